@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The test command: installs what is missing, builds, starts a private PostgreSQL cluster on a free
+# port, loads the schema into a template database, runs every test with ctest, and stops the
+# cluster whatever happened.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+bash scripts/deps.sh
+bash scripts/build.sh
+build=${VANTRE_BUILD_DIR:-$root/build}
+
+pgdir=$(mktemp -d /tmp/vantre-pgtest-XXXXXX)
+cleanup() {
+  bash "$root/scripts/pg.sh" stop "$pgdir" || true
+  rm -rf "$pgdir"
+}
+trap cleanup EXIT
+port=$(bash scripts/freeport.sh)
+bash scripts/pg.sh start "$pgdir" "$port" test
+export VANTRE_PGHOST=$pgdir/socket VANTRE_PGPORT=$port VANTRE_PGUSER=postgres VANTRE_PGTEMPLATE=vantre_template
+export PGHOST=$VANTRE_PGHOST PGPORT=$VANTRE_PGPORT PGUSER=postgres
+psql -X -q -d postgres -c "CREATE DATABASE vantre_template" >/dev/null
+bash scripts/schema.sh vantre_template
+
+ctest --test-dir "$build" -j "${VANTRE_JOBS:-$(nproc)}" --output-on-failure "$@"

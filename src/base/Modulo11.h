@@ -1,0 +1,16 @@
+#pragma once
+// The one modulo-11 core behind every check digit of the system (CNPJ, CPF, access keys, IE,
+// bank numbers ...). Named entry points elsewhere keep their own rules on top of it.
+
+#include <string_view>
+
+namespace vantre {
+
+// Weighted sum of the decimal digits of `digits` (other characters are skipped), weights taken
+// from the rightmost digit: firstWeight, firstWeight+1, ..., lastWeight, then firstWeight again.
+int Modulo11Sum(std::string_view digits, int firstWeight = 2, int lastWeight = 9);
+
+// The usual check digit: 11 - (sum mod 11), where 10 and 11 give 0.
+int Modulo11Digit(std::string_view digits, int firstWeight = 2, int lastWeight = 9);
+
+}  // namespace vantre
