@@ -1,0 +1,39 @@
+#pragma once
+// Files and folders: listing, folder creation, files that never overwrite one another, and the
+// two small log files (the SQL text log and the SAT server log).
+//
+// Paths are POSIX: "/" is the only folder separator.
+
+#include <string>
+#include <vector>
+
+namespace vantre {
+
+// Creates `pasta` with its parents, then writes `conteudo` to pasta/nomeBase+extensao or, when
+// that file exists, to nomeBase_2+extensao, nomeBase_3+extensao ... Each file is created
+// exclusively (O_CREAT|O_EXCL), so two writers, even in two processes, never share one.
+// Returns the full path written. `nomeBase` must be a plain name (no "/"). EInOutError on failure.
+std::string GravaArquivoUnico(const std::string& pasta, const std::string& nomeBase, const std::string& extensao,
+                              const std::string& conteudo);
+
+// The names (without folder) of the plain files that match `mascara`, a path whose last part may
+// hold the wildcards "*" and "?" ("/x/SqlLog/*.txt"). Sorted by name; none when the folder is missing.
+std::vector<std::string> ListaArquivos(const std::string& mascara);
+
+// Creates the folder and its missing parents; when it still does not exist raises EInOutError
+// "Diretório \"<pasta>\" não encontrado.".
+void CriaDiretorio(const std::string& pasta);
+
+// The path with a "/" appended unless it already ends with one.
+std::string IncluiBarra(const std::string& pasta);
+
+// Saves the lines to <program folder>/SqlLog/<prefixo>_<ddmmyyyyhhnnss>.txt (creating SqlLog),
+// one line per entry; a second log in the same second gets "_2", "_3" ... Returns the path.
+std::string GravaLogSql(const std::string& prefixo, const std::vector<std::string>& linhas);
+
+// Appends "dd/mm/yyyy hh:nn:ss" + two blanks + `operacao` left-aligned in 30 characters +
+// `mensagem` as one line to pasta + "ServerSAT_" + ddmmyyyy + ".log" (created when missing).
+// `pasta` is used as given: pass it through IncluiBarra.
+void GravaLogServerSAT(const std::string& pasta, const std::string& operacao, const std::string& mensagem);
+
+}  // namespace vantre

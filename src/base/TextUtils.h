@@ -1,0 +1,47 @@
+#pragma once
+// Small text and number helpers shared by every screen and library.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Variant.h"
+
+namespace vantre {
+
+bool TextoVazio(std::string_view texto);                 // true when the trimmed text is empty
+std::string SomenteNumeros(std::string_view texto);      // the characters "0".."9", in order
+std::string ApenasDigitos(std::string_view texto);       // the same as SomenteNumeros
+// The text with every occurrence of `caractere` (one character, UTF-8) removed.
+std::string RemoveCaractere(std::string_view caractere, std::string_view texto);
+inline std::string RemoveCaractere(char caractere, std::string_view texto) {
+    return RemoveCaractere(std::string_view(&caractere, 1), texto);
+}
+
+// The pieces between separators, each trimmed; empty pieces are left out.
+std::vector<std::string> SeparaTexto(std::string_view texto, std::string_view separador);
+// The lines joined by "\r\n" when `quebraLinha`, else by `separador`; the whole trimmed.
+std::string ListaParaTexto(const std::vector<std::string>& lista, bool quebraLinha, std::string_view separador);
+// The integers in decimal joined by the separator, trimmed ("1,2,3" for SQL "in" lists of ids).
+std::string ArrayIntParaTexto(const std::vector<int>& valores, std::string_view separador);
+// A readable form of a raw device answer: printable bytes followed by a blank, the others (the
+// double quote, the apostrophe and the grave accent included) as "#" + decimal code + blank.
+std::string TextoComCodigos(std::string_view texto);
+// True when the text reads as a number in the workstation's format (StrToFloat).
+bool ValidaNumero(std::string_view texto);
+// Minutes and seconds as "%.2d:%.2d"; minutes are not limited to 59 (3725 gives "62:05").
+std::string SegundosParaTempo(int segundos);
+// "hh:mm": characters 1-2 as hours times 60 plus characters 4-5; EConvertError otherwise.
+int HoraParaMinutos(std::string_view texto);
+bool InteiroNoArray(int valor, const std::vector<int>& lista);
+bool InteiroNaLista(int valor, std::initializer_list<int> lista);
+// A variant array of the values given (parameter lists of ExecutaSQLParametros).
+VariantArray ArrayVariant(std::initializer_list<Variant> valores);
+
+// Lays the digits of `texto` into `mascara`: each "9" takes the next digit, every other mask
+// character is copied; the output stops where the digits run out. An empty mask keeps only the
+// digits. ("99999-999", "12345678") gives "12345-678"; with "1234" it gives "1234".
+std::string AplicaMascara(std::string_view mascara, std::string_view texto);
+
+}  // namespace vantre
