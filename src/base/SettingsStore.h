@@ -6,6 +6,9 @@
 // keys of the workstation are held protected (encrypted with the business key) and read plain.
 
 #include <string>
+#include <vector>
+
+#include "base/DataSet.h"
 
 namespace vantre {
 
@@ -20,5 +23,22 @@ void GravaLogicoXML(const std::string& chave, bool valor, const std::string& arq
 
 // <program folder>/CONF/CONFIGURACAO.XML: the file callers pass for workstation keys.
 std::string ArquivoConfiguracao();
+
+// The store's columns: NOME (string 50), NUMERO (r8), TEXTO (string 500), LOGICO, DATA.
+std::vector<TFieldDef> CamposConfiguracao();
+// A new store with the one row VERSAO (TEXTO = versao), folders created as needed. False, and the
+// file left alone, when it exists already.
+bool CriaArquivoConfiguracao(const std::string& arquivo, const std::string& versao);
+
+// The main window's exact lookups: the key as given (callers pass it upper-cased), `padrao` when
+// the file or the key is missing.
+bool LerLogicoExato(const std::string& nome, const std::string& arquivo, bool padrao);
+std::string LerTextoExato(const std::string& nome, const std::string& arquivo, const std::string& padrao);
+
+// Whole files for the per-screen settings files and the server file. A read gives the secret
+// keys' TEXTO plain (false when the file is missing); a save writes the whole file (created when
+// missing) atomically with the secret keys' TEXTO protected.
+bool CarregaArquivoDados(const std::string& arquivo, TMemDataSet& ds);
+void SalvaArquivoDados(const std::string& arquivo, const TMemDataSet& ds);
 
 }  // namespace vantre

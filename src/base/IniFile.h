@@ -1,0 +1,88 @@
+#pragma once
+// INI files with the platform's semantics: sections and keys compared without regard to case,
+// keys and values trimmed, readers with defaults, comment lines (";") kept where they stand.
+// TMemIniFile works in memory and writes at UpdateFile; TIniFile writes every change at once.
+// Files are read through DecodeText (UTF-8, else CP1252) and written UTF-8, atomically.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/DateTime.h"
+
+namespace vantre {
+
+class TMemIniFile {
+public:
+    TMemIniFile() = default;
+    // Reads the file when it exists (EInOutError when it cannot be read); an absent file is empty.
+    explicit TMemIniFile(std::string fileName);
+    virtual ~TMemIniFile() = default;
+
+    const std::string& FileName() const { return fileName_; }
+    // The mode of the written file (0600 for files with secrets); -1 keeps the existing file's.
+    void SetFileMode(int mode) { fileMode_ = mode; }
+
+    std::string ReadString(std::string_view section, std::string_view ident, const std::string& def) const;
+    int ReadInteger(std::string_view section, std::string_view ident, int def) const;  // also 0x.. hex
+    bool ReadBool(std::string_view section, std::string_view ident, bool def) const;   // integer <> 0
+    double ReadFloat(std::string_view section, std::string_view ident, double def) const;
+    TDateTime ReadDateTime(std::string_view section, std::string_view ident, TDateTime def) const;
+
+    void WriteString(std::string_view section, std::string_view ident, std::string_view value);
+    void WriteInteger(std::string_view section, std::string_view ident, int value);
+    void WriteBool(std::string_view section, std::string_view ident, bool value);  // "1" / "0"
+    void WriteFloat(std::string_view section, std::string_view ident, double value);
+    void WriteDateTime(std::string_view section, std::string_view ident, TDateTime value);
+
+    bool SectionExists(std::string_view section) const;
+    bool ValueExists(std::string_view section, std::string_view ident) const;
+    std::vector<std::string> ReadSection(std::string_view section) const;        // the keys
+    std::vector<std::string> ReadSections() const;                               // the section names
+    std::vector<std::string> ReadSectionValues(std::string_view section) const;  // "key=value"
+    void EraseSection(std::string_view section);
+    void DeleteKey(std::string_view section, std::string_view ident);
+
+    // The whole content as lines or text (replacing it, or as it would be written).
+    void SetStrings(const std::vector<std::string>& lines);
+    void SetText(std::string_view text);
+    std::vector<std::string> GetStrings() const;
+    std::string GetText() const;
+    void Clear();
+
+    // Writes the content to FileName() (EInOutError on failure; the file is then unchanged).
+    void UpdateFile();
+
+protected:
+    virtual void Changed() {}
+
+private:
+    struct Line {
+        bool entry = false;
+        std::string key, value;  // entry lines
+        std::string raw;         // comments and other lines
+    };
+    struct Section {
+        std::string name;
+        std::vector<Line> lines;
+    };
+    const Section* Find(std::string_view section) const;
+    Section* Find(std::string_view section);
+    const Line* FindLine(std::string_view section, std::string_view ident) const;
+
+    std::string fileName_;
+    int fileMode_ = -1;
+    std::vector<Line> head_;  // lines before the first section
+    std::vector<Section> sections_;
+};
+
+// The same, writing the file after every change.
+class TIniFile : public TMemIniFile {
+public:
+    using TMemIniFile::TMemIniFile;
+
+protected:
+    void Changed() override { UpdateFile(); }
+};
+
+}  // namespace vantre

@@ -1,0 +1,131 @@
+#include "base/Installation.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <mutex>
+
+#include "base/IniFile.h"
+#include "base/ProgramFolder.h"
+#include "base/ProtectedValue.h"
+#include "base/Workstation.h"
+
+namespace vantre {
+namespace {
+
+constexpr const char* kSection = "INSTALACAO";
+constexpr const char* kScrambler = "CHAVE_EMBARALHAMENTO";
+constexpr const char* kPassword = "SENHA_BANCO";
+constexpr const char* kBusinessKey = "CHAVE_NEGOCIO";
+constexpr size_t kScramblerLength = 94;
+constexpr size_t kBusinessKeyBytes = 32;
+
+std::mutex g_mutex;
+std::string g_cachedPath;
+FileIdentity g_cachedId;
+InstallationSettings g_cached;
+bool g_hasCache = false;
+
+// Values are written between double quotes: INI values are trimmed, and the scrambler key may
+// begin or end with a blank.
+std::string Quoted(const std::string& v) { return "\"" + v + "\""; }
+std::string Unquoted(const std::string& v) {
+    return v.size() >= 2 && v.front() == '"' && v.back() == '"' ? v.substr(1, v.size() - 2) : v;
+}
+
+// Empty when the values are sound, else what is wrong.
+std::string Problem(const InstallationSettings& s) {
+    if (s.ChaveEmbaralhamento.size() != kScramblerLength)
+        return "a chave de embaralhamento deve ter 94 caracteres";
+    for (char c : s.ChaveEmbaralhamento)
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' '))
+            return "a chave de embaralhamento só pode ter letras maiúsculas, dígitos e espaços";
+    if (s.SenhaPadraoBanco.empty()) return "a senha padrão do banco de dados está vazia";
+    for (unsigned char c : s.SenhaPadraoBanco)
+        if (c < 32 || c == '"') return "a senha padrão do banco de dados tem caracteres não permitidos";
+    if (s.ChaveNegocio.size() != kBusinessKeyBytes) return "a chave do negócio deve ter 32 bytes";
+    return "";
+}
+
+std::string RandomText(size_t n, std::string_view alphabet) {
+    std::string out;
+    while (out.size() < n) {
+        for (unsigned char b : RandomBytes(n)) {
+            // Rejection keeps every character equally likely.
+            const unsigned limit = 256 - 256 % unsigned(alphabet.size());
+            if (b < limit && out.size() < n) out += alphabet[b % alphabet.size()];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string Installation::FilePath() { return ProgramFolder::File("CONF/INSTALACAO.INI"); }
+
+bool Installation::Exists() {
+    FileIdentity id;
+    return StatFile(FilePath(), id);
+}
+
+InstallationSettings Installation::Load() {
+    const std::string path = FilePath();
+    std::lock_guard lock(g_mutex);
+    FileIdentity id;
+    if (!StatFile(path, id))
+        throw EInstalacao("A chave do negócio (CONF/INSTALACAO.INI) não foi encontrada nesta estação (" + path +
+                          "). Copie o arquivo CONF/INSTALACAO.INI da primeira estação da instalação para a "
+                          "pasta CONF do programa.");
+    if (g_hasCache && g_cachedPath == path && g_cachedId == id) return g_cached;
+
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes, &id, 64 * 1024))
+        throw EInstalacao("O arquivo de instalação \"" + path + "\" foi removido durante a leitura.");
+    TMemIniFile ini;
+    ini.SetText(bytes);
+    InstallationSettings s;
+    s.ChaveEmbaralhamento = Unquoted(ini.ReadString(kSection, kScrambler, ""));
+    s.SenhaPadraoBanco = Unquoted(ini.ReadString(kSection, kPassword, ""));
+    if (!DecodeBase64(ini.ReadString(kSection, kBusinessKey, ""), s.ChaveNegocio)) s.ChaveNegocio.clear();
+    if (const std::string p = Problem(s); !p.empty())
+        throw EInstalacao("O arquivo de instalação \"" + path + "\" está danificado: " + p + ".");
+    g_cachedPath = path;
+    g_cachedId = id;
+    g_cached = s;
+    g_hasCache = true;
+    return s;
+}
+
+InstallationSettings Installation::RandomSettings() {
+    InstallationSettings s;
+    s.ChaveEmbaralhamento = RandomText(kScramblerLength, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ");
+    s.SenhaPadraoBanco =
+        RandomText(24, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    s.ChaveNegocio = RandomBytes(kBusinessKeyBytes);
+    return s;
+}
+
+InstallationSettings Installation::Create() {
+    InstallationSettings s = RandomSettings();
+    Create(s);
+    return s;
+}
+
+void Installation::Create(const InstallationSettings& values) {
+    if (const std::string p = Problem(values); !p.empty())
+        throw EInstalacao("Configurações de instalação inválidas: " + p + ".");
+    const std::string path = FilePath();
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    if (ec) throw EInstalacao("Não foi possível criar a pasta de \"" + path + "\": " + ec.message());
+    TMemIniFile ini;
+    ini.SetStrings({"; Configurações desta instalação: copie este arquivo para a pasta CONF de cada estação."});
+    ini.WriteString(kSection, kScrambler, Quoted(values.ChaveEmbaralhamento));
+    ini.WriteString(kSection, kPassword, Quoted(values.SenhaPadraoBanco));
+    ini.WriteString(kSection, kBusinessKey, EncodeBase64(values.ChaveNegocio));
+    if (!WriteFileAtomically(path, ini.GetText(), 0600, true))
+        throw EInstalacao("O arquivo de instalação \"" + path +
+                          "\" já existe e não foi substituído: ele guarda a chave do negócio.");
+}
+
+}  // namespace vantre

@@ -1,0 +1,40 @@
+#pragma once
+// The installation settings: CONF/INSTALACAO.INI under the program folder (mode 0600), created
+// once at the first workstation of a business and copied to every other one with SERVER.XML:
+// the scrambler key of the server file's password, the default database password and the
+// business key that protects stored secrets (ProtectedValue.h).
+
+#include <string>
+
+#include "base/Exception.h"
+
+namespace vantre {
+
+VANTRE_EXCEPTION(EInstalacao, Exception);
+
+struct InstallationSettings {
+    std::string ChaveEmbaralhamento;  // 94 characters: capital letters, digits and blanks
+    std::string SenhaPadraoBanco;     // the default database password
+    std::string ChaveNegocio;         // 32 bytes (Base64 in the file)
+};
+
+class Installation {
+public:
+    static std::string FilePath();  // <program folder>/CONF/INSTALACAO.INI
+    static bool Exists();
+    // The settings, read again only when the file changes. EInstalacao when the file is missing
+    // (it is never created here: a second business key would orphan every protected value) or
+    // damaged.
+    static InstallationSettings Load();
+    // Writes a new file with random values; EInstalacao when one exists already.
+    static InstallationSettings Create();
+    // Writes a new file with the values given (checked); EInstalacao when one exists already.
+    static void Create(const InstallationSettings& values);
+    static InstallationSettings RandomSettings();
+
+    static std::string ChaveEmbaralhamento() { return Load().ChaveEmbaralhamento; }
+    static std::string SenhaPadraoBanco() { return Load().SenhaPadraoBanco; }
+    static std::string ChaveNegocio() { return Load().ChaveNegocio; }
+};
+
+}  // namespace vantre

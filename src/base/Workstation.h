@@ -1,0 +1,41 @@
+#pragma once
+// The workstation: its name, the program's version, name resolution, and the file primitives the
+// settings files share (read with the file's identity, atomic replace).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vantre {
+
+// The host name (up to 256 characters); empty when it cannot be read.
+std::string NomeComputador();
+// The program's version (set at build time) for the program's own executable, or for an empty
+// argument; empty for any other file.
+std::string VersaoArquivo(const std::string& arquivo);
+// The first IPv4 address of `host` as "%d.%d.%d.%d"; "localhost" gives the address of the
+// workstation's own host name. Raises Exception when the name cannot be resolved.
+std::string ObtemIP(const std::string& host);
+
+// What tells one state of a file from another: a rewrite by another program changes at least one
+// of these, even within the same second and at the same size.
+struct FileIdentity {
+    uint64_t Device = 0, Inode = 0, Size = 0;
+    int64_t ModifiedNs = 0, ChangedNs = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// False when the file does not exist; EInOutError when it cannot be read.
+bool StatFile(const std::string& path, FileIdentity& id);
+// Reads the whole file and the identity of what was read. False when the file does not exist;
+// EInOutError when it cannot be read or is bigger than `limit` bytes.
+bool ReadWholeFile(const std::string& path, std::string& bytes, FileIdentity* id = nullptr,
+                   size_t limit = SIZE_MAX);
+// Writes through a temporary file in the same folder and a rename, so readers see the old or the
+// new content, never a part. `mode` < 0 keeps the mode of the file it replaces (0644 for a new
+// one). With `mustNotExist` an existing file is left alone and false is returned. EInOutError
+// on failure; the target is then unchanged.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, int mode = -1,
+                         bool mustNotExist = false);
+
+}  // namespace vantre
