@@ -1,0 +1,23 @@
+#include "ui/EventBoundary.h"
+
+#include "base/Dialogs.h"
+#include "base/Exception.h"
+
+namespace vantre {
+
+void ShowException(const std::exception& e) {
+    if (dynamic_cast<const EAbort*>(&e)) return;
+    MessageBox(e.what(), "Vantre", DialogIcon::Error);
+}
+
+bool RunGuarded(const std::function<void()>& action) {
+    try {
+        action();
+        return true;
+    } catch (const std::exception& e) {
+        ShowException(e);
+    }
+    return false;
+}
+
+}  // namespace vantre
