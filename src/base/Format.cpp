@@ -316,7 +316,8 @@ void FormatInto(std::string& out, std::string_view s, TDateTime dt, const DatePa
 }  // namespace
 
 std::string FormatDateTime(std::string_view pattern, TDateTime dt) {
-    if (!std::isfinite(dt.Value)) throw EConvertError("Data inválida");
+    // 01/01/0001 .. 31/12/9999; anything else (or not a number) is no date.
+    if (!(dt.Value >= -693593.0 && dt.Value < 2958466.0)) throw EConvertError("Data inválida");
     const DateParts p = DecodeDateTime(dt);
     std::string out;
     FormatInto(out, pattern, dt, p, 0);

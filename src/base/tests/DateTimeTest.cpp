@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "base/Clock.h"
 #include "base/DateTime.h"
+#include "base/DateUtils.h"
 #include "base/Exception.h"
 #include "base/Format.h"
 
@@ -29,4 +33,19 @@ TEST(DateTime, DefaultTextFormWritesTwoDigitHours) {
     TDateTime dt;
     ASSERT_TRUE(TryIsoToDateTime("2026-12-14 08:05:03.250", dt));
     EXPECT_EQ(DateTimeToIso(dt, true), "2026-12-14 08:05:03.250");
+}
+
+TEST(DateUtils, SqlDatesAndTheCurrentTimeOfDay) {
+    Clock::SetFixed(EncodeDateTime(2026, 12, 14, 8, 5, 3, 120));
+    EXPECT_EQ(FormataDataSQL(EncodeDateTime(2026, 3, 8, 23, 59, 0)), "2026-03-08");
+    EXPECT_EQ(FormataDataSQL(TDateTime(0.0)), "1899-12-30");
+    EXPECT_EQ(FormataDataSQL(EncodeDate(1, 1, 1)), "0001-01-01");
+    EXPECT_EQ(FormataDataSQL(EncodeDateTime(9999, 12, 31, 23, 59, 59)), "9999-12-31");
+    EXPECT_EQ(FormataDataSQL(TDateTime(1e12)), "");
+    EXPECT_EQ(FormataDataSQL(TDateTime(-1e7)), "");
+    EXPECT_EQ(FormataDataSQL(TDateTime(std::nan(""))), "");
+    EXPECT_EQ(DataHoraAtual(), EncodeDateTime(2026, 12, 14, 8, 5, 3, 120));
+    EXPECT_EQ(DataComHoraAtual(EncodeDateTime(2025, 1, 31, 22, 0, 0)), EncodeDateTime(2025, 1, 31, 8, 5, 3, 120));
+    EXPECT_EQ(DataComHoraAtual(EncodeDate(1899, 12, 29)), EncodeDateTime(1899, 12, 29, 8, 5, 3, 120));
+    Clock::Reset();
 }

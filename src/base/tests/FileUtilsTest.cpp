@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "base/Clock.h"
+#include "base/DateTime.h"
 #include "base/Exception.h"
 #include "base/FileUtils.h"
 #include "support/TempFolder.h"
@@ -52,6 +53,63 @@ TEST(GravaArquivoUnico, RefusesNamesWithAFolderAndUnwritableFolders) {
     EXPECT_FALSE(std::filesystem::exists(tmp.Path() + "/../fora.txt"));
     tmp.Write("arquivo", "not a folder");
     EXPECT_THROW(GravaArquivoUnico(tmp.File("arquivo/sub"), "x", ".txt", "x"), EInOutError);
+}
+
+class LogFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override { Clock::SetFixed(EncodeDateTime(2026, 12, 14, 8, 5, 3)); }
+    void TearDown() override { Clock::Reset(); }
+    TempFolder tmp;
+};
+
+TEST_F(LogFilesTest, SqlLogTwiceInOneSecondGivesTwoFiles) {
+    const std::string first = GravaLogSql("SqlNotaFiscal", {"select *", "  from nfe", "where id = 1"});
+    const std::string second = GravaLogSql("SqlNotaFiscal", {"select 2"});
+    EXPECT_EQ(first, tmp.File("SqlLog/SqlNotaFiscal_14122026080503.txt"));
+    EXPECT_EQ(second, tmp.File("SqlLog/SqlNotaFiscal_14122026080503_2.txt"));
+    EXPECT_EQ(tmp.Read("SqlLog/SqlNotaFiscal_14122026080503.txt"), "select *\n  from nfe\nwhere id = 1\n");
+    EXPECT_EQ(tmp.Read("SqlLog/SqlNotaFiscal_14122026080503_2.txt"), "select 2\n");
+}
+
+TEST_F(LogFilesTest, ServerSatLogAppendsAlignedLines) {
+    const std::string pasta = IncluiBarra(tmp.Path());
+    GravaLogServerSAT(pasta, "ConsultarSAT", "Resposta: 08000|SAT em operação");
+    Clock::SetFixed(EncodeDateTime(2026, 12, 14, 18, 0, 0));
+    GravaLogServerSAT(pasta, "Operação de envio de venda longa demais", "ok");
+    EXPECT_EQ(tmp.Read("ServerSAT_14122026.log"),
+              "14/12/2026 08:05:03  ConsultarSAT                  Resposta: 08000|SAT em operação\n"
+              "14/12/2026 18:00:00  Operação de envio de venda longa demaisok\n");
+    EXPECT_THROW(GravaLogServerSAT(tmp.File("sem/pasta/"), "x", "y"), EInOutError);
+}
+
+TEST(FileUtils, ListsPlainFilesByWildcard) {
+    TempFolder tmp;
+    for (const char* name : {"a.txt", "b.TXT", "c.log", "cd.log", ".oculto.txt", "sem_extensao"}) tmp.Write(name, "x");
+    std::filesystem::create_directory(tmp.File("pasta.txt"));
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(ListaArquivos(tmp.File("*.txt")), (Names{"a.txt", "b.TXT"}));
+    EXPECT_EQ(ListaArquivos(tmp.File("?.log")), (Names{"c.log"}));
+    EXPECT_EQ(ListaArquivos(tmp.File("c*")), (Names{"c.log", "cd.log"}));
+    EXPECT_EQ(ListaArquivos(tmp.File("*.*")).size(), 5u);  // every file but the hidden one
+    EXPECT_EQ(ListaArquivos(tmp.File("a.txt")), (Names{"a.txt"}));
+    EXPECT_EQ(ListaArquivos(tmp.File("falta/*.txt")), Names{});
+}
+
+TEST(FileUtils, FoldersAndSlashes) {
+    TempFolder tmp;
+    CriaDiretorio(tmp.File("x/y/z"));
+    EXPECT_TRUE(std::filesystem::is_directory(tmp.File("x/y/z")));
+    CriaDiretorio(tmp.File("x/y/z"));  // already there
+    tmp.Write("arquivo", "x");
+    try {
+        CriaDiretorio(tmp.File("arquivo/sub"));
+        FAIL();
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(), "Diretório \"" + tmp.File("arquivo/sub") + "\" não encontrado.");
+    }
+    EXPECT_EQ(IncluiBarra("/opt/vantre"), "/opt/vantre/");
+    EXPECT_EQ(IncluiBarra("/opt/vantre/"), "/opt/vantre/");
+    EXPECT_EQ(IncluiBarra(""), "/");
 }
 
 }  // namespace
