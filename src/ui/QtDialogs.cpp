@@ -127,6 +127,9 @@ std::string DialogScreen::ScreenName() const {
     return name_.empty() ? dialog_.objectName().toStdString() : name_;
 }
 
-int DialogScreen::Exec() { return dialog_.exec(); }
+int DialogScreen::Exec() {
+    const int result = dialog_.exec();
+    return result == QDialog::Rejected ? 2 : result;
+}
 
 }  // namespace vantre

@@ -30,7 +30,8 @@ const char* ButtonCaption(DialogResult button);
 Dialogs* InstallQtDialogs();
 
 // A QDialog seen as a ModalScreen (Exec runs QDialog::exec). The name is the screen's class name
-// as the callers know it ("TfrmServidor"); empty takes the dialog's objectName.
+// as the callers know it ("TfrmServidor"); empty takes the dialog's objectName. A dialog closed
+// without a result (rejected, Escape, the window's close button) answers 2, the cancel result.
 class DialogScreen final : public ModalScreen {
 public:
     explicit DialogScreen(QDialog& dialog, std::string name = {}) : dialog_(dialog), name_(std::move(name)) {}

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "base/Exception.h"
 #include "ui/EventBoundary.h"
 
 namespace vantre {
@@ -185,6 +186,8 @@ bool TRibbon::SetActiveTab(int index) {
 bool TRibbon::SetActiveTab(const QString& name) { return SetActiveTab(TabIndex(name)); }
 
 QAction* TRibbon::NewEntry(const QString& name, const QString& caption, const QIcon& icon) {
+    // Two entries of one name would leave one of them out of reach of the visibility rules.
+    if (name.isEmpty() || entries_.count(name)) throw Exception("Entrada do menu sem nome ou repetida: " + name.toStdString());
     auto* a = new QAction(icon, caption, this);
     a->setObjectName(name);
     a->setIconText(caption);  // shown as it stands: no mnemonic or trailing dots removed

@@ -2,7 +2,8 @@
 // The ribbon of the main window: tabs of button groups. Every entry (a button, a drop-down or an
 // item of a drop-down's menu) has an object name by which it is found, shown or hidden, enabled
 // or disabled, and clicked; a click runs the entry's callback at an event boundary and emits
-// EntryClicked. A group whose entries are all hidden is hidden with them.
+// EntryClicked. A group whose entries are all hidden is hidden with them. Entry names are unique
+// in the ribbon (a second entry of a name raises an Exception).
 
 #include <QAction>
 #include <QFrame>

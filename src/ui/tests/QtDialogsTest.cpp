@@ -152,8 +152,8 @@ TEST(QtDialogs, InstalledDialogsRunModalScreensAndPumpEvents) {
     EXPECT_EQ(DialogScreen(screen, "TfrmLogin").ScreenName(), "TfrmLogin");
     WhenModal([](QWidget* w) { static_cast<QDialog*>(w)->done(1); });
     EXPECT_EQ(GetDialogs().ExecuteModal(modal), 1);
-    WhenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
-    EXPECT_EQ(GetDialogs().ExecuteModal(modal), 0);
+    WhenModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+    EXPECT_EQ(GetDialogs().ExecuteModal(modal), 2) << "closed without a result is the cancel result";
 
     SetDialogs(previous);
     SetProcessMessagesHook(nullptr);

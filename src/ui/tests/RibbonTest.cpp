@@ -74,6 +74,7 @@ TEST(Ribbon, EntriesAreShownOrHiddenAndEnabledByName) {
     EXPECT_FALSE(s.Ribbon.Entry("btnCidades")->isEnabled());
     EXPECT_EQ(s.Ribbon.Entry("btnDesconhecido"), nullptr);
     s.Ribbon.SetEntryVisible("btnDesconhecido", false);  // unknown names change nothing
+    EXPECT_THROW(s.Vendas->AddButton("btnMesa", "MESA"), Exception) << "one name, one entry";
 }
 
 TEST(Ribbon, ClicksRunTheEntryCallbackAtAnEventBoundary) {
