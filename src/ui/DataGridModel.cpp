@@ -35,16 +35,8 @@ TDataGridModel::TDataGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 TDataGridModel::~TDataGridModel() = default;
 
 void TDataGridModel::SetSource(std::unique_ptr<RowSource> source) {
-    beginResetModel();
     source_ = std::move(source);
-    rows_ = 0;
-    incRow_ = incColumn_ = -1;
-    if (source_) {
-        source_->Reset();
-        rows_ = source_->Fetch(PageSize);
-    }
-    Bind();
-    endResetModel();
+    Reload();
 }
 
 void TDataGridModel::SetDataSet(TDataSet& ds) { SetSource(std::make_unique<DataSetRowSource>(ds)); }
