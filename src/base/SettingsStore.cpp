@@ -9,6 +9,7 @@
 
 #include "base/DataPacket.h"
 #include "base/Exception.h"
+#include "base/Installation.h"
 #include "base/ProgramFolder.h"
 #include "base/ProtectedValue.h"
 #include "base/SecretKeys.h"
@@ -90,8 +91,13 @@ std::string PlainText(const std::string& nome, const Variant& v) {
     return EhChaveSecreta(nome) ? DesprotegeValor(s) : s;
 }
 
-// Writes the whole file; the secret keys' TEXTO goes protected. Caller holds the path's lock.
-void Save(const std::string& arquivo, TMemDataSet ds) {
+constexpr int kEveryRow = -2;
+
+// Writes the whole file; the secret keys' TEXTO goes protected. Without the business key an
+// older plain secret that this write does not touch stays as it was (the write of another key
+// goes on); the row being written (`strictRow`, every row for kEveryRow) is never written plain.
+// Caller holds the path's lock.
+void Save(const std::string& arquivo, TMemDataSet ds, int strictRow = kEveryRow) {
     const int nome = ds.FieldIndex("NOME"), texto = ds.FieldIndex("TEXTO");
     if (nome >= 0 && texto >= 0)
         for (int r = 0; r < ds.RecordCount(); ++r) {
@@ -100,8 +106,15 @@ void Save(const std::string& arquivo, TMemDataSet ds) {
             if (!key || !EhChaveSecreta(*key) || row[size_t(texto)].IsEmpty()) continue;
             const std::string value = row[size_t(texto)].AsString();
             if (value.empty() || EhValorProtegido(value)) continue;
+            std::string stored;
+            try {
+                stored = ProtegeValor(value);
+            } catch (const EInstalacao&) {
+                if (strictRow == kEveryRow || strictRow == r) throw;
+                continue;
+            }
             ds.SetRecNo(r);
-            ds.SetValue(texto, ProtegeValor(value));
+            ds.SetValue(texto, stored);
         }
     const std::string bytes = WriteDataPacket(ds);
     try {
@@ -124,7 +137,8 @@ void Write(const std::string& chave, const std::string& arquivo,
         throw EDatabaseError("O arquivo de configuração \"" + arquivo + "\" não existe: nada foi gravado.");
     TMemDataSet ds = *current;
     change(ds, FindRow(ds, nome), nome);
-    Save(arquivo, std::move(ds));
+    const int written = FindRow(ds, nome);
+    Save(arquivo, std::move(ds), written);
 }
 
 void SetColumn(TMemDataSet& ds, int row, const std::string& nome, const char* coluna, Variant v) {

@@ -12,7 +12,9 @@ TEST(ProtectedValue, RoundTripsWithAFreshNonceAndReadsLegacyPlainValues) {
     for (const std::string& plain : std::vector<std::string>{"a", "senha do certificado", "Çãé€ 😀", std::string(400, 'x')}) {
         const std::string p1 = ProtegeValor(plain), p2 = ProtegeValor(plain);
         EXPECT_TRUE(p1.starts_with("ENC:v1:")) << p1;
-        if (plain.size() > 3) EXPECT_EQ(p1.find(plain), std::string::npos);
+        if (plain.size() > 3) {
+            EXPECT_EQ(p1.find(plain), std::string::npos);
+        }
         EXPECT_NE(p1, p2);  // a new nonce every time
         EXPECT_EQ(DesprotegeValor(p1), plain);
         EXPECT_EQ(DesprotegeValor(p2), plain);

@@ -194,6 +194,19 @@ TEST_F(SettingsStore, AnOlderPlainSecretIsReadAndProtectedAtTheNextWrite) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"EDSATCODATIVACAO", "CKX"}));
 }
 
+TEST_F(SettingsStore, WithoutTheBusinessKeyASecretIsNeverWrittenPlain) {
+    WriteRows("<ROW NOME=\"EDNFCETOKEN\" TEXTO=\"antigo\"/>");
+    GravaLogicoXML("CKOUTRA", true, cfg);  // another key: the older plain secret stays as it was
+    EXPECT_EQ(LerTextoXML("EDNFCETOKEN", cfg, ""), "antigo");
+    EXPECT_TRUE(LerLogicoXML("CKOUTRA", cfg, false));
+    const std::string before = tmp.Read("CONF/CONFIGURACAO.XML");
+    EXPECT_THROW(GravaTextoXML("ednfcetoken", "novo", cfg), EInstalacao);
+    TMemDataSet ds;
+    ASSERT_TRUE(CarregaArquivoDados(cfg, ds));
+    EXPECT_THROW(SalvaArquivoDados(cfg, ds), EInstalacao);
+    EXPECT_EQ(tmp.Read("CONF/CONFIGURACAO.XML"), before);
+}
+
 TEST_F(SettingsStore, ALegacyCp1252FileWithAChangeLogIsReadAndMergedOnWrite) {
     // As an older workstation left it: ANSI bytes, no encoding declared, a pending change.
     WriteRows("<ROW NOME=\"EDLOJA\" TEXTO=\"Pizzaria S\xE3o Jo\xE3o\"/>"
