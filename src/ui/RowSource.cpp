@@ -19,7 +19,9 @@ int DataSetRowSource::Fetch(int count) {
 }
 
 Variant DataSetRowSource::Value(int row, int field) const {
-    if (row < 0 || row >= fetched_ || field < 0 || field >= ds_.FieldCount()) return Variant(Null);
+    // A data set emptied or shortened before the grid was reloaded has no such row any more.
+    if (row < 0 || row >= fetched_ || row >= ds_.RecordCount() || field < 0 || field >= ds_.FieldCount())
+        return Variant(Null);
     const int saved = ds_.RecNo();
     if (saved == row) return ds_.Value(field);
     ds_.SetRecNo(row);

@@ -151,8 +151,9 @@ QPushButton* TTouchKeyboard::KeyButton(const QString& caption) const {
 }
 
 QWidget* TTouchKeyboard::Target() const {
-    if (QWidget* f = QApplication::focusWidget()) return f;
-    return window() ? window()->focusWidget() : nullptr;
+    // The field of the keyboard's own window, even while another window is active.
+    if (QWidget* f = window()->focusWidget()) return f;
+    return QApplication::focusWidget();
 }
 
 void TTouchKeyboard::SendKey(int key, const QString& text, Qt::KeyboardModifiers modifiers, QWidget* target) {
