@@ -18,8 +18,12 @@ inline constexpr char ThousandSeparator = '.';
 // Numbers.
 std::string IntToStr(int64_t v);
 std::string FloatToStr(double v);                 // shortest form, decimal comma: 12,5  -3  0,1
+// Masks as the platform's FormatFloat: "0" and "#" digit places, "." the decimal point, ","
+// thousands grouping, "E+00"/"E-00" scientific, quoted text, sections positive;negative;zero.
+// The value is rounded half away from zero on its decimal value (2.675 with "0.00" is "2,68");
+// a value that rounds to zero is written without a minus sign.
 std::string FormatFloat(std::string_view mask, double v);  // "#,##0.00" "0.###" "#0.000" ...
-std::string FormatCurr(std::string_view mask, double v);   // FormatFloat after rounding to 4 decimals
+std::string FormatCurr(std::string_view mask, double v);   // FormatFloat after rounding to 4 decimals (half-even)
 int64_t StrToInt64(std::string_view s);           // EConvertError when not an integer
 int StrToInt(std::string_view s);
 int StrToIntDef(std::string_view s, int def);
@@ -42,7 +46,9 @@ std::string FormatDateTime(std::string_view pattern, TDateTime dt);
 std::string DateToStr(TDateTime dt);      // the default form of the date part at 00:00:00
 std::string DateTimeToStr(TDateTime dt);  // the default form
 std::string TimeToStr(TDateTime dt);      // "hh:nn:ss"
-// Reads "dd/mm/yyyy", "dd/mm/yyyy hh:nn[:ss]", "hh:nn[:ss]"; EConvertError otherwise.
+// Reads "dd/mm/yyyy", "dd/mm/yyyy hh:nn[:ss[.zzz]]", "hh:nn[:ss]" (day and month in one or two
+// digits, an optional "am"/"pm"; "dd/mm" is this year; a two-digit year lies within fifty years
+// of today); EConvertError otherwise.
 TDateTime StrToDateTime(std::string_view s);
 TDateTime StrToDate(std::string_view s);
 bool TryStrToDateTime(std::string_view s, TDateTime& out);

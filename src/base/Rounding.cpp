@@ -116,7 +116,11 @@ double DecimalNumber::ToDouble() const {
     if (Digits.empty()) return 0.0;
     const std::string text = (Negative ? "-0." : "0.") + Digits + "e" + std::to_string(Point);
     double v = 0;
-    std::from_chars(text.data(), text.data() + text.size(), v);
+    if (std::from_chars(text.data(), text.data() + text.size(), v).ec == std::errc::result_out_of_range) {
+        // Beyond the range of a double: infinite when large, zero when tiny.
+        v = Point > 0 ? HUGE_VAL : 0.0;
+        if (Negative) v = -v;
+    }
     return v;
 }
 

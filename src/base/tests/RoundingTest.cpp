@@ -65,6 +65,8 @@ TEST(Rounding, OtherNumbersOfDecimals) {
     EXPECT_EQ(RoundABNT(2.0635, 3), 2.064);
     EXPECT_TRUE(std::isnan(RoundHalfEven(std::nan(""), 2)));
     EXPECT_TRUE(std::isinf(Truncate(INFINITY, 2)));
+    EXPECT_EQ(RoundHalfEven(1.7976931348623157e308, -308), HUGE_VAL);  // 2E308 is beyond a double
+    EXPECT_EQ(RoundHalfEven(-1e-320, 400), -1e-320);
 }
 
 // ABNT: a discarded part within the tolerance of one half counts as exactly one half.
