@@ -18,7 +18,7 @@ endfunction()
 # PostgreSQL cluster from VANTRE_PGHOST / VANTRE_PGPORT / VANTRE_PGTEMPLATE.
 function(vantre_test target)
   cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
-  if(NOT VANTRE_TESTS)
+  if(NOT VANTRE_TESTS OR NOT ARG_SOURCES)
     return()
   endif()
   add_executable(${target} ${ARG_SOURCES})
