@@ -1,0 +1,23 @@
+#pragma once
+// The system's printer queue as the printer-queue driver sees it: installed printers, the
+// default printer and raw jobs. CupsPrinterQueue talks to the CUPS server of CUPS_SERVER (or
+// the local one) through libcups.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vantre {
+
+class PrinterQueue {
+public:
+    virtual ~PrinterQueue() = default;
+    virtual std::vector<std::string> Printers() = 0;
+    virtual std::string DefaultPrinter() = 0;  // empty when none
+    // One raw job; throws EStreamError with the server's message on failure.
+    virtual void PrintRaw(const std::string& printer, const std::string& jobName, const std::string& bytes) = 0;
+};
+
+std::shared_ptr<PrinterQueue> CupsPrinterQueue();
+
+}  // namespace vantre
