@@ -1,0 +1,143 @@
+#include "fiscal/transport/ssl/OpenSSLCertificado.h"
+
+#include <ctime>
+#include <mutex>
+
+#include <openssl/bio.h>
+#include <openssl/bn.h>
+#include <openssl/err.h>
+#include <openssl/pkcs12.h>
+#include <openssl/provider.h>
+
+#include "base/DateTime.h"
+#include "base/ProtectedValue.h"
+#include "fiscal/transport/DFeExceptions.h"
+
+namespace vantre {
+
+void InicializarOpenSSL() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        OSSL_PROVIDER_load(nullptr, "default");
+        OSSL_PROVIDER_load(nullptr, "legacy");  // absent: the older PKCS#12 forms fail to load
+        ERR_clear_error();
+    });
+}
+
+std::string ErroOpenSSL() {
+    std::string out;
+    unsigned long e;
+    while ((e = ERR_get_error()) != 0) {
+        char buf[256];
+        ERR_error_string_n(e, buf, sizeof buf);
+        if (!out.empty()) out += "; ";
+        out += buf;
+    }
+    return out;
+}
+
+TCertificadoOpenSSL::~TCertificadoOpenSSL() {
+    X509_free(Cert);
+    EVP_PKEY_free(Chave);
+    sk_X509_pop_free(Cadeia, X509_free);
+}
+
+std::shared_ptr<TCertificadoOpenSSL> LerPKCS12(const std::string& dados, const std::string& senha) {
+    InicializarOpenSSL();
+    const auto* p = reinterpret_cast<const unsigned char*>(dados.data());
+    PKCS12* p12 = d2i_PKCS12(nullptr, &p, long(dados.size()));
+    if (!p12) {
+        ErroOpenSSL();
+        throw DOVAzIRaRezavodad("Erro ao ler o certificado: os dados não são um arquivo PKCS#12 (PFX) válido");
+    }
+    auto out = std::make_shared<TCertificadoOpenSSL>();
+    const int ok = PKCS12_parse(p12, senha.c_str(), &out->Chave, &out->Cert, &out->Cadeia);
+    PKCS12_free(p12);
+    if (!ok || !out->Cert) {
+        const std::string detalhe = ErroOpenSSL();
+        throw DOVAzIRaRezavodad("Erro ao ler o certificado: senha incorreta ou arquivo PFX inválido" +
+                                (detalhe.empty() ? std::string() : " (" + detalhe + ")"));
+    }
+    return out;
+}
+
+const EVP_MD* DigestOpenSSL(TSSLDgst digest) {
+    InicializarOpenSSL();
+    const char* nome = "SHA1";
+    switch (digest) {
+        case TSSLDgst::dgstMD2: nome = "MD2"; break;
+        case TSSLDgst::dgstMD4: nome = "MD4"; break;
+        case TSSLDgst::dgstMD5: nome = "MD5"; break;
+        case TSSLDgst::dgstRMD160: nome = "RIPEMD160"; break;
+        case TSSLDgst::dgstSHA:
+        case TSSLDgst::dgstSHA1: nome = "SHA1"; break;
+        case TSSLDgst::dgstSHA256: nome = "SHA256"; break;
+        case TSSLDgst::dgstSHA512: nome = "SHA512"; break;
+    }
+    const EVP_MD* md = EVP_get_digestbyname(nome);
+    if (!md) throw DOVAzIRaRezavodad(std::string("Digest ") + nome + " não disponível nesta biblioteca OpenSSL");
+    return md;
+}
+
+std::string DigestBinario(const std::string& dados, TSSLDgst digest) {
+    const EVP_MD* md = DigestOpenSSL(digest);
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    if (!EVP_Digest(dados.data(), dados.size(), out, &n, md, nullptr))
+        throw DOVAzIRaRezavodad("Erro ao calcular o digest: " + ErroOpenSSL());
+    return std::string(reinterpret_cast<char*>(out), n);
+}
+
+namespace {
+
+std::string NomeX509(const X509_NAME* nome) {
+    BIO* bio = BIO_new(BIO_s_mem());
+    const unsigned long flags =
+        (XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB & ~XN_FLAG_SEP_MASK) | XN_FLAG_SEP_CPLUS_SPC | ASN1_STRFLGS_UTF8_CONVERT;
+    X509_NAME_print_ex(bio, nome, 0, flags);
+    char* p = nullptr;
+    const long n = BIO_get_mem_data(bio, &p);
+    std::string out(p, size_t(n));
+    BIO_free(bio);
+    return out;
+}
+
+TDateTime DataX509(const ASN1_TIME* t) {
+    std::tm tm{};
+    if (!t || !ASN1_TIME_to_tm(t, &tm)) return TDateTime();
+    return FromLocalTimeT(int64_t(timegm(&tm)));
+}
+
+std::string Hexa(const unsigned char* p, size_t n) {
+    static const char* d = "0123456789ABCDEF";
+    std::string out;
+    for (size_t i = 0; i < n; ++i) {
+        out += d[p[i] >> 4];
+        out += d[p[i] & 15];
+    }
+    return out;
+}
+
+}  // namespace
+
+void PreencherDados(X509* cert, TDadosCertificado& dados) {
+    BIGNUM* bn = ASN1_INTEGER_to_BN(X509_get0_serialNumber(cert), nullptr);
+    char* hex = BN_bn2hex(bn);
+    dados.NumeroSerie = hex ? hex : "";
+    OPENSSL_free(hex);
+    BN_free(bn);
+    dados.SetSubjectName(NomeX509(X509_get_subject_name(cert)));
+    dados.SetIssuerName(NomeX509(X509_get_issuer_name(cert)));
+    dados.DataVenc = DataX509(X509_get0_notAfter(cert));
+    dados.DataInicioValidade = DataX509(X509_get0_notBefore(cert));
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    X509_digest(cert, EVP_sha1(), md, &n);
+    dados.ThumbPrint = Hexa(md, n);
+    unsigned char* der = nullptr;
+    const int len = i2d_X509(cert, &der);
+    dados.DERBase64 = len > 0 ? EncodeBase64(std::string_view(reinterpret_cast<char*>(der), size_t(len))) : "";
+    OPENSSL_free(der);
+}
+
+}  // namespace vantre

@@ -1,0 +1,29 @@
+#pragma once
+// Parsed XML schemas kept for the life of the process, keyed by path and modification time (a
+// changed file is parsed again). A parsed schema is shared by every validation; each validation
+// makes its own context.
+
+#include <memory>
+#include <string>
+
+#include <libxml/xmlschemas.h>
+
+namespace vantre {
+
+struct TSchemaXml {
+    xmlSchemaPtr Schema = nullptr;
+    ~TSchemaXml();
+};
+
+// The parsed schema of the file; on failure none, with `erro` saying why (the texts of the
+// schema validation).
+std::shared_ptr<TSchemaXml> ObterSchemaXml(const std::string& arquivo, std::string& erro);
+
+// Validates the document against the schema file (parsed once per process): true when valid;
+// otherwise false with the reason in msgErro.
+bool ValidarComSchema(xmlDocPtr doc, const std::string& arquivo, std::string& msgErro);
+
+// The error detail: the text, then " --> ", the error's code and " - " with its message.
+std::string MensagemErroLibXml2(const std::string& texto, const xmlError* erro);
+
+}  // namespace vantre

@@ -1,0 +1,29 @@
+#pragma once
+// Text routines of the signers: the XML declaration, the signed element's Id and the Signature
+// template, and the identifiers of XML-DSig.
+
+#include <string>
+
+#include "fiscal/transport/ssl/SSLTypes.h"
+
+namespace vantre {
+
+inline constexpr const char* kNamespaceDSig = "http://www.w3.org/2000/09/xmldsig#";
+inline constexpr const char* kNamespaceDSigMore = "http://www.w3.org/2001/04/xmldsig-more#";
+inline constexpr const char* kDeclaracaoUTF8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+// Whether the first 50 characters hold the word "encoding" followed by "utf-8" (any case).
+bool DeclaraUTF8(const std::string& xml);
+// The XML declaration: from the first "<?" to the next "?>" ("" when there is none).
+std::string DeclaracaoXML(const std::string& xml);
+// The text without its XML declaration.
+std::string RemoverDeclaracaoXML(const std::string& xml);
+
+// The value of the attribute idAttr ("Id" when empty) first found after the start of docElement.
+std::string ExtrairURI(const std::string& xml, const std::string& docElement, const std::string& idAttr);
+
+// The Signature template, one line.
+std::string MontarModeloAssinatura(const std::string& uri, bool incluirX509Data, const std::string& idSignature,
+                                   TSSLDgst digest, const std::string& idSignatureValue);
+
+}  // namespace vantre

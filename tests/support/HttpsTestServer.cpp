@@ -1,0 +1,127 @@
+#define CPPHTTPLIB_OPENSSL_SUPPORT
+#include "HttpsTestServer.h"
+
+#include <chrono>
+#include <stdexcept>
+
+#include <httplib.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include "TestPki.h"
+
+namespace vantre::test {
+
+namespace {
+
+X509* ReadCert(const std::string& file) {
+    FILE* f = fopen(file.c_str(), "r");
+    if (!f) throw std::runtime_error("HttpsTestServer: " + file);
+    X509* x = PEM_read_X509(f, nullptr, nullptr, nullptr);
+    fclose(f);
+    return x;
+}
+
+EVP_PKEY* ReadKey(const std::string& file) {
+    FILE* f = fopen(file.c_str(), "r");
+    if (!f) throw std::runtime_error("HttpsTestServer: " + file);
+    EVP_PKEY* k = PEM_read_PrivateKey(f, nullptr, nullptr, nullptr);
+    fclose(f);
+    return k;
+}
+
+std::string Subject(const SSL* ssl) {
+    if (!ssl) return "";
+    X509* peer = SSL_get1_peer_certificate(ssl);
+    if (!peer) return "";
+    BIO* b = BIO_new(BIO_s_mem());
+    X509_NAME_print_ex(b, X509_get_subject_name(peer), 0,
+                       (XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB & ~XN_FLAG_SEP_MASK) | XN_FLAG_SEP_CPLUS_SPC);
+    char* p = nullptr;
+    long n = BIO_get_mem_data(b, &p);
+    std::string s(p, size_t(n));
+    BIO_free(b);
+    X509_free(peer);
+    return s;
+}
+
+}  // namespace
+
+std::string HttpsRequest::Header(const std::string& name) const {
+    for (const auto& [k, v] : Headers)
+        if (strcasecmp(k.c_str(), name.c_str()) == 0) return v;
+    return "";
+}
+
+HttpsTestServer::HttpsTestServer(bool trusted, bool requireClientCertificate) {
+    TestPki& pki = TestPki::Instance();
+    X509* cert = ReadCert(trusted ? pki.ServerCertPemFile() : pki.UntrustedServerCertPemFile());
+    EVP_PKEY* key = ReadKey(trusted ? pki.ServerKeyPemFile() : pki.UntrustedServerKeyPemFile());
+    X509_STORE* store = nullptr;
+    if (requireClientCertificate) {
+        store = X509_STORE_new();
+        X509* ca = ReadCert(pki.CaPemFile());
+        X509_STORE_add_cert(store, ca);
+        X509_free(ca);
+    }
+    server_ = std::make_unique<httplib::SSLServer>(cert, key, store);  // takes the store
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    if (!server_->is_valid()) throw std::runtime_error("HttpsTestServer: TLS set-up failed");
+
+    auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+        HttpsAnswer answer;
+        {
+            std::lock_guard<std::mutex> l(mutex_);
+            HttpsRequest r;
+            r.Method = req.method;
+            r.Path = req.path;
+            for (const auto& h : req.headers) r.Headers.emplace(h.first, h.second);
+            r.Body = req.body;
+            r.ClientSubject = Subject(req.ssl);
+            requests_.push_back(std::move(r));
+            auto it = byPath_.find(req.path);
+            answer = it != byPath_.end() ? it->second : default_;
+        }
+        if (answer.DelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(answer.DelayMs));
+        res.status = answer.Status;
+        res.set_content(answer.Body, answer.ContentType.c_str());
+    };
+    server_->Get(".*", handler);
+    server_->Post(".*", handler);
+    server_->set_read_timeout(5, 0);
+    server_->set_write_timeout(5, 0);
+    server_->set_keep_alive_max_count(1);
+
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    if (port_ <= 0) throw std::runtime_error("HttpsTestServer: bind failed");
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    for (int i = 0; i < 200 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+HttpsTestServer::~HttpsTestServer() {
+    server_->stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+std::string HttpsTestServer::Url(const std::string& path) const {
+    return "https://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+const std::string& HttpsTestServer::CaPemFile() const { return TestPki::Instance().CaPemFile(); }
+
+void HttpsTestServer::Answer(HttpsAnswer answer, const std::string& path) {
+    std::lock_guard<std::mutex> l(mutex_);
+    if (path.empty())
+        default_ = std::move(answer);
+    else
+        byPath_[path] = std::move(answer);
+}
+
+std::vector<HttpsRequest> HttpsTestServer::Requests() const {
+    std::lock_guard<std::mutex> l(mutex_);
+    return requests_;
+}
+
+}  // namespace vantre::test

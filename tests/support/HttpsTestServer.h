@@ -1,0 +1,63 @@
+#pragma once
+// A loopback HTTPS server for the web-service tests: TLS with the test PKI's server certificate
+// (or an untrusted one), a client certificate required and checked against the test CA, every
+// request recorded (method, path, headers, body, the client's subject), canned answers with an
+// HTTP status, a content type and a delay. Binds 127.0.0.1 on a free port.
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class SSLServer;
+}
+
+namespace vantre::test {
+
+struct HttpsRequest {
+    std::string Method;
+    std::string Path;
+    std::multimap<std::string, std::string> Headers;
+    std::string Body;
+    std::string ClientSubject;  // one line, "CN=..., O=..., C=..."
+    std::string Header(const std::string& name) const;  // first value, "" when absent
+};
+
+struct HttpsAnswer {
+    int Status = 200;
+    std::string Body;
+    std::string ContentType = "application/soap+xml; charset=utf-8";
+    int DelayMs = 0;
+};
+
+class HttpsTestServer {
+public:
+    // trusted: the certificate our test CA issued; otherwise one of an unknown authority.
+    // requireClientCertificate: the TLS handshake fails without a client certificate of the test CA.
+    explicit HttpsTestServer(bool trusted = true, bool requireClientCertificate = true);
+    ~HttpsTestServer();
+    HttpsTestServer(const HttpsTestServer&) = delete;
+    HttpsTestServer& operator=(const HttpsTestServer&) = delete;
+
+    int Port() const { return port_; }
+    std::string Url(const std::string& path = "/") const;  // https://127.0.0.1:<port><path>
+    const std::string& CaPemFile() const;                   // what the client must trust
+
+    // The answer of every later request (one answer per path when `path` is given).
+    void Answer(HttpsAnswer answer, const std::string& path = "");
+    std::vector<HttpsRequest> Requests() const;
+
+private:
+    std::unique_ptr<httplib::SSLServer> server_;
+    std::thread thread_;
+    int port_ = 0;
+    mutable std::mutex mutex_;
+    HttpsAnswer default_;
+    std::map<std::string, HttpsAnswer> byPath_;
+    std::vector<HttpsRequest> requests_;
+};
+
+}  // namespace vantre::test
