@@ -4,7 +4,7 @@
 #   start DIR PORT MODE  initialises DIR when empty and starts the server on 127.0.0.1:PORT and on a
 #                        Unix socket in DIR/socket. MODE "test" trusts every connection (tests
 #                        only: fsync off); MODE "local" asks a password over TCP (scram-sha-256) and
-#                        lets the cluster's owner in over the socket (peer).
+#                        lets in over the socket only who can reach its folder (the owner and root: mode 0700).
 #   stop DIR             stops it (fast shutdown); nothing when it is not running.
 #   status DIR           exit 0 when running.
 #   env DIR              prints the VANTRE_PG* variables of a running cluster.
@@ -33,12 +33,12 @@ case "$cmd" in
       if [ "$mode" = test ]; then
         as_owner "$PGBIN/initdb" -D "$dir/data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 --no-sync >/dev/null
       else
-        as_owner "$PGBIN/initdb" -D "$dir/data" -U postgres --auth-local=peer --auth-host=scram-sha-256 \
+        as_owner "$PGBIN/initdb" -D "$dir/data" -U postgres --auth-local=trust --auth-host=scram-sha-256 \
           -E UTF8 --locale=C.UTF-8 >/dev/null
       fi
     fi
     as_owner mkdir -p "$dir/socket"
-    opts="-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$dir/socket -c max_connections=300"
+    opts="-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$dir/socket -c unix_socket_permissions=0700 -c max_connections=300"
     if [ "$mode" = test ]; then
       opts="$opts -c fsync=off -c synchronous_commit=off -c full_page_writes=off"
     fi

@@ -6,5 +6,5 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 db=${1:?database}; shift
 for f in "$root"/db/schema/*.sql "$root"/db/functions/*.sql; do
   [ -e "$f" ] || continue
-  psql -X -q -v ON_ERROR_STOP=1 "$@" -d "$db" -f "$f" >/dev/null
+  PGOPTIONS="--client-min-messages=warning" psql -X -q -v ON_ERROR_STOP=1 "$@" -d "$db" -f "$f" >/dev/null
 done

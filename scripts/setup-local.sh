@@ -18,6 +18,7 @@ setup="$prog/vantre-setup"
 
 bash "$root/scripts/pg.sh" start "$data" "$port" local
 sock="$data/socket"
+export PGOPTIONS="--client-min-messages=warning"
 psql_owner() {
   if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- psql -X -q -h "$sock" -p "$port" -U postgres "$@"
   else psql -X -q -h "$sock" -p "$port" -U postgres "$@"; fi

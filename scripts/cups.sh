@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# A private CUPS server for the tests: scripts/cups.sh start|stop DIR [PORT]
+#
+#   start DIR PORT  writes its own configuration under DIR (never the system's /etc/cups or spool),
+#                   with `FileDevice Yes` and one raw queue "vantre_raw" whose device is the file
+#                   DIR/saida.prn, and starts cupsd on 127.0.0.1:PORT. Prints CUPS_SERVER=127.0.0.1:PORT.
+#   stop DIR        stops it; nothing when it is not running.
+# Reached by the tests through CUPS_SERVER; VANTRE_CUPSDIR tells them where the queue writes.
+set -euo pipefail
+cmd=${1:?usage: cups.sh start|stop DIR [PORT]}
+dir=${2:?folder}
+
+case "$cmd" in
+  start)
+    port=${3:?port}
+    mkdir -p "$dir"/{spool/tmp,cache,state,log,conf/ppd,conf/ssl}
+    chmod 0755 "$dir"
+    # cupsd runs its children as an unprivileged user: the spool and the output must be theirs too.
+    user=$(id -un); group=$(id -gn)
+    if [ "$(id -u)" -eq 0 ]; then user=lp; group=lp; fi
+    : > "$dir/saida.prn"
+    chown -R "$user:$group" "$dir/spool" "$dir/cache" "$dir/state" "$dir/saida.prn" 2>/dev/null || true
+    chmod 0666 "$dir/saida.prn"
+    cat > "$dir/conf/cups-files.conf" <<CONF
+ServerRoot $dir/conf
+RequestRoot $dir/spool
+TempDir $dir/spool/tmp
+CacheDir $dir/cache
+StateDir $dir/state
+DataDir /usr/share/cups
+ServerBin /usr/lib/cups
+AccessLog $dir/log/access_log
+ErrorLog $dir/log/error_log
+PageLog $dir/log/page_log
+FileDevice Yes
+User $user
+Group $group
+SystemGroup root
+CONF
+    cat > "$dir/conf/cupsd.conf" <<CONF
+Listen 127.0.0.1:$port
+LogLevel debug
+Browsing No
+DefaultAuthType None
+WebInterface No
+<Location />
+  Order allow,deny
+  Allow from 127.0.0.1
+</Location>
+<Policy default>
+  <Limit All>
+    Order allow,deny
+    Allow from 127.0.0.1
+  </Limit>
+</Policy>
+CONF
+    cat > "$dir/conf/printers.conf" <<CONF
+<Printer vantre_raw>
+Info Fila de teste
+DeviceURI file://$dir/saida.prn
+State Idle
+StateTime 0
+Type 4
+Accepting Yes
+Shared No
+</Printer>
+CONF
+    /usr/sbin/cupsd -c "$dir/conf/cupsd.conf" -s "$dir/conf/cups-files.conf" -f &
+    echo $! > "$dir/cupsd.pid"
+    for _ in $(seq 1 100); do
+      if (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null; then echo "CUPS_SERVER=127.0.0.1:$port"; exit 0; fi
+      sleep 0.1
+    done
+    echo "cups.sh: cupsd did not start (see $dir/log/error_log)" >&2
+    cat "$dir/log/error_log" >&2 2>/dev/null || true
+    exit 1
+    ;;
+  stop)
+    if [ -f "$dir/cupsd.pid" ]; then
+      pid=$(cat "$dir/cupsd.pid")
+      kill "$pid" 2>/dev/null || true
+      for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+      rm -f "$dir/cupsd.pid"
+    fi
+    ;;
+  *) echo "usage: cups.sh start|stop DIR [PORT]" >&2; exit 2 ;;
+esac

@@ -1,0 +1,29 @@
+#pragma once
+// The server file CONF/SERVER.XML: one row of five text fields (SERVER, USERNAME, PORT, DATABASE,
+// PASSWORD) in the data-packet format of the settings files. The password is kept scrambled with
+// EmbaralhaTexto and the installation's scrambler key.
+
+#include <string>
+
+namespace vantre {
+
+struct DadosServidor {
+    std::string Servidor;
+    std::string Usuario;
+    std::string Porta;
+    std::string Banco;
+    std::string Senha;  // plain
+};
+
+// <program folder>/CONF/SERVER.XML
+std::string ArquivoServidor();
+
+// The row of the file; false (and all fields empty) when the file is missing, unreadable or has no
+// row. The password comes back plain.
+bool LerArquivoServidor(const std::string& arquivo, DadosServidor& dados);
+
+// Writes the file (creating CONF when missing); an empty password is stored as the installation's
+// default database password, scrambled.
+void GravaArquivoServidor(const std::string& arquivo, const DadosServidor& dados);
+
+}  // namespace vantre

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The set-up of scripts/run.sh on a fresh program folder and cluster, then the program itself, offscreen:
+# it must connect to its database (seen from the server's side) and stay up until it is closed.
+set -euo pipefail
+bin=${1:?folder of the built programs}
+root=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d /tmp/vantre-e2e-XXXXXX)
+pgdir=$(mktemp -d /tmp/vantre-e2e-pg-XXXXXX)
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  bash "$root/scripts/pg.sh" stop "$pgdir" || true
+  rm -rf "$work" "$pgdir"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; [ -f "$work/vantre.log" ] && cat "$work/vantre.log" >&2; exit 1; }
+
+prog=$work/prog
+mkdir -p "$prog"
+cp "$bin/vantre" "$bin/vantre-setup" "$prog/"
+port=$(bash "$root/scripts/freeport.sh")
+
+bash "$root/scripts/setup-local.sh" "$prog" "$pgdir" "$port"
+# A second run reuses everything and changes nothing that matters.
+key1=$(md5sum "$prog/CONF/INSTALACAO.INI")
+bash "$root/scripts/setup-local.sh" "$prog" "$pgdir" "$port"
+[ "$key1" = "$(md5sum "$prog/CONF/INSTALACAO.INI")" ] || fail "the installation file was rewritten"
+[ "$(stat -c %a "$prog/CONF/INSTALACAO.INI")" = 600 ] || fail "INSTALACAO.INI is not mode 0600"
+grep -q 'SERVER="127.0.0.1"' "$prog/CONF/SERVER.XML" || fail "SERVER.XML does not name 127.0.0.1"
+
+psql_owner() {
+  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- psql -X -q -At -h "$pgdir/socket" -p "$port" -U postgres "$@"
+  else psql -X -q -At -h "$pgdir/socket" -p "$port" -U postgres "$@"; fi
+}
+[ "$(psql_owner -d vantre -c 'select count(*) from log_versao')" -ge 1 ] || fail "no log_versao row"
+
+QT_QPA_PLATFORM=offscreen "$prog/vantre" >"$work/vantre.log" 2>&1 &
+pid=$!
+for _ in $(seq 1 100); do
+  kill -0 "$pid" 2>/dev/null || fail "the program ended on its own"
+  n=$(psql_owner -d postgres -c "select count(*) from pg_stat_activity where application_name='Vantre' and datname='vantre'")
+  [ "$n" -ge 1 ] && break
+  sleep 0.2
+done
+[ "$n" -ge 1 ] || fail "the program did not connect to its database"
+sleep 1
+kill -0 "$pid" 2>/dev/null || fail "the program ended after connecting"
+echo "1 passed, 0 failed"
