@@ -72,7 +72,7 @@ std::string ExponentText(int exponent, bool alwaysSign, int minDigits) {
 std::string General(double v, int precision) {
     if (!std::isfinite(v)) return NonFinite(v);
     precision = std::clamp(precision, 1, 17);
-    DecimalNumber n = DecimalNumber::FromDouble(v);
+    DecimalNumber n = DecimalNumber::FromDouble(v, 17);
     if (n.IsZero()) return "0";
     n = n.Rounded(precision - n.Point, Rule::HalfAwayFromZero);
     const std::string sign = n.Negative ? "-" : "";

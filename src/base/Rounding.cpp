@@ -83,10 +83,13 @@ DecimalNumber Keep(const DecimalNumber& n, int keep, bool up) {
 
 }  // namespace
 
-DecimalNumber DecimalNumber::FromDouble(double v) {
+DecimalNumber DecimalNumber::FromDouble(double v, int significant) {
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-    return FromScientific(std::string_view(buf, size_t(res.ptr - buf)));
+    DecimalNumber n = FromScientific(std::string_view(buf, size_t(res.ptr - buf)));
+    if (significant > 0 && int(n.Digits.size()) > significant)
+        n = n.Rounded(significant - n.Point, Rule::HalfAwayFromZero);
+    return n;
 }
 
 DecimalNumber DecimalNumber::Rounded(int decimals, Rule rule) const {

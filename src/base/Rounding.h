@@ -1,7 +1,10 @@
 #pragma once
-// The rounding rules of the program. Every one works on the decimal value a person sees, the
-// shortest decimal text that reads back as the same double (2.675 is 2.675, not
-// 2.67499999999999982236431605997495353221893310546875), never on value * 100 in binary.
+// The rounding rules of the program. Every one works on the decimal value a person sees, never on
+// value * 100 in binary: the shortest decimal text that reads back as the same double (2.675 is
+// 2.675, not 2.67499999999999982236431605997495353221893310546875), cut to the 15 significant
+// digits that every display of the program shows, so that the noise binary arithmetic leaves in
+// the 16th and 17th digits does not decide a half (0.05 * 8.5 is 0.42500000000000004 in binary
+// and 0.425 to a person: half-even gives 0.42).
 
 #include <string>
 
@@ -16,8 +19,9 @@ struct DecimalNumber {
 
     enum class Rule { HalfAwayFromZero, HalfEven, Down };
 
-    // The shortest round-trip decimal form of `v` (finite values only).
-    static DecimalNumber FromDouble(double v);
+    // The value a person sees: the shortest round-trip decimal form of `v`, rounded half away
+    // from zero to `significant` digits (finite values only).
+    static DecimalNumber FromDouble(double v, int significant = 15);
     bool IsZero() const { return Digits.empty(); }
     // Rounded to `decimals` places after the point (negative: to tens, hundreds ...).
     DecimalNumber Rounded(int decimals, Rule rule) const;

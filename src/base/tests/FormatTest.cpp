@@ -66,6 +66,8 @@ TEST(FormatFloat, SectionsLiteralsAndScientific) {
         {"0.0E-0", 123, "1,2E2"},
         {"", 12.5, "12,5"},
         {"#,##0.00", 1e300 * 1e300, "INF"},
+        {"0.00", 0.09 * 7.5, "0,68"},  // 0.6749999999999999 in binary
+        {"#,##0.00", 3 * 1234.565, "3.703,70"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatFloat(c.mask, c.value), c.expected) << c.mask << " " << c.value;
 }
@@ -109,6 +111,7 @@ TEST(Format, PatternsOfThePlatform) {
         {Format("%e", {1234.5}), "1,23450000000000E+003"},
         {Format("%.3e", {-0.00012345}), "-1,23E-004"},
         {Format("%g|%g|%.3g", {0.0001, 1e20, 2.675}), "0,0001|1E20|2,68"},
+        {Format("%g|%.17g", {0.1 + 0.2, 0.1 + 0.2}), "0,3|0,30000000000000004"},
         {Format("100%% de %d", {5}), "100% de 5"},
         {Format("%s|%d|%f", {std::string("x"), int64_t(3), 1}), "x|3|1,00"},
         {Format("%d", {"12"}), "12"},

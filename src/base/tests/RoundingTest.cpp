@@ -97,6 +97,19 @@ TEST(Rounding, ThreeDecimalAmountsRoundOnTheirDecimalValue) {
     }
 }
 
+// Amounts computed by price times quantity carry binary noise in their last digits; the half a
+// person sees decides (0.05 * 8.5 is 0.42500000000000004, 0.09 * 7.5 is 0.6749999999999999).
+TEST(Rounding, ComputedAmountsRoundAsTheyAreShown) {
+    EXPECT_EQ(RoundHalfEven(0.05 * 8.5, 2), 0.42);
+    EXPECT_EQ(RoundHalfEven(0.07 * 4.5, 2), 0.32);
+    EXPECT_EQ(RoundHalfAwayFromZero(0.09 * 7.5, 2), 0.68);
+    EXPECT_EQ(RoundHalfAwayFromZero(-(0.09 * 7.5), 2), -0.68);
+    EXPECT_EQ(RoundABNT(0.05 * 8.5, 2), 0.42);
+    EXPECT_EQ(Arredonda(2, 0.09 * 7.5), 0.68);
+    EXPECT_EQ(Truncate(0.1 * 3, 1), 0.3);  // 0.30000000000000004
+    EXPECT_EQ(RoundHalfEven(0.1 + 0.2, 16), 0.3);
+}
+
 TEST(DecimalNumber, ShortestDecimalDigits) {
     const DecimalNumber a = DecimalNumber::FromDouble(2.675);
     EXPECT_EQ(a.Digits, "2675");
@@ -109,6 +122,10 @@ TEST(DecimalNumber, ShortestDecimalDigits) {
     EXPECT_EQ(b.IntegerDigits(), "");
     const DecimalNumber c = DecimalNumber::FromDouble(1.5e20);
     EXPECT_EQ(c.IntegerDigits(), "150000000000000000000");
+    EXPECT_EQ(DecimalNumber::FromDouble(0.1 + 0.2).Digits, "3");  // 0.30000000000000004 as shown
+    EXPECT_EQ(DecimalNumber::FromDouble(0.1 + 0.2, 17).Digits, "30000000000000004");
+    EXPECT_EQ(DecimalNumber::FromDouble(0.9999999999999999).Digits, "1");
+    EXPECT_EQ(DecimalNumber::FromDouble(0.9999999999999999).Point, 1);
     EXPECT_TRUE(DecimalNumber::FromDouble(-0.0).IsZero());
     EXPECT_FALSE(DecimalNumber::FromDouble(-0.0).Negative);
 }
