@@ -1,0 +1,290 @@
+#include "fiscal/model/pcnLeitor.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <tuple>
+
+#include "base/DateTime.h"
+#include "base/Format.h"
+#include "base/Text.h"
+#include "fiscal/model/pcnAuxiliar.h"
+
+namespace vantre {
+
+namespace {
+
+std::string JuntarLinhas(const std::string& texto) {
+    std::string r;
+    r.reserve(texto.size() + texto.size() / 40);
+    size_t inicio = 0;
+    while (inicio < texto.size()) {
+        size_t fim = texto.find_first_of("\r\n", inicio);
+        if (fim == std::string::npos) fim = texto.size();
+        r.append(texto, inicio, fim - inicio);
+        r += "\r\n";
+        inicio = fim + 1;
+        if (fim < texto.size() && texto[fim] == '\r' && inicio < texto.size() && texto[inicio] == '\n') ++inicio;
+    }
+    return r;
+}
+
+// Characters `inicio1`.. (from 1) of `s`, `n` of them.
+std::string Parte(const std::string& s, size_t inicio1, size_t n) {
+    if (inicio1 == 0 || inicio1 > s.size()) return "";
+    return s.substr(inicio1 - 1, n);
+}
+
+int Numero(const std::string& s) { return StrToInt(s); }  // EConvertError when not a number
+
+int NumeroOuZero(const std::string& s) { return StrToIntDef(s, 0); }
+
+int CasasDecimais(TpcnTipoCampo tipo) {
+    switch (tipo) {
+        case tcDe2: return 2;
+        case tcDe3: return 3;
+        case tcDe4: return 4;
+        case tcDe5: return 5;
+        case tcDe6: return 6;
+        case tcDe7: return 7;
+        case tcDe8: return 8;
+        case tcDe10: return 10;
+        default: return -1;
+    }
+}
+
+double LerDecimal(std::string s, bool inteiroComCasas, int casas) {
+    s = Trim(s);
+    if (inteiroComCasas) {
+        if (s.size() < size_t(casas)) s.insert(0, size_t(casas) - s.size(), '0');
+        s.insert(s.size() - size_t(casas), ".");
+    } else {
+        auto separadores = [&] {
+            size_t n = 0;
+            for (char c : s) n += (c == '.' || c == ',');
+            return n;
+        };
+        while (separadores() > 1) s.erase(s.find_first_of(".,"), 1);
+        if (const size_t p = s.find(','); p != std::string::npos) s[p] = '.';
+    }
+    const char* ini = s.data();
+    if (!s.empty() && s[0] == '+') ++ini;
+    double v = 0;
+    const auto [fim, erro] = std::from_chars(ini, s.data() + s.size(), v);
+    if (erro != std::errc() || fim != s.data() + s.size()) return 0;
+    return v;
+}
+
+}  // namespace
+
+std::string& TLeitor::NivelRef(int n) {
+    if (n < 0 || n >= kNiveis) throw ELeitorErro("Nível " + IntToStr(n) + " fora da lista de níveis do leitor (0 a 10).");
+    return FNivel[size_t(n)];
+}
+
+const std::string& TLeitor::Nivel(int n) const {
+    if (n < 0 || n >= kNiveis) throw ELeitorErro("Nível " + IntToStr(n) + " fora da lista de níveis do leitor (0 a 10).");
+    return n == 0 ? Arquivo : FNivel[size_t(n)];
+}
+
+bool TLeitor::CarregarArquivo(const std::string& CaminhoArquivo) {
+    std::ifstream f(CaminhoArquivo, std::ios::binary);
+    if (!f) throw EInOutError("Não foi possível abrir o arquivo \"" + CaminhoArquivo + "\".");
+    std::ostringstream bytes;
+    bytes << f.rdbuf();
+    std::string texto = bytes.str();
+    if (texto.starts_with("\xEF\xBB\xBF"))
+        texto.erase(0, 3);
+    else if (texto.starts_with("\xFF\xFE"))
+        texto = FromCodePage(std::string_view(texto).substr(2), "UTF-16LE");
+    else if (texto.starts_with("\xFE\xFF"))
+        texto = FromCodePage(std::string_view(texto).substr(2), "UTF-16BE");
+    else
+        texto = DecodeText(texto);
+    Arquivo = JuntarLinhas(texto);
+    return true;
+}
+
+bool TLeitor::CarregarArquivo(std::istream& Stream) {
+    std::ostringstream s;
+    s << Stream.rdbuf();
+    Arquivo = s.str();
+    return true;
+}
+
+std::string TLeitor::rExtrai(int nivel, const std::string& TagInicio, const std::string& TagFim, int item) {
+    const std::string inicio = Trim(TagInicio);
+    const std::string fimTag = Trim(TagFim).empty() ? inicio : Trim(TagFim);
+    FNivel[0] = Arquivo;
+    std::string& destino = NivelRef(nivel);
+    std::string texto = Nivel(nivel - 1);
+    Grupo.clear();
+
+    const std::string fecha = "</" + fimTag + ">";
+    for (int i = 1; i < item; ++i) {
+        const size_t p = texto.find(fecha);
+        if (p == std::string::npos) return "";  // fewer groups than asked for
+        texto.erase(0, p + fecha.size());
+    }
+
+    size_t pFim = texto.find(fecha);
+    size_t tamanhoFim = fecha.size();
+    if (pFim == std::string::npos) {
+        const std::string fechaNs = "</" + fimTag + ":";
+        pFim = texto.find(fechaNs);
+        tamanhoFim = fechaNs.size();
+    }
+    if (pFim == std::string::npos) return "";
+    texto.resize(pFim + tamanhoFim);
+
+    size_t pIni = texto.find("<" + inicio + ">");
+    if (pIni == std::string::npos) pIni = texto.find("<" + inicio + " ");
+    if (pIni == std::string::npos) pIni = texto.find("<" + inicio + ":");
+    if (pIni == std::string::npos) return "";
+
+    std::string resultado = texto.substr(pIni);
+    while (!resultado.empty() && static_cast<unsigned char>(resultado.back()) <= ' ') resultado.pop_back();
+    destino = resultado;
+    Grupo = resultado;
+    return resultado;
+}
+
+Variant TLeitor::rCampo(TpcnTipoCampo Tipo, const std::string& TAG, const std::string& TAGparada) {
+    const std::string tag = UpperCase(Trim(TAG));
+    const std::string grupo = UpperCase(Grupo);  // ASCII only: byte positions stay those of Grupo
+    const std::string abre = "<" + tag + ">", fecha = "</" + tag + ">";
+
+    const size_t pAbre = grupo.find(abre);
+    auto pos1 = [](size_t p) { return p == std::string::npos ? size_t(0) : p + 1; };
+    const size_t ini = pos1(pAbre);
+    size_t fim;
+    if (!Trim(TAGparada).empty()) {
+        fim = pos1(grupo.find("<" + UpperCase(Trim(TAGparada)) + ">"));
+        if (fim == 0) fim = ini;
+    } else {
+        fim = pos1(grupo.find(fecha));
+    }
+
+    std::string conteudo;
+    if (fim >= ini) {
+        if (pAbre != std::string::npos) {
+            const size_t inicio = pAbre + abre.size();
+            const size_t pFecha = grupo.find(fecha, inicio);
+            if (pFecha != std::string::npos) conteudo = Grupo.substr(inicio, pFecha - inicio);
+        } else {
+            // A start tag with attributes: the content starts after the last ">" before the end tag.
+            const size_t pFecha = grupo.find(fecha);
+            const bool depoisDaParada = !Trim(TAGparada).empty() && fim > 0 && pFecha != std::string::npos && pFecha + 1 > fim;
+            if (pFecha != std::string::npos && pFecha > 0 && !depoisDaParada) {
+                const size_t gt = grupo.rfind('>', pFecha - 1);
+                if (gt != std::string::npos) conteudo = Grupo.substr(gt + 1, pFecha - gt - 1);
+            }
+        }
+    }
+    conteudo = Trim(conteudo);
+
+    switch (Tipo) {
+        case tcStr: return DecodificarTextoXML(conteudo);
+        case tcEsp: return conteudo;
+        case tcInt:
+        case tcInt64: {
+            // A leading minus sign stays; every other character that is not a digit is dropped.
+            std::string numero = !conteudo.empty() && conteudo[0] == '-' ? "-" : "";
+            numero += SomenteDigitos(conteudo);
+            int64_t v = 0;
+            if (!TryStrToInt64(numero, v)) v = 0;
+            if (Tipo == tcInt && (v < INT32_MIN || v > INT32_MAX)) v = 0;
+            return Variant(v);
+        }
+        case tcDe2: case tcDe3: case tcDe4: case tcDe5: case tcDe6: case tcDe7: case tcDe8: case tcDe10:
+            if (conteudo.empty()) return Variant(0.0);
+            return Variant(LerDecimal(conteudo, FloatIsIntString, CasasDecimais(Tipo)));
+        case tcDat: case tcDatHor: case tcHor: case tcDatCFe: case tcHorCFe: case tcDatHorCFe: case tcDatVcto:
+        case tcDatBol:
+            break;
+        default:
+            throw ELeitorErro("Tag <" + tag + "> com conteúdo inválido. " + conteudo);
+    }
+
+    if (conteudo.empty()) return Variant(TDateTime(0));
+    const std::string& c = conteudo;
+    auto hora = [&](size_t h, size_t m, size_t s) {
+        return std::tuple{NumeroOuZero(Parte(c, h, 2)), NumeroOuZero(Parte(c, m, 2)), NumeroOuZero(Parte(c, s, 2))};
+    };
+    switch (Tipo) {
+        case tcDat: return EncodeDate(Numero(Parte(c, 1, 4)), Numero(Parte(c, 6, 2)), Numero(Parte(c, 9, 2)));
+        case tcDatHor: {
+            if (c.find('/') == std::string::npos) {
+                const auto [h, m, s] = hora(12, 15, 18);
+                return EncodeDateTime(Numero(Parte(c, 1, 4)), Numero(Parte(c, 6, 2)), Numero(Parte(c, 9, 2)), h, m, s);
+            }
+            const bool separado = c.size() >= 11 && (c[10] == ' ' || c[10] == 'T');
+            const auto [h, m, s] = separado ? hora(12, 15, 18) : hora(11, 14, 17);
+            return EncodeDateTime(Numero(Parte(c, 7, 4)), Numero(Parte(c, 4, 2)), Numero(Parte(c, 1, 2)), h, m, s);
+        }
+        case tcHor: return EncodeTime(Numero(Parte(c, 1, 2)), Numero(Parte(c, 4, 2)), Numero(Parte(c, 7, 2)));
+        case tcDatCFe: return EncodeDate(Numero(Parte(c, 1, 4)), Numero(Parte(c, 5, 2)), Numero(Parte(c, 7, 2)));
+        case tcHorCFe: return EncodeTime(Numero(Parte(c, 1, 2)), Numero(Parte(c, 3, 2)), Numero(Parte(c, 5, 2)));
+        case tcDatHorCFe:
+            return EncodeDateTime(Numero(Parte(c, 1, 4)), Numero(Parte(c, 5, 2)), Numero(Parte(c, 7, 2)),
+                                  Numero(Parte(c, 9, 2)), Numero(Parte(c, 11, 2)), Numero(Parte(c, 13, 2)));
+        case tcDatVcto: return EncodeDate(Numero(Parte(c, 7, 4)), Numero(Parte(c, 4, 2)), Numero(Parte(c, 1, 2)));
+        case tcDatBol: return EncodeDate(Numero(Parte(c, 5, 4)), Numero(Parte(c, 3, 2)), Numero(Parte(c, 1, 2)));
+        default: return Variant();
+    }
+}
+
+std::string TLeitor::rCampoCNPJCPF(const std::string& TAGparada) {
+    std::string r = Trim(rCampo(tcStr, "CNPJ", TAGparada).AsString());
+    if (r.empty()) r = Trim(rCampo(tcStr, "CPF", TAGparada).AsString());
+    return r;
+}
+
+Variant TLeitor::rAtributo(const std::string& Atributo, const std::string& Tag) {
+    if (Trim(Atributo).empty()) return std::string();
+    std::string nome = Atributo;
+    size_t p;
+    auto procura = [&](size_t de) {
+        if (Atributo.ends_with("=")) {
+            nome = Atributo;
+            return Grupo.find(nome, de);
+        }
+        nome = Atributo + "=";
+        size_t q = Grupo.find(nome, de);
+        if (q == std::string::npos) {
+            nome = Atributo + " ";
+            q = Grupo.find(nome, de);
+        }
+        return q;
+    };
+    p = procura(0);
+    if (!Tag.empty()) {
+        const size_t pTag = Grupo.find(Tag);
+        if (pTag != std::string::npos && p != std::string::npos && p < pTag) p = procura(pTag);
+    }
+    if (p == std::string::npos) return std::string();
+    const std::string resto = TrimLeft(std::string_view(Grupo).substr(p + nome.size()));
+    const size_t aspas = resto.find_first_of("\"'");
+    if (aspas == std::string::npos) return std::string();
+    const size_t fim = resto.find(resto[aspas], aspas + 1);
+    if (fim == std::string::npos) return std::string();
+    const std::string valor = TrimLeft(std::string_view(resto).substr(aspas + 1, fim - aspas - 1));
+    return DecodificarTextoXML(valor);
+}
+
+int TLeitor::PosLast(const std::string& SubStr, const std::string& S) {
+    if (SubStr.empty()) return 0;
+    const size_t p = S.rfind(SubStr);
+    return p == std::string::npos ? 0 : int(p) + 1;
+}
+
+void TLeitor::GroupRestore(bool ARemoveLast) {
+    if (FPilha.empty()) {
+        Grupo = Arquivo;
+        return;
+    }
+    Grupo = FPilha.back();
+    if (ARemoveLast) FPilha.pop_back();
+}
+
+}  // namespace vantre
