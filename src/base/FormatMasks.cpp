@@ -43,7 +43,8 @@ std::string Fixed(double v, int decimals, bool thousands) {
     return out;
 }
 
-// `digits` significant digits in scientific form: "d,ddd" and the exponent (of ten).
+// Scientific form with `intDigits` digits before the point and `fracDigits` after it: the digits
+// (without the point) and the exponent of ten.
 std::pair<std::string, int> Mantissa(const DecimalNumber& v, int intDigits, int fracDigits) {
     if (v.IsZero()) return {std::string(size_t(intDigits), '0') + std::string(size_t(fracDigits), '0'), 0};
     // Shift so that `intDigits` digits stand before the point, round, and shift again on a carry.
@@ -118,7 +119,7 @@ struct MaskShape {
     bool hasPoint = false;
 };
 
-// Walks the mask outside quotes, handing each character and whether it stands after the point.
+// The digit places of one section, read outside quoted text.
 MaskShape Shape(const std::string& s) {
     MaskShape m;
     char quote = 0;
