@@ -198,6 +198,7 @@ std::string URIDaReferencia(const std::string& texto) {
 TDFeSSLXmlSignLibXml2::TDFeSSLXmlSignLibXml2(TDFeSSL& ssl) : TDFeSSLXmlSignClass(ssl) {}
 
 void TDFeSSLXmlSignLibXml2::InicializarLibXml2() {
+    SilenciarLibXml2();
     if (inicializado_) return;
     static std::once_flag once;
     std::call_once(once, [] { xmlInitParser(); });

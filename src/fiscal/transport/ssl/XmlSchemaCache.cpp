@@ -45,7 +45,16 @@ std::string Detalhe(const std::string& texto, const ErroColetado& e) {
     return texto + " --> " + std::to_string(e.code) + (e.message.empty() ? "" : " - " + e.message);
 }
 
+void Silencio(void*, const char*, ...) {}
+
 }  // namespace
+
+void SilenciarLibXml2() {
+    thread_local bool feito = false;
+    if (feito) return;
+    xmlSetGenericErrorFunc(nullptr, Silencio);
+    feito = true;
+}
 
 TSchemaXml::~TSchemaXml() {
     if (Schema) xmlSchemaFree(Schema);
@@ -63,6 +72,7 @@ std::shared_ptr<TSchemaXml> ObterSchemaXml(const std::string& arquivo, std::stri
         return nullptr;
     }
     const int64_t mtime = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    SilenciarLibXml2();
     std::lock_guard<std::mutex> trava(TravaCache());
     auto it = Cache().find(arquivo);
     if (it != Cache().end() && it->second.mtimeNs == mtime && it->second.tamanho == int64_t(st.st_size))

@@ -19,6 +19,9 @@ struct TSchemaXml {
 // schema validation).
 std::shared_ptr<TSchemaXml> ObterSchemaXml(const std::string& arquivo, std::string& erro);
 
+// Keeps libxml2 from printing its errors on this thread (they reach the callers as texts).
+void SilenciarLibXml2();
+
 // Validates the document against the schema file (parsed once per process): true when valid;
 // otherwise false with the reason in msgErro.
 bool ValidarComSchema(xmlDocPtr doc, const std::string& arquivo, std::string& msgErro);
