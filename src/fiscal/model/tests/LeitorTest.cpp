@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "base/Exception.h"
+#include "fiscal/model/pcnGerador.h"
+#include "fiscal/model/pcnLeitor.h"
+#include "support/TempFolder.h"
+
+using namespace vantre;
+
+namespace {
+Variant Ler(const std::string& grupo, TpcnTipoCampo tipo, const std::string& tag, const std::string& parada = "",
+            bool inteiroComCasas = false) {
+    TLeitor l;
+    l.Grupo = grupo;
+    l.FloatIsIntString = inteiroComCasas;
+    return l.rCampo(tipo, tag, parada);
+}
+}  // namespace
+
+TEST(Leitor, TypedReads) {
+    EXPECT_EQ(Ler("<ide><cUF>35</cUF></ide>", tcInt, "cUF").AsInteger(), 35);
+    EXPECT_EQ(Ler("<ide><cUF>35</cUF></ide>", tcInt, " cuf ").AsInteger(), 35);
+    EXPECT_EQ(Ler("<x><n>-5</n></x>", tcInt, "n").AsInteger(), -5);
+    EXPECT_EQ(Ler("<x><n> -1.234 </n></x>", tcInt, "n").AsInteger(), -1234);
+    EXPECT_EQ(Ler("<x><n>12-3</n></x>", tcInt, "n").AsInteger(), 123);
+    EXPECT_EQ(Ler("<x><n>-</n></x>", tcInt, "n").AsInteger(), 0);
+    EXPECT_EQ(Ler("<x><n>-5000000000</n></x>", tcInt64, "n").AsInt64(), -5000000000LL);
+    EXPECT_EQ(Ler("<x><n>5000000000</n></x>", tcInt, "n").AsInt64(), 0);
+    EXPECT_EQ(Ler("<x><n>abc</n></x>", tcInt, "n").AsInteger(), 0);
+
+    struct Decimal { std::string texto; TpcnTipoCampo tipo; bool implicito; double valor; };
+    for (const Decimal& d : std::vector<Decimal>{{"12.50", tcDe2, false, 12.5},  {"1.234,56", tcDe2, false, 1234.56},
+                                                 {"1,234.56", tcDe2, false, 1234.56}, {"-0,5", tcDe4, false, -0.5},
+                                                 {"x", tcDe2, false, 0},        {"67890", tcDe2, true, 678.90},
+                                                 {"5", tcDe3, true, 0.005},     {"0.0000000001", tcDe10, false, 1e-10}})
+        EXPECT_DOUBLE_EQ(Ler("<a><v>" + d.texto + "</v></a>", d.tipo, "v", "", d.implicito).AsFloat(), d.valor)
+            << d.texto;
+
+    const TDateTime quando = EncodeDateTime(2024, 5, 2, 14, 5, 9);
+    struct Data { std::string texto; TpcnTipoCampo tipo; TDateTime valor; };
+    for (const Data& d : std::vector<Data>{
+             {"2024-05-02T14:05:09-03:00", tcDatHor, quando},
+             {"02/05/2024 14:05:09", tcDatHor, quando},
+             {"02/05/2024T14:05:09", tcDatHor, quando},
+             {"02/05/202414:05:09", tcDatHor, quando},
+             {"2024-05-02", tcDatHor, EncodeDate(2024, 5, 2)},
+             {"2024-05-02", tcDat, EncodeDate(2024, 5, 2)},
+             {"20240502", tcDatCFe, EncodeDate(2024, 5, 2)},
+             {"20240502140509", tcDatHorCFe, quando},
+             {"14:05:09", tcHor, EncodeTime(14, 5, 9)},
+             {"140509", tcHorCFe, EncodeTime(14, 5, 9)},
+             {"02/05/2024", tcDatVcto, EncodeDate(2024, 5, 2)},
+             {"02052024", tcDatBol, EncodeDate(2024, 5, 2)},
+         })
+        EXPECT_EQ(Ler("<a><d>" + d.texto + "</d></a>", d.tipo, "d").AsDateTime(), d.valor) << d.texto;
+    EXPECT_THROW(Ler("<a><d>2024-13-02</d></a>", tcDat, "d"), EConvertError);
+    EXPECT_THROW(Ler("<a><d>25:00:00</d></a>", tcHor, "d"), EConvertError);
+    EXPECT_THROW(Ler("<a><d>abcd-05-02</d></a>", tcDat, "d"), EConvertError);
+
+    // Absent tags give empty values.
+    EXPECT_EQ(Ler("<a></a>", tcStr, "x").AsString(), "");
+    EXPECT_EQ(Ler("<a></a>", tcInt, "x").AsInteger(), 0);
+    EXPECT_EQ(Ler("<a></a>", tcDe2, "x").AsFloat(), 0.0);
+    EXPECT_EQ(Ler("<a></a>", tcDatHor, "x").AsDateTime(), TDateTime(0));
+    EXPECT_EQ(Ler("<a><x>sem fim</a>", tcStr, "x").AsString(), "");
+}
+
+TEST(Leitor, TextEntitiesAttributesAndStopTags) {
+    EXPECT_EQ(Ler("<a><x> Pao &amp; Cia &lt;b&gt; </x></a>", tcStr, "x").AsString(), "Pao & Cia <b>");
+    EXPECT_EQ(Ler("<a><x>&amp;lt;</x></a>", tcStr, "x").AsString(), "&lt;");
+    EXPECT_EQ(Ler("<a><x>caf&#xE9;</x></a>", tcStr, "x").AsString(), "café");
+    EXPECT_EQ(Ler("<a><x><![CDATA[a &amp; <b>]]></x></a>", tcStr, "x").AsString(), "a &amp; <b>");
+    EXPECT_EQ(Ler("<a><x> &amp; </x></a>", tcEsp, "x").AsString(), "&amp;");
+    EXPECT_EQ(Ler("<a><x attr=\"1\">valor</x></a>", tcStr, "x").AsString(), "valor");
+
+    const std::string prod = "<prod><cProd>1</cProd><DI><nDI>55</nDI><cProd>9</cProd></DI></prod>";
+    EXPECT_EQ(Ler(prod, tcStr, "nDI", "DI").AsString(), "");
+    EXPECT_EQ(Ler(prod, tcStr, "cProd", "DI").AsString(), "1");
+    EXPECT_EQ(Ler(prod, tcStr, "nDI", "adi").AsString(), "55");  // stop tag absent
+
+    for (TpcnTipoCampo tipo : {tcBoolStr, tcStrOrig, tcNumStr, tcDe1}) {
+        try {
+            Ler("<a><flag>true</flag></a>", tipo, "flag");
+            FAIL() << int(tipo);
+        } catch (const ELeitorErro& e) {
+            EXPECT_EQ(e.Message(), "Tag <FLAG> com conteúdo inválido. true");
+        }
+    }
+
+    TLeitor l;
+    l.Grupo = "<infNFe versao=\"4.00\" Id=\"NFe35\"><ide/><x Id='simples'/></infNFe>";
+    EXPECT_EQ(l.rAtributo("Id").AsString(), "NFe35");
+    EXPECT_EQ(l.rAtributo("Id=").AsString(), "NFe35");
+    EXPECT_EQ(l.rAtributo("versao").AsString(), "4.00");
+    EXPECT_EQ(l.rAtributo("Id", "x").AsString(), "simples");
+    EXPECT_EQ(l.rAtributo("nItem").AsString(), "");
+    EXPECT_EQ(l.rAtributo(" ").AsString(), "");
+    l.Grupo = "<det nItem = \"3\" obs=\"a&amp;b\">";
+    EXPECT_EQ(l.rAtributo("nItem").AsString(), "3");
+    EXPECT_EQ(l.rAtributo("obs").AsString(), "a&b");
+
+    l.Grupo = "<dest><CPF>52998224725</CPF></dest>";
+    EXPECT_EQ(l.rCampoCNPJCPF(), "52998224725");
+    l.Grupo = "<dest><CNPJ>11222333000181</CNPJ><CPF>1</CPF></dest>";
+    EXPECT_EQ(l.rCampoCNPJCPF(), "11222333000181");
+    EXPECT_EQ(TLeitor::PosLast("ab", "abxab"), 4);
+    EXPECT_EQ(TLeitor::PosLast("zz", "abxab"), 0);
+}
+
+TEST(Leitor, ExtractsGroupsByLevel) {
+    TLeitor l;
+    l.Arquivo = "<NFe><infNFe><det nItem=\"1\"><prod><cProd>A</cProd></prod><imposto><ICMSTot>x</ICMSTot>"
+                "<ICMS><ICMS00><CST>00</CST></ICMS00></ICMS></imposto></det><det nItem=\"2\"><prod><cProd>B</cProd>"
+                "</prod></det></infNFe></NFe>\r\n";
+    EXPECT_NE(l.rExtrai(1, "infNFe"), "");
+    EXPECT_EQ(l.rExtrai(2, "det", "", 2), "<det nItem=\"2\"><prod><cProd>B</cProd></prod></det>");
+    EXPECT_EQ(l.rCampo(tcStr, "cProd").AsString(), "B");
+    EXPECT_EQ(l.rExtrai(2, "det", "", 3), "");
+    EXPECT_EQ(l.Grupo, "");
+    l.rExtrai(2, "det", "", 1);
+    EXPECT_EQ(l.rExtrai(3, "ICMS"), "<ICMS><ICMS00><CST>00</CST></ICMS00></ICMS>");  // not ICMSTot
+    EXPECT_EQ(l.rCampo(tcStr, "CST").AsString(), "00");
+    EXPECT_EQ(l.rExtrai(3, "prod"), "<prod><cProd>A</cProd></prod>");
+    EXPECT_EQ(l.rExtrai(1, "semGrupo"), "");
+    EXPECT_THROW(l.rExtrai(11, "det"), ELeitorErro);
+
+    l.Grupo = "um";
+    l.GroupStore();
+    l.Grupo = "dois";
+    l.GroupRestore(false);
+    EXPECT_EQ(l.Grupo, "um");
+    l.GroupRestore();
+    EXPECT_EQ(l.Grupo, "um");
+    l.GroupRestore();
+    EXPECT_EQ(l.Grupo, l.Arquivo);
+}
+
+TEST(Leitor, LoadsFilesByTheirMarkElseThroughTheDecoder) {
+    test::TempFolder pasta;
+    struct Caso { const char* nome; std::string bytes; };
+    for (const Caso& c : std::vector<Caso>{
+             {"utf8", "<a>P\xC3\xA3o</a>\n<b/>"},
+             {"utf8 bom", "\xEF\xBB\xBF<a>P\xC3\xA3o</a>\r\n<b/>"},
+             {"cp1252", "<a>P\xE3o</a>\r<b/>"},
+             {"utf16le bom", std::string("\xFF\xFE<\0a\0>\0P\0\xE3\0o\0<\0/\0a\0>\0\n\0<\0b\0/\0>\0", 32)},
+         }) {
+        pasta.Write(c.nome, c.bytes);
+        TLeitor l;
+        EXPECT_TRUE(l.CarregarArquivo(pasta.File(c.nome)));
+        EXPECT_EQ(l.Arquivo, "<a>P\xC3\xA3o</a>\r\n<b/>\r\n") << c.nome;
+    }
+    TLeitor l;
+    EXPECT_THROW(l.CarregarArquivo(pasta.File("nao-existe.xml")), EInOutError);
+    std::istringstream s("<a>1</a>");
+    EXPECT_TRUE(l.CarregarArquivo(s));
+    EXPECT_EQ(l.Arquivo, "<a>1</a>");
+}
+
+TEST(Leitor, ReadsBackWhatTheWriterWrote) {
+    const TDateTime emissao = EncodeDateTime(2024, 5, 2, 14, 5, 9);
+    TGerador g;
+    g.wGrupo("NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
+    g.wGrupo("infNFe versao=\"4.00\" Id=\"NFe35240511222333000181550010000001231123456780\"");
+    g.wGrupo("ide", "B01");
+    g.wCampo(tcInt, "B02", "cUF", 2, 2, 1, 35);
+    g.wCampo(tcStr, "B04", "natOp", 1, 60, 1, "Venda de mercadoria & serviço");
+    g.wCampo(tcDatHor, "B09", "dhEmi", 19, 19, 1, emissao);
+    g.wCampo(tcDat, "B10", "dSaiEnt", 10, 10, 0, TDateTime(0));
+    g.wGrupo("/ide");
+    g.wGrupo("dest", "E01");
+    g.wCampoCNPJCPF("E02", "E03", "529.982.247-25");
+    g.wGrupo("/dest");
+    for (int item = 1; item <= 3; ++item) {
+        g.wGrupo("det nItem=\"" + std::to_string(item) + "\"", "H01");
+        g.wGrupo("prod", "I01");
+        g.wCampo(tcStr, "I02", "cProd", 1, 60, 1, "P" + std::to_string(item));
+        g.wCampo(tcDe4, "I10", "qCom", 1, 15, 1, 1.5 * item);
+        g.wCampo(tcDe10, "I10a", "vUnCom", 1, 21, 1, 2.0 / 3.0);
+        g.wCampo(tcDe2, "I11", "vProd", 1, 15, 1, -12.345 * item);
+        g.wCampo(tcInt64, "I11a", "nFCI", 1, 15, 1, int64_t(-9000000000LL));
+        g.wGrupo("/prod");
+        g.wGrupo("/det");
+    }
+    g.wGrupo("/infNFe");
+    g.wGrupo("/NFe");
+    ASSERT_TRUE(g.ListaDeAlertas.empty()) << g.ListaDeAlertas.front();
+
+    TLeitor l;
+    l.Arquivo = g.ArquivoFormatoXML;
+    ASSERT_NE(l.rExtrai(1, "infNFe"), "");
+    EXPECT_EQ(l.rAtributo("Id").AsString(), "NFe35240511222333000181550010000001231123456780");
+    l.rExtrai(2, "ide");
+    EXPECT_EQ(l.rCampo(tcInt, "cUF").AsInteger(), 35);
+    EXPECT_EQ(l.rCampo(tcStr, "natOp").AsString(), "Venda de mercadoria & servico");
+    EXPECT_EQ(l.rCampo(tcDatHor, "dhEmi").AsDateTime(), emissao);
+    EXPECT_EQ(l.rCampo(tcDat, "dSaiEnt").AsDateTime(), TDateTime(0));
+    l.rExtrai(2, "dest");
+    EXPECT_EQ(l.rCampoCNPJCPF(), "52998224725");
+    int itens = 0;
+    for (int item = 1; !l.rExtrai(2, "det", "", item).empty(); ++item) {
+        ++itens;
+        l.rExtrai(3, "prod");
+        EXPECT_EQ(l.rCampo(tcStr, "cProd").AsString(), "P" + std::to_string(item));
+        EXPECT_DOUBLE_EQ(l.rCampo(tcDe4, "qCom").AsFloat(), 1.5 * item);
+        EXPECT_DOUBLE_EQ(l.rCampo(tcDe10, "vUnCom").AsFloat(), 0.6666666667);
+        EXPECT_DOUBLE_EQ(l.rCampo(tcDe2, "vProd").AsFloat(), item == 1 ? -12.35 : item == 2 ? -24.69 : -37.04);
+        EXPECT_EQ(l.rCampo(tcInt64, "nFCI").AsInt64(), -9000000000LL);
+    }
+    EXPECT_EQ(itens, 3);
+}
