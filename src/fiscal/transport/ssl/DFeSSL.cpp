@@ -12,7 +12,7 @@
 #include "base/Text.h"
 #include "base/TextUtils.h"
 #include "fiscal/transport/DFeExceptions.h"
-#include "fiscal/transport/ssl/CNPJCertificado.h"
+#include "fiscal/model/DFeUtil.h"
 #include "fiscal/transport/ssl/DFeHttpOpenSSL.h"
 #include "fiscal/transport/ssl/DFeOpenSSL.h"
 #include "fiscal/transport/ssl/DFeSSLXmlSignLibXml2.h"
@@ -225,7 +225,7 @@ void TDFeSSL::ValidarCNPJCertificado(const std::string& cnpjDocumento) {
     if (doc.size() != 14) return;
     const std::string cert = SomenteNumeros(CertCNPJ());
     if (cert.size() != 14) return;
-    if (!CNPJValido(doc)) throw DOVAzIRaRezavodad("Erro CNPJ Documento: CNPJ " + doc + " inválido");
+    if (!ValidarCNPJ(doc)) throw DOVAzIRaRezavodad("Erro CNPJ Documento: CNPJ " + doc + " inválido");
     if (doc.substr(0, 8) != cert.substr(0, 8))
         throw DOVAzIRaRezavodad("O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
 }

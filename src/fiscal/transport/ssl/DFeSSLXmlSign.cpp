@@ -3,6 +3,7 @@
 #include "base/Text.h"
 #include "fiscal/transport/DFeExceptions.h"
 #include "fiscal/transport/ssl/DFeSSL.h"
+#include "fiscal/model/DFeUtil.h"
 #include "fiscal/transport/ssl/XmlTexto.h"
 
 namespace vantre {

@@ -15,6 +15,7 @@
 #include "fiscal/transport/DFeExceptions.h"
 #include "fiscal/transport/ssl/DFeSSL.h"
 #include "fiscal/transport/ssl/XmlSchemaCache.h"
+#include "fiscal/model/DFeUtil.h"
 #include "fiscal/transport/ssl/XmlTexto.h"
 
 namespace vantre {

@@ -4,7 +4,7 @@
 
 #include "base/Text.h"
 #include "base/TextUtils.h"
-#include "fiscal/transport/ssl/CNPJCertificado.h"
+#include "fiscal/model/DFeUtil.h"
 
 namespace vantre {
 
@@ -28,7 +28,7 @@ std::string CNPJDoSubjectName(const std::string& subjectName) {
     const size_t colon = subjectName.find(':', cn + 3);
     if (colon == std::string::npos) return "";
     const std::string digits = SomenteNumeros(subjectName.substr(colon + 1, 14));
-    return CNPJValido(digits) || CPFValido(digits) ? digits : "";
+    return ValidarCNPJ(digits) || ValidarCPF(digits) ? digits : "";
 }
 
 std::string CertificadoraDoIssuerName(const std::string& issuerName) {

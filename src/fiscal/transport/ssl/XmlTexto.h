@@ -1,10 +1,9 @@
 #pragma once
-// Text routines of the signers: the XML declaration, the signed element's Id and the Signature
-// template, and the identifiers of XML-DSig.
+// Text routines of the signers: the XML declaration and the identifiers of XML-DSig (the
+// Signature template and the signed element's Id come from the DF-e routines, fiscal/model/DFeUtil.h).
 
 #include <string>
 
-#include "fiscal/transport/ssl/SSLTypes.h"
 
 namespace vantre {
 
@@ -18,12 +17,5 @@ bool DeclaraUTF8(const std::string& xml);
 std::string DeclaracaoXML(const std::string& xml);
 // The text without its XML declaration.
 std::string RemoverDeclaracaoXML(const std::string& xml);
-
-// The value of the attribute idAttr ("Id" when empty) first found after the start of docElement.
-std::string ExtrairURI(const std::string& xml, const std::string& docElement, const std::string& idAttr);
-
-// The Signature template, one line.
-std::string MontarModeloAssinatura(const std::string& uri, bool incluirX509Data, const std::string& idSignature,
-                                   TSSLDgst digest, const std::string& idSignatureValue);
 
 }  // namespace vantre
