@@ -33,6 +33,7 @@ public:
     // The cities of that name within the state, ignoring letter case and accents; none when absent.
     std::vector<TDAZaIBGECidade> BuscarPorNome(const std::string& nome, const std::string& uf) const;
     size_t Quantidade() const { return FCidades.size(); }
+    const std::vector<TDAZaIBGECidade>& Cidades() const { return FCidades; }
 
 private:
     std::string FCaminhoCarregado;
