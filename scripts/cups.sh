@@ -4,6 +4,9 @@
 #   start DIR PORT  writes its own configuration under DIR (never the system's /etc/cups or spool),
 #                   with `FileDevice Yes` and one raw queue "vantre_raw" whose device is the file
 #                   DIR/saida.prn, and starts cupsd on 127.0.0.1:PORT. Prints CUPS_SERVER=127.0.0.1:PORT.
+#                   CUPS 2.4 completes raw jobs of a "file:" device without writing them (no filter
+#                   runs), so the queue's device is "vantrefile:" + path, a backend of this folder's
+#                   own ServerBin that appends each job to the file.
 #   stop DIR        stops it; nothing when it is not running.
 # Reached by the tests through CUPS_SERVER; VANTRE_CUPSDIR tells them where the queue writes.
 set -euo pipefail
@@ -13,7 +16,18 @@ dir=${2:?folder}
 case "$cmd" in
   start)
     port=${3:?port}
-    mkdir -p "$dir"/{spool/tmp,cache,state,log,conf/ppd,conf/ssl}
+    mkdir -p "$dir"/{spool/tmp,cache,state,log,conf/ppd,conf/ssl,bin/backend}
+    for sub in filter cgi-bin daemon monitor notifier driver; do
+      [ -e "/usr/lib/cups/$sub" ] && ln -sfn "/usr/lib/cups/$sub" "$dir/bin/$sub"
+    done
+    cat > "$dir/bin/backend/vantrefile" <<'SH'
+#!/bin/sh
+# vantrefile:<path> appends the job's bytes to <path>.
+if [ $# -eq 0 ]; then echo 'direct vantrefile "Unknown" "Arquivo de teste"'; exit 0; fi
+out=${DEVICE_URI#vantrefile:}
+if [ -n "$6" ]; then cat "$6" >> "$out"; else cat >> "$out"; fi
+SH
+    chmod 0755 "$dir/bin/backend/vantrefile" "$dir/bin" "$dir/bin/backend"
     chmod 0755 "$dir"
     # cupsd runs its children as an unprivileged user: the spool and the output must be theirs too.
     user=$(id -un); group=$(id -gn)
@@ -28,7 +42,7 @@ TempDir $dir/spool/tmp
 CacheDir $dir/cache
 StateDir $dir/state
 DataDir /usr/share/cups
-ServerBin /usr/lib/cups
+ServerBin $dir/bin
 AccessLog $dir/log/access_log
 ErrorLog $dir/log/error_log
 PageLog $dir/log/page_log
@@ -39,7 +53,7 @@ SystemGroup root
 CONF
     cat > "$dir/conf/cupsd.conf" <<CONF
 Listen 127.0.0.1:$port
-LogLevel debug
+LogLevel warn
 Browsing No
 DefaultAuthType None
 WebInterface No
@@ -57,7 +71,7 @@ CONF
     cat > "$dir/conf/printers.conf" <<CONF
 <Printer vantre_raw>
 Info Fila de teste
-DeviceURI file://$dir/saida.prn
+DeviceURI vantrefile:$dir/saida.prn
 State Idle
 StateTime 0
 Type 4

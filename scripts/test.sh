@@ -10,7 +10,10 @@ bash scripts/build.sh
 build=${VANTRE_BUILD_DIR:-$root/build}
 
 pgdir=$(mktemp -d /tmp/vantre-pgtest-XXXXXX)
+cupsdir=$(mktemp -d /tmp/vantre-cupstest-XXXXXX)
 cleanup() {
+  bash "$root/scripts/cups.sh" stop "$cupsdir" || true
+  rm -rf "$cupsdir"
   bash "$root/scripts/pg.sh" stop "$pgdir" || true
   rm -rf "$pgdir"
 }
@@ -21,5 +24,10 @@ export VANTRE_PGHOST=$pgdir/socket VANTRE_PGPORT=$port VANTRE_PGUSER=postgres VA
 export PGHOST=$VANTRE_PGHOST PGPORT=$VANTRE_PGPORT PGUSER=postgres
 psql -X -q -d postgres -c "CREATE DATABASE vantre_template" >/dev/null
 bash scripts/schema.sh vantre_template
+
+# A private cupsd with one raw queue for the printer-queue tests (never the system's).
+cupsport=$(bash scripts/freeport.sh)
+bash scripts/cups.sh start "$cupsdir" "$cupsport" >/dev/null
+export CUPS_SERVER=127.0.0.1:$cupsport VANTRE_CUPSDIR=$cupsdir
 
 ctest --test-dir "$build" -j "${VANTRE_JOBS:-$(nproc)}" --output-on-failure "$@"

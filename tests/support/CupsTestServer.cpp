@@ -1,0 +1,73 @@
+#include "support/CupsTestServer.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace vantre::test {
+
+CupsTestServer& CupsTestServer::Instance() {
+    static CupsTestServer server;
+    return server;
+}
+
+CupsTestServer::CupsTestServer() {
+    const char* s = std::getenv("CUPS_SERVER");
+    const char* d = std::getenv("VANTRE_CUPSDIR");
+    if (s && *s && d && *d) {
+        server_ = s;
+        dir_ = d;
+        return;
+    }
+    const char* src = std::getenv("VANTRE_SOURCE_DIR");
+    std::string root = src ? src : ".";
+    char tmpl[] = "/tmp/vantre-cups-XXXXXX";
+    if (!mkdtemp(tmpl)) throw std::runtime_error("CupsTestServer: mkdtemp failed");
+    dir_ = tmpl;
+    std::string cmd = "port=$(bash '" + root + "/scripts/freeport.sh') && bash '" + root + "/scripts/cups.sh' start '" +
+                      dir_ + "' $port";
+    FILE* p = popen(cmd.c_str(), "r");
+    char line[256] = {};
+    std::string out;
+    while (p && std::fgets(line, sizeof line, p)) out += line;
+    if (p) pclose(p);
+    auto eq = out.find("CUPS_SERVER=");
+    if (eq == std::string::npos) throw std::runtime_error("CupsTestServer: cupsd did not start: " + out);
+    server_ = out.substr(eq + 12);
+    while (!server_.empty() && (server_.back() == '\n' || server_.back() == '\r')) server_.pop_back();
+    setenv("CUPS_SERVER", server_.c_str(), 1);
+    setenv("VANTRE_CUPSDIR", dir_.c_str(), 1);
+    ours_ = true;
+}
+
+CupsTestServer::~CupsTestServer() {
+    if (!ours_) return;
+    const char* src = std::getenv("VANTRE_SOURCE_DIR");
+    std::string root = src ? src : ".";
+    std::string cmd = "bash '" + root + "/scripts/cups.sh' stop '" + dir_ + "' && rm -rf '" + dir_ + "'";
+    if (std::system(cmd.c_str()) != 0) {
+    }
+}
+
+std::string CupsTestServer::Output() const {
+    std::ifstream in(OutputFile(), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string CupsTestServer::WaitOutput(size_t size, int timeoutMs) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string out = Output();
+    while (out.size() < size && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        out = Output();
+    }
+    return out;
+}
+
+}  // namespace vantre::test
