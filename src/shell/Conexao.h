@@ -1,0 +1,93 @@
+#pragma once
+// The program's connection to the shared PostgreSQL database (libpq).
+//
+// The main window owns the shared connection (its `conexao`) and registers it with
+// DefineConexaoPadrao; every helper of the program runs on ConexaoPadrao() unless it is given
+// another one (a screen or a timer thread with a connection of its own).
+//
+// A connection is used by one thread at a time: the main window's by the main thread only; a
+// thread that needs the database opens its own TConexao.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Exception.h"
+
+struct pg_conn;
+struct pg_result;
+
+namespace vantre {
+
+// An error reported by the server for one statement; SqlState() is its SQLSTATE ("23505" ...).
+class EPgError : public EDatabaseError {
+public:
+    EPgError(std::string message, std::string sqlState)
+        : EDatabaseError(std::move(message)), sqlState_(std::move(sqlState)) {}
+    const std::string& SqlState() const { return sqlState_; }
+    std::string ClassName() const override { return "EPgError"; }
+
+private:
+    std::string sqlState_;
+};
+
+struct PgResultDeleter {
+    void operator()(pg_result* r) const;
+};
+using PgResult = std::unique_ptr<pg_result, PgResultDeleter>;
+
+// A parameter value as it travels: its text, or no value for NULL.
+using ValorSql = std::optional<std::string>;
+
+class TConexao {
+public:
+    // Set before Connect().
+    std::string Server;    // host name, IPv4 address, or a socket folder ("/...")
+    std::string Port;      // empty: the default port
+    std::string Database;
+    std::string UserName;
+    std::string Password;
+    // Seconds a connect may wait for the server (libpq connect_timeout; at least 2). The main
+    // window sets it from the workstation's settings.
+    int TempoLimiteConexao = 10;
+
+    // Runs after every successful connect (the start-up's version check). An exception from it
+    // makes Connect fail and leaves the connection closed.
+    std::function<void(TConexao&)> AfterConnect;
+
+    TConexao();
+    ~TConexao();
+    TConexao(const TConexao&) = delete;
+    TConexao& operator=(const TConexao&) = delete;
+
+    // Connects with the values above (closing an open connection first). EDatabaseError with
+    // libpq's message when the server refuses or cannot be reached.
+    void Connect();
+    void Disconnect();
+    bool Connected() const;
+    // The server of the open connection (the status bar's "SERVIDOR: "); Server when closed.
+    const std::string& ServidorAtual() const;
+
+    // Runs one statement with text parameters ($1..$n, types inferred by the server); a text
+    // without values may hold several statements (the result is the last one's).
+    // EPgError with the server's message on failure; EDatabaseError when not connected.
+    PgResult Executa(const std::string& sql, const std::vector<ValorSql>& valores = {});
+
+    // Depth of the open transaction scopes (0: every statement commits by itself).
+    int NivelTransacao() const { return nivelTransacao_; }
+
+private:
+    friend class TTransacao;
+    pg_conn* conn_ = nullptr;
+    std::string servidorConectado_;
+    int nivelTransacao_ = 0;
+};
+
+// The shared connection; EDatabaseError when none is registered.
+TConexao& ConexaoPadrao();
+// Registers the shared connection (nullptr unregisters). The owner keeps it alive.
+void DefineConexaoPadrao(TConexao* conexao);
+
+}  // namespace vantre
