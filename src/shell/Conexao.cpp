@@ -61,6 +61,7 @@ void TConexao::Connect() {
     conn_ = c;
     servidorConectado_ = Server;
     nivelTransacao_ = 0;
+    ++sessao_;
     if (AfterConnect) {
         try {
             AfterConnect(*this);
@@ -76,6 +77,7 @@ void TConexao::Disconnect() {
     conn_ = nullptr;
     servidorConectado_.clear();
     nivelTransacao_ = 0;
+    ++sessao_;
 }
 
 bool TConexao::Connected() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }

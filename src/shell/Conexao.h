@@ -8,6 +8,7 @@
 // A connection is used by one thread at a time: the main window's by the main thread only; a
 // thread that needs the database opens its own TConexao.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -83,6 +84,7 @@ private:
     pg_conn* conn_ = nullptr;
     std::string servidorConectado_;
     int nivelTransacao_ = 0;
+    uint64_t sessao_ = 0;  // changes with every connect and disconnect
 };
 
 // The shared connection; EDatabaseError when none is registered.

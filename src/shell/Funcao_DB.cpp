@@ -228,10 +228,12 @@ int ExecutaSQLParametros(const std::string& sql, const Variant& valor, TConexao&
 }
 
 TDateTime DataHoraServidor(TConexao& conexao) {
+    std::function<TDateTime()> fonte;
     {
         std::lock_guard lock(fonteMutex);
-        if (fonteDataHora) return fonteDataHora();
+        fonte = fonteDataHora;
     }
+    if (fonte) return fonte();
     TQuery q(conexao);
     DefineSQL(q, " SELECT NOW()::TIMESTAMP(0) AS DATA");
     q.Open();

@@ -14,6 +14,7 @@ std::string Savepoint(int nivel) { return "vantre_sp_" + std::to_string(nivel); 
 TTransacao::TTransacao(TConexao& conexao) : conexao_(conexao), nivel_(conexao.nivelTransacao_ + 1) {
     conexao_.Executa(nivel_ == 1 ? std::string("BEGIN") : "SAVEPOINT " + Savepoint(nivel_));
     conexao_.nivelTransacao_ = nivel_;
+    sessao_ = conexao_.sessao_;
 }
 
 TTransacao::~TTransacao() {
@@ -32,15 +33,13 @@ void TTransacao::Rollback() { Encerra(false); }
 
 void TTransacao::Encerra(bool manter) {
     if (!ativa_) throw EDatabaseError("A transação já foi encerrada");
-    if (conexao_.nivelTransacao_ != nivel_) {
-        if (conexao_.nivelTransacao_ < nivel_) {
-            // The connection was closed or reconnected under the scope: its work is gone.
-            ativa_ = false;
-            if (manter) throw EDatabaseError("A conexão com o banco de dados foi perdida durante a transação");
-            return;
-        }
-        throw EDatabaseError("Há uma transação interna ainda aberta");
+    if (conexao_.sessao_ != sessao_) {
+        // The connection was closed or reconnected under the scope: the server discarded its work.
+        ativa_ = false;
+        if (manter) throw EDatabaseError("A conexão com o banco de dados foi perdida durante a transação");
+        return;
     }
+    if (conexao_.nivelTransacao_ != nivel_) throw EDatabaseError("Há uma transação interna ainda aberta");
     ativa_ = false;
     conexao_.nivelTransacao_ = nivel_ - 1;
     if (nivel_ == 1) {

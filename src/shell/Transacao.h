@@ -36,6 +36,7 @@ private:
     void Encerra(bool manter);
     TConexao& conexao_;
     int nivel_;
+    uint64_t sessao_;
     bool ativa_ = true;
 };
 

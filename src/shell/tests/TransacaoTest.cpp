@@ -81,5 +81,20 @@ TEST_F(TransacaoTest, CommitQueNaoPodeValerEhErro) {
     EXPECT_EQ(Visiveis(), "2");
 }
 
+TEST_F(TransacaoTest, EscopoDeUmaConexaoQueCaiuNaoMexeNaNova) {
+    {
+        TTransacao antiga;
+        ExecutaSQL("insert into tr_item values (1)");
+        conexao.Disconnect();
+        ConectaTeste(conexao);
+        TTransacao nova;
+        ExecutaSQL("insert into tr_item values (2)");
+        EXPECT_THROW(antiga.Commit(), EDatabaseError);  // its work went with the old session
+        EXPECT_EQ(conexao.NivelTransacao(), 1);
+    }
+    EXPECT_EQ(conexao.NivelTransacao(), 0);
+    EXPECT_EQ(Visiveis(), "");
+}
+
 }  // namespace
 }  // namespace vantre::test
