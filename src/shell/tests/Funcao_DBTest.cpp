@@ -61,6 +61,22 @@ TEST_F(FuncaoDBTest, AbreSQLComErroGravaOTextoECadaFalhaTemSeuArquivo) {
     EXPECT_THROW(BuscaValorInteiro(n, "select x from nada", "X", false), Exception);
     EXPECT_THROW(ProximoCodigo("fdb_cidade", "id", 1, "id_empresa", "coluna_inexistente = 1"), Exception);
     EXPECT_EQ(Logs().size(), 4u);
+
+    // A log folder that cannot be made: its error reaches the caller in place of the SQL error.
+    TempFolder outra;
+    outra.Write("LogErroSql", "um arquivo no lugar da pasta");
+    EXPECT_THROW(AbreSQL(q, "selec 2"), EInOutError);
+}
+
+TEST_F(FuncaoDBTest, ReabreQueryComOsMesmosParametros) {
+    TQuery q;
+    DefineSQL(q, "select count(*) from fdb_cidade where id_empresa = :e");
+    q.ParamByName("e") = 4;
+    q.Open();
+    EXPECT_EQ(q.Field(0).AsInteger(), 0);
+    ExecutaSQL("insert into fdb_cidade (id, id_empresa) values (1, 4), (2, 5)");
+    ReabreQuery(q);
+    EXPECT_EQ(q.Field(0).AsInteger(), 1);
 }
 
 TEST_F(FuncaoDBTest, ExecutaSQLParametrosPreencheEmOrdemEFalhaComALista) {
