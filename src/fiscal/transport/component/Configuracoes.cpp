@@ -97,36 +97,34 @@ void TTimeZoneConf::Assign(const TTimeZoneConf& outro) {
 
 TGeralConf::TGeralConf(TConfiguracoes* configuracoes) : fpConfiguracoes(configuracoes) {}
 
+namespace {
+
+struct PresetSSL {
+    TSSLLib lib;
+    TSSLCryptLib crypt;
+    TSSLHttpLib http;
+    TSSLXmlSignLib xmlSign;
+};
+
+// The back ends of each preset; libCustom leaves them as they are.
+constexpr PresetSSL kPresetsSSL[] = {
+    {TSSLLib::libNone, TSSLCryptLib::cryNone, TSSLHttpLib::httpNone, TSSLXmlSignLib::xsNone},
+    {TSSLLib::libOpenSSL, TSSLCryptLib::cryOpenSSL, TSSLHttpLib::httpOpenSSL, TSSLXmlSignLib::xsLibXml2},
+    {TSSLLib::libCapicom, TSSLCryptLib::cryCapicom, TSSLHttpLib::httpWinINet, TSSLXmlSignLib::xsMsXmlCapicom},
+    {TSSLLib::libCapicomSoap, TSSLCryptLib::cryCapicom, TSSLHttpLib::httpIndy, TSSLXmlSignLib::xsMsXmlCapicom},
+    {TSSLLib::libWinCrypt, TSSLCryptLib::cryWinCrypt, TSSLHttpLib::httpWinHttp, TSSLXmlSignLib::xsLibXml2},
+};
+
+}  // namespace
+
 void TGeralConf::SetSSLLib(TSSLLib v) {
     calcSSLLib_ = false;
     try {
-        switch (v) {
-            case TSSLLib::libNone:
-                SetSSLCryptLib(TSSLCryptLib::cryNone);
-                SetSSLHttpLib(TSSLHttpLib::httpNone);
-                SetSSLXmlSignLib(TSSLXmlSignLib::xsNone);
-                break;
-            case TSSLLib::libOpenSSL:
-                SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
-                SetSSLHttpLib(TSSLHttpLib::httpOpenSSL);
-                SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
-                break;
-            case TSSLLib::libCapicom:
-                SetSSLCryptLib(TSSLCryptLib::cryCapicom);
-                SetSSLHttpLib(TSSLHttpLib::httpWinINet);
-                SetSSLXmlSignLib(TSSLXmlSignLib::xsMsXmlCapicom);
-                break;
-            case TSSLLib::libCapicomSoap:
-                SetSSLCryptLib(TSSLCryptLib::cryCapicom);
-                SetSSLHttpLib(TSSLHttpLib::httpIndy);
-                SetSSLXmlSignLib(TSSLXmlSignLib::xsMsXmlCapicom);
-                break;
-            case TSSLLib::libWinCrypt:
-                SetSSLCryptLib(TSSLCryptLib::cryWinCrypt);
-                SetSSLHttpLib(TSSLHttpLib::httpWinHttp);
-                SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
-                break;
-            case TSSLLib::libCustom: break;
+        for (const PresetSSL& p : kPresetsSSL) {
+            if (p.lib != v) continue;
+            SetSSLCryptLib(p.crypt);
+            SetSSLHttpLib(p.http);
+            SetSSLXmlSignLib(p.xmlSign);
         }
     } catch (...) {
         calcSSLLib_ = true;
@@ -155,25 +153,9 @@ void TGeralConf::SetSSLXmlSignLib(TSSLXmlSignLib v) {
 }
 
 void TGeralConf::CalcularSSLLib() {
-    using C = TSSLCryptLib;
-    using H = TSSLHttpLib;
-    using X = TSSLXmlSignLib;
-    struct Linha {
-        TSSLLib lib;
-        C c;
-        H h;
-        X x;
-    };
-    static const Linha tabela[] = {
-        {TSSLLib::libNone, C::cryNone, H::httpNone, X::xsNone},
-        {TSSLLib::libOpenSSL, C::cryOpenSSL, H::httpOpenSSL, X::xsLibXml2},
-        {TSSLLib::libCapicom, C::cryCapicom, H::httpWinINet, X::xsMsXmlCapicom},
-        {TSSLLib::libCapicomSoap, C::cryCapicom, H::httpIndy, X::xsMsXmlCapicom},
-        {TSSLLib::libWinCrypt, C::cryWinCrypt, H::httpWinHttp, X::xsLibXml2},
-    };
     sslLib_ = TSSLLib::libCustom;
-    for (const Linha& l : tabela)
-        if (l.c == sslCryptLib_ && l.h == sslHttpLib_ && l.x == sslXmlSignLib_) sslLib_ = l.lib;
+    for (const PresetSSL& p : kPresetsSSL)
+        if (p.crypt == sslCryptLib_ && p.http == sslHttpLib_ && p.xmlSign == sslXmlSignLib_) sslLib_ = p.lib;
 }
 
 int TGeralConf::FormaEmissaoCodigo() const { return std::atoi(TipoEmissaoToStr(FormaEmissao).c_str()); }
@@ -442,19 +424,14 @@ void TCertificadosConf::SetDadosPFX(const std::string& v) {
     if (TDFeSSL* ssl = fpConfiguracoes->SSL()) ssl->SetDadosPFX(v);
 }
 void TCertificadosConf::SetNumeroSerie(const std::string& v) {
-    std::string s;
-    for (char c : v)
-        if (c != ' ') s += c;
-    numeroSerie_ = Trim(UpperCase(s));
+    numeroSerie_ = NormalizarNumeroSerie(v);
     if (TDFeSSL* ssl = fpConfiguracoes->SSL()) ssl->SetNumeroSerie(numeroSerie_);
 }
 
-std::string TCertificadosConf::Senha() const { return StrCrypt(senhaCifrada_, chave_); }
+std::string TCertificadosConf::Senha() const { return senha_.Get(); }
 
 void TCertificadosConf::SetSenha(const std::string& v) {
-    if (!chave_.empty() && StrCrypt(v, chave_) == senhaCifrada_) return;
-    chave_ = ChaveCryptDoRelogio();
-    senhaCifrada_ = StrCrypt(v, chave_);
+    if (!senha_.Set(v)) return;
     if (TDFeSSL* ssl = fpConfiguracoes->SSL()) ssl->SetSenha(v);
 }
 

@@ -14,6 +14,7 @@
 #include "fiscal/model/pcnConversao.h"
 #include "fiscal/model/pcnConversaoNFe.h"
 #include "fiscal/transport/ssl/SSLTypes.h"
+#include "fiscal/transport/util/StrCrypt.h"
 
 namespace vantre {
 
@@ -200,7 +201,7 @@ public:
 private:
     TConfiguracoes* fpConfiguracoes;
     std::string urlPFX_, arquivoPFX_, dadosPFX_, numeroSerie_;
-    std::string senhaCifrada_, chave_;
+    TSegredoEmMemoria senha_;
 };
 
 enum TTagOrdenacaoPath : uint8_t { opNenhum, opCNPJ, opModelo, opData, opLiteral, opIE };

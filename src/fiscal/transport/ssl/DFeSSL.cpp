@@ -77,8 +77,7 @@ void TDFeSSL::Clear() {
     ProxyPass.clear();
     ProxyPort.clear();
     ProxyUser.clear();
-    senhaCifrada_.clear();
-    chaveSenha_.clear();
+    senha_.Clear();
     if (crypt_) crypt_->DescarregarCertificado();
     crypt_ = std::make_unique<TDFeSSLCryptClass>(*this);
     sslCryptLib_ = TSSLCryptLib::cryNone;
@@ -128,10 +127,7 @@ void TDFeSSL::SetURLPFX(const std::string& value) {
 }
 
 void TDFeSSL::SetNumeroSerie(const std::string& value) {
-    std::string v;
-    for (char c : value)
-        if (c != ' ') v += c;
-    v = Trim(UpperCase(v));
+    const std::string v = NormalizarNumeroSerie(value);
     if (v == numeroSerie_) return;
     numeroSerie_ = v;
     if (v.empty()) return;
@@ -141,13 +137,10 @@ void TDFeSSL::SetNumeroSerie(const std::string& value) {
     if (CertificadoLido()) DescarregarCertificado();
 }
 
-std::string TDFeSSL::Senha() const { return StrCrypt(senhaCifrada_, chaveSenha_); }
+std::string TDFeSSL::Senha() const { return senha_.Get(); }
 
 void TDFeSSL::SetSenha(const std::string& value) {
-    if (!chaveSenha_.empty() && StrCrypt(value, chaveSenha_) == senhaCifrada_) return;
-    chaveSenha_ = ChaveCryptDoRelogio();
-    senhaCifrada_ = StrCrypt(value, chaveSenha_);
-    if (CertificadoLido()) DescarregarCertificado();
+    if (senha_.Set(value) && CertificadoLido()) DescarregarCertificado();
 }
 
 // --- back ends -----------------------------------------------------------------------------------

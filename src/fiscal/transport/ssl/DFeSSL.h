@@ -15,6 +15,7 @@
 #include "fiscal/transport/ssl/DFeSSLHttp.h"
 #include "fiscal/transport/ssl/DFeSSLXmlSign.h"
 #include "fiscal/transport/ssl/SSLTypes.h"
+#include "fiscal/transport/util/StrCrypt.h"
 
 namespace vantre {
 
@@ -141,7 +142,7 @@ private:
     void LimparEnviosAbandonados(bool esperar);
 
     std::string urlPFX_, arquivoPFX_, dadosPFX_, numeroSerie_;
-    std::string senhaCifrada_, chaveSenha_;
+    TSegredoEmMemoria senha_;
     TSSLCryptLib sslCryptLib_ = TSSLCryptLib::cryNone;
     TSSLHttpLib sslHttpLib_ = TSSLHttpLib::httpNone;
     TSSLXmlSignLib sslXmlSignLib_ = TSSLXmlSignLib::xsNone;

@@ -13,6 +13,13 @@ std::string SSLXmlSignLibToStr(TSSLXmlSignLib v) {
     return names[int(v)];
 }
 
+std::string NormalizarNumeroSerie(const std::string& numeroSerie) {
+    std::string v;
+    for (char c : numeroSerie)
+        if (c != ' ') v += c;
+    return Trim(UpperCase(v));
+}
+
 std::string RazaoSocialDoSubjectName(const std::string& subjectName) {
     const size_t cn = subjectName.find("CN=");
     if (cn == std::string::npos) return "";

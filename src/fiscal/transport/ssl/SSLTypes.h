@@ -62,6 +62,9 @@ private:
     std::vector<std::unique_ptr<TDadosCertificado>> items_;
 };
 
+// A serial number as kept: every blank removed, upper-cased, trimmed.
+std::string NormalizarNumeroSerie(const std::string& numeroSerie);
+
 // "CN=" parsing of a subject and an issuer name.
 std::string RazaoSocialDoSubjectName(const std::string& subjectName);
 std::string CNPJDoSubjectName(const std::string& subjectName);

@@ -27,4 +27,11 @@ std::string ChaveCryptDoRelogio() {
     return buf;
 }
 
+bool TSegredoEmMemoria::Set(const std::string& valor) {
+    if (!chave_.empty() && StrCrypt(valor, chave_) == cifrado_) return false;
+    chave_ = ChaveCryptDoRelogio();
+    cifrado_ = StrCrypt(valor, chave_);
+    return true;
+}
+
 }  // namespace vantre

@@ -14,4 +14,17 @@ std::string StrCrypt(const std::string& texto, const std::string& chave);
 // A nine-digit key taken from the time of day ("hhnnsszzz").
 std::string ChaveCryptDoRelogio();
 
+// A secret held in memory only under the byte cipher, with a new key from the clock whenever a
+// different value is set.
+class TSegredoEmMemoria {
+public:
+    std::string Get() const { return StrCrypt(cifrado_, chave_); }
+    // False (nothing changes) when the value is the one held.
+    bool Set(const std::string& valor);
+    void Clear() { cifrado_.clear(); chave_.clear(); }
+
+private:
+    std::string cifrado_, chave_;
+};
+
 }  // namespace vantre
