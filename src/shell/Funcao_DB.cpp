@@ -3,7 +3,10 @@
 #include <libpq-fe.h>
 
 #include <cstdlib>
+#include <functional>
 #include <mutex>
+#include <optional>
+#include <type_traits>
 
 #include "base/Clock.h"
 #include "base/Dialogs.h"
@@ -46,6 +49,20 @@ bool BuscaPrimeiro(Variant& valor, const std::string& sql, const VariantArray* p
         return true;
     }
     if (mostra_mensagem) MessageBox(nome + " não encontrada(o)!", "Atenção", DialogIcon::Warning);
+    return false;
+}
+
+// A lookup of one value: `converte` reads the found value; without a row `valor` takes `semLinha`
+// when there is one, else stays as it was.
+template <class T, class Converte>
+bool BuscaValor(T& valor, const std::string& sql, const VariantArray& parametros, const std::string& nome,
+                bool mostra_mensagem, TConexao& conexao, Converte converte, std::optional<std::type_identity_t<T>> semLinha) {
+    Variant v;
+    if (BuscaPrimeiro(v, sql, &parametros, nome, mostra_mensagem, conexao)) {
+        valor = std::invoke(converte, v);
+        return true;
+    }
+    if (semLinha) valor = *semLinha;
     return false;
 }
 
@@ -126,42 +143,30 @@ int ProximoCodigo(const std::string& tabela, const std::string& campo, int id_em
 
 bool BuscaValorString(std::string& valor, const std::string& sql, const VariantArray& parametros,
                       const std::string& nome, bool mostra_mensagem, TConexao& conexao) {
-    Variant v;
-    const bool achou = BuscaPrimeiro(v, sql, &parametros, nome, mostra_mensagem, conexao);
-    valor = achou ? v.AsString() : std::string();
-    return achou;
+    return BuscaValor(valor, sql, parametros, nome, mostra_mensagem, conexao, &Variant::AsString,
+                      std::optional<std::string>(""));
 }
 
 bool BuscaValorFloat(double& valor, const std::string& sql, const VariantArray& parametros, const std::string& nome,
                      bool mostra_mensagem, TConexao& conexao) {
-    Variant v;
-    const bool achou = BuscaPrimeiro(v, sql, &parametros, nome, mostra_mensagem, conexao);
-    if (achou) valor = v.AsFloat();
-    return achou;
+    return BuscaValor(valor, sql, parametros, nome, mostra_mensagem, conexao, &Variant::AsFloat, std::nullopt);
 }
 
 bool BuscaValorInteiro(int& valor, const std::string& sql, const VariantArray& parametros, const std::string& nome,
                        bool mostra_mensagem, TConexao& conexao) {
-    Variant v;
-    const bool achou = BuscaPrimeiro(v, sql, &parametros, nome, mostra_mensagem, conexao);
-    valor = achou ? v.AsInteger() : 0;
-    return achou;
+    return BuscaValor(valor, sql, parametros, nome, mostra_mensagem, conexao, &Variant::AsInteger,
+                      std::optional<int>(0));
 }
 
 bool BuscaValorVariant(Variant& valor, const std::string& sql, const VariantArray& parametros,
                        const std::string& nome, bool mostra_mensagem, TConexao& conexao) {
-    Variant v;
-    const bool achou = BuscaPrimeiro(v, sql, &parametros, nome, mostra_mensagem, conexao);
-    valor = achou ? v : Variant();
-    return achou;
+    return BuscaValor(valor, sql, parametros, nome, mostra_mensagem, conexao, [](const Variant& v) { return v; },
+                      std::optional<Variant>(Variant()));
 }
 
 bool BuscaValorBoolean(bool& valor, const std::string& sql, const VariantArray& parametros, const std::string& nome,
                        bool mostra_mensagem, TConexao& conexao) {
-    Variant v;
-    const bool achou = BuscaPrimeiro(v, sql, &parametros, nome, mostra_mensagem, conexao);
-    if (achou) valor = v.AsBoolean();
-    return achou;
+    return BuscaValor(valor, sql, parametros, nome, mostra_mensagem, conexao, &Variant::AsBoolean, std::nullopt);
 }
 
 bool BuscaValorString(std::string& valor, const std::string& sql, const std::string& nome, bool mostra_mensagem) {
