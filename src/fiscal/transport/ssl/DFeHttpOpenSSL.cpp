@@ -137,7 +137,16 @@ void TDFeHttpOpenSSL::Execute() {
 
     if (!FpDFeSSL.ProxyHost.empty()) {
         curl_easy_setopt(c.h, CURLOPT_PROXY, FpDFeSSL.ProxyHost.c_str());
-        if (!FpDFeSSL.ProxyPort.empty()) curl_easy_setopt(c.h, CURLOPT_PROXYPORT, std::stol(FpDFeSSL.ProxyPort));
+        if (!FpDFeSSL.ProxyPort.empty()) {
+            const std::string& porta = FpDFeSSL.ProxyPort;
+            const bool numero = porta.size() <= 5 && porta.find_first_not_of("0123456789") == std::string::npos;
+            if (!numero || std::stol(porta) < 1 || std::stol(porta) > 65535) {
+                InternalErrorCode = CURLE_URL_MALFORMAT;
+                lastError_ = "Porta do proxy inválida: \"" + porta + "\"";
+                return;
+            }
+            curl_easy_setopt(c.h, CURLOPT_PROXYPORT, std::stol(porta));
+        }
         if (!FpDFeSSL.ProxyUser.empty()) {
             curl_easy_setopt(c.h, CURLOPT_PROXYUSERNAME, FpDFeSSL.ProxyUser.c_str());
             curl_easy_setopt(c.h, CURLOPT_PROXYPASSWORD, FpDFeSSL.ProxyPass.c_str());

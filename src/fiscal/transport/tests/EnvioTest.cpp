@@ -179,6 +179,16 @@ TEST(Envio, Protocolos) {
     EXPECT_EQ(servidor.Requests().size(), 4u);
 }
 
+TEST(Envio, PortaDoProxyInvalida) {
+    TDFeSSL ssl;
+    Configura(ssl);
+    ssl.ProxyHost = "127.0.0.1";
+    ssl.ProxyPort = "31a8";
+    std::string envelope = kEnvelope;
+    const std::string msg = Falha([&] { ssl.Enviar(envelope, "https://127.0.0.1:1/", ""); });
+    EXPECT_NE(msg.find("Porta do proxy inválida: \"31a8\""), std::string::npos) << msg;
+}
+
 TEST(Envio, BackEndsQueNaoExistemAqui) {
     TDFeSSL ssl;
     ssl.SetSSLHttpLib(TSSLHttpLib::httpWinHttp);
