@@ -18,10 +18,6 @@ constexpr std::array<char, 64> kSemAcento = {
     'a', 'a', 'a', 'a', 'a', 'a', 'a', 'c', 'e', 'e', 'e', 'e', 'i', 'i', 'i', 'i',  // E0-EF
     'o', 'n', 'o', 'o', 'o', 'o', 'o', '/', '0', 'u', 'u', 'u', 'u', 'y', 'b', 'y'}; // F0-FF
 
-std::string Substituir(std::string s, std::string_view de, std::string_view para) {
-    return StringReplaceAll(std::move(s), de, para);
-}
-
 int NumeroOuZero(std::string_view s) { return StrToIntDef(std::string(s), 0); }
 
 std::string Trecho(std::string_view s, size_t inicio1, size_t tamanho) {
@@ -36,33 +32,59 @@ constexpr int kMunicipiosExcecao[] = {2201919, 2202251, 2201988, 2611533, 311783
 
 }  // namespace
 
+namespace {
+char SinalASCII(char32_t cp) {
+    if (cp >= 0xC0 && cp <= 0xFF && kSemAcento[cp - 0xC0]) return kSemAcento[cp - 0xC0];
+    return (cp == 8 || cp == 10 || cp == 13 || (cp >= 32 && cp <= 126)) ? char(cp) : ' ';
+}
+}  // namespace
+
 std::string RetirarAcentos(std::string_view texto) {
     std::string r;
     r.reserve(texto.size());
-    for (char32_t cp : Utf8ToCodePoints(texto)) {
-        if (cp >= 0xC0 && cp <= 0xFF && kSemAcento[cp - 0xC0]) cp = char32_t(kSemAcento[cp - 0xC0]);
-        if (cp == 8 || cp == 10 || cp == 13 || (cp >= 32 && cp <= 126))
-            r += char(cp);
-        else
-            r += ' ';
-    }
+    const bool ascii = std::all_of(texto.begin(), texto.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii)
+        for (char c : texto) r += SinalASCII(char32_t(c));
+    else
+        for (char32_t cp : Utf8ToCodePoints(texto)) r += SinalASCII(cp);
     return r;
 }
 
 std::string TratarTextoXML(bool retirarEspacos, std::string_view texto, bool retirarAcentos,
                            bool substituirQuebrasLinha, std::string_view quebraDeLinha) {
-    std::string r = retirarAcentos ? RetirarAcentos(texto) : std::string(texto);
-    r = Substituir(std::move(r), "&", "&amp;");
-    r = Substituir(std::move(r), "<", "&lt;");
-    r = Substituir(std::move(r), ">", "&gt;");
-    r = Substituir(std::move(r), "\"", "&quot;");
-    r = Substituir(std::move(r), "'", "&#39;");
-    if (retirarEspacos)
-        while (r.find("  ") != std::string::npos) r = Substituir(std::move(r), "  ", " ");
-    if (substituirQuebrasLinha && !Trim(r).empty()) {
-        r = Substituir(std::move(r), "\r\n", "\n");
-        r = Substituir(std::move(r), "\r", "\n");
-        if (quebraDeLinha != "\n") r = Substituir(std::move(r), "\n", quebraDeLinha);
+    const std::string semAcento = retirarAcentos ? RetirarAcentos(texto) : std::string();
+    const std::string_view origem = retirarAcentos ? std::string_view(semAcento) : texto;
+
+    // The five XML characters escaped and, when asked, every run of blanks made one blank.
+    std::string r;
+    r.reserve(origem.size() + 16);
+    for (char c : origem) {
+        switch (c) {
+            case '&': r += "&amp;"; break;
+            case '<': r += "&lt;"; break;
+            case '>': r += "&gt;"; break;
+            case '"': r += "&quot;"; break;
+            case '\'': r += "&#39;"; break;
+            case ' ':
+                if (!(retirarEspacos && !r.empty() && r.back() == ' ')) r += ' ';
+                break;
+            default: r += c;
+        }
+    }
+
+    const bool temTexto = std::any_of(r.begin(), r.end(), [](char c) { return static_cast<unsigned char>(c) > ' '; });
+    if (substituirQuebrasLinha && temTexto && r.find_first_of("\r\n") != std::string::npos) {
+        // CR LF and a lone CR become LF; every LF becomes the replacement (unless it is LF).
+        std::string q;
+        q.reserve(r.size());
+        for (size_t i = 0; i < r.size(); ++i) {
+            const bool quebra = r[i] == '\n' || r[i] == '\r';
+            if (r[i] == '\r' && i + 1 < r.size() && r[i + 1] == '\n') ++i;
+            if (!quebra) q += r[i];
+            else if (quebraDeLinha == "\n") q += '\n';
+            else q += quebraDeLinha;
+        }
+        r = std::move(q);
     }
     return Trim(r);
 }

@@ -1,5 +1,6 @@
 #include "fiscal/model/pcnGerador.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 
@@ -14,15 +15,16 @@ namespace vantre {
 namespace {
 
 // "|" + item occurs in "|" + text for some non-empty item of the "|"-separated list.
-bool ConstaDaLista(const std::string& lista, const std::string& texto) {
-    if (lista.empty()) return false;
-    const std::string alvo = "|" + texto;
-    size_t inicio = 0;
-    while (inicio < lista.size()) {
-        size_t fim = lista.find('|', inicio);
-        if (fim == std::string::npos) fim = lista.size();
-        if (fim > inicio && alvo.find("|" + lista.substr(inicio, fim - inicio)) != std::string::npos) return true;
-        inicio = fim + 1;
+bool ConstaDaLista(std::string_view lista, std::string_view texto) {
+    const bool temBarra = texto.find('|') != std::string_view::npos;
+    while (!lista.empty()) {
+        const size_t fim = std::min(lista.find('|'), lista.size());
+        const std::string_view item = lista.substr(0, fim);
+        if (!item.empty()) {
+            if (texto.starts_with(item)) return true;
+            if (temBarra && ("|" + std::string(texto)).find("|" + std::string(item)) != std::string::npos) return true;
+        }
+        lista.remove_prefix(std::min(fim + 1, lista.size()));
     }
     return false;
 }

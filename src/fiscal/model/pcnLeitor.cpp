@@ -1,6 +1,7 @@
 #include "fiscal/model/pcnLeitor.h"
 
 #include <charconv>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <tuple>
@@ -13,6 +14,14 @@
 namespace vantre {
 
 namespace {
+
+// Plain search with the C library's substring search, much faster than a first-character scan
+// on XML text, where every other character is a "<".
+size_t Procura(std::string_view texto, std::string_view alvo, size_t de = 0) {
+    if (de > texto.size()) return std::string_view::npos;
+    const void* p = memmem(texto.data() + de, texto.size() - de, alvo.data(), alvo.size());
+    return p ? size_t(static_cast<const char*>(p) - texto.data()) : std::string_view::npos;
+}
 
 std::string JuntarLinhas(const std::string& texto) {
     std::string r;
@@ -115,65 +124,89 @@ bool TLeitor::CarregarArquivo(std::istream& Stream) {
 std::string TLeitor::rExtrai(int nivel, const std::string& TagInicio, const std::string& TagFim, int item) {
     const std::string inicio = Trim(TagInicio);
     const std::string fimTag = Trim(TagFim).empty() ? inicio : Trim(TagFim);
-    FNivel[0] = Arquivo;
     std::string& destino = NivelRef(nivel);
-    std::string texto = Nivel(nivel - 1);
+    if (nivel == 1 && Arquivo != FArquivoVisto) {
+        FArquivoVisto = Arquivo;
+        ++FGeracao[0];
+    }
+    // Level 0 is always Arquivo; the text is searched in place, never copied.
+    const std::string_view fonte = Nivel(nivel - 1);
+    std::string_view texto = fonte;
     Grupo.clear();
 
     const std::string fecha = "</" + fimTag + ">";
-    for (int i = 1; i < item; ++i) {
-        const size_t p = texto.find(fecha);
-        if (p == std::string::npos) return "";  // fewer groups than asked for
-        texto.erase(0, p + fecha.size());
+    Continuacao& c = FContinua[size_t(nivel)];
+    const uint64_t geracao = FGeracao[size_t(nivel - 1)];
+    if (item > 1 && c.GeracaoFonte == geracao && c.TagFim == fimTag && c.Item == item - 1 && c.Posicao <= fonte.size()) {
+        texto.remove_prefix(c.Posicao);
+    } else {
+        for (int i = 1; i < item; ++i) {
+            const size_t p = Procura(texto, fecha);
+            if (p == std::string_view::npos) return "";  // fewer groups than asked for
+            texto.remove_prefix(p + fecha.size());
+        }
     }
+    const size_t base = fonte.size() - texto.size();
+    c = Continuacao{};
 
-    size_t pFim = texto.find(fecha);
+    size_t pFim = Procura(texto, fecha);
     size_t tamanhoFim = fecha.size();
-    if (pFim == std::string::npos) {
+    if (pFim == std::string_view::npos) {
         const std::string fechaNs = "</" + fimTag + ":";
-        pFim = texto.find(fechaNs);
+        pFim = Procura(texto, fechaNs);
         tamanhoFim = fechaNs.size();
+    } else {
+        c = Continuacao{geracao, fimTag, item, base + pFim + fecha.size()};
     }
-    if (pFim == std::string::npos) return "";
-    texto.resize(pFim + tamanhoFim);
+    if (pFim == std::string_view::npos) return "";
+    texto = texto.substr(0, pFim + tamanhoFim);
 
-    size_t pIni = texto.find("<" + inicio + ">");
-    if (pIni == std::string::npos) pIni = texto.find("<" + inicio + " ");
-    if (pIni == std::string::npos) pIni = texto.find("<" + inicio + ":");
-    if (pIni == std::string::npos) return "";
+    size_t pIni = Procura(texto, "<" + inicio + ">");
+    if (pIni == std::string_view::npos) pIni = Procura(texto, "<" + inicio + " ");
+    if (pIni == std::string_view::npos) pIni = Procura(texto, "<" + inicio + ":");
+    if (pIni == std::string_view::npos) return "";
 
-    std::string resultado = texto.substr(pIni);
-    while (!resultado.empty() && static_cast<unsigned char>(resultado.back()) <= ' ') resultado.pop_back();
-    destino = resultado;
-    Grupo = resultado;
-    return resultado;
+    texto.remove_prefix(pIni);
+    while (!texto.empty() && static_cast<unsigned char>(texto.back()) <= ' ') texto.remove_suffix(1);
+    destino.assign(texto);
+    ++FGeracao[size_t(nivel)];
+    Grupo = destino;
+    return destino;
+}
+
+const std::string& TLeitor::GrupoMaiusculo() {
+    if (Grupo != FGrupoVisto) {
+        FGrupoVisto = Grupo;
+        FGrupoMaiusculo = UpperCase(Grupo);
+    }
+    return FGrupoMaiusculo;
 }
 
 Variant TLeitor::rCampo(TpcnTipoCampo Tipo, const std::string& TAG, const std::string& TAGparada) {
     const std::string tag = UpperCase(Trim(TAG));
-    const std::string grupo = UpperCase(Grupo);  // ASCII only: byte positions stay those of Grupo
+    const std::string& grupo = GrupoMaiusculo();  // ASCII only: byte positions stay those of Grupo
     const std::string abre = "<" + tag + ">", fecha = "</" + tag + ">";
 
-    const size_t pAbre = grupo.find(abre);
+    const size_t pAbre = Procura(grupo, abre);
     auto pos1 = [](size_t p) { return p == std::string::npos ? size_t(0) : p + 1; };
     const size_t ini = pos1(pAbre);
     size_t fim;
     if (!Trim(TAGparada).empty()) {
-        fim = pos1(grupo.find("<" + UpperCase(Trim(TAGparada)) + ">"));
+        fim = pos1(Procura(grupo, "<" + UpperCase(Trim(TAGparada)) + ">"));
         if (fim == 0) fim = ini;
     } else {
-        fim = pos1(grupo.find(fecha));
+        fim = pos1(Procura(grupo, fecha));
     }
 
     std::string conteudo;
     if (fim >= ini) {
         if (pAbre != std::string::npos) {
             const size_t inicio = pAbre + abre.size();
-            const size_t pFecha = grupo.find(fecha, inicio);
+            const size_t pFecha = Procura(grupo, fecha, inicio);
             if (pFecha != std::string::npos) conteudo = Grupo.substr(inicio, pFecha - inicio);
         } else {
             // A start tag with attributes: the content starts after the last ">" before the end tag.
-            const size_t pFecha = grupo.find(fecha);
+            const size_t pFecha = Procura(grupo, fecha);
             const bool depoisDaParada = !Trim(TAGparada).empty() && fim > 0 && pFecha != std::string::npos && pFecha + 1 > fim;
             if (pFecha != std::string::npos && pFecha > 0 && !depoisDaParada) {
                 const size_t gt = grupo.rfind('>', pFecha - 1);

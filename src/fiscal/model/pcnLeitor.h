@@ -8,6 +8,7 @@
 // Values come back as Variant: text as a string, tcInt/tcInt64 as an integer, decimals as a
 // double, dates and times as TDateTime (the zero date TDateTime(0) when the tag is absent).
 
+#include <cstdint>
 #include <istream>
 #include <string>
 #include <vector>
@@ -28,7 +29,7 @@ public:
     std::string Grupo;
     bool FloatIsIntString = false;
 
-    TLeitor() : FNivel(kNiveis) {}
+    TLeitor() : FNivel(kNiveis), FGeracao(kNiveis, 0), FContinua(kNiveis) {}
 
     // Loads a file: a UTF-8 or UTF-16 byte-order mark decides the encoding, otherwise the bytes
     // go through the program's decoder (UTF-8, CP1252 for bytes that are not UTF-8). Every line
@@ -48,9 +49,23 @@ public:
     const std::string& Nivel(int n) const;
 
 private:
+    // Where the search for item k + 1 of a level resumes after item k was read from the same
+    // text: repeated groups are read item by item, and this keeps that linear.
+    struct Continuacao {
+        uint64_t GeracaoFonte = 0;
+        std::string TagFim;
+        int Item = 0;
+        size_t Posicao = 0;
+    };
+
     std::vector<std::string> FNivel;
+    std::vector<uint64_t> FGeracao;  // bumped whenever a level's text changes
+    std::vector<Continuacao> FContinua;
+    std::string FArquivoVisto;       // the Arquivo the generation of level 0 stands for
+    std::string FGrupoVisto, FGrupoMaiusculo;
     std::vector<std::string> FPilha;
     std::string& NivelRef(int n);
+    const std::string& GrupoMaiusculo();
 };
 
 }  // namespace vantre

@@ -126,6 +126,17 @@ TEST(Leitor, ExtractsGroupsByLevel) {
     EXPECT_EQ(l.rExtrai(1, "semGrupo"), "");
     EXPECT_THROW(l.rExtrai(11, "det"), ELeitorErro);
 
+    // Items read one after another, out of order, and from a replaced text of the same length.
+    l.Arquivo = "<a><i>1</i><i>2</i><i>3</i></a>";
+    EXPECT_EQ(l.rExtrai(1, "i", "", 1), "<i>1</i>");
+    EXPECT_EQ(l.rExtrai(1, "i", "", 2), "<i>2</i>");
+    EXPECT_EQ(l.rExtrai(1, "i", "", 1), "<i>1</i>");
+    EXPECT_EQ(l.rExtrai(1, "i", "", 3), "<i>3</i>");
+    EXPECT_EQ(l.rExtrai(1, "i", "", 4), "");
+    l.rExtrai(1, "i", "", 1);
+    l.Arquivo = "<a><i>4</i><i>5</i><i>6</i></a>";
+    EXPECT_EQ(l.rExtrai(1, "i", "", 2), "<i>5</i>");
+
     l.Grupo = "um";
     l.GroupStore();
     l.Grupo = "dois";
