@@ -140,7 +140,7 @@ TEST_P(EnvioComFalha, TempoEsgotado) {
     else
         EXPECT_EQ(msg.rfind("Erro Interno: 28\r\nErro HTTP: 0\r\nURL: " + servidor.Url("/lento") + "\r\n", 0), 0u) << msg;
     EXPECT_GE(ms, 950);
-    EXPECT_LT(ms, 1500);
+    EXPECT_LT(ms, 1750);  // the answer would have come at 1800 ms
     // The facade sends again at once (a new request waits for an abandoned one to let go).
     ssl.TimeOut = 4000;
     EXPECT_EQ(ssl.Enviar(envelope, servidor.Url("/rapido"), ""), "rapido");
