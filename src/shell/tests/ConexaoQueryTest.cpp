@@ -104,7 +104,8 @@ TEST_F(QueryTest, CamposTipadosPelaColunaENulos) {
 }
 
 TEST_F(QueryTest, ParametrosPorNomeEPosicaoVaoComoValores) {
-    Sql("create table q_param (id int primary key, nome text, valor numeric(15,2), quando timestamp, ativo boolean)");
+    Sql("drop table if exists q_param; create table q_param (id int primary key, nome text, "
+        "valor numeric(15,2), quando timestamp, ativo boolean)");
     TQuery q;
     q.SQL.Add("insert into q_param values (:id, :nome, :valor, :quando, :ativo)");
     ASSERT_EQ(q.ParamCount(), 5);
