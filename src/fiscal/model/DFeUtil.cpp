@@ -349,19 +349,25 @@ std::string AjustarNro(bool AjustarTagNro, std::string_view nro) {
 // ---- Lookups and hash ----------------------------------------------------------------------
 
 namespace {
+
 std::mutex& TravaIBGE() {
     static std::mutex m;
     return m;
 }
-}  // namespace
 
-TDAZaIBGE& CarregarIBGE(const std::string& pasta) {
+TDAZaIBGE& IBGECarregado(const std::string& pasta) {
     static TDAZaIBGE ibge;
-    std::lock_guard trava(TravaIBGE());
     std::string folder = pasta.empty() ? ProgramFolder::Path() : pasta;
     if (!folder.empty() && folder.back() != '/') folder += '/';
     ibge.Carregar(folder + (ibge.CacheArquivo.empty() ? std::string("DAZaIBGE.txt") : ibge.CacheArquivo));
     return ibge;
+}
+
+}  // namespace
+
+TDAZaIBGE& CarregarIBGE(const std::string& pasta) {
+    std::lock_guard trava(TravaIBGE());
+    return IBGECarregado(pasta);
 }
 
 void ObterMunicipioPorCodigo(int codigo, std::string& uf, const std::string& pasta, std::string& municipio,
@@ -370,7 +376,8 @@ void ObterMunicipioPorCodigo(int codigo, std::string& uf, const std::string& pas
     municipio.clear();
     if (!CodigoUFValido(codigo / 100000)) return;
     try {
-        const auto cidades = CarregarIBGE(pasta).BuscarPorCodigo(codigo);
+        std::lock_guard trava(TravaIBGE());
+        const auto cidades = IBGECarregado(pasta).BuscarPorCodigo(codigo);
         uf = cidades.front().UF;
         municipio = cidades.front().Municipio;
     } catch (const EDAZaIBGEErro& e) {
@@ -379,7 +386,8 @@ void ObterMunicipioPorCodigo(int codigo, std::string& uf, const std::string& pas
 }
 
 int ObterCodigoMunicipio(const std::string& municipio, const std::string& uf, const std::string& pasta) {
-    const auto cidades = CarregarIBGE(pasta).BuscarPorNome(municipio, uf);
+    std::lock_guard trava(TravaIBGE());
+    const auto cidades = IBGECarregado(pasta).BuscarPorNome(municipio, uf);
     return cidades.empty() ? 0 : cidades.front().CodMunicipio;
 }
 

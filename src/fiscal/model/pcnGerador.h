@@ -5,6 +5,11 @@
 // each becomes a line of ListaDeAlertas, and the caller decides from that list whether the
 // document is usable. The TXT mirror fills a positional text layout with the same values when
 // LayoutArquivoTXT holds one.
+//
+// Values are passed as Variant in one form per kind, the form every document writer uses:
+// text as std::string (UTF-8), tcInt as int, tcInt64 as int64_t, decimals as double, tcBoolStr as
+// bool, dates and times as TDateTime. The zero date 30/12/1899 is TDateTime(0) and means "no
+// date": an optional date field holding it is not written, a required one is written empty.
 
 #include <string>
 #include <vector>
