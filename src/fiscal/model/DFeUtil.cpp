@@ -56,11 +56,6 @@ constexpr int kProibidos8[] = {0,        11111111, 22222222, 33333333, 44444444,
                                77777777, 88888888, 99999999, 12345678, 23456789, 34567890, 45678901,
                                56789012, 67890123, 78901234, 89012345, 90123456, 1234567};
 
-std::string Trecho(std::string_view s, size_t inicio1, size_t n) {
-    if (inicio1 == 0 || inicio1 > s.size()) return "";
-    return std::string(s.substr(inicio1 - 1, n));
-}
-
 int NumeroOuZero(const std::string& s) { return StrToIntDef(s, 0); }
 
 // The field padded with zeros on the left to `largura`; a longer value keeps its leftmost digits.

@@ -20,11 +20,6 @@ constexpr std::array<char, 64> kSemAcento = {
 
 int NumeroOuZero(std::string_view s) { return StrToIntDef(std::string(s), 0); }
 
-std::string Trecho(std::string_view s, size_t inicio1, size_t tamanho) {
-    if (inicio1 == 0 || inicio1 > s.size()) return "";
-    return std::string(s.substr(inicio1 - 1, tamanho));
-}
-
 constexpr int kCodigosUF[] = {12, 27, 16, 13, 29, 23, 53, 32, 52, 21, 51, 50, 31, 15, 25,
                               41, 26, 22, 33, 24, 43, 11, 14, 42, 35, 28, 17, 90, 91};
 constexpr int kMunicipiosExcecao[] = {2201919, 2202251, 2201988, 2611533, 3117836,
@@ -162,6 +157,11 @@ std::string InteiroComZeros(int64_t numero, int largura) {
     if (largura <= 0) return "";
     const std::string s = std::string(size_t(largura), '0') + IntToStr(numero);
     return s.substr(s.size() - size_t(largura));
+}
+
+std::string Trecho(std::string_view texto, size_t inicio1, size_t n) {
+    if (inicio1 == 0 || inicio1 > texto.size()) return "";
+    return std::string(texto.substr(inicio1 - 1, n));
 }
 
 std::string SomenteDigitos(std::string_view texto) {

@@ -33,6 +33,8 @@ int SomaPesos12(std::string_view digitos);
 
 std::string InteiroComZeros(int64_t numero, int largura);  // the rightmost `largura` characters
 std::string SomenteDigitos(std::string_view texto);
+// `n` characters from position `inicio1` (counted from 1); "" when it lies beyond the text.
+std::string Trecho(std::string_view texto, size_t inicio1, size_t n);
 bool TextoSoDigitos(std::string_view texto);
 int PosicaoAPartir(std::string_view sub, std::string_view texto, int inicio);  // from 1; 0 when absent
 

@@ -32,6 +32,21 @@ std::string EnumeradoParaTextoPorIndice(int valor, std::span<const std::string_v
     return std::string(textos[size_t(valor)]);
 }
 
+int CasasDecimais(TpcnTipoCampo tipo) {
+    switch (tipo) {
+        case tcDe1: return 1;
+        case tcDe2: return 2;
+        case tcDe3: return 3;
+        case tcDe4: return 4;
+        case tcDe5: return 5;
+        case tcDe6: return 6;
+        case tcDe7: return 7;
+        case tcDe8: return 8;
+        case tcDe10: return 10;
+        default: return -1;
+    }
+}
+
 // One writing and one reading function over the same table.
 #define VANTRE_PAR_CODIGO(Nome, Enum, tabela)                                                   \
     std::string Nome##ToStr(Enum v) { return EnumeradoParaTexto(int(v), tabela); }              \

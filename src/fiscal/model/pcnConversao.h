@@ -38,6 +38,9 @@ enum TpcnTipoCampo : uint8_t {
 };
 enum TpcnFormatoGravacao : uint8_t { fgXML, fgTXT };
 
+// The decimal places of a decimal kind (tcDe1 ... tcDe10), -1 for the other kinds.
+int CasasDecimais(TpcnTipoCampo tipo);
+
 // ---- Setting enumerations (no code table) -------------------------------------------------
 
 enum TpcnTagAssinatura : uint8_t { taSempre, taNunca, taSomenteSeAssinada, taSomenteParaNaoAssinada };

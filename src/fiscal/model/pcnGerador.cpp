@@ -29,21 +29,6 @@ bool ConstaDaLista(std::string_view lista, std::string_view texto) {
     return false;
 }
 
-int CasasDecimais(TpcnTipoCampo tipo) {
-    switch (tipo) {
-        case tcDe1: return 1;
-        case tcDe2: return 2;
-        case tcDe3: return 3;
-        case tcDe4: return 4;
-        case tcDe5: return 5;
-        case tcDe6: return 6;
-        case tcDe7: return 7;
-        case tcDe8: return 8;
-        case tcDe10: return 10;
-        default: return -1;
-    }
-}
-
 std::string DoisDigitos(int v) { return InteiroComZeros(v, 2); }
 
 std::string ComZerosAEsquerda(std::string s, int min) {

@@ -38,29 +38,9 @@ std::string JuntarLinhas(const std::string& texto) {
     return r;
 }
 
-// Characters `inicio1`.. (from 1) of `s`, `n` of them.
-std::string Parte(const std::string& s, size_t inicio1, size_t n) {
-    if (inicio1 == 0 || inicio1 > s.size()) return "";
-    return s.substr(inicio1 - 1, n);
-}
-
 int Numero(const std::string& s) { return StrToInt(s); }  // EConvertError when not a number
 
 int NumeroOuZero(const std::string& s) { return StrToIntDef(s, 0); }
-
-int CasasDecimais(TpcnTipoCampo tipo) {
-    switch (tipo) {
-        case tcDe2: return 2;
-        case tcDe3: return 3;
-        case tcDe4: return 4;
-        case tcDe5: return 5;
-        case tcDe6: return 6;
-        case tcDe7: return 7;
-        case tcDe8: return 8;
-        case tcDe10: return 10;
-        default: return -1;
-    }
-}
 
 double LerDecimal(std::string s, bool inteiroComCasas, int casas) {
     s = Trim(s);
@@ -242,27 +222,27 @@ Variant TLeitor::rCampo(TpcnTipoCampo Tipo, const std::string& TAG, const std::s
     if (conteudo.empty()) return Variant(TDateTime(0));
     const std::string& c = conteudo;
     auto hora = [&](size_t h, size_t m, size_t s) {
-        return std::tuple{NumeroOuZero(Parte(c, h, 2)), NumeroOuZero(Parte(c, m, 2)), NumeroOuZero(Parte(c, s, 2))};
+        return std::tuple{NumeroOuZero(Trecho(c, h, 2)), NumeroOuZero(Trecho(c, m, 2)), NumeroOuZero(Trecho(c, s, 2))};
     };
     switch (Tipo) {
-        case tcDat: return EncodeDate(Numero(Parte(c, 1, 4)), Numero(Parte(c, 6, 2)), Numero(Parte(c, 9, 2)));
+        case tcDat: return EncodeDate(Numero(Trecho(c, 1, 4)), Numero(Trecho(c, 6, 2)), Numero(Trecho(c, 9, 2)));
         case tcDatHor: {
             if (c.find('/') == std::string::npos) {
                 const auto [h, m, s] = hora(12, 15, 18);
-                return EncodeDateTime(Numero(Parte(c, 1, 4)), Numero(Parte(c, 6, 2)), Numero(Parte(c, 9, 2)), h, m, s);
+                return EncodeDateTime(Numero(Trecho(c, 1, 4)), Numero(Trecho(c, 6, 2)), Numero(Trecho(c, 9, 2)), h, m, s);
             }
             const bool separado = c.size() >= 11 && (c[10] == ' ' || c[10] == 'T');
             const auto [h, m, s] = separado ? hora(12, 15, 18) : hora(11, 14, 17);
-            return EncodeDateTime(Numero(Parte(c, 7, 4)), Numero(Parte(c, 4, 2)), Numero(Parte(c, 1, 2)), h, m, s);
+            return EncodeDateTime(Numero(Trecho(c, 7, 4)), Numero(Trecho(c, 4, 2)), Numero(Trecho(c, 1, 2)), h, m, s);
         }
-        case tcHor: return EncodeTime(Numero(Parte(c, 1, 2)), Numero(Parte(c, 4, 2)), Numero(Parte(c, 7, 2)));
-        case tcDatCFe: return EncodeDate(Numero(Parte(c, 1, 4)), Numero(Parte(c, 5, 2)), Numero(Parte(c, 7, 2)));
-        case tcHorCFe: return EncodeTime(Numero(Parte(c, 1, 2)), Numero(Parte(c, 3, 2)), Numero(Parte(c, 5, 2)));
+        case tcHor: return EncodeTime(Numero(Trecho(c, 1, 2)), Numero(Trecho(c, 4, 2)), Numero(Trecho(c, 7, 2)));
+        case tcDatCFe: return EncodeDate(Numero(Trecho(c, 1, 4)), Numero(Trecho(c, 5, 2)), Numero(Trecho(c, 7, 2)));
+        case tcHorCFe: return EncodeTime(Numero(Trecho(c, 1, 2)), Numero(Trecho(c, 3, 2)), Numero(Trecho(c, 5, 2)));
         case tcDatHorCFe:
-            return EncodeDateTime(Numero(Parte(c, 1, 4)), Numero(Parte(c, 5, 2)), Numero(Parte(c, 7, 2)),
-                                  Numero(Parte(c, 9, 2)), Numero(Parte(c, 11, 2)), Numero(Parte(c, 13, 2)));
-        case tcDatVcto: return EncodeDate(Numero(Parte(c, 7, 4)), Numero(Parte(c, 4, 2)), Numero(Parte(c, 1, 2)));
-        case tcDatBol: return EncodeDate(Numero(Parte(c, 5, 4)), Numero(Parte(c, 3, 2)), Numero(Parte(c, 1, 2)));
+            return EncodeDateTime(Numero(Trecho(c, 1, 4)), Numero(Trecho(c, 5, 2)), Numero(Trecho(c, 7, 2)),
+                                  Numero(Trecho(c, 9, 2)), Numero(Trecho(c, 11, 2)), Numero(Trecho(c, 13, 2)));
+        case tcDatVcto: return EncodeDate(Numero(Trecho(c, 7, 4)), Numero(Trecho(c, 4, 2)), Numero(Trecho(c, 1, 2)));
+        case tcDatBol: return EncodeDate(Numero(Trecho(c, 5, 4)), Numero(Trecho(c, 3, 2)), Numero(Trecho(c, 1, 2)));
         default: return Variant();
     }
 }
