@@ -287,7 +287,9 @@ TEST(EventTypes, CodesNamesAndTheRegistry) {
     // Every NF-e reading row reads a member that writes the same code.
     for (int i = 0; i <= teCancConcFinanceira; ++i) {
         const TpcnTpEvento lido = StrToTpEventoNFe(ok, TpEventoToStr(TpcnTpEvento(i)));
-        if (ok) EXPECT_EQ(TpEventoToStr(lido), TpEventoToStr(TpcnTpEvento(i)));
+        if (ok) {
+            EXPECT_EQ(TpEventoToStr(lido), TpEventoToStr(TpcnTpEvento(i)));
+        }
     }
 
     EXPECT_EQ(StrToTpEventoDFe(ok, "110112", "nfe"), teCancSubst);
