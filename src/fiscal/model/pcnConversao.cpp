@@ -47,10 +47,6 @@ int CasasDecimais(TpcnTipoCampo tipo) {
     }
 }
 
-// One writing and one reading function over the same table.
-#define VANTRE_PAR_CODIGO(Nome, Enum, tabela)                                                   \
-    std::string Nome##ToStr(Enum v) { return EnumeradoParaTexto(int(v), tabela); }              \
-    Enum StrTo##Nome(bool& ok, std::string_view s) { return Enum(TextoParaEnumerado(ok, s, tabela)); }
 
 namespace {
 constexpr int k255 = kNaoInformado255;

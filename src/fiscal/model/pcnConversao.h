@@ -29,6 +29,12 @@ std::string EnumeradoParaTextoPorIndice(int valor, std::span<const std::string_v
 
 inline constexpr uint8_t kNaoInformado255 = 255;
 
+// Defines the writing function NomeToStr and the reading function StrToNome of an enumeration over
+// one table of LinhaCodigo rows (for the code-table units).
+#define VANTRE_PAR_CODIGO(Nome, Enum, tabela)                                                   \
+    std::string Nome##ToStr(Enum v) { return EnumeradoParaTexto(int(v), tabela); }              \
+    Enum StrTo##Nome(bool& ok, std::string_view s) { return Enum(TextoParaEnumerado(ok, s, tabela)); }
+
 // ---- Field kinds of the writer and the reader ---------------------------------------------
 
 enum TpcnTipoCampo : uint8_t {

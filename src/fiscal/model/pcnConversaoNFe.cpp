@@ -8,9 +8,6 @@
 
 namespace vantre {
 
-#define VANTRE_PAR_CODIGO(Nome, Enum, tabela)                                                   \
-    std::string Nome##ToStr(Enum v) { return EnumeradoParaTexto(int(v), tabela); }              \
-    Enum StrTo##Nome(bool& ok, std::string_view s) { return Enum(TextoParaEnumerado(ok, s, tabela)); }
 
 namespace {
 

@@ -1,0 +1,63 @@
+#pragma once
+// TProcNFe: the authorisation protocol of one NF-e/NFC-e (the protNFe values) and the inputs of
+// the authorised-document wrapper nfeProc. Each document model owns one; the writer puts its
+// protNFe after the signed NFe when nProt is filled.
+
+#include <string>
+
+#include "base/DateTime.h"
+#include "fiscal/model/pcnConversao.h"
+#include "fiscal/model/pcnGerador.h"
+
+namespace vantre {
+
+class TProcNFe {
+public:
+    TProcNFe() = default;
+    TProcNFe(const TProcNFe& o) { Assign(o); }
+    TProcNFe& operator=(const TProcNFe& o) {
+        Assign(o);
+        return *this;
+    }
+
+    TGerador Gerador;
+    std::string PathNFe;
+    std::string PathRetConsReciNFe;
+    std::string PathRetConsSitNFe;
+    TpcnTipoAmbiente tpAmb = taProducao;
+    std::string verAplic;
+    std::string chNFe;
+    TDateTime dhRecbto;
+    std::string nProt;
+    std::string digVal;
+    int cStat = 0;
+    std::string xMotivo;
+    std::string Versao;
+    int cMsg = 0;
+    std::string xMsg;
+    std::string XML_NFe;
+    std::string XML_prot;
+
+    // Copies every field (not the writer).
+    void Assign(const TProcNFe& Source) {
+        if (&Source == this) return;
+        PathNFe = Source.PathNFe;
+        PathRetConsReciNFe = Source.PathRetConsReciNFe;
+        PathRetConsSitNFe = Source.PathRetConsSitNFe;
+        tpAmb = Source.tpAmb;
+        verAplic = Source.verAplic;
+        chNFe = Source.chNFe;
+        dhRecbto = Source.dhRecbto;
+        nProt = Source.nProt;
+        digVal = Source.digVal;
+        cStat = Source.cStat;
+        xMotivo = Source.xMotivo;
+        Versao = Source.Versao;
+        cMsg = Source.cMsg;
+        xMsg = Source.xMsg;
+        XML_NFe = Source.XML_NFe;
+        XML_prot = Source.XML_prot;
+    }
+};
+
+}  // namespace vantre
