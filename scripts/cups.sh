@@ -79,7 +79,7 @@ Accepting Yes
 Shared No
 </Printer>
 CONF
-    /usr/sbin/cupsd -c "$dir/conf/cupsd.conf" -s "$dir/conf/cups-files.conf" -f &
+    /usr/sbin/cupsd -c "$dir/conf/cupsd.conf" -s "$dir/conf/cups-files.conf" -f </dev/null >"$dir/log/cupsd.out" 2>&1 &
     echo $! > "$dir/cupsd.pid"
     for _ in $(seq 1 100); do
       if (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null; then echo "CUPS_SERVER=127.0.0.1:$port"; exit 0; fi

@@ -1,7 +1,6 @@
 #pragma once
 // The system's printer queue as the printer-queue driver sees it: installed printers, the
-// default printer and raw jobs. CupsPrinterQueue talks to the CUPS server of CUPS_SERVER (or
-// the local one) through libcups.
+// default printer and raw jobs, through libcups.
 
 #include <memory>
 #include <string>
@@ -18,6 +17,7 @@ public:
     virtual void PrintRaw(const std::string& printer, const std::string& jobName, const std::string& bytes) = 0;
 };
 
-std::shared_ptr<PrinterQueue> CupsPrinterQueue();
+// `server` "host:port" talks to that server; empty uses CUPS_SERVER, else the local one.
+std::shared_ptr<PrinterQueue> CupsPrinterQueue(const std::string& server = "");
 
 }  // namespace vantre
