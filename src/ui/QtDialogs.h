@@ -37,6 +37,7 @@ public:
     explicit DialogScreen(QDialog& dialog, std::string name = {}) : dialog_(dialog), name_(std::move(name)) {}
     std::string ScreenName() const override;
     int Exec() override;
+    QDialog& Dialog() const { return dialog_; }  // tests drive the screen through it
 
 private:
     QDialog& dialog_;

@@ -1,0 +1,59 @@
+#include "TelasTeste.h"
+
+#include <QApplication>
+
+#include "base/Installation.h"
+#include "base/PasswordHash.h"
+#include "shell/Funcao_DB.h"
+#include "shell/uProjeto.h"
+
+namespace vantre::test {
+
+namespace {
+// The one QApplication of the test program (offscreen platform, set by the test runner).
+class QtApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "vantre_shell_tests";
+        static char* argv[] = {name, nullptr};
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        app_ = new QApplication(argc, argv);
+    }
+    void TearDown() override {
+        delete app_;
+        app_ = nullptr;
+    }
+
+private:
+    QApplication* app_ = nullptr;
+};
+const auto* const kQtApp = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+}  // namespace
+
+void TelasTeste::SetUp() {
+    BancoTeste::SetUp();
+    Installation::Create();
+    ProjetoAtual() = Projeto{};
+    Sql("delete from caixa; delete from usuarios; delete from empresas; delete from cidades; delete from estados; "
+        "delete from log_versao");
+}
+
+void TelasTeste::TearDown() {
+    ProjetoAtual() = Projeto{};
+    BancoTeste::TearDown();
+}
+
+void TelasTeste::CriaUsuario(int id, const std::string& nome, const std::string& login, const std::string& senha,
+                             const std::string& direitos, int situacao) {
+    ExecutaSQLParametros("insert into usuarios (usu_001, usu_002, usu_003, usu_004, sit_001) values (:a, :b, :c, :d, :e)",
+                         VariantArray{id, nome, login, senha.empty() ? std::string() : GeraHashSenha(senha), situacao});
+    if (!direitos.empty()) Sql("update usuarios set " + direitos + " where usu_001 = " + std::to_string(id));
+}
+
+void TelasTeste::CriaEmpresa(int id, const std::string& nome) {
+    ExecutaSQLParametros("insert into empresas (emp_001, emp_002, emp_003, identificador) values (:a, :b, :b2, 'VANTRE')",
+                         VariantArray{id, nome, nome});
+}
+
+}  // namespace vantre::test

@@ -1,0 +1,36 @@
+#pragma once
+// The visual frame of most screens: a fixed-size dialog at the screen's centre (Tahoma 13), the
+// main panel `pnPrincipal` and the button strip `pnBotoes` along the bottom, whose first button
+// stands at the right edge; Enter moves to the next control as Tab does.
+
+#include <QDialog>
+#include <QFrame>
+
+class QHBoxLayout;
+class QPushButton;
+
+namespace vantre {
+
+class TDAZaEnterTab;
+
+class TfrmModelo : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmModelo(QWidget* owner = nullptr);
+
+    // The dialog's result as the callers read it (1 confirmed).
+    int Tag = 0;
+
+    QFrame* pnPrincipal;
+    QFrame* pnBotoes;
+    TDAZaEnterTab* DAZaEnterTab1;
+
+protected:
+    // Adds a button to pnBotoes: each new button stands left of the ones before it.
+    QPushButton* AdicionaBotao(const QString& nome, const QString& caption);
+
+private:
+    QHBoxLayout* botoes_;
+};
+
+}  // namespace vantre
