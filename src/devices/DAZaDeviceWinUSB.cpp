@@ -75,8 +75,8 @@ void TDAZaDeviceWinUSB::DetectarTipoEProtocoloDispositivoUSB(const std::string& 
         } else if (prefixo == "\\\\?") {
             match = UpperCase(d.DeviceInterface.substr(0, porta.size())) == up;
         } else if (prefixo == "USB") {
-            std::string wanted = UpperCase(ComNeutral(porta.size() > 4 ? porta.substr(4) : std::string()));
-            match = UpperCase(ComNeutral(d.DeviceName())).substr(0, wanted.size()) == wanted;
+            std::string wanted = ComNeutral(UpperCase(porta.size() > 4 ? porta.substr(4) : std::string()));
+            match = ComNeutral(UpperCase(d.DeviceName())).substr(0, wanted.size()) == wanted;
         } else if (porta.rfind("/dev/tty", 0) == 0) {
             match = d.FrendlyName.find("(" + porta + ")") != std::string::npos;
         }

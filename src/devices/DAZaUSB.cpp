@@ -253,7 +253,7 @@ int TDAZaUSBWinDeviceList::FindDeviceByGUID(const std::string& guid) {
 
 std::string ComNeutral(const std::string& name) {
     std::string out = name;
-    for (const char* marker : {"(COM", "(/dev/tty"}) {
+    for (const char* marker : {"(COM", "(/dev/tty", "(/DEV/TTY"}) {
         size_t from = 0;
         for (;;) {
             auto p = out.find(marker, from);
@@ -270,9 +270,9 @@ std::string ComNeutral(const std::string& name) {
 int TDAZaUSBWinDeviceList::FindDeviceByDescription(const std::string& name) {
     if (items_.empty()) return -1;
     if (name.empty()) return 0;
-    std::string wanted = UpperCase(ComNeutral(name));
+    std::string wanted = ComNeutral(UpperCase(name));
     for (size_t i = 0; i < items_.size(); ++i) {
-        std::string n = UpperCase(ComNeutral(items_[i]->DeviceName()));
+        std::string n = ComNeutral(UpperCase(items_[i]->DeviceName()));
         if (n.substr(0, wanted.size()) == wanted) return int(i);
     }
     return -1;
