@@ -7,7 +7,10 @@
 # - the database user's password set to the installation's default database password;
 # - database "vantre" with the schema (re-applied every run, every file is re-runnable) and, when the
 #   database is new, the demo data;
-# - PROGRAM_FOLDER/CONF/SERVER.XML pointing at 127.0.0.1:PORT.
+# - PROGRAM_FOLDER/CONF/SERVER.XML pointing at 127.0.0.1:PORT;
+# - the demo users ADMIN and GARCOM with random passwords, printed once when the database is new (only
+#   their hashes are stored);
+# - the demo workstation's sale modules switched on in PROGRAM_FOLDER/CONF/CONFIGURACAO.XML.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 prog=${1:?program folder}
@@ -39,9 +42,18 @@ for f in "$root"/db/schema/*.sql "$root"/db/functions/*.sql; do
 done
 if [ "$new" = 1 ]; then
   version=$("$setup" versao)
+  senha_admin=$(head -c 64 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | cut -c1-10)
+  senha_garcom=$(head -c 64 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | cut -c1-10)
+  hash_admin=$(printf '%s\n' "$senha_admin" | "$setup" hash-senha)
+  hash_garcom=$(printf '%s\n' "$senha_garcom" | "$setup" hash-senha)
   for f in "$root"/db/demo/*.sql; do
     [ -e "$f" ] || continue
-    psql_owner -v ON_ERROR_STOP=1 -v versao="$version" -d vantre -f "$f" >/dev/null
+    psql_owner -v ON_ERROR_STOP=1 -v versao="$version" -v hash_admin="$hash_admin" -v hash_garcom="$hash_garcom" \
+      -d vantre -f "$f" >/dev/null
   done
+  echo "Usuários de demonstração (anote: as senhas não são mostradas de novo):"
+  echo "  ADMIN  senha: $senha_admin"
+  echo "  GARCOM senha: $senha_garcom"
 fi
 "$setup" servidor --pasta "$prog" --servidor 127.0.0.1 --porta "$port" --banco vantre --usuario postgres
+"$setup" modulos --pasta "$prog" --chaves CKPERMITEACESSOMESAECOMANDA,CKPERMITEACESSOPDV,CKPERMITEACESSODELIVERY,CKPERMITEACESSOFECHAMENTODECONTAS,CKPERMITEACESSOMONITORPREPARO,CKPERMITEACESSOBALCAO,CHECKBOX1,CHECKBOX2

@@ -9,6 +9,9 @@
 //   vantre-setup senha-banco --pasta P --host H --porta N --usuario U
 //                                                      sets U's password to the installation's default
 //                                                      database password (sent as a SCRAM verifier only)
+//   vantre-setup modulos     --pasta P --chaves K1,K2,...
+//                                                      switches the workstation keys on in CONF/CONFIGURACAO.XML
+//                                                      (the sale modules the ribbon offers)
 //   vantre-setup hash-senha                            reads a password on standard input, prints its hash
 //   vantre-setup versao                                prints the program's version
 
@@ -24,6 +27,8 @@
 #include "base/Installation.h"
 #include "base/PasswordHash.h"
 #include "base/ProgramFolder.h"
+#include "base/SettingsStore.h"
+#include "base/TextUtils.h"
 #include "base/Workstation.h"
 #include "shell/ArquivoServidor.h"
 
@@ -105,6 +110,14 @@ int SenhaBanco(const std::map<std::string, std::string>& o) {
     return 0;
 }
 
+int Modulos(const std::map<std::string, std::string>& o) {
+    UseFolder(o);
+    const std::string arquivo = ArquivoConfiguracao();
+    CriaArquivoConfiguracao(arquivo, VersaoArquivo(""));
+    for (const std::string& chave : SeparaTexto(Required(o, "chaves"), ",")) GravaLogicoXML(chave, true, arquivo);
+    return 0;
+}
+
 int HashSenha() {
     std::string senha;
     std::getline(std::cin, senha);
@@ -117,7 +130,7 @@ int HashSenha() {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "uso: vantre-setup instalacao|servidor|senha-banco|hash-senha|versao [opções]\n");
+        std::fprintf(stderr, "uso: vantre-setup instalacao|servidor|senha-banco|modulos|hash-senha|versao [opções]\n");
         return 2;
     }
     const std::string cmd = argv[1];
@@ -131,6 +144,7 @@ int main(int argc, char** argv) {
         if (cmd == "instalacao") return Instalacao(o);
         if (cmd == "servidor") return Servidor(o);
         if (cmd == "senha-banco") return SenhaBanco(o);
+        if (cmd == "modulos") return Modulos(o);
         std::fprintf(stderr, "vantre-setup: comando desconhecido: %s\n", cmd.c_str());
         return 2;
     } catch (const std::exception& e) {
