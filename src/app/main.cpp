@@ -19,6 +19,5 @@ int main(int argc, char** argv) {
 
     TfrmMenu menu;
     if (!menu.Inicia()) return 0;
-    menu.showMaximized();
     return QApplication::exec();
 }

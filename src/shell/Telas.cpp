@@ -75,4 +75,9 @@ void AbreForm(const std::string& classe, QWidget*& referencia, const std::string
     }
 }
 
+void HabilitaControles(std::initializer_list<QWidget*> controles, bool habilitado) {
+    for (QWidget* c : controles)
+        if (c) c->setEnabled(habilitado);
+}
+
 }  // namespace vantre

@@ -4,6 +4,7 @@
 // ribbon entry is offered only when its screen is registered.
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -34,5 +35,8 @@ QWidget* ProcuraForm(const std::string& classe, const std::string& nome);
 // Brings the open screen of that class and name to the front, or creates a new one (not modal)
 // into `referencia`. Any error: "ERROR: " + class name + " - " + message, then a silent abort.
 void AbreForm(const std::string& classe, QWidget*& referencia, const std::string& nome);
+
+// Sets the enabled state of every control of the list, in list order.
+void HabilitaControles(std::initializer_list<QWidget*> controles, bool habilitado);
 
 }  // namespace vantre

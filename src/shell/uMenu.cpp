@@ -153,6 +153,7 @@ void TfrmMenu::FormCreate() {
 
 bool TfrmMenu::FormShow() {
     if (!conexao.Connected()) return false;
+    showMaximized();
     if (!ExecutaLogin()) return false;
     LoadConfiguracoes();
     carregaCaixaUsuario();
@@ -192,7 +193,7 @@ bool TfrmMenu::ConectaBanco() {
     } catch (const std::exception&) {
         MessageBox("Houve um problema ao conectar-se ao banco de dados. Verifique:\n\n"
                    " - Há conexão de rede e as configurações estão corretas\n" +
-                       Format(" - O servidor %sestá ligado e conectado à rede\n", {servidor.empty() ? std::string() : servidor + " "}) +
+                       Format(" - O servidor %sestá ligado e conectado à rede\n", {servidor + " "}) +
                        " - O serviço de banco de dados (Postgres) está funcionando no servidor",
                    "ATENÇÃO", DialogIcon::Warning);
         InformaServidor();

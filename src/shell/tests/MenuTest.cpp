@@ -225,3 +225,44 @@ TEST_F(Menu, ALoginThatIsNotConfirmedEndsTheStart) {
     EXPECT_EQ(dialogs.Shown().back().Text, "TfrmLogin");
     EXPECT_EQ(ProjetoAtual().iUsuario, 0);
 }
+
+TEST_F(Menu, TheCounterSaleOpensItsTouchFormWhenTheWorkstationAsksAndSupportNeedsItsProgram) {
+    for (const char* c : {"TfrmVendaBalcao", "TfrmVendaBalcaoTouch"})
+        RegistraTela(c, [](QWidget* o, const VariantArray&) { return std::make_unique<QDialog>(o); });
+    Chave("CKPERMITEACESSOBALCAO", true);
+    TfrmMenu menu;
+    menu.FormCreate();
+    menu.verifica_modulo_sistema();
+    ASSERT_TRUE(menu.dxRibbon1->Click("VENDAS/BALCÃO"));
+    EXPECT_EQ(dialogs.Shown().back().Text, "TfrmVendaBalcao");
+    Chave("CKBALCAOMODOTOUCH", true);
+    ASSERT_TRUE(menu.dxRibbon1->Click("VENDAS/BALCÃO"));
+    EXPECT_EQ(dialogs.Shown().back().Text, "TfrmVendaBalcaoTouch");
+
+    EXPECT_FALSE(menu.dxRibbon1->IsEntryVisible("CONFIGURAÇÃO DO SISTEMA/SUPORTE REMOTO"));
+    GravaTextoXML("PROGRAMASUPORTE", pasta.File("Suporte/suporte"), menu.ArquivoCFG());
+    menu.AtualizaRibbon();
+    ASSERT_TRUE(menu.dxRibbon1->Click("CONFIGURAÇÃO DO SISTEMA/SUPORTE REMOTO"));
+    EXPECT_EQ(dialogs.LastMessage(), "Aplicativo de suporte não encontrado no diretório do sistema!");
+}
+
+TEST_F(Menu, AbreFormBringsAnOpenScreenForwardAndReportsAnUnknownOne) {
+    QWidget* tela = nullptr;
+    AbreForm("TfrmConsCidade", tela, "frmCidades");
+    ASSERT_NE(tela, nullptr);
+    EXPECT_EQ(ProcuraForm("TfrmConsCidade", "frmCidades"), tela);
+    QWidget* outra = nullptr;
+    AbreForm("TfrmConsCidade", outra, "frmCidades");
+    EXPECT_EQ(outra, tela);
+    tela->close();
+    QApplication::processEvents();
+
+    QWidget* nenhuma = nullptr;
+    EXPECT_THROW(AbreForm("TfrmNaoExiste", nenhuma, ""), EAbort);
+    EXPECT_EQ(dialogs.LastMessage(), "ERROR: Exception - Tela não disponível: TfrmNaoExiste");
+    EXPECT_EQ(nenhuma, nullptr);
+
+    QLineEdit a, b;
+    HabilitaControles({&a, &b}, false);
+    EXPECT_FALSE(a.isEnabled() || b.isEnabled());
+}
