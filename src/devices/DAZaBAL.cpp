@@ -232,8 +232,12 @@ void TDAZaBAL::SetModelo(TDAZaBALModelo m) {
     fsBAL = CriarDriverBalanca(m, this);
     fsBAL->ArqLOG = arq;
     fsBAL->OnGravarLog = ev;
-    fsBAL->PosIni = ini;
-    fsBAL->PosFim = fim;
+    // A slice that was set carries over; with none set the new model keeps its own (Libratek reads
+    // 9 characters from the 7th), which a blank slice would otherwise wipe out.
+    if (ini != 0 || fim != 0) {
+        fsBAL->PosIni = ini;
+        fsBAL->PosFim = fim;
+    }
     fsModelo = m;
 }
 

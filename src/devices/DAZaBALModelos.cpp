@@ -254,7 +254,7 @@ double TDAZaBALUranoPOP::InterpretarRepostaPeso(const std::string& r) {
     if (int p = Pos("PESO L:", r)) {
         std::string t = Copy(r, p, 16);
         int a = Pos(": ", t), k = Pos("k", t);
-        s = a > 0 && k > a ? Copy(t, a + 2, k - 1 - (a + 2)) : std::string();
+        s = a > 0 && k > a ? Copy(t, a + 2, k - 1 - (a + 2) + 1) : std::string();
     } else if (Pos("TARA:", r)) {
         s.clear();
     } else if (int kg = Pos("kg", r)) {

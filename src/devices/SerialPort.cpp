@@ -238,6 +238,10 @@ bool TSerialPort::Fill(int timeoutMs) {
 }
 
 std::string TSerialPort::RecvBufferStr(int length, int timeoutMs) {
+    if (fd_ < 0 && buffer_.empty()) {
+        Fail("Porta serial não está aberta", EBADF);
+        return {};
+    }
     auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
     while (int(buffer_.size()) < length) {
         int left = MsLeft(deadline);
@@ -260,6 +264,10 @@ std::string TSerialPort::RecvExact(int length, int timeoutMs) {
 }
 
 std::string TSerialPort::RecvTerminated(int timeoutMs, const std::string& terminator) {
+    if (fd_ < 0 && buffer_.empty()) {
+        Fail("Porta serial não está aberta", EBADF);
+        return {};
+    }
     auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         auto pos = buffer_.find(terminator);
@@ -276,6 +284,10 @@ std::string TSerialPort::RecvTerminated(int timeoutMs, const std::string& termin
 }
 
 std::string TSerialPort::RecvPacket(int timeoutMs) {
+    if (fd_ < 0 && buffer_.empty()) {
+        Fail("Porta serial não está aberta", EBADF);
+        return {};
+    }
     if (buffer_.empty()) {
         auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
         while (buffer_.empty() && fd_ >= 0) {
