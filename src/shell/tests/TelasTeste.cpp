@@ -1,35 +1,11 @@
 #include "TelasTeste.h"
 
-#include <QApplication>
-
 #include "base/Installation.h"
 #include "base/PasswordHash.h"
 #include "shell/Funcao_DB.h"
 #include "shell/uProjeto.h"
 
 namespace vantre::test {
-
-namespace {
-// The one QApplication of the test program (offscreen platform, set by the test runner).
-class QtApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "vantre_shell_tests";
-        static char* argv[] = {name, nullptr};
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        app_ = new QApplication(argc, argv);
-    }
-    void TearDown() override {
-        delete app_;
-        app_ = nullptr;
-    }
-
-private:
-    QApplication* app_ = nullptr;
-};
-const auto* const kQtApp = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
-}  // namespace
 
 void TelasTeste::SetUp() {
     BancoTeste::SetUp();
