@@ -1,8 +1,5 @@
 #include "devices/DAZaDeviceSerial.h"
 
-#include <dirent.h>
-
-#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -265,17 +262,7 @@ void TDAZaDeviceSerial::AcharPortasSeriais(std::vector<std::string>& lista, int 
         }
     }
     // Ports with no COM number: USB adapters, CDC-ACM devices, board UARTs, bound RFCOMM links.
-    std::vector<std::string> extra;
-    if (DIR* d = opendir("/dev")) {
-        while (dirent* e = readdir(d)) {
-            std::string name = e->d_name;
-            for (const char* prefix : {"ttyUSB", "ttyACM", "ttyAMA", "rfcomm"})
-                if (name.rfind(prefix, 0) == 0 && name.size() > std::string(prefix).size()) extra.push_back("/dev/" + name);
-        }
-        closedir(d);
-    }
-    std::sort(extra.begin(), extra.end());
-    for (const auto& porta : extra) {
+    for (const auto& porta : PortasSeriaisLinux()) {
         probe.Connect(porta);
         if (probe.InstanceActive()) {
             lista.push_back(porta);

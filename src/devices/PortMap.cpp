@@ -1,6 +1,9 @@
 #include "devices/PortMap.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
+
+#include <algorithm>
 
 #include "base/Text.h"
 #ifdef VANTRE_HAVE_SETTINGS_STORE
@@ -52,6 +55,20 @@ int NumeroDaPorta(const std::string& porta, const std::string& prefixo) {
         if (n > 9999) return 0;
     }
     return n;
+}
+
+std::vector<std::string> PortasSeriaisLinux() {
+    std::vector<std::string> out;
+    if (DIR* d = opendir("/dev")) {
+        while (dirent* e = readdir(d)) {
+            std::string name = e->d_name;
+            for (const char* prefix : {"ttyUSB", "ttyACM", "ttyAMA", "rfcomm"})
+                if (name.rfind(prefix, 0) == 0 && name.size() > std::string(prefix).size()) out.push_back("/dev/" + name);
+        }
+        closedir(d);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 std::string DispositivoSerial(const std::string& porta) {

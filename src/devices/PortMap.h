@@ -13,6 +13,7 @@
 // /dev/lp(n-1), or /dev/usb/lp(n-1) when only that one exists).
 
 #include <string>
+#include <vector>
 
 #include "devices/DeviceTypes.h"
 
@@ -23,6 +24,10 @@ bool DeduzirTipoPortaLinux(const std::string& porta, TDAZaDeviceType& tipo);
 
 std::string DispositivoSerial(const std::string& porta);    // COMn, \\.\COMn or a /dev path
 std::string DispositivoParalelo(const std::string& porta);  // LPTn or a /dev path
+
+// The serial devices of this workstation that have no COM number: /dev/ttyUSB*, /dev/ttyACM*,
+// /dev/ttyAMA*, /dev/rfcomm*, in name order.
+std::vector<std::string> PortasSeriaisLinux();
 
 // The number of a "COMn"/"LPTn"/"\\.\COMn" name, 0 when it has none.
 int NumeroDaPorta(const std::string& porta, const std::string& prefixo);
