@@ -64,6 +64,7 @@ void TDAZaDevice::GravaLog(const std::string& text, bool translate) {
 
 void TDAZaDevice::DoException(const Exception& e) {
     GravaLog(e.ClassName() + ": " + e.Message());
+    logged_ = true;
     // Keep the family of the error for the caller.
     if (auto* x = dynamic_cast<const ESerialTimeout*>(&e)) throw *x;
     if (auto* x = dynamic_cast<const ESerialError*>(&e)) throw *x;
@@ -151,7 +152,14 @@ void TDAZaDevice::Ativar() {
     GravaLog("Ativar - Porta " + std::string(DeviceTypeName(fsDeviceType) + 2) + ": " + fsPorta);
     if (fsPorta.empty() || (fsDeviceType == dtNenhum && UpperCase(fsPorta).rfind("NULL", 0) != 0))
         DoException(Exception("Porta não definida"));
-    fsDeviceAtivo->Conectar(fsPorta, fsTimeOutMilissegundos);
+    logged_ = false;
+    try {
+        fsDeviceAtivo->Conectar(fsPorta, fsTimeOutMilissegundos);
+    } catch (const Exception& e) {
+        // Errors of the platform layers (socket, USB, queue) are logged here like the drivers' own.
+        if (!logged_) GravaLog(e.ClassName() + ": " + e.Message());
+        throw;
+    }
     fsAtivo = true;
 }
 

@@ -178,6 +178,7 @@ private:
     bool fProcessMessages = true;
     std::string fsArqLOG;
     std::shared_ptr<PrinterQueue> printers_;
+    bool logged_ = false;  // the error being raised was logged by DoException
 };
 
 }  // namespace vantre

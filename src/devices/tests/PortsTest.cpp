@@ -47,6 +47,19 @@ TEST(TcpPort, SendsReadsStatusAndLogsBlocks) {
                                       "  BytesToSend:4", "LeString(2000, 1, )", "  [22]"}));
 }
 
+TEST(TcpPort, AFailedConnectionIsLoggedAndLeavesThePortClosed) {
+    test::TempFolder tmp;
+    int port;
+    { test::TcpPeer gone; port = gone.Port(); }  // a port nobody listens on any more
+    TDAZaDevice d;
+    d.SetArqLOG(tmp.File("tcp.log"));
+    d.SetPorta("TCP:127.0.0.1:" + std::to_string(port));
+    EXPECT_THROW(d.Ativar(), ESocketError);
+    EXPECT_FALSE(d.Ativo());
+    auto lines = test::LogLines(tmp.File("tcp.log"));
+    EXPECT_EQ(lines.back().rfind("ESocketError: Erro ao conectar em 127.0.0.1:" + std::to_string(port), 0), 0u) << lines.back();
+}
+
 TEST(TcpPort, HostAndPortOfThePortName) {
     struct Case {
         std::string porta, ip, port;
@@ -56,7 +69,7 @@ TEST(TcpPort, HostAndPortOfThePortName) {
         TDAZaDevice d;
         d.SetPorta(c.porta);
         d.SetTimeOutMilissegundos(300);
-        EXPECT_THROW(d.Ativar(), ESocketError) << c.porta;  // nothing listens there
+        EXPECT_THROW(d.Ativar(), ESocketError) << c.porta;  // nothing listens there, or nothing routes
         auto& drv = dynamic_cast<TDAZaDeviceTCP&>(d.DeviceAtivo());
         EXPECT_EQ(drv.IP(), c.ip);
         EXPECT_EQ(drv.PortaTCP(), c.port);
