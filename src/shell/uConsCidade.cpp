@@ -1,11 +1,13 @@
 #include "shell/uConsCidade.h"
 
+#include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
 
 #include "base/Dialogs.h"
 #include "shell/ConsultasCadastro.h"
 #include "shell/Funcao_DB.h"
+#include "shell/Query.h"
 #include "shell/Telas.h"
 #include "shell/uProjeto.h"
 #include "ui/DataGrid.h"
@@ -49,13 +51,20 @@ TfrmDetalheCidade::TfrmDetalheCidade(QWidget* owner, int id_cidade)
     edCodigo->setEnabled(false);
     edCidade = campo("edCidade", "Cidade");
     edIBGE = campo("edIBGE", "Código IBGE");
-    edEstado = campo("edEstado", "Estado (código)");
+    cbEstado = new QComboBox(pnPrincipal);
+    cbEstado->setObjectName("cbEstado");
+    f->addRow("Estado", cbEstado);
+    TQuery estados;
+    AbreSQL(estados, "select est_001, est_003, est_002 from estados order by est_003");
+    for (estados.First(); !estados.Eof(); estados.Next())
+        cbEstado->addItem(QString::fromStdString(estados.Field(1).AsString() + " - " + estados.Field(2).AsString()),
+                          QString::fromStdString(estados.Field(0).AsString()));
     Tabela = "cidades";
     SqlSelect = "select cid_001, cid_002, cid_003, est_001 from cidades where cid_001 = :cid_001";
     Vincula(edCodigo, "cid_001", "Código");
     Vincula(edCidade, "cid_002", "Cidade", true);
     Vincula(edIBGE, "cid_003", "Código IBGE");
-    Vincula(edEstado, "est_001", "Estado", true);
+    Vincula(cbEstado, "est_001", "Estado", true);
     resize(460, 260);
     Abre();
 }

@@ -4,6 +4,7 @@
 #include "shell/uModeloCadastroSimples.h"
 #include "shell/ufrmModeloConsultaTabelaUnica.h"
 
+class QComboBox;
 class QLineEdit;
 
 namespace vantre {
@@ -23,7 +24,7 @@ public:
     QLineEdit* edCodigo;
     QLineEdit* edCidade;
     QLineEdit* edIBGE;
-    QLineEdit* edEstado;
+    QComboBox* cbEstado;  // the states, by UF
 
 protected:
     void NovoRegistro() override;

@@ -1,5 +1,6 @@
 #include "shell/uModeloCadastroSimples.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -44,7 +45,21 @@ TfrmModeloCadastroSimples::TfrmModeloCadastroSimples(QWidget* sender, const std:
 
 void TfrmModeloCadastroSimples::Vincula(QLineEdit* editor, const std::string& campo, const std::string& rotulo,
                                         bool obrigatorio) {
-    vinculos_.push_back({editor, campo, rotulo, obrigatorio});
+    vinculos_.push_back({editor, nullptr, campo, rotulo, obrigatorio});
+}
+
+void TfrmModeloCadastroSimples::Vincula(QComboBox* lista, const std::string& campo, const std::string& rotulo,
+                                        bool obrigatorio) {
+    vinculos_.push_back({nullptr, lista, campo, rotulo, obrigatorio});
+}
+
+QWidget* TfrmModeloCadastroSimples::Vinculo::Controle() const {
+    return Editor ? static_cast<QWidget*>(Editor) : static_cast<QWidget*>(Lista);
+}
+
+std::string TfrmModeloCadastroSimples::Vinculo::Texto() const {
+    if (Editor) return Editor->text().toStdString();
+    return Lista->currentIndex() < 0 ? std::string() : Lista->currentData().toString().toStdString();
 }
 
 void TfrmModeloCadastroSimples::Carrega(int id, int id2) {
@@ -78,8 +93,10 @@ void TfrmModeloCadastroSimples::Abre() {
 void TfrmModeloCadastroSimples::MostraRegistro() {
     for (const Vinculo& v : vinculos_) {
         const int f = qrCadastro.FieldIndex(v.Campo);
-        v.Editor->setText(qrCadastro.IsEmpty() || f < 0 ? QString()
-                                                        : QString::fromStdString(qrCadastro.Value(f).AsString()));
+        const QString texto =
+            qrCadastro.IsEmpty() || f < 0 ? QString() : QString::fromStdString(qrCadastro.Value(f).AsString());
+        if (v.Editor) v.Editor->setText(texto);
+        else v.Lista->setCurrentIndex(texto.isEmpty() ? -1 : v.Lista->findData(texto));
     }
 }
 
@@ -109,7 +126,10 @@ void TfrmModeloCadastroSimples::ValidaBotoes() {
             btSalvar->setEnabled(true);
             btCancelar->setEnabled(true);
     }
-    for (const Vinculo& v : vinculos_) v.Editor->setReadOnly(!editando);
+    for (const Vinculo& v : vinculos_) {
+        if (v.Editor) v.Editor->setReadOnly(!editando);
+        else v.Lista->setEnabled(editando);
+    }
 }
 
 bool TfrmModeloCadastroSimples::btNovoClick() {
@@ -133,14 +153,14 @@ bool TfrmModeloCadastroSimples::btSalvarClick() {
     btSalvar->setFocus();
     if (estado_ != TEstado::Editando && estado_ != TEstado::Inserindo) return false;
     for (const Vinculo& v : vinculos_) {
-        const std::string texto = v.Editor->text().toStdString();
+        const std::string texto = v.Texto();
         const int f = qrCadastro.FieldIndex(v.Campo);
         if (f < 0) continue;
         const TFieldDef& def = qrCadastro.FieldDef(f);
         if (Trim(texto).empty()) {
             if (v.Obrigatorio) {
                 MessageBox("O campo obrigatório " + v.Rotulo + " não foi preenchido!", "Atenção", DialogIcon::Warning);
-                v.Editor->setFocus();
+                v.Controle()->setFocus();
                 return false;
             }
             qrCadastro.SetValue(f, Null);

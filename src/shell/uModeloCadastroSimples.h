@@ -14,8 +14,10 @@
 #include "base/DataSet.h"
 #include "shell/uFrmModelo.h"
 
+class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QWidget;
 
 namespace vantre {
 
@@ -59,6 +61,8 @@ protected:
     void Abre();
     // Binds an editor to a field; `rotulo` is the field's display label for the required-field check.
     void Vincula(QLineEdit* editor, const std::string& campo, const std::string& rotulo, bool obrigatorio = false);
+    // A list whose items carry the field's values (item data); no item chosen is an empty field.
+    void Vincula(QComboBox* lista, const std::string& campo, const std::string& rotulo, bool obrigatorio = false);
     // A new row's values before it is shown (the child's defaults).
     virtual void NovoRegistro() {}
     // Writes the posted row; the default inserts the fields that hold values, or updates them by key.
@@ -69,8 +73,11 @@ protected:
 private:
     struct Vinculo {
         QLineEdit* Editor;
+        QComboBox* Lista;
         std::string Campo, Rotulo;
         bool Obrigatorio;
+        QWidget* Controle() const;
+        std::string Texto() const;  // the typed text, or the chosen item's value
     };
     void Carrega(int id, int id2);
     // " where <key> = :k1 [and <key2> = :k2]", the key values appended to `parametros`.

@@ -210,7 +210,8 @@ TEST_F(TelasBase, ARefusedDeleteOffersToInactivateTheRow) {
 TEST_F(TelasBase, ANewCityTakesTheCompanysStateAndTheNextCodeAndAUsedOneIsNeverInactivated) {
     Sql("insert into empresas (emp_001, emp_002, cid_001) values (1, 'EMPRESA', 3)");
     TfrmDetalheCidade nova(nullptr, 0);
-    EXPECT_EQ(nova.edEstado->text().toStdString(), "19");
+    EXPECT_EQ(nova.cbEstado->currentData().toString().toStdString(), "19");
+    EXPECT_EQ(nova.cbEstado->currentText().toStdString(), "RJ - Rio de Janeiro");
     EXPECT_EQ(nova.edCodigo->text().toStdString(), "5");
     nova.edCidade->setText("Niterói");
     nova.edIBGE->setText("3303302");
@@ -218,6 +219,9 @@ TEST_F(TelasBase, ANewCityTakesTheCompanysStateAndTheNextCodeAndAUsedOneIsNeverI
     ASSERT_TRUE(nova.btSalvarClick());
     EXPECT_EQ(nova.edCodigo->text().toStdString(), "6");
     EXPECT_EQ(nova.edCidade->text().toStdString(), "Niterói");
+    int estado = 0;
+    BuscaValorInteiro(estado, "select est_001 from cidades where cid_001 = 6", "", false);
+    EXPECT_EQ(estado, 19);
 
     TfrmDetalheCidade usada(nullptr, 3);
     dialogs.Answer(DialogResult::Yes);
