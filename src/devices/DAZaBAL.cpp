@@ -111,9 +111,9 @@ void TDAZaBALClass::LogTX(const std::string& request) { GravaLog(" - " + Hora() 
 void TDAZaBALClass::LogRX(const std::string& answer, const std::string& prefix) {
     GravaLog(prefix + Hora() + " RX <- " + LogForm(answer));
 }
-void TDAZaBALClass::LogResultado(const std::string& separador, const std::string& extra) {
-    GravaLog("              UltimoPesoLido: " + FloatToStr(fpUltimoPesoLido) + separador + LogForm(fpUltimaResposta) +
-             extra);
+void TDAZaBALClass::LogResultado() {
+    GravaLog("              UltimoPesoLido: " + FloatToStr(fpUltimoPesoLido) + SeparadorResposta() +
+             LogForm(fpUltimaResposta) + SufixoResultado());
 }
 
 std::string TDAZaBALClass::LerResposta(int millisecTimeOut, const std::string& terminador) {
@@ -155,7 +155,7 @@ void TDAZaBALClass::LeSerial(int millisecTimeOut) {
     fpUltimaResposta.clear();
     try {
         fpUltimaResposta = LerResposta(millisecTimeOut);
-        LogRX(fpUltimaResposta);
+        LogRX(fpUltimaResposta, PrefixoRX());
         fpUltimoPesoLido = InterpretarRepostaPeso(fpUltimaResposta);
     } catch (const std::exception& e) {
         fpUltimoPesoLido = -9;

@@ -58,7 +58,11 @@ protected:
     std::string LerResposta(int millisecTimeOut, const std::string& terminador = "");
     void LogTX(const std::string& request);
     void LogRX(const std::string& answer, const std::string& prefix = " - ");
-    void LogResultado(const std::string& separador = " - Resposta: ", const std::string& extra = "");
+    void LogResultado();
+    // The pieces of the read's log lines that some models change.
+    virtual std::string PrefixoRX() const { return " - "; }
+    virtual std::string SeparadorResposta() const { return " - Resposta: "; }
+    virtual std::string SufixoResultado() const { return ""; }
     // The single read of the models that keep the inherited one: request, 200 ms, one read.
     double LeituraSimples(int millisecTimeOut);
     void Pausa(int ms);

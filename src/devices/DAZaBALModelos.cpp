@@ -48,6 +48,28 @@ double TDAZaBALModeloBase::LePeso(int millisecTimeOut) {
     }
 }
 
+void TDAZaBALModeloBase::LeiturasIguais(int millisecTimeOut, int leituras, bool erroNaResposta) {
+    fpUltimoPesoLido = 0;
+    fpUltimaResposta.clear();
+    try {
+        std::vector<double> v;
+        for (int i = 0; i < leituras; ++i) {
+            fpUltimaResposta = LerResposta(millisecTimeOut, CR);
+            LogRX(fpUltimaResposta);
+            v.push_back(InterpretarRepostaPeso(fpUltimaResposta));
+        }
+        size_t n = v.size();
+        fpUltimoPesoLido = (v[n - 3] == v[n - 2] && v[n - 2] == v[n - 1]) ? v[n - 1] : -1;
+    } catch (const std::exception& e) {
+        fpUltimoPesoLido = -9;
+        if (erroNaResposta)
+            fpUltimaResposta = e.what();
+        else
+            GravaLog(" - " + Hora() + " " + e.what());
+    }
+    LogResultado();
+}
+
 // ---------------------------------------------------------------- Filizola
 
 TDAZaBALFilizola::TDAZaBALFilizola(TDAZaBAL* o) : TDAZaBALModeloBase(o, "Filizola", ENQ, true, Repetida) {}
@@ -95,24 +117,7 @@ double TDAZaBALToledo2090::InterpretarRepostaPeso(const std::string& r) {
 // ---------------------------------------------------------------- Toledo 2180 / Ti420
 
 TDAZaBALToledo2180::TDAZaBALToledo2180(TDAZaBAL* o, const char* modelo) : TDAZaBALModeloBase(o, modelo, ENQ, true, Simples) {}
-void TDAZaBALToledo2180::LeSerial(int millisecTimeOut) {
-    fpUltimoPesoLido = 0;
-    fpUltimaResposta.clear();
-    try {
-        std::vector<double> valores;
-        for (int i = 0; i < fpLeituras; ++i) {
-            std::string r = LerResposta(millisecTimeOut, CR);
-            LogRX(r);
-            fpUltimaResposta = r;
-            valores.push_back(InterpretarRepostaPeso(r));
-        }
-        fpUltimoPesoLido = (valores[2] == valores[3] && valores[3] == valores[4]) ? valores[4] : -1;
-    } catch (const std::exception& e) {
-        fpUltimoPesoLido = -9;
-        GravaLog(" - " + Hora() + " " + e.what());
-    }
-    LogResultado();
-}
+void TDAZaBALToledo2180::LeSerial(int millisecTimeOut) { LeiturasIguais(millisecTimeOut, 5, false); }
 double TDAZaBALToledo2180::InterpretarRepostaPeso(const std::string& r) {
     int p = Pos("`", r);
     if (p == 0) return 0;
@@ -143,24 +148,7 @@ TDAZaBALUranoUDC::TDAZaBALUranoUDC(TDAZaBAL* o) : TDAZaBALUrano(o) {
 // ---------------------------------------------------------------- LucasTec
 
 TDAZaBALLucasTec::TDAZaBALLucasTec(TDAZaBAL* o) : TDAZaBALModeloBase(o, "LucasTec", ENQ, true, Simples) {}
-void TDAZaBALLucasTec::LeSerial(int millisecTimeOut) {
-    fpUltimoPesoLido = 0;
-    fpUltimaResposta.clear();
-    try {
-        std::vector<double> v;
-        for (int i = 0; i < 4; ++i) {
-            std::string r = LerResposta(millisecTimeOut, CR);
-            LogRX(r);
-            fpUltimaResposta = r;
-            v.push_back(InterpretarRepostaPeso(r));
-        }
-        fpUltimoPesoLido = (v[1] == v[2] && v[2] == v[3]) ? v[3] : -1;
-    } catch (const std::exception& e) {
-        fpUltimoPesoLido = -9;
-        fpUltimaResposta = e.what();
-    }
-    LogResultado();
-}
+void TDAZaBALLucasTec::LeSerial(int millisecTimeOut) { LeiturasIguais(millisecTimeOut, 4, true); }
 double TDAZaBALLucasTec::InterpretarRepostaPeso(const std::string& r) {
     if (r.empty()) return 0;
     std::string s = r.substr(size_t(Pos(STX, r)));
@@ -270,18 +258,6 @@ double TDAZaBALUranoPOP::InterpretarRepostaPeso(const std::string& r) {
 // ---------------------------------------------------------------- Lider (listens)
 
 TDAZaBALLider::TDAZaBALLider(TDAZaBAL* o) : TDAZaBALModeloBase(o, "Lider", "", false, Escuta) {}
-void TDAZaBALLider::LeSerial(int millisecTimeOut) {
-    fpUltimoPesoLido = 0;
-    fpUltimaResposta.clear();
-    try {
-        fpUltimaResposta = LerResposta(millisecTimeOut);
-        LogRX(fpUltimaResposta);
-        fpUltimoPesoLido = InterpretarRepostaPeso(fpUltimaResposta);
-    } catch (const std::exception& e) {
-        fpUltimoPesoLido = -9;
-    }
-    LogResultado(" , Resposta: ");
-}
 double TDAZaBALLider::InterpretarRepostaPeso(const std::string& r) {
     if (r.empty()) return 0;
     std::string up = UpperCase(r);
@@ -377,18 +353,6 @@ double TDAZaBALLibratek::LePeso(int millisecTimeOut) {
     }
     return fpUltimoPesoLido;
 }
-void TDAZaBALLibratek::LeSerial(int millisecTimeOut) {
-    fpUltimoPesoLido = 0;
-    fpUltimaResposta.clear();
-    try {
-        fpUltimaResposta = LerResposta(millisecTimeOut);
-        LogRX(fpUltimaResposta, "- ");
-        fpUltimoPesoLido = InterpretarRepostaPeso(fpUltimaResposta);
-    } catch (const std::exception&) {
-        fpUltimoPesoLido = -9;
-    }
-    LogResultado(" , Resposta: ");
-}
 double TDAZaBALLibratek::InterpretarRepostaPeso(const std::string& r) {
     std::string s = Trim(Copy(r, PosIni, PosFim));
     std::string tipo = Copy(r, 1, 2);
@@ -451,11 +415,9 @@ double TDAZaBALMarelCG62XL::InterpretarRepostaPeso(const std::string& r) {
     int stx = LastPos(STX, r);
     if (stx > 0) fpUltimaResposta = r.substr(size_t(stx - 1));
     std::string s = Trim(Copy(r, stx + 14, 9));
-    bool sep = s.find_first_of(".,") != std::string::npos;
+    // An integer is itself the weight (not divided), a decimal its value.
     double v = 0;
-    if (!ValorDecimal(s, v)) return RegraLetra(s, -9);
-    (void)sep;  // an integer is itself the weight, a decimal its value: both are v
-    return v;
+    return ValorDecimal(s, v) ? v : RegraLetra(s, -9);
 }
 
 // ---------------------------------------------------------------- Toledo 2090N
@@ -617,19 +579,6 @@ double TDAZaBALWeighTRUTest::InterpretarRepostaPeso(const std::string& r) {
 // ---------------------------------------------------------------- Siciliano
 
 TDAZaBALSiciliano::TDAZaBALSiciliano(TDAZaBAL* o) : TDAZaBALModeloBase(o, "Siciliano", ENQ, true, Simples) {}
-void TDAZaBALSiciliano::LeSerial(int millisecTimeOut) {
-    fpUltimoPesoLido = 0;
-    fpUltimaResposta.clear();
-    try {
-        fpUltimaResposta = LerResposta(millisecTimeOut);
-        LogRX(fpUltimaResposta);
-        fpUltimoPesoLido = InterpretarRepostaPeso(fpUltimaResposta);
-    } catch (const std::exception& e) {
-        fpUltimoPesoLido = -9;
-        GravaLog(" - " + Hora() + " " + e.what());
-    }
-    LogResultado(" - Resposta: ", " - Protocolo: " + fpProtocolo);
-}
 double TDAZaBALSiciliano::InterpretarRepostaPeso(const std::string& r) {
     if (r.empty()) return 0;
     int stx = Pos(STX, r);
@@ -661,19 +610,6 @@ void TDAZaBALSelfCheckout::Comando(const std::string& c, const std::string& lege
 
 TDAZaBALToledo::TDAZaBALToledo(TDAZaBAL* o) : TDAZaBALSelfCheckout(o) { fpModeloStr = "Toledo"; }
 
-void TDAZaBALToledo::LeSerial(int millisecTimeOut) {
-    fpUltimoPesoLido = 0;
-    fpUltimaResposta.clear();
-    try {
-        fpUltimaResposta = LerResposta(millisecTimeOut);
-        LogRX(fpUltimaResposta);
-        fpUltimoPesoLido = InterpretarRepostaPeso(fpUltimaResposta);
-    } catch (const std::exception& e) {
-        fpUltimoPesoLido = -9;
-        GravaLog(" - " + Hora() + " " + e.what());
-    }
-    LogResultado(" - Resposta: ", " - Protocolo: " + fpProtocolo);
-}
 
 double TDAZaBALToledo::InterpretarRepostaPeso(const std::string& r) {
     if (r.empty()) return 0;

@@ -14,6 +14,10 @@ public:
     double LePeso(int millisecTimeOut) override;
 
 protected:
+    // Reads `leituras` answers ending in CR; the weight is the last one when the last three agree,
+    // else -1; a failed read gives -9 (and, with `erroNaResposta`, the error text as the answer).
+    void LeiturasIguais(int millisecTimeOut, int leituras, bool erroNaResposta);
+
     std::string fpPedido;
     bool fpLimparAntes;
     Leitura fpLeitura;
@@ -55,9 +59,6 @@ public:
     explicit TDAZaBALToledo2180(TDAZaBAL* owner, const char* modelo = "Toledo 2180");
     void LeSerial(int millisecTimeOut) override;
     double InterpretarRepostaPeso(const std::string& aResposta) override;
-
-protected:
-    int fpLeituras = 5;
 };
 class TDAZaBALToledoTi420 : public TDAZaBALToledo2180 {
 public:
@@ -101,7 +102,7 @@ private:
 class TDAZaBALLider : public TDAZaBALModeloBase {
 public:
     explicit TDAZaBALLider(TDAZaBAL* owner);
-    void LeSerial(int millisecTimeOut) override;
+    std::string SeparadorResposta() const override { return " , Resposta: "; }
     double InterpretarRepostaPeso(const std::string& aResposta) override;
 };
 
@@ -109,8 +110,9 @@ class TDAZaBALLibratek : public TDAZaBALModeloBase {
 public:
     explicit TDAZaBALLibratek(TDAZaBAL* owner);
     double LePeso(int millisecTimeOut) override;
-    void LeSerial(int millisecTimeOut) override;
     double InterpretarRepostaPeso(const std::string& aResposta) override;
+    std::string PrefixoRX() const override { return "- "; }
+    std::string SeparadorResposta() const override { return " , Resposta: "; }
 };
 
 class TDAZaBALMarte : public TDAZaBALModeloBase {
@@ -133,7 +135,7 @@ public:
 class TDAZaBALSiciliano : public TDAZaBALModeloBase {
 public:
     explicit TDAZaBALSiciliano(TDAZaBAL* owner);
-    void LeSerial(int millisecTimeOut) override;
+    std::string SufixoResultado() const override { return " - Protocolo: " + fpProtocolo; }
     double InterpretarRepostaPeso(const std::string& aResposta) override;
     const std::string& Protocolo() const { return fpProtocolo; }
 
@@ -158,7 +160,7 @@ private:
 class TDAZaBALToledo : public TDAZaBALSelfCheckout {
 public:
     explicit TDAZaBALToledo(TDAZaBAL* owner);
-    void LeSerial(int millisecTimeOut) override;
+    std::string SufixoResultado() const override { return " - Protocolo: " + fpProtocolo; }
     double InterpretarRepostaPeso(const std::string& aResposta) override;
     bool EnviarPrecoKg(double aValor, int aMillisecTimeOut) override;
     const std::string& Protocolo() const { return fpProtocolo; }

@@ -6,16 +6,11 @@
 #include "base/Format.h"
 #include "base/Text.h"
 #include "devices/DAZaDevice.h"
+#include "devices/Deadline.h"
+#include "devices/ReceiveBuffer.h"
 
 namespace vantre {
 
-namespace {
-using SteadyClock = std::chrono::steady_clock;
-int MsLeft(SteadyClock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
-    return left < 0 ? 0 : int(left);
-}
-}  // namespace
 
 TDAZaDeviceBlueTooth::TDAZaDeviceBlueTooth(TDAZaDevice* owner)
     : TDAZaDeviceClass(owner), fsBluetooth(DefaultBlueToothBackend()) {}
@@ -145,18 +140,11 @@ std::string TDAZaDeviceBlueTooth::LeString(int timeOutMilissegundos, int numByte
     if (numBytes > 0) {
         while (int(fsInternalBuffer.size()) < numBytes && MsLeft(deadline) > 0)
             fsInternalBuffer += LePrimeiros(MsLeft(deadline));
-        std::string out = fsInternalBuffer.substr(0, size_t(numBytes));
-        fsInternalBuffer.erase(0, out.size());
-        return out;
+        return TakeFirst(fsInternalBuffer, size_t(numBytes));
     }
     if (!terminador.empty()) {
         for (;;) {
-            auto p = fsInternalBuffer.find(terminador);
-            if (p != std::string::npos) {
-                std::string out = fsInternalBuffer.substr(0, p);
-                fsInternalBuffer.erase(0, p + terminador.size());
-                return out;
-            }
+            if (std::string out; TakeUntil(fsInternalBuffer, terminador, out)) return out;
             if (MsLeft(deadline) == 0) return {};
             fsInternalBuffer += LePrimeiros(MsLeft(deadline));
         }

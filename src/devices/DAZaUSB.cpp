@@ -9,6 +9,8 @@
 #include "base/Format.h"
 #include "base/ProgramFolder.h"
 #include "base/Text.h"
+#include "devices/Deadline.h"
+#include "devices/ReceiveBuffer.h"
 #include "devices/DeviceLog.h"
 #include "devices/DeviceTypes.h"
 
@@ -118,12 +120,6 @@ std::vector<std::string> Split(const std::string& s, char sep) {
     }
     out.push_back(cur);
     return out;
-}
-
-using SteadyClock = std::chrono::steady_clock;
-int MsLeft(SteadyClock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
-    return left < 0 ? 0 : int(left);
 }
 
 }  // namespace
@@ -442,9 +438,7 @@ std::string TDAZaUSBWinDeviceAPI::ReceiveNumBytes(int count, int timeoutMs) {
     DoLog("ReceiveNumBytes: BytesToRead: " + std::to_string(count) + ", TimeOut: " + std::to_string(timeoutMs));
     auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
     while (int(buffer_.size()) < count && MsLeft(deadline) > 0) buffer_ += ReceivePacket(MsLeft(deadline));
-    std::string out = buffer_.substr(0, size_t(count));
-    buffer_.erase(0, out.size());
-    return out;
+    return TakeFirst(buffer_, size_t(count));
 }
 
 std::string TDAZaUSBWinDeviceAPI::ReceiveTerminated(const std::string& terminator, int timeoutMs) {
@@ -453,12 +447,7 @@ std::string TDAZaUSBWinDeviceAPI::ReceiveTerminated(const std::string& terminato
     DoLog("ReceiveTerminated: Terminator: " + LogForm(terminator) + ", TimeOut: " + std::to_string(timeoutMs));
     auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        auto p = buffer_.find(terminator);
-        if (p != std::string::npos) {
-            std::string out = buffer_.substr(0, p);
-            buffer_.erase(0, p + terminator.size());
-            return out;
-        }
+        if (std::string out; TakeUntil(buffer_, terminator, out)) return out;
         if (MsLeft(deadline) == 0) return {};
         buffer_ += ReceivePacket(MsLeft(deadline));
     }

@@ -1,6 +1,9 @@
 // termios2 (asm/termbits.h) is used for every configuration, so <termios.h> is not included here.
 #include "devices/SerialPort.h"
 
+#include "devices/Deadline.h"
+#include "devices/ReceiveBuffer.h"
+
 #include <asm/termbits.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -16,13 +19,6 @@
 namespace vantre {
 
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
-
-int MsLeft(SteadyClock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
-    return left < 0 ? 0 : int(left);
-}
 
 class TtyLines : public SerialLines {
 public:
@@ -248,9 +244,7 @@ std::string TSerialPort::RecvBufferStr(int length, int timeoutMs) {
         if (!Fill(left) && left == 0) break;
         if (fd_ < 0) break;
     }
-    std::string out = buffer_.substr(0, size_t(length));
-    buffer_.erase(0, out.size());
-    return out;
+    return TakeFirst(buffer_, size_t(length));
 }
 
 std::string TSerialPort::RecvExact(int length, int timeoutMs) {
@@ -270,12 +264,7 @@ std::string TSerialPort::RecvTerminated(int timeoutMs, const std::string& termin
     }
     auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        auto pos = buffer_.find(terminator);
-        if (pos != std::string::npos) {
-            std::string out = buffer_.substr(0, pos);
-            buffer_.erase(0, pos + terminator.size());
-            return out;
-        }
+        if (std::string out; TakeUntil(buffer_, terminator, out)) return out;
         int left = MsLeft(deadline);
         if (fd_ < 0 || (!Fill(left) && MsLeft(deadline) == 0)) break;
     }

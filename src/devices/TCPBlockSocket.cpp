@@ -12,17 +12,12 @@
 #include <cstring>
 #include <thread>
 
+#include "devices/Deadline.h"
+#include "devices/ReceiveBuffer.h"
 #include "devices/DeviceTypes.h"
 
 namespace vantre {
 
-namespace {
-using SteadyClock = std::chrono::steady_clock;
-int MsLeft(SteadyClock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
-    return left < 0 ? 0 : int(left);
-}
-}  // namespace
 
 TTCPBlockSocket::~TTCPBlockSocket() {
     if (fd_ >= 0) ::close(fd_);
@@ -119,20 +114,13 @@ std::string TTCPBlockSocket::RecvBufferStr(int length, int timeoutMs) {
     auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
     while (int(buffer_.size()) < length)
         if (!Fill(MsLeft(deadline)) && MsLeft(deadline) == 0) Fail("Tempo esgotado aguardando " + peer_, true);
-    std::string out = buffer_.substr(0, size_t(length));
-    buffer_.erase(0, out.size());
-    return out;
+    return TakeFirst(buffer_, size_t(length));
 }
 
 std::string TTCPBlockSocket::RecvTerminated(int timeoutMs, const std::string& terminator) {
     auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        auto pos = buffer_.find(terminator);
-        if (pos != std::string::npos) {
-            std::string out = buffer_.substr(0, pos);
-            buffer_.erase(0, pos + terminator.size());
-            return out;
-        }
+        if (std::string out; TakeUntil(buffer_, terminator, out)) return out;
         if (!Fill(MsLeft(deadline)) && MsLeft(deadline) == 0) Fail("Tempo esgotado aguardando " + peer_, true);
     }
 }
