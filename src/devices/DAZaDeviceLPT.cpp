@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -15,6 +17,7 @@
 #include "base/Format.h"
 #include "base/Text.h"
 #include "devices/DAZaDevice.h"
+#include "devices/DeviceLog.h"
 #include "devices/PortMap.h"
 
 namespace vantre {
@@ -30,47 +33,76 @@ bool PathExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-// The send thread: cuts the text in 256-byte pieces and sends each through the driver.
-class TDAZaThreadEnviaLPT {
+// The open output of one send: a stream (exclusive descriptor) or a file handle.
+class Saida {
 public:
-    TDAZaThreadEnviaLPT(TDAZaDeviceClass* owner, std::string texto) : fsTextoAEnviar(std::move(texto)) {
-        fsOwner = dynamic_cast<TDAZaDeviceLPT*>(owner);
-        if (!fsOwner) throw Exception("Uso Inválido da TDAZaThreadEnviaLPT");
-        thread_ = std::thread([this] { Execute(); });
+    explicit Saida(const TDAZaSaidaLPT& s) : s_(s) {
+        if (s.UsarStream) {
+            int flags = O_WRONLY | O_CLOEXEC | ((s.Arquivo && PathExists(s.NomeArquivo)) ? 0 : O_CREAT | O_TRUNC);
+            int fd = ::open(s.NomeArquivo.c_str(), flags, 0644);
+            if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                std::string sys = std::strerror(errno);
+                if (fd >= 0) ::close(fd);
+                throw EStreamError(s.Arquivo ? sys : Format("Porta %s não acessível", {s.Porta}));
+            }
+            ::lseek(fd, 0, SEEK_END);
+            fd_ = fd;
+            return;
+        }
+        file_ = std::fopen(s.NomeArquivo.c_str(), (s.Arquivo && PathExists(s.NomeArquivo)) ? "ab" : "wb");
+        if (!file_) throw EInOutError(std::string("EInOutError: ") + std::strerror(errno));
     }
-    ~TDAZaThreadEnviaLPT() {
-        if (thread_.joinable()) thread_.join();
+    ~Saida() {
+        if (file_) {
+            std::fflush(file_);
+            std::fclose(file_);
+        }
+        if (fd_ >= 0) ::close(fd_);
     }
-    int BytesSent() const { return fsBytesSent.load(); }
-    bool Finished() const { return finished_.load(); }
-    void Terminate() { terminated_ = true; }
-    const std::string& Erro() const { return erro_; }  // read after Finished()
+    void Write(const std::string& block) {
+        if (fd_ >= 0) {
+            size_t done = 0;
+            while (done < block.size()) {
+                ssize_t n = ::write(fd_, block.data() + done, block.size() - done);
+                if (n <= 0) throw EStreamError(Format("Erro gravando em: %s ", {s_.Porta}));
+                done += size_t(n);
+            }
+            ::fsync(fd_);
+        } else if (std::fwrite(block.data(), 1, block.size(), file_) != block.size() || std::fflush(file_) != 0) {
+            throw EInOutError(std::strerror(errno));
+        }
+    }
 
 private:
-    void Execute() {
-        try {
-            for (size_t i = 0; i < fsTextoAEnviar.size() && !terminated_; i += 256) {
-                fsOwner->EnviarStringNormal(fsTextoAEnviar.substr(i, 256));
-                fsBytesSent += 256;
-            }
-        } catch (const Exception& e) {
-            erro_ = e.Message();
-        }
-        finished_ = true;
-    }
+    const TDAZaSaidaLPT& s_;
+    FILE* file_ = nullptr;
+    int fd_ = -1;
+};
 
-    std::string fsTextoAEnviar;
-    std::atomic<int> fsBytesSent{0};
-    TDAZaDeviceLPT* fsOwner = nullptr;
-    std::atomic<bool> terminated_{false};
-    std::atomic<bool> finished_{false};
-    std::string erro_;
-    std::thread thread_;
+// The send thread: cuts the text in 256-byte pieces and sends each. It holds its own copy of the
+// output settings and a shared state that the waiting side and the thread both keep alive.
+struct EstadoEnvio {
+    std::atomic<int> BytesSent{0};
+    std::atomic<bool> Terminated{false};
+    std::atomic<bool> Finished{false};
+    std::string Erro;  // read after Finished
 };
 
 }  // namespace
 
-TDAZaDeviceLPT::~TDAZaDeviceLPT() { FecharSaida(); }
+void EnviarParaSaida(const TDAZaSaidaLPT& s, const std::string& bytes) {
+    Saida saida(s);
+    size_t block = s.BlockSize > 0 ? size_t(s.BlockSize) : bytes.size();
+    for (size_t i = 0; i < bytes.size(); i += block) {
+        std::string piece = bytes.substr(i, block);
+        AppendLogLine(s.ArqLOG, " ", "  BytesToSend:" + std::to_string(piece.size()));
+        saida.Write(piece);
+        if (s.Interval > 0) {
+            AppendLogLine(s.ArqLOG, " ", "  Sleep(" + std::to_string(s.Interval) + ")");
+            std::this_thread::sleep_for(std::chrono::milliseconds(s.Interval));
+        }
+    }
+}
 
 std::string TDAZaDeviceLPT::NomeArquivo() const {
     std::string nome = fpPorta;
@@ -79,38 +111,16 @@ std::string TDAZaDeviceLPT::NomeArquivo() const {
     return nome;
 }
 
-void TDAZaDeviceLPT::AbrirSaida() {
-    std::string nome = NomeArquivo();
-    bool arquivo = fpOwner->DeviceType() == dtFile;
-    if (UsarStream) {
-        int flags = O_WRONLY | O_CLOEXEC | ((arquivo && PathExists(nome)) ? 0 : O_CREAT | O_TRUNC);
-        int fd = ::open(nome.c_str(), flags, 0644);
-        if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            std::string sys = std::strerror(errno);
-            if (fd >= 0) ::close(fd);
-            throw EStreamError(arquivo ? sys : Format("Porta %s não acessível", {fpPorta}));
-        }
-        ::lseek(fd, 0, SEEK_END);
-        streamFd_ = fd;
-        return;
-    }
-    saida_ = std::fopen(nome.c_str(), (arquivo && PathExists(nome)) ? "ab" : "wb");
-    if (!saida_) {
-        EInOutError e(std::strerror(errno));
-        DoException(EInOutError(e.ClassName() + ": " + e.Message()));
-    }
-}
-
-void TDAZaDeviceLPT::FecharSaida() {
-    if (saida_) {
-        std::fflush(saida_);
-        std::fclose(saida_);
-        saida_ = nullptr;
-    }
-    if (streamFd_ >= 0) {
-        ::close(streamFd_);
-        streamFd_ = -1;
-    }
+TDAZaSaidaLPT TDAZaDeviceLPT::Saida() const {
+    TDAZaSaidaLPT s;
+    s.Porta = fpPorta;
+    s.NomeArquivo = NomeArquivo();
+    s.Arquivo = fpOwner->DeviceType() == dtFile;
+    s.UsarStream = UsarStream;
+    s.BlockSize = fpOwner->SendBytesCount();
+    s.Interval = fpOwner->SendBytesInterval();
+    s.ArqLOG = fpOwner->ArqLOG();
+    return s;
 }
 
 void TDAZaDeviceLPT::Conectar(const std::string& porta, int timeOutMilissegundos) {
@@ -125,42 +135,35 @@ void TDAZaDeviceLPT::Conectar(const std::string& porta, int timeOutMilissegundos
     EnviarStringNormal("");
 }
 
-void TDAZaDeviceLPT::Desconectar(bool ignorarErros) {
-    TDAZaDeviceClass::Desconectar(ignorarErros);
-    FecharSaida();
-}
+void TDAZaDeviceLPT::Desconectar(bool ignorarErros) { TDAZaDeviceClass::Desconectar(ignorarErros); }
 
 void TDAZaDeviceLPT::EnviarStringNormal(const std::string& bytes) {
-    AbrirSaida();
     try {
-        EnviarEmBlocos(bytes, [this](const std::string& block) {
-            if (streamFd_ >= 0) {
-                size_t done = 0;
-                while (done < block.size()) {
-                    ssize_t n = ::write(streamFd_, block.data() + done, block.size() - done);
-                    if (n <= 0) throw EStreamError(Format("Erro gravando em: %s ", {fpPorta}));
-                    done += size_t(n);
-                }
-                ::fsync(streamFd_);
-            } else if (std::fwrite(block.data(), 1, block.size(), saida_) != block.size() || std::fflush(saida_) != 0) {
-                throw EInOutError(std::strerror(errno));
-            }
-        });
-    } catch (...) {
-        FecharSaida();
-        throw;
+        EnviarParaSaida(Saida(), bytes);
+    } catch (const Exception& e) {
+        DoException(e);
     }
-    FecharSaida();
 }
 
 void TDAZaDeviceLPT::EnviarComThread(const std::string& bytes) {
-    auto thread = std::make_unique<TDAZaThreadEnviaLPT>(this, bytes);
+    auto estado = std::make_shared<EstadoEnvio>();
+    std::thread([estado, saida = Saida(), texto = bytes] {
+        try {
+            for (size_t i = 0; i < texto.size() && !estado->Terminated; i += 256) {
+                EnviarParaSaida(saida, texto.substr(i, 256));
+                estado->BytesSent += 256;
+            }
+        } catch (const Exception& e) {
+            estado->Erro = e.Message();
+        }
+        estado->Finished = true;
+    }).detach();  // a thread blocked in the system write ends on its own when the write returns
     int ultimo = -1;
     auto deadline = std::chrono::steady_clock::now();
     bool falhou = false;
-    while (!thread->Finished()) {
-        if (thread->BytesSent() != ultimo) {
-            ultimo = thread->BytesSent();
+    while (!estado->Finished) {
+        if (estado->BytesSent != ultimo) {
+            ultimo = estado->BytesSent;
             deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeOutMilissegundos());
         }
         if (fpOwner->ProcessMessages()) vantre::ProcessMessages();
@@ -170,14 +173,9 @@ void TDAZaDeviceLPT::EnviarComThread(const std::string& bytes) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    thread->Terminate();
-    if (falhou) {
-        // The thread may stay blocked in the system write; it is left to finish on its own and
-        // its object is freed when it does.
-        std::thread([t = thread.release()] { delete t; }).detach();
-        DoException(Exception(Format("Erro gravando em: %s ", {fpPorta})));
-    }
-    if (!thread->Erro().empty()) DoException(Exception(thread->Erro()));
+    estado->Terminated = true;
+    if (falhou) DoException(Exception(Format("Erro gravando em: %s ", {fpPorta})));
+    if (!estado->Erro.empty()) DoException(Exception(estado->Erro));
 }
 
 void TDAZaDeviceLPT::EnviaString(const std::string& bytes) {

@@ -3,18 +3,30 @@
 // output, writes and closes it. A parallel port (LPTn, /dev/lp*, /dev/usb/lp*) is rewritten on
 // every send; a file is emptied at opening and appended to by each send.
 
-#include <atomic>
-#include <cstdio>
 #include <string>
 
 #include "devices/DAZaDeviceClass.h"
 
 namespace vantre {
 
+// Everything one send needs, copied from the driver, so that a send thread left blocked in the
+// system write never reaches back into a driver that may be gone.
+struct TDAZaSaidaLPT {
+    std::string Porta;       // as given, for messages
+    std::string NomeArquivo; // the path written to
+    bool Arquivo = false;    // a file port (appended) rather than a parallel port (rewritten)
+    bool UsarStream = false;
+    int BlockSize = 0;       // SendBytesCount
+    int Interval = 0;        // SendBytesInterval
+    std::string ArqLOG;      // the device's log
+};
+
+// Opens the output, writes the bytes in blocks (logged), closes it in every case.
+void EnviarParaSaida(const TDAZaSaidaLPT& saida, const std::string& bytes);
+
 class TDAZaDeviceLPT : public TDAZaDeviceClass {
 public:
     using TDAZaDeviceClass::TDAZaDeviceClass;
-    ~TDAZaDeviceLPT() override;
     std::string ClassName() const override { return "TDAZaDeviceLPT"; }
 
     void Conectar(const std::string& porta, int timeOutMilissegundos) override;
@@ -26,16 +38,11 @@ public:
 
     // The path written to: the port without "FILE:", a mapped LPTn for parallel ports.
     std::string NomeArquivo() const;
-    // Used by the send thread: open, write and close one piece.
     void EnviarStringNormal(const std::string& bytes);
 
 private:
-    void AbrirSaida();
-    void FecharSaida();
+    TDAZaSaidaLPT Saida() const;
     void EnviarComThread(const std::string& bytes);
-
-    FILE* saida_ = nullptr;
-    int streamFd_ = -1;
 };
 
 }  // namespace vantre

@@ -1,7 +1,12 @@
 // TCP, file and parallel, printer queue and host-callback ports.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <thread>
 #include <fstream>
 #include <sstream>
 
@@ -134,6 +139,40 @@ TEST(ParallelPort, TheSendThreadWritesTheWholeText) {
     std::string texto(600, 'z');
     d.EnviaString(texto);
     EXPECT_EQ(ReadFile(tmp.File("t.txt")), texto);
+}
+
+TEST(ParallelPort, AThreadedSendThatMakesNoProgressFails) {
+    test::TempFolder tmp;
+    std::string fifo = tmp.File("lp.fifo");  // a printer that takes nothing: a pipe nobody reads
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    TDAZaDevice d;
+    d.SetPorta(fifo);
+    d.SetDeviceType(dtParallel);
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // lets the opening's trial send through
+    d.Ativar();
+    ::close(reader);
+    auto& lpt = dynamic_cast<TDAZaDeviceLPT&>(d.DeviceAtivo());
+    lpt.UsarThread = true;
+    auto t0 = std::chrono::steady_clock::now();
+    try {
+        d.EnviaString("cupom");
+        FAIL();
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "Erro gravando em: " + fifo + " ");
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+    // The printer comes back: the blocked write ends and the thread finishes on its own.
+    reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    std::string got;
+    for (int i = 0; i < 200 && got.size() < 5; ++i) {
+        char buf[16];
+        ssize_t n = ::read(reader, buf, sizeof buf);
+        if (n > 0) got.append(buf, size_t(n));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::close(reader);
+    EXPECT_EQ(got, "cupom");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
 TEST(PrinterQueue, TheRawQueueOfThePrivateCupsdReceivesAJob) {
