@@ -26,8 +26,12 @@ psql -X -q -d postgres -c "CREATE DATABASE vantre_template" >/dev/null
 bash scripts/schema.sh vantre_template
 
 # A private cupsd with one raw queue for the printer-queue tests (never the system's).
+# When it cannot start, the other tests still run and the printer-queue test says why.
 cupsport=$(bash scripts/freeport.sh)
-bash scripts/cups.sh start "$cupsdir" "$cupsport" >/dev/null
-export CUPS_SERVER=127.0.0.1:$cupsport VANTRE_CUPSDIR=$cupsdir
+if bash scripts/cups.sh start "$cupsdir" "$cupsport" >/dev/null; then
+  export CUPS_SERVER=127.0.0.1:$cupsport VANTRE_CUPSDIR=$cupsdir
+else
+  echo "test.sh: the private cupsd did not start" >&2
+fi
 
 ctest --test-dir "$build" -j "${VANTRE_JOBS:-$(nproc)}" --output-on-failure "$@"
