@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <functional>
 #include <sstream>
 
 #include "base/DateTime.h"
@@ -25,6 +26,33 @@ struct Resolved {
 };
 
 constexpr double kMinFontStep = 0.5;
+
+// Totals of a group or of a whole band set: "[Sum(field)]" and "[Count]".
+struct Aggregate {
+    std::map<std::string, double> Sum;
+    int Count = 0;
+};
+
+bool ParseNumber(const std::string& text, double& v) {
+    if (TryStrToFloat(text, v)) return true;
+    return TryStrToFloat(StringReplaceAll(text, ".", ""), v);  // "1.234,56"
+}
+
+// The fields named in "Sum(...)" anywhere in the objects.
+void SumFields(const TReportPanel& panel, std::vector<std::string>& out) {
+    for (auto& o : panel.Objects) {
+        if (auto* t = dynamic_cast<const TReportText*>(o.get())) {
+            for (size_t at = t->Text.find("[Sum("); at != std::string::npos; at = t->Text.find("[Sum(", at + 1)) {
+                const size_t close = t->Text.find(')', at);
+                if (close == std::string::npos) break;
+                const std::string f = t->Text.substr(at + 5, close - at - 5);
+                if (std::find(out.begin(), out.end(), f) == out.end()) out.push_back(f);
+            }
+        } else if (auto* p = dynamic_cast<const TReportPanel*>(o.get())) {
+            SumFields(*p, out);
+        }
+    }
+}
 
 class Layout {
 public:
@@ -54,6 +82,7 @@ private:
     TTextMeasurer& m_;
     std::vector<TPreparedPage> pages_;
     std::vector<TRecordSource*> sources_;  // innermost last
+    std::vector<const Aggregate*> aggs_;   // the totals "[Sum()]" reads, innermost last
     double y_ = 0, contentLeft_ = 0, contentWidth_ = 0;
     bool bodyOnPage_ = false, breakPending_ = false;
     int row_ = 0;
@@ -77,6 +106,35 @@ private:
         return {};
     }
 
+    // "name" or "name:mask" (a FormatFloat mask for numeric values).
+    std::string Value(const std::string& spec, bool& found) const {
+        std::string name = spec, mask;
+        const size_t colon = spec.find(':');
+        if (colon != std::string::npos) {
+            name = spec.substr(0, colon);
+            mask = spec.substr(colon + 1);
+        }
+        std::string v;
+        double number = 0;
+        bool isNumber = false;
+        found = false;
+        if (StartsText("Sum(", name) && name.back() == ')' && !aggs_.empty()) {
+            const auto& sums = aggs_.back()->Sum;
+            auto it = sums.find(name.substr(4, name.size() - 5));
+            number = it == sums.end() ? 0 : it->second;
+            isNumber = found = true;
+        } else if (SameText(name, "Count") && !aggs_.empty()) {
+            number = aggs_.back()->Count;
+            isNumber = found = true;
+        } else {
+            v = Lookup(name, found);
+            if (found && !mask.empty()) isNumber = ParseNumber(v, number);
+        }
+        if (!found) return {};
+        if (isNumber) return mask.empty() ? FloatToStr(number) : FormatFloat(mask, number);
+        return v;
+    }
+
     std::string Expand(const std::string& text) const {
         std::string out;
         size_t i = 0;
@@ -89,7 +147,7 @@ private:
             const std::string name = text.substr(open + 1, close - open - 1);
             bool found = false;
             std::string v;
-            if (!SameText(name, "Page") && !SameText(name, "PageCount")) v = Lookup(name, found);
+            if (!SameText(name, "Page") && !SameText(name, "PageCount")) v = Value(name, found);
             out += found ? v : text.substr(open, close - open + 1);
             i = close + 1;
         }
@@ -123,7 +181,7 @@ private:
         if (auto* t = dynamic_cast<TReportText*>(&o)) {
             if (!t->DataField.empty()) {
                 bool found = false;
-                r.Text = Lookup(t->DataField, found);
+                r.Text = Value(t->DataField, found);
             } else {
                 r.Text = Expand(t->Text);
             }
@@ -405,6 +463,17 @@ private:
         }
         y_ = std::max(y_, fy);
         if (pg.Unlimited()) pages_.back().Height = std::ceil(y_ + pg.MarginBottom);
+        if (report_.Watermark) {
+            Resolved r = Resolve(*report_.Watermark);
+            Measure(r);
+            if (r.Print) {
+                std::vector<TDrawItem> behind;
+                Emit(r, pg.MarginLeft, pg.MarginTop, pg.Width - pg.MarginLeft - pg.MarginRight,
+                     pages_.back().Height - pg.MarginTop - pg.MarginBottom, TBandKind::PageHeader, behind);
+                auto& items = pages_.back().Items;
+                items.insert(items.begin(), std::make_move_iterator(behind.begin()), std::make_move_iterator(behind.end()));
+            }
+        }
         if (report_.SidePanel && report_.SidePanel->Visible) {
             Resolved r = Resolve(*report_.SidePanel);
             Measure(r);
@@ -499,6 +568,15 @@ private:
         auto details = set.BandsOf(TBandKind::Detail);
         auto subs = set.BandsOf(TBandKind::SubDetail);
         std::vector<std::string> current(groups.size());
+        std::vector<std::string> summed;
+        for (auto& b : set.Bands) SumFields(*b, summed);
+        Aggregate total;
+        std::vector<Aggregate> groupTotals(groups.size());
+        auto withTotals = [&](const Aggregate& a, const std::function<void()>& print) {
+            aggs_.push_back(&a);
+            print();
+            aggs_.pop_back();
+        };
         auto footerFor = [&](size_t gi) -> TReportBand* {
             for (auto* f : footers)
                 if (!groups[gi]->GroupField.empty() && SameText(f->GroupField, groups[gi]->GroupField)) return f;
@@ -518,7 +596,7 @@ private:
             ending.First();
             sources_.push_back(&ending);
             for (size_t gi = groups.size(); gi-- > from;)
-                if (auto* f = footerFor(gi)) PrintWithSub(*f);
+                if (auto* f = footerFor(gi)) withTotals(groupTotals[gi], [&] { PrintWithSub(*f); });
             sources_.pop_back();
         };
         bool any = false;
@@ -532,11 +610,25 @@ private:
             if (any && changed < groups.size()) closeGroups(changed);
             for (size_t gi = changed; gi < groups.size(); ++gi) {
                 current[gi] = GroupValue(*groups[gi]);
-                PrintWithSub(*groups[gi]);
+                groupTotals[gi] = Aggregate();
+                withTotals(groupTotals[gi], [&] { PrintWithSub(*groups[gi]); });
             }
             any = true;
-            for (auto* b : details) PrintWithSub(*b);
-            for (auto* b : subs) PrintWithSub(*b);
+            auto add = [&](Aggregate& a) {
+                ++a.Count;
+                for (auto& f : summed) {
+                    bool found = false;
+                    double v = 0;
+                    const std::string text = Lookup(f, found);
+                    if (found && ParseNumber(text, v)) a.Sum[f] += v;
+                }
+            };
+            add(total);
+            for (auto& g : groupTotals) add(g);
+            withTotals(total, [&] {
+                for (auto* b : details) PrintWithSub(*b);
+                for (auto* b : subs) PrintWithSub(*b);
+            });
         };
         if (set.Source) {
             for (set.Source->First(); !set.Source->Eof(); set.Source->Next()) record();
@@ -545,9 +637,11 @@ private:
         }
         EndColumns();
         if (any) closeGroups(0);
-        for (auto* b : set.BandsOf(TBandKind::Summary)) PrintWithSub(*b);
-        if (!main)
-            for (auto* b : set.BandsOf(TBandKind::PageFooter)) PrintWithSub(*b);
+        withTotals(total, [&] {
+            for (auto* b : set.BandsOf(TBandKind::Summary)) PrintWithSub(*b);
+            if (!main)
+                for (auto* b : set.BandsOf(TBandKind::PageFooter)) PrintWithSub(*b);
+        });
         sources_.pop_back();
     }
 

@@ -86,9 +86,12 @@ public:
     virtual const char* Kind() const = 0;
 };
 
-// A label or a memo. Text may hold "[name]" placeholders: a field of the band's record source,
-// a report variable or parameter, or "[Page]", "[PageCount]", "[Date]", "[Time]". Unknown names
-// stay as they are, so markers a hook replaces ("[DesProd]") pass through.
+// A label or a memo. Text may hold "[name]" placeholders: a field of the band's record source
+// (or of an outer one), a report variable or parameter, "[Page]", "[PageCount]", "[Date]",
+// "[Time]", and the totals "[Sum(field)]" and "[Count]" of the records so far (in a group footer:
+// of the group; in a summary: of all). "[name:mask]" formats a number with a FormatFloat mask
+// ("[Sum(valor):#,##0.00]"). Unknown names stay as they are, so markers a hook replaces
+// ("[DesProd]") pass through.
 class TReportText : public TReportObject {
 public:
     const char* Kind() const override { return "text"; }
@@ -222,6 +225,8 @@ public:
     std::vector<TReportDataSet> DataSets;
     // A panel beside the bands on every page, full height (aligned Left or Right).
     std::unique_ptr<TReportPanel> SidePanel;
+    // Objects drawn behind everything on every page, placed in the print area (a watermark).
+    std::unique_ptr<TReportPanel> Watermark;
     std::function<void(TReport& self, bool& print)> BeforeReportPrint;
 
     TReportText& AddText(TReportPanel& where, std::string text, double left, double top, double width, double height);

@@ -199,3 +199,37 @@ TEST(ReportLayout, AlignedPanelsSidePanelAndBottomBand) {
 
 }  // namespace
 }  // namespace vantre
+
+namespace vantre {
+namespace {
+
+TEST(ReportLayout, TotalsPerGroupAndReportWithMasksAndAWatermarkBehind) {
+    TReport report;
+    report.Page = TReportPage::A4();
+    TMemRecordSource rows({"grupo", "valor"});
+    for (auto [g, v] : {std::pair{"A", "10.50"}, {"A", "1.234,50"}, {"B", "2"}, {"B", "x"}, {"B", "3,25"}})
+        rows.AddRow({g, v});
+    report.Source = &rows;
+    report.Watermark = std::make_unique<TReportPanel>();
+    auto& mark = report.AddText(*report.Watermark, "SEM VALOR FISCAL", 0, 400, 700, 60);
+    mark.Font.Size = 40;
+    mark.Font.Color = clr::Silver;
+    auto& gh = report.AddBand(TBandKind::GroupHeader, 12);
+    gh.GroupField = "grupo";
+    report.AddText(gh, "Grupo [grupo]", 0, 0, 200, 12);
+    report.AddText(report.AddBand(TBandKind::Detail, 12), "[valor:0.00] acumulado [Sum(valor):0.00]", 0, 0, 300, 12);
+    auto& gf = report.AddBand(TBandKind::GroupFooter, 12);
+    gf.GroupField = "grupo";
+    report.AddText(gf, "[grupo]: [Count] itens, [Sum(valor):#,##0.00]", 0, 0, 300, 12);
+    report.AddText(report.AddBand(TBandKind::Summary, 12), "Geral: [Count] itens, [Sum(valor):#,##0.00] [12:30]", 0, 0, 300, 12);
+    auto r = TReportEngine().Prepare(report);
+    EXPECT_EQ(Texts(r), (std::vector<std::string>{"SEM VALOR FISCAL", "Grupo A", "10,50 acumulado 10,50",
+                                                  "1234,50 acumulado 1245,00", "A: 2 itens, 1.245,00", "Grupo B",
+                                                  "2,00 acumulado 1247,00", "x acumulado 1247,00",
+                                                  "3,25 acumulado 1250,25", "B: 3 itens, 5,25",
+                                                  "Geral: 5 itens, 1.250,25 [12:30]"}));
+    EXPECT_EQ(r.Pages[0].Items.front().Text, "SEM VALOR FISCAL");  // drawn first: behind the bands
+}
+
+}  // namespace
+}  // namespace vantre
