@@ -188,6 +188,9 @@ public:
 // bands print once per record of the band that holds it.
 class TBandSet {
 public:
+    TBandSet() = default;
+    TBandSet(TBandSet&&) = default;
+    TBandSet& operator=(TBandSet&&) = default;
     virtual ~TBandSet() = default;
     std::vector<std::unique_ptr<TReportBand>> Bands;
     TRecordSource* Source = nullptr;  // not owned; none = the detail bands print once
