@@ -991,6 +991,29 @@ void TNFeW::BlocoEFET(const TICMS& c) {
     Gerador.wCampo(tcDe2, "N37", "vICMSEfet", 1, 15, 1, c.vICMSEfet, "Valor do ICMS efetivo");
 }
 
+// The ST retained before (ICMS60 and ICMSSN500): the retained values when any is filled or the
+// 938 option forces them, then from 4.00 the retained FCP and the effective block.
+void TNFeW::BlocoSTRet(const TICMS& c, const char* idPST) {
+    const bool v4 = Versao() >= 4.00;
+    if (AlgumPositivo({c.vBCSTRet, c.pST, c.vICMSSubstituto, c.vICMSSTRet}) || F938()) {
+        Gerador.wCampo(tcDe2, "N26", "vBCSTRet", 1, 15, 1, c.vBCSTRet, "Valor da BC do ICMS ST retido");
+        if (v4) {
+            wPercentual(idPST, "pST", 1, c.pST, "Alíquota suportada pelo consumidor final");
+            Gerador.wCampo(tcDe2, "N26b", "vICMSSubstituto", 1, 15, F938() ? 1 : 0, c.vICMSSubstituto,
+                           "Valor do ICMS próprio do substituto");
+        }
+        Gerador.wCampo(tcDe2, "N27", "vICMSSTRet", 1, 15, 1, c.vICMSSTRet, "Valor do ICMS ST retido");
+    }
+    if (!v4) return;
+    if (AlgumPositivo({c.vBCFCPSTRet, c.pFCPSTRet, c.vFCPSTRet})) {
+        Gerador.wCampo(tcDe2, "N27a", "vBCFCPSTRet", 1, 15, 1, c.vBCFCPSTRet,
+                       "Valor da BC do FCP retido anteriormente");
+        wPercentual("N27b", "pFCPSTRet", 1, c.pFCPSTRet, "Percentual do FCP retido anteriormente");
+        Gerador.wCampo(tcDe2, "N27d", "vFCPSTRet", 1, 15, 1, c.vFCPSTRet, "Valor do FCP retido anteriormente");
+    }
+    BlocoEFET(c);
+}
+
 void TNFeW::GerarImpostoICMS(int i) {
     const TICMS& c = NFe.Det[i].Imposto.ICMS;
     Gerador.wGrupo("ICMS", "N01");
@@ -1185,32 +1208,12 @@ void TNFeW::GerarICMSCST(const TICMS& c) {
             }
             break;
         case cst60:
-        case cstRep60:
-            if (c.CST == cstRep60 && v4) {
-                repasseST();
-                break;
-            }
             if (Versao() < 2.00) {
                 Gerador.wCampo(tcDe2, "N21", "vBCST", 1, 15, 1, c.vBCST, "Valor da BC do ICMS ST");
                 Gerador.wCampo(tcDe2, "N23", "vICMSST", 1, 15, 1, c.vICMSST, "Valor do ICMS ST");
                 break;
             }
-            if (AlgumPositivo({c.vBCSTRet, c.pST, c.vICMSSubstituto, c.vICMSSTRet}) || F938()) {
-                Gerador.wCampo(tcDe2, "N26", "vBCSTRet", 1, 15, 1, c.vBCSTRet, "Valor da BC do ICMS ST retido");
-                if (v4) {
-                    wPercentual("N26a", "pST", 1, c.pST, "Alíquota suportada pelo consumidor final");
-                    Gerador.wCampo(tcDe2, "N26b", "vICMSSubstituto", 1, 15, F938() ? 1 : 0, c.vICMSSubstituto,
-                                   "Valor do ICMS próprio do substituto");
-                }
-                Gerador.wCampo(tcDe2, "N27", "vICMSSTRet", 1, 15, 1, c.vICMSSTRet, "Valor do ICMS ST retido");
-            }
-            if (v4 && AlgumPositivo({c.vBCFCPSTRet, c.pFCPSTRet, c.vFCPSTRet})) {
-                Gerador.wCampo(tcDe2, "N27a", "vBCFCPSTRet", 1, 15, 1, c.vBCFCPSTRet,
-                               "Valor da BC do FCP retido anteriormente");
-                wPercentual("N27b", "pFCPSTRet", 1, c.pFCPSTRet, "Percentual do FCP retido anteriormente");
-                Gerador.wCampo(tcDe2, "N27d", "vFCPSTRet", 1, 15, 1, c.vFCPSTRet, "Valor do FCP retido anteriormente");
-            }
-            if (v4) BlocoEFET(c);
+            BlocoSTRet(c, "N26a");
             break;
         case cst70:
             modBC();
@@ -1249,7 +1252,10 @@ void TNFeW::GerarICMSCST(const TICMS& c) {
             if (c.CST == cstPart90) partilha();
             if (c.CST == cst90) BlocoSTDESON(c);
             break;
-        case cstRep41: repasseST(); break;
+        case cstRep41:
+        case cstRep60:  // the same fields under either name
+            repasseST();
+            break;
         default: break;
     }
     Gerador.wGrupo("/ICMS" + sufixo);
@@ -1269,7 +1275,6 @@ void TNFeW::GerarICMSCSOSN(const TICMS& c) {
         wPercentual("N29", "pCredSN", 1, c.pCredSN, "Alíquota aplicável de cálculo do crédito");
         Gerador.wCampo(tcDe2, "N30", "vCredICMSSN", 1, 15, 1, c.vCredICMSSN, "Valor de crédito do ICMS");
     };
-    const bool v4 = Versao() >= 4.00;
     switch (c.CSOSN) {
         case csosn101: credito(); break;
         case csosn201:
@@ -1282,27 +1287,7 @@ void TNFeW::GerarICMSCSOSN(const TICMS& c) {
             BlocoST(c);
             BlocoFCPST(c);
             break;
-        case csosn500:
-            if (AlgumPositivo({c.vBCSTRet, c.pST, c.vICMSSubstituto, c.vICMSSTRet}) || F938()) {
-                Gerador.wCampo(tcDe2, "N26", "vBCSTRet", 1, 15, 1, c.vBCSTRet, "Valor da BC do ICMS ST retido");
-                if (v4) {
-                    wPercentual("N26.1", "pST", 1, c.pST, "Alíquota suportada pelo consumidor final");
-                    Gerador.wCampo(tcDe2, "N26b", "vICMSSubstituto", 1, 15, F938() ? 1 : 0, c.vICMSSubstituto,
-                                   "Valor do ICMS próprio do substituto");
-                }
-                Gerador.wCampo(tcDe2, "N27", "vICMSSTRet", 1, 15, 1, c.vICMSSTRet, "Valor do ICMS ST retido");
-            }
-            if (v4) {
-                if (AlgumPositivo({c.vBCFCPSTRet, c.pFCPSTRet, c.vFCPSTRet})) {
-                    Gerador.wCampo(tcDe2, "N27a", "vBCFCPSTRet", 1, 15, 1, c.vBCFCPSTRet,
-                                   "Valor da BC do FCP retido anteriormente");
-                    wPercentual("N27b", "pFCPSTRet", 1, c.pFCPSTRet, "Percentual do FCP retido anteriormente");
-                    Gerador.wCampo(tcDe2, "N27d", "vFCPSTRet", 1, 15, 1, c.vFCPSTRet,
-                                   "Valor do FCP retido anteriormente");
-                }
-                BlocoEFET(c);
-            }
-            break;
+        case csosn500: BlocoSTRet(c, "N26.1"); break;
         case csosn900:
             if (AlgumPositivo({c.vBC, c.vICMS})) {
                 Gerador.wCampo(tcStr, "N13", "modBC", 1, 1, 1, DeterminacaoBaseIcmsToStr(c.modBC),
@@ -1373,162 +1358,176 @@ void TNFeW::GerarImpostoII(int i) {
     Gerador.wGrupo("/II");
 }
 
+namespace {
+
+// PIS and COFINS share one shape: the rate form, the quantity form, the non-taxed form and the
+// other-operations form, which takes the quantity form when both are filled (after an alert).
+struct TContribuicao {
+    const char* grupo;          // "PIS" / "COFINS"
+    const char* idGrupo;        // "Q01" / "S01"
+    const char* ids[7];         // sub-groups Aliq, Qtde, NT, Outr; then CST, vBC, the rate
+    const char* idsValores[3];  // qBCProd, vAliqProd, the amount
+    const char* tagAliquota;    // "pPIS" / "pCOFINS"
+    const char* tagValor;       // "vPIS" / "vCOFINS"
+    const char* descricaoOutr;
+    bool semGrupoNFCe;  // an NFC-e leaves the group out (no amounts and an ordinary CST)
+    std::string CST;
+    enum Forma { fAliq, fQtde, fNT, fOutr } forma;
+    double vBC, aliquota, valor, qBCProd, vAliqProd;
+};
+
+void GerarContribuicao(TGerador& g, TpcnTipoCampo tipoP, int maxP, bool modelo55, const TContribuicao& c) {
+    if (!modelo55 && c.semGrupoNFCe) return;
+    const std::string grupo = c.grupo;
+    static constexpr const char* kSufixos[] = {"Aliq", "Qtde", "NT", "Outr"};
+    const std::string sub = grupo + kSufixos[c.forma];
+    g.wGrupo(grupo, c.idGrupo);
+    g.wGrupo(sub, c.ids[c.forma]);
+    const bool quantidade = c.vAliqProd + c.qBCProd > 0;
+    if (c.forma == TContribuicao::fOutr && c.aliquota + c.vBC > 0 && quantidade)
+        g.wAlerta(c.ids[3], sub, c.descricaoOutr,
+                  "As TAG <vBC> e <" + std::string(c.tagAliquota) +
+                      "> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>");
+    g.wCampo(tcStr, c.ids[4], "CST", 2, 2, 1, c.CST, kDescCST);
+    if (c.forma != TContribuicao::fNT) {
+        if (c.forma == TContribuicao::fQtde || (c.forma == TContribuicao::fOutr && quantidade)) {
+            g.wCampo(tcDe4, c.idsValores[0], "qBCProd", 1, 16, 1, c.qBCProd, "Quantidade vendida");
+            g.wCampo(tcDe4, c.idsValores[1], "vAliqProd", 1, 15, 1, c.vAliqProd, "Alíquota em reais");
+        } else {
+            g.wCampo(tcDe2, c.ids[5], "vBC", 1, 15, 1, c.vBC, "Valor da base de cálculo");
+            g.wCampo(tipoP, c.ids[6], c.tagAliquota, 1, maxP, 1, c.aliquota, "Alíquota em percentual");
+        }
+        g.wCampo(tcDe2, c.idsValores[2], c.tagValor, 1, 15, 1, c.valor, "Valor");
+    }
+    g.wGrupo("/" + sub);
+    g.wGrupo("/" + grupo);
+}
+
+// PIS-ST and COFINS-ST: one group per form filled, two when both are (after an alert).
+struct TContribuicaoST {
+    const char* grupo;   // "PISST" / "COFINSST"
+    const char* ids[7];  // group, vBC, rate, qBCProd, vAliqProd, amount, indicator
+    const char* tagAliquota;
+    const char* tagValor;
+    const char* tagIndicador;
+    const char* descricao;
+    double vBC, aliquota, qBCProd, vAliqProd, valor;
+    std::string indicador;  // empty when not set
+};
+
+void GerarContribuicaoST(TGerador& g, TpcnTipoCampo tipoP, int maxP, bool v4, const TContribuicaoST& c) {
+    if (!AlgumPositivo({c.vBC, c.aliquota, c.qBCProd, c.vAliqProd, c.valor})) return;
+    const bool porValor = c.aliquota + c.vBC > 0, porQuantidade = c.vAliqProd + c.qBCProd > 0;
+    if (porValor && porQuantidade)
+        g.wAlerta(c.ids[0], c.grupo, c.descricao,
+                  "As TAG <vBC> e <" + std::string(c.tagAliquota) +
+                      "> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>");
+    auto fechar = [&]() {
+        g.wCampo(tcDe2, c.ids[5], c.tagValor, 1, 15, 1, c.valor, "Valor");
+        if (v4 && !c.indicador.empty())
+            g.wCampo(tcStr, c.ids[6], c.tagIndicador, 1, 1, 1, c.indicador, "Indica se compõe o valor total da NF-e");
+        g.wGrupo("/" + std::string(c.grupo));
+    };
+    if (porValor) {
+        g.wGrupo(c.grupo, c.ids[0]);
+        g.wCampo(tcDe2, c.ids[1], "vBC", 1, 15, 1, c.vBC, "Valor da base de cálculo");
+        g.wCampo(tipoP, c.ids[2], c.tagAliquota, 1, maxP, 1, c.aliquota, "Alíquota em percentual");
+        fechar();
+    }
+    if (porQuantidade) {
+        g.wGrupo(c.grupo, c.ids[0]);
+        g.wCampo(tcDe4, c.ids[3], "qBCProd", 1, 16, 1, c.qBCProd, "Quantidade vendida");
+        g.wCampo(tcDe4, c.ids[4], "vAliqProd", 1, 15, 1, c.vAliqProd, "Alíquota em reais");
+        fechar();
+    }
+}
+
+template <class CST>
+TContribuicao::Forma FormaPorCST(CST cst, CST c01, CST c02, CST c03, CST c04, CST c09) {
+    if (cst == c01 || cst == c02) return TContribuicao::fAliq;
+    if (cst == c03) return TContribuicao::fQtde;
+    if (cst >= c04 && cst <= c09) return TContribuicao::fNT;
+    return TContribuicao::fOutr;
+}
+
+}  // namespace
+
 void TNFeW::GerarImpostoPIS(int i) {
     const TPIS& p = NFe.Det[i].Imposto.PIS;
     const bool sempre = (p.CST >= pis04 && p.CST <= pis09) || p.CST == pis49 || p.CST == pis99;
-    if (!Modelo55() && p.vBC == 0 && p.pPIS == 0 && p.vPIS == 0 && p.qBCProd == 0 && p.vAliqProd == 0 && !sempre)
-        return;
-    const std::string cst = CstPisToStr(p.CST);
-    Gerador.wGrupo("PIS", "Q01");
-    auto valor = [&]() {
-        Gerador.wCampo(tcDe2, "Q07", "vBC", 1, 15, 1, p.vBC, "Valor da BC do PIS");
-        wPercentual("Q08", "pPIS", 1, p.pPIS, "Alíquota do PIS em percentual");
-    };
-    auto quantidade = [&]() {
-        Gerador.wCampo(tcDe4, "Q10", "qBCProd", 1, 16, 1, p.qBCProd, "Quantidade vendida");
-        Gerador.wCampo(tcDe4, "Q11", "vAliqProd", 1, 15, 1, p.vAliqProd, "Alíquota do PIS em reais");
-    };
-    auto vPIS = [&]() { Gerador.wCampo(tcDe2, "Q09", "vPIS", 1, 15, 1, p.vPIS, "Valor do PIS"); };
-    if (p.CST == pis01 || p.CST == pis02) {
-        Gerador.wGrupo("PISAliq", "Q02");
-        Gerador.wCampo(tcStr, "Q06", "CST", 2, 2, 1, cst, kDescCST);
-        valor();
-        vPIS();
-        Gerador.wGrupo("/PISAliq");
-    } else if (p.CST == pis03) {
-        Gerador.wGrupo("PISQtde", "Q03");
-        Gerador.wCampo(tcStr, "Q06", "CST", 2, 2, 1, cst, kDescCST);
-        quantidade();
-        vPIS();
-        Gerador.wGrupo("/PISQtde");
-    } else if (p.CST >= pis04 && p.CST <= pis09) {
-        Gerador.wGrupo("PISNT", "Q04");
-        Gerador.wCampo(tcStr, "Q06", "CST", 2, 2, 1, cst, kDescCST);
-        Gerador.wGrupo("/PISNT");
-    } else {
-        Gerador.wGrupo("PISOutr", "Q05");
-        if (p.pPIS + p.vBC > 0 && p.vAliqProd + p.qBCProd > 0)
-            Gerador.wAlerta(
-                "Q05", "PISOutr", "Grupo PIS outras operações",
-                "As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>");
-        Gerador.wCampo(tcStr, "Q06", "CST", 2, 2, 1, cst, kDescCST);
-        if (p.vAliqProd + p.qBCProd > 0)
-            quantidade();
-        else
-            valor();
-        vPIS();
-        Gerador.wGrupo("/PISOutr");
-    }
-    Gerador.wGrupo("/PIS");
+    const bool semValores = p.vBC == 0 && p.pPIS == 0 && p.vPIS == 0 && p.qBCProd == 0 && p.vAliqProd == 0;
+    GerarContribuicao(Gerador, FormatoValor4ou2, FUsar_tcDe4 ? 7 : 5, Modelo55(),
+                      {"PIS",
+                       "Q01",
+                       {"Q02", "Q03", "Q04", "Q05", "Q06", "Q07", "Q08"},
+                       {"Q10", "Q11", "Q09"},
+                       "pPIS",
+                       "vPIS",
+                       "Grupo PIS outras operações",
+                       semValores && !sempre,
+                       CstPisToStr(p.CST),
+                       FormaPorCST(p.CST, pis01, pis02, pis03, pis04, pis09),
+                       p.vBC,
+                       p.pPIS,
+                       p.vPIS,
+                       p.qBCProd,
+                       p.vAliqProd});
 }
 
 void TNFeW::GerarImpostoPISST(int i) {
     const TPISST& p = NFe.Det[i].Imposto.PISST;
-    if (!AlgumPositivo({p.vBc, p.pPis, p.qBCProd, p.vAliqProd, p.vPIS})) return;
-    if (p.pPis + p.vBc > 0 && p.vAliqProd + p.qBCProd > 0)
-        Gerador.wAlerta(
-            "R01", "PISST", "Grupo PIS Substituição Tributária",
-            "As TAG <vBC> e <pPIS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>");
-    auto indSoma = [&]() {
-        if (Versao() >= 4.00 && p.indSomaPISST != ispNenhum)
-            Gerador.wCampo(tcStr, "R07", "indSomaPISST", 1, 1, 1, IndSomaPISSTToStr(p.indSomaPISST),
-                           "Indica se o PIS ST compõe o valor total da NF-e");
-    };
-    if (p.pPis + p.vBc > 0) {
-        Gerador.wGrupo("PISST", "R01");
-        Gerador.wCampo(tcDe2, "R02", "vBC", 1, 15, 1, p.vBc, "Valor da BC do PIS ST");
-        wPercentual("R03", "pPIS", 1, p.pPis, "Alíquota do PIS ST em percentual");
-        Gerador.wCampo(tcDe2, "R06", "vPIS", 1, 15, 1, p.vPIS, "Valor do PIS ST");
-        indSoma();
-        Gerador.wGrupo("/PISST");
-    }
-    if (p.vAliqProd + p.qBCProd > 0) {
-        Gerador.wGrupo("PISST", "R01");
-        Gerador.wCampo(tcDe4, "R04", "qBCProd", 1, 16, 1, p.qBCProd, "Quantidade vendida");
-        Gerador.wCampo(tcDe4, "R05", "vAliqProd", 1, 15, 1, p.vAliqProd, "Alíquota do PIS ST em reais");
-        Gerador.wCampo(tcDe2, "R06", "vPIS", 1, 15, 1, p.vPIS, "Valor do PIS ST");
-        indSoma();
-        Gerador.wGrupo("/PISST");
-    }
+    GerarContribuicaoST(Gerador, FormatoValor4ou2, FUsar_tcDe4 ? 7 : 5, Versao() >= 4.00,
+                        {"PISST",
+                         {"R01", "R02", "R03", "R04", "R05", "R06", "R07"},
+                         "pPIS",
+                         "vPIS",
+                         "indSomaPISST",
+                         "Grupo PIS Substituição Tributária",
+                         p.vBc,
+                         p.pPis,
+                         p.qBCProd,
+                         p.vAliqProd,
+                         p.vPIS,
+                         p.indSomaPISST == ispNenhum ? std::string() : IndSomaPISSTToStr(p.indSomaPISST)});
 }
 
 void TNFeW::GerarImpostoCOFINS(int i) {
     const TCOFINS& p = NFe.Det[i].Imposto.COFINS;
     const bool sempre = (p.CST >= cof04 && p.CST <= cof09) || p.CST == cof49 || p.CST == cof99;
-    if (!Modelo55() && p.vBC == 0 && p.pCOFINS == 0 && p.vCOFINS == 0 && p.qBCProd == 0 && p.vAliqProd == 0 && !sempre)
-        return;
-    const std::string cst = CstCofinsToStr(p.CST);
-    Gerador.wGrupo("COFINS", "S01");
-    auto valor = [&]() {
-        Gerador.wCampo(tcDe2, "S07", "vBC", 1, 15, 1, p.vBC, "Valor da BC da COFINS");
-        wPercentual("S08", "pCOFINS", 1, p.pCOFINS, "Alíquota da COFINS em percentual");
-    };
-    auto quantidade = [&]() {
-        Gerador.wCampo(tcDe4, "S09", "qBCProd", 1, 16, 1, p.qBCProd, "Quantidade vendida");
-        Gerador.wCampo(tcDe4, "S10", "vAliqProd", 1, 15, 1, p.vAliqProd, "Alíquota da COFINS em reais");
-    };
-    auto vCOFINS = [&]() { Gerador.wCampo(tcDe2, "S11", "vCOFINS", 1, 15, 1, p.vCOFINS, "Valor da COFINS"); };
-    if (p.CST == cof01 || p.CST == cof02) {
-        Gerador.wGrupo("COFINSAliq", "S02");
-        Gerador.wCampo(tcStr, "S06", "CST", 2, 2, 1, cst, kDescCST);
-        valor();
-        vCOFINS();
-        Gerador.wGrupo("/COFINSAliq");
-    } else if (p.CST == cof03) {
-        Gerador.wGrupo("COFINSQtde", "S03");
-        Gerador.wCampo(tcStr, "S06", "CST", 2, 2, 1, cst, kDescCST);
-        quantidade();
-        vCOFINS();
-        Gerador.wGrupo("/COFINSQtde");
-    } else if (p.CST >= cof04 && p.CST <= cof09) {
-        Gerador.wGrupo("COFINSNT", "S04");
-        Gerador.wCampo(tcStr, "S06", "CST", 2, 2, 1, cst, kDescCST);
-        Gerador.wGrupo("/COFINSNT");
-    } else {
-        Gerador.wGrupo("COFINSOutr", "S05");
-        if (p.pCOFINS + p.vBC > 0 && p.vAliqProd + p.qBCProd > 0)
-            Gerador.wAlerta(
-                "S05", "COFINSOutr", "Grupo COFINS outras operações",
-                "As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>");
-        Gerador.wCampo(tcStr, "S06", "CST", 2, 2, 1, cst, kDescCST);
-        if (p.vAliqProd + p.qBCProd > 0)
-            quantidade();
-        else
-            valor();
-        vCOFINS();
-        Gerador.wGrupo("/COFINSOutr");
-    }
-    Gerador.wGrupo("/COFINS");
+    const bool semValores = p.vBC == 0 && p.pCOFINS == 0 && p.vCOFINS == 0 && p.qBCProd == 0 && p.vAliqProd == 0;
+    GerarContribuicao(Gerador, FormatoValor4ou2, FUsar_tcDe4 ? 7 : 5, Modelo55(),
+                      {"COFINS",
+                       "S01",
+                       {"S02", "S03", "S04", "S05", "S06", "S07", "S08"},
+                       {"S09", "S10", "S11"},
+                       "pCOFINS",
+                       "vCOFINS",
+                       "Grupo COFINS outras operações",
+                       semValores && !sempre,
+                       CstCofinsToStr(p.CST),
+                       FormaPorCST(p.CST, cof01, cof02, cof03, cof04, cof09),
+                       p.vBC,
+                       p.pCOFINS,
+                       p.vCOFINS,
+                       p.qBCProd,
+                       p.vAliqProd});
 }
 
 void TNFeW::GerarImpostoCOFINSST(int i) {
     const TCOFINSST& p = NFe.Det[i].Imposto.COFINSST;
-    if (!AlgumPositivo({p.vBC, p.pCOFINS, p.qBCProd, p.vAliqProd, p.vCOFINS})) return;
-    if (p.pCOFINS + p.vBC > 0 && p.vAliqProd + p.qBCProd > 0)
-        Gerador.wAlerta(
-            "T01", "COFINSST", "Grupo de COFINS Substituição Tributária",
-            "As TAG <vBC> e <pCOFINS> não podem ser informadas em conjunto com as TAG <qBCProd> e <vAliqProd>");
-    auto indSoma = [&]() {
-        if (Versao() >= 4.00 && p.indSomaCOFINSST != iscNenhum)
-            Gerador.wCampo(tcStr, "T07", "indSomaCOFINSST", 1, 1, 1, IndSomaCOFINSSTToStr(p.indSomaCOFINSST),
-                           "Indica se a COFINS ST compõe o valor total da NF-e");
-    };
-    if (p.pCOFINS + p.vBC > 0) {
-        Gerador.wGrupo("COFINSST", "T01");
-        Gerador.wCampo(tcDe2, "T02", "vBC", 1, 15, 1, p.vBC, "Valor da BC da COFINS ST");
-        wPercentual("T03", "pCOFINS", 1, p.pCOFINS, "Alíquota da COFINS ST em percentual");
-        Gerador.wCampo(tcDe2, "T06", "vCOFINS", 1, 15, 1, p.vCOFINS, "Valor da COFINS ST");
-        indSoma();
-        Gerador.wGrupo("/COFINSST");
-    }
-    if (p.vAliqProd + p.qBCProd > 0) {
-        Gerador.wGrupo("COFINSST", "T01");
-        Gerador.wCampo(tcDe4, "T04", "qBCProd", 1, 16, 1, p.qBCProd, "Quantidade vendida");
-        Gerador.wCampo(tcDe4, "T05", "vAliqProd", 1, 15, 1, p.vAliqProd, "Alíquota da COFINS ST em reais");
-        Gerador.wCampo(tcDe2, "T06", "vCOFINS", 1, 15, 1, p.vCOFINS, "Valor da COFINS ST");
-        indSoma();
-        Gerador.wGrupo("/COFINSST");
-    }
+    GerarContribuicaoST(Gerador, FormatoValor4ou2, FUsar_tcDe4 ? 7 : 5, Versao() >= 4.00,
+                        {"COFINSST",
+                         {"T01", "T02", "T03", "T04", "T05", "T06", "T07"},
+                         "pCOFINS",
+                         "vCOFINS",
+                         "indSomaCOFINSST",
+                         "Grupo de COFINS Substituição Tributária",
+                         p.vBC,
+                         p.pCOFINS,
+                         p.qBCProd,
+                         p.vAliqProd,
+                         p.vCOFINS,
+                         p.indSomaCOFINSST == iscNenhum ? std::string() : IndSomaCOFINSSTToStr(p.indSomaCOFINSST)});
 }
 
 void TNFeW::GerarImpostoISSQN(int i) {

@@ -155,6 +155,7 @@ private:
     void BlocoDESON(const TICMS& icms, double desde = 3.10);
     void BlocoSTDESON(const TICMS& icms);
     void BlocoEFET(const TICMS& icms);
+    void BlocoSTRet(const TICMS& icms, const char* idPST);
     void GerarICMSCST(const TICMS& icms);
     void GerarICMSCSOSN(const TICMS& icms);
     void GerarICMSMono(const TICMS& icms);

@@ -356,7 +356,7 @@ TEST(NFeWriter, ICMSGroupBySituation) {
          },
          {},
          "<ICMS><ICMS60><orig>0</orig><CST>60</CST><vBCSTRet>10.00</vBCSTRet><vICMSSTRet>1.80</vICMSSTRet>"
-         "</ICMS60></ICMS>"},
+         "<vBCSTDest>0.00</vBCSTDest><vICMSSTDest>0.00</vICMSSTDest></ICMS60></ICMS>"},
         {"cstRep60 at 4.00", [](TNFe&, TICMS& c) { c.CST = cstRep60; c.vBCSTRet = 10; c.vICMSSTRet = 1.8; }, {},
          "<ICMS><ICMSST><orig>0</orig><CST>60</CST><vBCSTRet>10.00</vBCSTRet><vICMSSTRet>1.80</vICMSSTRet>"
          "<vBCSTDest>0.00</vBCSTDest><vICMSSTDest>0.00</vICMSSTDest></ICMSST></ICMS>"},
