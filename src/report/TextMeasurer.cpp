@@ -25,6 +25,7 @@ namespace pangotext {
 
 void ConfigureContext(PangoContext* context) {
     pango_cairo_context_set_resolution(context, 96);
+    pango_context_set_round_glyph_positions(context, FALSE);  // fractional widths, as the PDF prints them
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
