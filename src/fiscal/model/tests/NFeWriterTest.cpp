@@ -570,5 +570,96 @@ TEST(NFeWriter, ListsOverTheirLimitAreWrittenWholeWithOneAlert) {
     EXPECT_EQ(alertas, esperados);
 }
 
+TEST(NFeWriter, ItemAndReferenceLimits) {
+    TNFe nfe;
+    test::MontarNFCeSimples(nfe);
+    while (nfe.Det.Count() < 991) nfe.Det.New().Assign(nfe.Det[1]);
+    for (int i = 0; i < 1000; ++i) nfe.Ide.NFref.New().refNFeSig = std::string(44, '1');
+    std::vector<std::string> alertas;
+    Escrever(nfe, &alertas);
+    const std::vector<std::string> esperados = {
+        "TAG:<ide> ID:B12a/NFref(Quantidade de Documento Fiscal) - Número de ocorrências maior que o máximo "
+        "permitido - Máximo 999.",
+        "TAG: ID:H02/nItem(Numero do item) - Número de ocorrências maior que o máximo permitido - Máximo 990.",
+    };
+    EXPECT_EQ(alertas, esperados);
+    TNFe menor;
+    test::MontarNFCeSimples(menor);
+    while (menor.Det.Count() < 990) menor.Det.New().Assign(menor.Det[1]);
+    Escrever(menor, &alertas);
+    EXPECT_TRUE(alertas.empty());
+}
+
+TEST(NFeWriter, TransportBillingAndClosingGroupsFollowTheirData) {
+    TNFe nfe;
+    test::MontarNFeNormal(nfe);
+    nfe.Transp.Transporta = TTransporta();
+    nfe.Transp.Transporta.UF = "MG";
+    nfe.Cobr.Fat = TFat();
+    nfe.InfAdic = TInfAdic();
+    nfe.InfAdic.infCpl = "   ";
+    std::string xml = Escrever(nfe);
+    EXPECT_TRUE(Contem(xml, "<transporta><UF>MG</UF></transporta>"));
+    EXPECT_TRUE(Contem(xml, "<cobr><dup><nDup>001</nDup>"));
+    EXPECT_FALSE(Contem(xml, "<fat>"));
+    EXPECT_FALSE(Contem(xml, "<infAdic>"));
+
+    nfe.InfAdic.procRef.New().nProc = "123";
+    TprocRefCollectionItem& judicial = nfe.InfAdic.procRef.New();
+    judicial.nProc = "456";
+    judicial.indProc = ipJusticaFederal;
+    judicial.tpAto = taTermoAcordo;
+    nfe.InfAdic.procRef[0].tpAto = taRegimeEspecial;
+    for (int d = 1; d <= 31; ++d) {
+        TForDiaCollectionItem& f = nfe.cana.fordia.New();
+        f.dia = d;
+        f.qtde = 1.5;
+    }
+    std::vector<std::string> alertas;
+    xml = Escrever(nfe, &alertas);
+    EXPECT_TRUE(Contem(xml, "<procRef><nProc>123</nProc><indProc>0</indProc><tpAto>10</tpAto></procRef>"
+                            "<procRef><nProc>456</nProc><indProc>1</indProc></procRef>"));
+    EXPECT_TRUE(Contem(xml, "<cana><forDia dia=\"1\"><qtde>1.5000000000</qtde></forDia>"));
+    EXPECT_TRUE(alertas.empty());
+    nfe.cana.fordia.New().dia = 32;
+    Escrever(nfe, &alertas);
+    ASSERT_EQ(alertas.size(), 1u);
+    EXPECT_EQ(alertas[0], "TAG:<cana> ID:ZC04/forDia(Grupo de Fornecimento diário de cana) - Número de ocorrências "
+                          "maior que o máximo permitido - Máximo 31.");
+
+    // Below 4.00 the instalment fields are optional and the invoice fields are not forced.
+    nfe.infNFe.Versao = 3.10;
+    nfe.Cobr.Dup[0].nDup.clear();
+    nfe.Cobr.Dup[0].dVenc = TDateTime(0);
+    nfe.Cobr.Fat.vOrig = 10;
+    xml = Escrever(nfe);
+    EXPECT_TRUE(Contem(xml, "<cobr><fat><vOrig>10.00</vOrig></fat><dup><vDup>525.00</vDup></dup>"));
+}
+
+TEST(NFeWriter, ServiceItemsAndItemObservations) {
+    TNFe nfe;
+    test::MontarNFeNormal(nfe);
+    TDetCollectionItem& det = nfe.Det[0];
+    det.Imposto.ISSQN.cListServ = "14.01";
+    det.Imposto.ISSQN.vBC = 100;
+    det.Imposto.ISSQN.vAliq = 5;
+    det.Imposto.ISSQN.vISSQN = 5;
+    det.Imposto.ISSQN.cMunFG = 3550308;
+    det.obsCont.xCampo = "Garantia";
+    det.obsCont.xTexto = "12 meses";
+    const std::string xml = Escrever(nfe);
+    EXPECT_FALSE(Contem(xml, "<ICMS>"));
+    EXPECT_TRUE(Contem(xml, "</IPI><ISSQN><vBC>100.00</vBC><vAliq>5.0000</vAliq><vISSQN>5.00</vISSQN>"
+                            "<cMunFG>3550308</cMunFG><cListServ>14.01</cListServ><indISS>1</indISS>"
+                            "<indIncentivo>1</indIncentivo></ISSQN><PIS>"));
+    EXPECT_TRUE(Contem(xml, "<obsItem><obsCont xCampo=\"Garantia\"><xTexto>12 meses</xTexto></obsCont></obsItem></det>"));
+
+    // Layout 3.00 with only the service code keeps the goods groups.
+    nfe.infNFe.Versao = 3.00;
+    det.Imposto.ISSQN = TISSQN();
+    det.Imposto.ISSQN.cListServ = "1401";
+    EXPECT_TRUE(Contem(Escrever(nfe), "<ICMS><ICMS00>"));
+}
+
 }  // namespace
 }  // namespace vantre
