@@ -83,7 +83,7 @@ private:
     std::vector<TPreparedPage> pages_;
     std::vector<TRecordSource*> sources_;  // innermost last
     std::vector<const Aggregate*> aggs_;   // the totals "[Sum()]" reads, innermost last
-    double y_ = 0, contentLeft_ = 0, contentWidth_ = 0;
+    double y_ = 0, contentLeft_ = 0, contentWidth_ = 0, footerReserve_ = 0;
     bool bodyOnPage_ = false, breakPending_ = false;
     int row_ = 0;
     // multi-column details
@@ -165,10 +165,10 @@ private:
     }
 
     // ----- hooks and measures
-    Resolved Resolve(TReportObject& o) {
+    Resolved Resolve(TReportObject& o, bool hooks = true) {
         Resolved r;
         r.Obj = &o;
-        if (o.BeforePrint) {
+        if (hooks && o.BeforePrint) {
             bool print = true;
             o.BeforePrint(o, Context(), print);
             r.Print = print;
@@ -176,7 +176,7 @@ private:
         r.Print = r.Print && o.Visible;
         if (auto* panel = dynamic_cast<TReportPanel*>(&o)) {
             // objects a hook adds while the panel resolves are taken too (index walk)
-            for (size_t i = 0; i < panel->Objects.size(); ++i) r.Children.push_back(Resolve(*panel->Objects[i]));
+            for (size_t i = 0; i < panel->Objects.size(); ++i) r.Children.push_back(Resolve(*panel->Objects[i], hooks));
         }
         if (auto* t = dynamic_cast<TReportText*>(&o)) {
             if (!t->DataField.empty()) {
@@ -402,10 +402,24 @@ private:
     double BottomLimit() const {
         const auto& pg = report_.Page;
         if (pg.Unlimited()) return 1e12;
-        double footer = 0;
-        for (auto* b : report_.BandsOf(TBandKind::PageFooter))
-            if (b->Visible) footer += b->Height;
-        return pg.Height - pg.MarginBottom - footer;
+        return pg.Height - pg.MarginBottom - footerReserve_;
+    }
+
+    // The room the page footers take, measured when the page's headers are out (their hooks may
+    // have hidden or filled footers); the footers' own hooks run when they print.
+    void MeasureFooters() {
+        footerReserve_ = 0;
+        for (auto* b : report_.BandsOf(TBandKind::PageFooter)) {
+            if (!b->Visible) continue;
+            double h = b->Height;
+            if (b->AutoSize) {
+                std::vector<Resolved> children;
+                for (auto& o : b->Objects) children.push_back(Resolve(*o, false));
+                for (auto& c : children) Measure(c);
+                h = std::max(h, Needed(children));
+            }
+            footerReserve_ += h;
+        }
     }
 
     void Put(BandOut& b, double x, double y) {
@@ -433,6 +447,7 @@ private:
         if (pages_.size() == 1)
             for (auto* b : report_.BandsOf(TBandKind::Title)) PrintFixed(*b);
         for (auto* b : report_.BandsOf(TBandKind::ColumnHeader)) PrintFixed(*b);
+        MeasureFooters();
         sources_ = saved;
     }
 
@@ -505,13 +520,12 @@ private:
         const bool limited = !report_.Page.Unlimited();
         if (b.Columns > 1 && b.BandKind == TBandKind::Detail) return PrintColumn(b);
         EndColumns();
-        if ((breakPending_ || b.PageBreakBefore) && bodyOnPage_) NewPage();
-        breakPending_ = false;
         BandOut out;
         if (!LayoutBand(b, contentWidth_, out)) return false;
-        if (limited && bodyOnPage_ && y_ + out.Height > BottomLimit() + 0.01) {
-            NewPage();
-        }
+        // the band's hook may have asked for a break before it (PageBreakBefore)
+        if ((breakPending_ || b.PageBreakBefore) && bodyOnPage_) NewPage();
+        breakPending_ = false;
+        if (limited && bodyOnPage_ && y_ + out.Height > BottomLimit() + 0.01) NewPage();
         double at = y_;
         if (b.AlignToBottom && limited) at = std::max(y_, BottomLimit() - out.Height);
         const double h = out.Height;

@@ -233,3 +233,48 @@ TEST(ReportLayout, TotalsPerGroupAndReportWithMasksAndAWatermarkBehind) {
 
 }  // namespace
 }  // namespace vantre
+
+namespace vantre {
+namespace {
+
+// Additional data that grows at the bottom of page 1 and disappears from page 2 on; a band that
+// asks for its own page.
+TEST(ReportLayout, GrowingFooterKeepsDetailsClearAndHooksBreakBeforeABand) {
+    TReport report;
+    report.Page = TReportPage::A4();
+    TCountRecordSource items(120);
+    report.Source = &items;
+    auto& line = report.AddText(report.AddBand(TBandKind::Detail, 14), "", 0, 0, 300, 14);
+    line.BeforePrint = [](TReportObject& o, const TPrintContext& c, bool&) {
+        static_cast<TReportText&>(o).Text = "item " + std::to_string(c.RecNo);
+    };
+    auto& header = report.AddBand(TBandKind::PageHeader, 10);
+    auto& footer = report.AddBand(TBandKind::PageFooter, 20);
+    auto& info = report.AddText(footer, std::string(40, '\n') + "fim", 0, 0, 300, 20);
+    info.WordWrap = info.AutoGrow = true;
+    header.BeforeBandPrint = [&footer](TReportBand&, const TPrintContext& c, bool&) { footer.Visible = c.Page == 1; };
+    auto& continuation = report.AddBand(TBandKind::Summary, 14);
+    report.AddText(continuation, "continuação", 0, 0, 300, 14);
+    continuation.BeforeBandPrint = [](TReportBand& b, const TPrintContext&, bool&) { b.PageBreakBefore = true; };
+    auto r = TReportEngine().Prepare(report);
+    ASSERT_GE(r.Pages.size(), 3u);
+    double footerTop = 1e9, lastItem = 0, page2Last = 0;
+    for (auto& d : r.Pages[0].Items) {
+        if (d.Band == TBandKind::PageFooter) footerTop = std::min(footerTop, d.Y);
+        if (d.Band == TBandKind::Detail) lastItem = std::max(lastItem, d.Y + d.H);
+    }
+    EXPECT_LE(lastItem, footerTop + 0.01);
+    EXPECT_GT(1123 - footerTop, 400);  // the footer really grew
+    for (auto& d : r.Pages[1].Items) {
+        EXPECT_NE(d.Band, TBandKind::PageFooter);
+        if (d.Band == TBandKind::Detail) page2Last = std::max(page2Last, d.Y + d.H);
+    }
+    EXPECT_GT(page2Last, 1000);  // page 2 uses the room the footer left
+    size_t page = 0;
+    ASSERT_NE(FindText(r, "continuação", &page), nullptr);
+    EXPECT_EQ(page, r.Pages.size() - 1);
+    EXPECT_NEAR(FindText(r, "continuação")->Y, 10, 0.01);  // first on its page, under the header
+}
+
+}  // namespace
+}  // namespace vantre
