@@ -251,7 +251,7 @@ cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned in
     return CAIRO_STATUS_SUCCESS;
 }
 
-void WritePdf(const TPreparedReport& report, cairo_surface_t* surface) {
+void WritePdf(const TPreparedReport& report, cairo_surface_t* surface, const TPageProgress& progress) {
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
         throw EReportError(std::string("Não foi possível criar o PDF: ") + cairo_status_to_string(cairo_surface_status(surface)));
     auto meta = [&](cairo_pdf_metadata_t key, const std::string& value) {
@@ -271,6 +271,7 @@ void WritePdf(const TPreparedReport& report, cairo_surface_t* surface) {
         painter.Page(cr.get(), page);
         cairo_restore(cr.get());
         cairo_show_page(cr.get());
+        if (progress) progress(size_t(&page - report.Pages.data()) + 1, report.Pages.size());
     }
     cr.reset();
     cairo_surface_finish(surface);
@@ -333,17 +334,17 @@ std::string ItemPng(const TDrawItem& d) {
 
 }  // namespace
 
-void SaveReportPDF(const TPreparedReport& report, const std::string& fileName) {
+void SaveReportPDF(const TPreparedReport& report, const std::string& fileName, const TPageProgress& progress) {
     Require(report);
     Surface s(cairo_pdf_surface_create(fileName.c_str(), 100, 100));
-    WritePdf(report, s.get());
+    WritePdf(report, s.get(), progress);
 }
 
-std::string ReportPDF(const TPreparedReport& report) {
+std::string ReportPDF(const TPreparedReport& report, const TPageProgress& progress) {
     Require(report);
     std::string bytes;
     Surface s(cairo_pdf_surface_create_for_stream(AppendBytes, &bytes, 100, 100));
-    WritePdf(report, s.get());
+    WritePdf(report, s.get(), progress);
     return bytes;
 }
 

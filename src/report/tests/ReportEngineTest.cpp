@@ -118,8 +118,12 @@ TEST(ReportEngine, ChainedReportsEachCountTheirOwnSheets) {
     job.Reports = {&one.report, &two.report, &three.report};
     job.Title = "Fechamento";
     const std::string pdf = dir.File("job.pdf");
-    test::WriteFile(pdf, ReportPDF(TReportEngine().Prepare(job)));
+    std::vector<std::pair<size_t, size_t>> progress;
+    test::WriteFile(pdf, ReportPDF(TReportEngine().Prepare(job),
+                                   [&](size_t page, size_t pages) { progress.emplace_back(page, pages); }));
     const int pages = PdfPages(pdf);
+    ASSERT_EQ(progress.size(), size_t(pages));
+    EXPECT_EQ(progress.back(), std::make_pair(size_t(pages), size_t(pages)));
     std::vector<std::string> sheets;
     for (int p = 1; p <= pages; ++p) {
         const std::string text = PdfPageText(pdf, p);

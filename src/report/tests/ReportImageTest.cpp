@@ -61,6 +61,16 @@ TEST(ReportImage, PicturesFromBytesAreStretchedOrKeptProportional) {
     kept.Left = 200;
     kept.Width = 100;
     kept.Height = 50;
+    // the same picture as JPEG (pdftoppm writes it)
+    SaveReportPDF(TReportEngine().Prepare(pic), dir.File("logo.pdf"));
+    test::RunTool("pdftoppm -jpeg -r 96 -singlefile '" + dir.File("logo.pdf") + "' '" + dir.File("logo") + "'");
+    auto& jpeg = band.Add<TReportImage>();
+    jpeg.Bytes = test::ReadFile(dir.File("logo.jpg"));
+    ASSERT_EQ(jpeg.Bytes.substr(0, 2), "\xFF\xD8");
+    jpeg.Mode = TImageMode::Stretch;
+    jpeg.Left = 600;
+    jpeg.Width = 100;
+    jpeg.Height = 50;
     auto& missing = band.Add<TReportImage>();
     missing.FileName = dir.File("nao_existe.png");
     missing.Left = 400;
@@ -73,6 +83,9 @@ TEST(ReportImage, PicturesFromBytesAreStretchedOrKeptProportional) {
     EXPECT_TRUE(White(p.At(210, 25)));
     EXPECT_TRUE(White(p.At(290, 25)));
     EXPECT_TRUE(White(p.At(425, 25)));  // a missing file prints nothing
+    EXPECT_TRUE(Red(p.At(605, 5)));
+    EXPECT_TRUE(Red(p.At(650, 25)));
+    EXPECT_TRUE(White(p.At(705, 25)));
     EXPECT_THROW(stretched.SetBytesText("não é base64"), EReportError);
 }
 
