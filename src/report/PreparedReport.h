@@ -44,9 +44,8 @@ struct TPreparedPage {
     std::vector<TDrawItem> Items;
 };
 
-struct TPreparedReport {
+struct TPreparedReport : TDocumentInfo {
     std::vector<TPreparedPage> Pages;
-    std::string Title, Author, Keywords, Subject, Creator;
     int Copies = 1;
     bool Duplex = false;
 };

@@ -676,11 +676,7 @@ private:
 TPreparedReport TReportEngine::Prepare(TReport& report) {
     TPreparedReport out;
     out.Pages = Layout(report, measurer_).Run();
-    out.Title = report.Title;
-    out.Author = report.Author;
-    out.Keywords = report.Keywords;
-    out.Subject = report.Subject;
-    out.Creator = report.Creator;
+    static_cast<TDocumentInfo&>(out) = report;
     out.Copies = report.Copies;
     out.Duplex = report.Duplex;
     return out;
@@ -692,11 +688,7 @@ TPreparedReport TReportEngine::Prepare(const TReportJob& job) {
         auto pages = Layout(*r, measurer_).Run();
         for (auto& p : pages) out.Pages.push_back(std::move(p));
     }
-    out.Title = job.Title;
-    out.Author = job.Author;
-    out.Keywords = job.Keywords;
-    out.Subject = job.Subject;
-    out.Creator = job.Creator;
+    static_cast<TDocumentInfo&>(out) = job;
     out.Copies = job.Copies;
     return out;
 }

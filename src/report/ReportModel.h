@@ -203,6 +203,11 @@ public:
 
 class TSubReport : public TBandSet {};
 
+// What a PDF's properties show, and the job's name in a printer queue.
+struct TDocumentInfo {
+    std::string Title, Author, Keywords, Subject, Creator = "Vantre";
+};
+
 // A parameter a report asks for or the caller sets: Caption is shown in the parameter dialog.
 struct TReportParameter {
     std::string Name, Caption, Type = "string", Value;
@@ -215,12 +220,11 @@ struct TReportDataSet {
     std::vector<std::string> Parameters;  // names of report parameters, bound as $1, $2 ... in order
 };
 
-class TReport : public TBandSet {
+class TReport : public TBandSet, public TDocumentInfo {
 public:
     std::string Name;
     TReportPage Page;
     TReportFont Font;                    // the default font of new texts
-    std::string Title, Author, Keywords, Subject, Creator = "Vantre";
     int Copies = 1;
     bool Duplex = false;
     std::map<std::string, std::string> Variables;  // set by the caller ("sTituloRep", "sPeriodo" ...)
@@ -247,9 +251,8 @@ private:
 };
 
 // Reports printed as one job; each numbered from its own page 1.
-struct TReportJob {
+struct TReportJob : TDocumentInfo {
     std::vector<TReport*> Reports;
-    std::string Title, Author, Keywords, Subject, Creator = "Vantre";
     int Copies = 1;
 };
 
