@@ -197,7 +197,8 @@ private:
         if (auto* t = dynamic_cast<TReportText*>(&o)) {
             if (t->Angle != 0) return;
             if (t->ShrinkToFit) {
-                while (r.Font.Size - kMinFontStep >= t->MinFontSize && !Fits(*t, r)) r.Font.Size -= kMinFontStep;
+                for (int step = 0; step < 200 && r.Font.Size - kMinFontStep >= t->MinFontSize && !Fits(*t, r); ++step)
+                    r.Font.Size -= kMinFontStep;
             }
             if (t->AutoGrow) {
                 const double h = m_.TextHeight(r.Text, r.Font, t->WordWrap ? t->Width : 0);

@@ -3,6 +3,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -18,6 +19,8 @@ namespace {
 
 constexpr const char* kRoot = "vantre-report";
 constexpr size_t kMaxTemplateSize = 16 * 1024 * 1024;
+constexpr double kMaxNumber = 100000;
+constexpr double kMaxFontSize = 400;
 
 const std::string kForeign = "O arquivo não é um modelo de relatório do Vantre.";
 const std::string kDamaged = "O modelo de relatório está danificado: ";
@@ -64,7 +67,9 @@ double Num(const xmlNode* n, const char* a, double def) {
     if (s.empty()) return def;
     char* end = nullptr;
     const double v = std::strtod(s.c_str(), &end);  // template numbers always use a point
-    if (!end || *end != '\0' || !std::isfinite(v)) throw EReportTemplateError(kDamaged + "valor inválido em " + a + "=\"" + s + "\"");
+    // sizes beyond a few metres are damage, not design (and would freeze the layout)
+    if (!end || *end != '\0' || !std::isfinite(v) || std::fabs(v) > kMaxNumber)
+        throw EReportTemplateError(kDamaged + "valor inválido em " + a + "=\"" + s + "\"");
     return v;
 }
 
@@ -139,6 +144,7 @@ TReportFont ReadFont(const xmlNode* n, const TReportFont& def, const char* prefi
     auto key = [&](const char* k) { return std::string(prefix) + k; };
     f.Name = Attr(n, key("name").c_str(), def.Name);
     f.Size = Num(n, key("size").c_str(), def.Size);
+    if (f.Size <= 0 || f.Size > kMaxFontSize) throw EReportTemplateError(kDamaged + "tamanho de fonte inválido");
     f.Bold = Bool(n, "bold", def.Bold);
     f.Italic = Bool(n, "italic", def.Italic);
     f.Underline = Bool(n, "underline", def.Underline);
@@ -220,7 +226,7 @@ public:
             b.AlignToBottom = Bool(n, "align-bottom", false);
             b.PageBreakBefore = Bool(n, "page-break", false);
             b.GroupField = Attr(n, "group-field");
-            b.Columns = std::max(1, int(Num(n, "columns", 1)));
+            b.Columns = std::clamp(int(Num(n, "columns", 1)), 1, 50);
             b.ColumnSpacing = Num(n, "column-spacing", 0);
             b.Width = Num(n, "width", 0);
             b.Fill = Color(n, "fill", TReportColor::None());

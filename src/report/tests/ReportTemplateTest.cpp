@@ -71,6 +71,8 @@ TEST(ReportTemplate, RefusesForeignFilesScriptsAndConnectionValues) {
              Case{"<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><vantre-report title=\"&x;\"/>", "não é um modelo"},
              Case{"<vantre-report><band kind=\"lateral\"/></vantre-report>", "danificado"},
              Case{"<vantre-report><page width=\"abc\"/></vantre-report>", "danificado"},
+             Case{"<vantre-report><page width=\"1e9\"/></vantre-report>", "danificado"},
+             Case{"<vantre-report><font size=\"100000\"/></vantre-report>", "danificado"},
          }) {
         try {
             LoadReportTemplate(c.xml);
