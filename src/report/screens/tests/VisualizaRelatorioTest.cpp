@@ -12,7 +12,7 @@
 #include <fstream>
 
 #include "report/ReportEngine.h"
-#include "support/CupsTestServer.h"
+#include "report/tests/ReportTestQueue.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 
@@ -92,25 +92,25 @@ TEST(VisualizaRelatorio, PagesZoomAndExports) {
 }
 
 TEST(VisualizaRelatorio, PrintsToTheChosenQueue) {
-    auto& cups = test::CupsTestServer::Instance();
+    test::ReportTestQueue cups("preview");
     test::ScriptedDialogs dialogs;
     TfrmVisualizaRelatorio frm(Listing());
-    const size_t before = cups.Output().size();
     TReportPrintOptions asked;
     frm.PedeImpressora = [&](TReportPrintOptions& o) {
         asked = o;
-        o.Queue = cups.Queue();
+        o.Queue = cups.Name();
         return true;
     };
     frm.actImprimir->trigger();
     EXPECT_FALSE(asked.Duplex);
     EXPECT_EQ(asked.Copies, 1);
-    const std::string out = cups.WaitOutput(before + 100);
-    ASSERT_GT(out.size(), before);
-    EXPECT_EQ(out.substr(before, 5), "%PDF-");
+    const std::string out = cups.WaitOutput(100);
+    ASSERT_GT(out.size(), 100u);
+    EXPECT_EQ(out.substr(0, 5), "%PDF-");
+    EXPECT_EQ(dialogs.Shown().size(), 0u);  // no error box
 
-    TfrmEscolheImpressora choose({cups.Queue(), 2, false, {}});
-    EXPECT_EQ(choose.cbImpressora->currentText().toStdString(), cups.Queue());
+    TfrmEscolheImpressora choose({cups.Name(), 2, false, {}});
+    EXPECT_EQ(choose.cbImpressora->currentText().toStdString(), cups.Name());
     EXPECT_EQ(choose.Opcoes().Copies, 2);
     EXPECT_FALSE(choose.ckFrenteVerso->isChecked());
 }
