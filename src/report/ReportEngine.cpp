@@ -225,6 +225,8 @@ private:
                 case TAlign::Bottom: bottomSum += c.Height; break;
                 case TAlign::Left:
                 case TAlign::Right:
+                case TAlign::LeftTop:
+                case TAlign::RightTop:
                 case TAlign::Client: side = std::max(side, c.Height); break;
                 default: free = std::max(free, c.Obj->Top + c.Height); break;
             }
@@ -246,6 +248,8 @@ private:
                 case TAlign::Left: ox = l; oy = t; oh = b - t; l += ow; break;
                 case TAlign::Right: ox = r - ow; oy = t; oh = b - t; r -= ow; break;
                 case TAlign::Client: ox = l; oy = t; ow = r - l; oh = b - t; break;
+                case TAlign::LeftTop: ox = l; oy = t; l += ow; break;
+                case TAlign::RightTop: ox = r - ow; oy = t; r -= ow; break;
                 default: break;
             }
             Emit(c, ox, oy, ow, oh, kind, out);

@@ -58,7 +58,9 @@ struct TReportPage {
     bool Unlimited() const { return Height <= 0; }
 };
 
-enum class TAlign { None, Top, Bottom, Left, Right, Client };
+// Left/Right take the full height beside the others; LeftTop/RightTop keep their own height at
+// the top of that edge.
+enum class TAlign { None, Top, Bottom, Left, Right, Client, LeftTop, RightTop };
 enum class THAlign { Left, Center, Right, Justify };
 enum class TVAlign { Top, Middle, Bottom };
 

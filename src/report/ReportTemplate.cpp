@@ -106,7 +106,8 @@ const std::initializer_list<std::pair<const char*, TBandKind>> kKinds = {
     {"page-footer", TBandKind::PageFooter}};
 const std::initializer_list<std::pair<const char*, TAlign>> kAligns = {
     {"none", TAlign::None}, {"top", TAlign::Top},     {"bottom", TAlign::Bottom},
-    {"left", TAlign::Left}, {"right", TAlign::Right}, {"client", TAlign::Client}};
+    {"left", TAlign::Left}, {"right", TAlign::Right}, {"client", TAlign::Client},
+    {"left-top", TAlign::LeftTop}, {"right-top", TAlign::RightTop}};
 const std::initializer_list<std::pair<const char*, THAlign>> kHAligns = {
     {"left", THAlign::Left}, {"center", THAlign::Center}, {"right", THAlign::Right}, {"justify", THAlign::Justify}};
 const std::initializer_list<std::pair<const char*, TVAlign>> kVAligns = {

@@ -174,6 +174,11 @@ TEST(ReportLayout, AlignedPanelsSidePanelAndBottomBand) {
     auto& right = band.Add<TReportPanel>("direita");
     right.Align = TAlign::Right;
     right.Width = 50;
+    auto& qr = band.Add<TReportPanel>("qr");
+    qr.Align = TAlign::RightTop;
+    qr.Width = 40;
+    qr.Height = 40;
+    report.AddText(qr, "qr", 0, 0, 40, 40);
     auto& rest = band.Add<TReportPanel>("resto");
     rest.Align = TAlign::Client;
     report.AddText(rest, "cliente", 0, 0, 10, 10);
@@ -191,6 +196,10 @@ TEST(ReportLayout, AlignedPanelsSidePanelAndBottomBand) {
     EXPECT_NEAR(a->X, left + 60, 0.01);   // beside the side panel
     const auto* c = FindText(r, "cliente");
     EXPECT_NEAR(c->X, left + 60 + 100, 0.01);
+    const auto* q = FindText(r, "qr");
+    EXPECT_NEAR(q->X, 1123 - left - 50 - 40, 0.01);  // beside the right panel, its own height
+    EXPECT_NEAR(q->H, 40, 0.01);
+    EXPECT_NEAR(q->Y, a->Y, 0.01);
     EXPECT_NEAR(a->H, 80, 0.01);
     const auto* b = FindText(r, "rodapé da nota");
     EXPECT_NEAR(b->Y, 794 - left - 30, 0.01);
