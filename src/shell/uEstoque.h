@@ -1,0 +1,31 @@
+#pragma once
+// The one writer of stock: movements of products and recipe ingredients with the balance of each
+// item in each stock sector; recipe and combo expansion; the costs and margins kept on entries.
+// Everything runs on ConexaoPadrao() for the company of the login record.
+
+#include <string>
+
+#include "base/DateTime.h"
+
+namespace vantre {
+
+// `data` 1.0 exactly means now (the workstation's clock); `id_usuario` 0 the logged-in user.
+// `tipo_item` "M" moves a product, any other text an ingredient. Sale, line, supplier, sector and
+// destination ids not above 0 are stored as NULL; a movement without a sector changes the
+// balance of sector 0. With `utiliza_combo` the combo's parts move in its place, into `id_setor`.
+// One movement with all its expansions is written as a whole or not at all.
+void MovimentaEstoque(int id_item, const std::string& tipo_movimento, const std::string& observacao,
+                      double quantidade, int id_usuario, int id_venda, int id_vendaitem,
+                      const std::string& tipo_item, bool movimenta_composicao, int id_fornecedor,
+                      double valor_custo, double valor_venda, TDateTime data, bool atualiza_preco_venda,
+                      bool utiliza_combo, int id_setor, int id_setor_destino);
+
+// mat_018 := (sale price / (cost + recipe cost) - 1) * 100, half-even to 2 decimals, when both
+// are above 0.
+void RecalculaMargemProduto(int id_material);
+// For every product whose recipe uses the ingredient: its recipe cost and margin (not rounded).
+void RecalculaProdutosComposicao(int id_composicao);
+// The sum of ingredient cost * quantity over the product's recipe; 0 without a recipe.
+double CustoComposicaoProduto(int id_material);
+
+}  // namespace vantre
