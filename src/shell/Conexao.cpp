@@ -85,13 +85,21 @@ bool TConexao::Connected() const { return conn_ && PQstatus(conn_) == CONNECTION
 const std::string& TConexao::ServidorAtual() const { return conn_ ? servidorConectado_ : Server; }
 
 PgResult TConexao::Executa(const std::string& sql, const std::vector<ValorSql>& valores) {
+    return Roda(sql, valores, !valores.empty());
+}
+
+PgResult TConexao::ExecutaUmComando(const std::string& sql, const std::vector<ValorSql>& valores) {
+    return Roda(sql, valores, true);
+}
+
+PgResult TConexao::Roda(const std::string& sql, const std::vector<ValorSql>& valores, bool estendido) {
     if (!conn_) throw EDatabaseError("Não há conexão com o banco de dados");
     std::vector<const char*> p;
     p.reserve(valores.size());
     for (const auto& v : valores) p.push_back(v ? v->c_str() : nullptr);
     // Without values the simple protocol runs the text, which may hold several statements.
-    PgResult r(valores.empty() ? PQexec(conn_, sql.c_str())
-                               : PQexecParams(conn_, sql.c_str(), int(p.size()), nullptr, p.data(), nullptr, nullptr, 0));
+    PgResult r(!estendido ? PQexec(conn_, sql.c_str())
+                          : PQexecParams(conn_, sql.c_str(), int(p.size()), nullptr, p.data(), nullptr, nullptr, 0));
     const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) return r;
     const char* state = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;

@@ -75,12 +75,16 @@ public:
     // without values may hold several statements (the result is the last one's).
     // EPgError with the server's message on failure; EDatabaseError when not connected.
     PgResult Executa(const std::string& sql, const std::vector<ValorSql>& valores = {});
+    // Runs the text as exactly one statement through the extended protocol, even without values
+    // (a text with several statements is refused by the server).
+    PgResult ExecutaUmComando(const std::string& sql, const std::vector<ValorSql>& valores = {});
 
     // Depth of the open transaction scopes (0: every statement commits by itself).
     int NivelTransacao() const { return nivelTransacao_; }
 
 private:
     friend class TTransacao;
+    PgResult Roda(const std::string& sql, const std::vector<ValorSql>& valores, bool estendido);
     pg_conn* conn_ = nullptr;
     std::string servidorConectado_;
     int nivelTransacao_ = 0;

@@ -2,6 +2,7 @@
 
 #include "shell/Telas.h"
 #include "shell/uConsCidade.h"
+#include "shell/uGerador.h"
 #include "shell/uMenu.h"
 
 namespace vantre {
@@ -13,6 +14,7 @@ void RegistraTelasShell() {
     RegistraTela("TfrmDetalheCidade", [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmDetalheCidade>(owner, a.empty() ? 0 : a[0].AsInteger());
     });
+    RegistraTelasGerador();
 }
 
 }  // namespace vantre

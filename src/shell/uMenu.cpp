@@ -454,6 +454,8 @@ void TfrmMenu::MontaRibbon() {
     tela(R, R, "CURVA ABC PAGAMENTOS", "TfrmRelatorioABCPagamentos", {}, {}, true, "OUTROS RELATÓRIOS");
     tela(R, R, "CURVA ABC", "TfrmRelatorioABC", {}, {}, true, "OUTROS RELATÓRIOS");
     tela(R, R, "ANIVERSARIANTES", "TfrmRelatorioAniversariantes");
+    tela(R, R, "GERADOR DE RELATÓRIOS", "TfrmGerador");
+    tela(R, R, "RELATÓRIOS CUSTOMIZADOS", "TfrmGeradorRelatoriosCustomizados");
 
     const std::string G = "GRÁFICO";
     tela(G, G, "FINANCEIRO ACUMULADO", "TfrmGraficoVendas", {5});
