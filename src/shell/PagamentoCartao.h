@@ -1,0 +1,44 @@
+#pragma once
+// The card-payment manager as the sale closings and the sale cancellation see it. The TEF module
+// installs its implementation at start; with none installed no card transaction can be run or
+// cancelled.
+
+#include <string>
+#include <vector>
+
+namespace vantre {
+
+// One card transaction of a sale: a payment line of its closing paid with a TEF payment form.
+struct TransacaoCartao {
+    int id_encerravenda = 0;
+    int item_encerravenda = 0;
+    int id_formapgto = 0;
+    double valor = 0;
+    std::string autorizacao;
+    bool cancelada = false;  // set by CancelaTransacoesVenda
+    std::string mensagem;    // the manager's word when it was not cancelled
+};
+
+// The answer of an approved card payment.
+struct RespostaCartao {
+    std::string autorizacao;   // RespCAut
+    std::string codbandeira;   // RespCodbandeira
+    std::string descbandeira;  // RespBandeira
+};
+
+class PagamentoCartao {
+public:
+    virtual ~PagamentoCartao() = default;
+    // Runs one card transaction for the amount (operation 10 credit, 20 debit); true when it was
+    // approved, with its answer.
+    virtual bool AdicionarPagamento(const std::string& indice, double valor, int operacao, RespostaCartao& resposta) = 0;
+    // Opens the manager ("Gerenciador TEF") so that the operator cancels the sale's card
+    // transactions, and returns them with `cancelada` set for each one the manager cancelled.
+    virtual std::vector<TransacaoCartao> CancelaTransacoesVenda(int id_venda, std::vector<TransacaoCartao> transacoes) = 0;
+};
+
+// The installed manager (nullptr when none); the caller keeps it alive while installed.
+PagamentoCartao* PagamentoCartaoAtual();
+void DefinePagamentoCartao(PagamentoCartao* pagamento);
+
+}  // namespace vantre
