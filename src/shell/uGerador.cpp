@@ -84,6 +84,7 @@ TfrmGerador::TfrmGerador(QWidget* owner) : TfrmModelo(owner) {
     Botao(btnPermissao, [this] { Permissao(); });
     Botao(btnExecutar, [this] { Executar(); });
     connect(btnSair, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cxGrid1, &TDataGrid::CurrentRowChanged, this, [this] { HabilitaBotoes(); });
     PedeArquivo = [this](bool salvar, const std::string& filtro) { return DialogoArquivo(this, salvar, filtro); };
     HabilitaBotoes();
 }
@@ -134,10 +135,11 @@ void TfrmGerador::Novo() {
         dm.CancelaRelatorio();
         return;
     }
-    dm.GravaRelatorio();
+    // The row just stored, not merely the highest id: another workstation may have added one since.
+    const int id = dm.GravaRelatorio();
     FormShow();
-    Posiciona(-1);  // the last row: the highest id, the new report
-    dm.CarregaFast(IdAtual(), true);
+    Posiciona(id);
+    dm.CarregaFast(id, true);
 }
 
 void TfrmGerador::Editar() {

@@ -293,19 +293,22 @@ void TfrmGeradorDesigner::RedimensionaObjeto(const std::string& banda, const std
     AtualizaPreview();
 }
 
-void TfrmGeradorDesigner::LigaCampo(const std::string& banda, const std::string& nome, const std::string& campo) {
+TReportText& TfrmGeradorDesigner::Texto(const std::string& banda, const std::string& nome) {
     auto* t = dynamic_cast<TReportText*>(&Objeto(banda, nome));
-    if (!t) throw EReportError("Somente um texto pode mostrar um campo");
-    t->DataField = campo;
+    if (!t) throw EReportError("Somente um texto pode mostrar um campo ou uma expressão");
+    return *t;
+}
+
+void TfrmGeradorDesigner::LigaCampo(const std::string& banda, const std::string& nome, const std::string& campo) {
+    Texto(banda, nome).DataField = campo;
     MostraObjeto();
     AtualizaPreview();
 }
 
 void TfrmGeradorDesigner::DefineExpressao(const std::string& banda, const std::string& nome, const std::string& texto) {
-    auto* t = dynamic_cast<TReportText*>(&Objeto(banda, nome));
-    if (!t) throw EReportError("Somente um texto pode mostrar uma expressão");
-    t->Text = texto;
-    t->DataField.clear();
+    TReportText& t = Texto(banda, nome);
+    t.Text = texto;
+    t.DataField.clear();
     MostraObjeto();
     AtualizaPreview();
 }

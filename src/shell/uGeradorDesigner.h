@@ -87,6 +87,7 @@ public:
 
 private:
     TReportBand& Banda(const std::string& nome);
+    TReportText& Texto(const std::string& banda, const std::string& nome);
     void AtualizaListas();
     void MostraObjeto();
     void AplicaObjeto();

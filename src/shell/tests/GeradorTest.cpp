@@ -385,6 +385,34 @@ TEST_F(Gerador, NewAndEditCancelledStoreNothingAndANewReportKeepsItsTemplateWhen
     const int id = lista.IdAtual();
     EXPECT_EQ(Template(id), TemplatePadraoRelatorio());
 
+    // A report of another workstation with a higher id: the new one is still the one designed.
+    Sql("insert into relatorios (id, nome, fastreport) values (500, 'De outro', '" + TemplatePadraoRelatorio() + "')");
+    dialogs.OnModal("TfrmGeradorDetalhe", [](ModalScreen& s) {
+        auto& d = TelaDe<TfrmGeradorDetalhe>(s);
+        d.edNome->setText("Segundo");
+        d.Confirma();
+        return d.Tag;
+    });
+    dialogs.OnModal("TfrmGeradorDesigner", [](ModalScreen& s) {
+        auto& d = TelaDe<TfrmGeradorDesigner>(s);
+        d.AdicionaBanda(TBandKind::Title, 20, "Titulo");
+        d.AdicionaTexto("Titulo", "x", 0, 0, 10, 10, "Sai");
+        d.AdicionaBanda(TBandKind::Summary, 20, "Fica");
+        d.RemoveObjeto("Titulo", "Sai");
+        EXPECT_TRUE(d.Relatorio().FindBand("Titulo")->Objects.empty());
+        d.RemoveBanda("Titulo");
+        d.Salva();
+        return 1;
+    });
+    lista.Novo();
+    const int segundo = lista.IdAtual();
+    EXPECT_NE(segundo, 500);
+    EXPECT_EQ(Template(500), TemplatePadraoRelatorio());
+    auto r = LoadReportTemplate(Template(segundo));
+    EXPECT_EQ(r->FindBand("Titulo"), nullptr);
+    EXPECT_NE(r->FindBand("Fica"), nullptr);
+    lista.cxGrid1->SetCurrentRow(0);
+
     dialogs.OnModal("TfrmGeradorDetalhe", [](ModalScreen& s) {
         auto& d = TelaDe<TfrmGeradorDetalhe>(s);
         EXPECT_EQ(d.windowTitle(), "Caixa");
