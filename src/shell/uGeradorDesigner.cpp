@@ -1,6 +1,10 @@
 #include "shell/uGeradorDesigner.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTabWidget>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -16,6 +20,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "base/Text.h"
 #include "base/Workstation.h"
 #include "report/ReportEngine.h"
 #include "report/ReportRender.h"
@@ -75,6 +80,147 @@ const char* NomeTipoBanda(TBandKind kind) {
     return "";
 }
 
+// ---- the layout ----
+
+TLayoutRelatorio::TLayoutRelatorio(TfrmGeradorDesigner& designer, QWidget* parent)
+    : QWidget(parent), designer_(designer) {
+    setMouseTracking(false);
+    setAutoFillBackground(true);
+}
+
+std::vector<TLayoutRelatorio::Faixa> TLayoutRelatorio::Faixas() const {
+    const TReport& r = const_cast<TfrmGeradorDesigner&>(designer_).Relatorio();
+    const int largura = int(std::max(100.0, r.Page.Width - r.Page.MarginLeft - r.Page.MarginRight));
+    std::vector<Faixa> faixas;
+    int y = 0;
+    for (TBandKind k : kTipos)
+        for (TReportBand* b : r.BandsOf(k)) {
+            y += kFaixaTitulo;
+            const int h = std::max(4, int(b->Height + 0.5));
+            faixas.push_back({b, QRect(0, y, largura, h)});
+            y += h;
+        }
+    return faixas;
+}
+
+std::optional<TLayoutRelatorio::Faixa> TLayoutRelatorio::FaixaEm(const QPoint& p) const {
+    for (const Faixa& f : Faixas())
+        if (f.Area.contains(p)) return f;
+    return std::nullopt;
+}
+
+TReportObject* TLayoutRelatorio::ObjetoEm(const Faixa& f, const QPoint& p, bool& canto) {
+    for (auto it = f.Banda->Objects.rbegin(); it != f.Banda->Objects.rend(); ++it) {
+        const TReportObject& o = **it;
+        const QRectF caixa(f.Area.left() + o.Left, f.Area.top() + o.Top, o.Width, o.Height);
+        if (!caixa.adjusted(0, 0, 1, 1).contains(p)) continue;
+        canto = p.x() >= caixa.right() - kCanto && p.y() >= caixa.bottom() - kCanto;
+        return it->get();
+    }
+    return nullptr;
+}
+
+QRect TLayoutRelatorio::AreaBanda(const std::string& banda) const {
+    for (const Faixa& f : Faixas())
+        if (f.Banda->Name == banda) return f.Area;
+    return {};
+}
+
+QSize TLayoutRelatorio::sizeHint() const {
+    const auto faixas = Faixas();
+    const TReport& r = const_cast<TfrmGeradorDesigner&>(designer_).Relatorio();
+    const int largura = int(std::max(100.0, r.Page.Width - r.Page.MarginLeft - r.Page.MarginRight));
+    return {largura + 1, faixas.empty() ? kFaixaTitulo : faixas.back().Area.bottom() + 2};
+}
+
+void TLayoutRelatorio::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0xF0, 0xF0, 0xF0));
+    const std::string bandaAtual = designer_.BandaAtual(), objetoAtual = designer_.ObjetoAtual();
+    for (const Faixa& f : Faixas()) {
+        const QRect titulo(f.Area.left(), f.Area.top() - kFaixaTitulo, f.Area.width(), kFaixaTitulo);
+        p.fillRect(titulo, f.Banda->Name == bandaAtual ? QColor(0x84, 0xA6, 0xC1) : QColor(0xC9, 0xD8, 0xE4));
+        p.setPen(Qt::black);
+        p.drawText(titulo.adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                   QString::fromStdString(f.Banda->Name) + " - " + NomeTipoBanda(f.Banda->BandKind));
+        p.fillRect(f.Area, Qt::white);
+        p.setPen(QColor(0xA0, 0xA0, 0xA0));
+        p.drawRect(f.Area.adjusted(0, 0, -1, -1));
+        for (const auto& o : f.Banda->Objects) {
+            const QRect caixa(int(f.Area.left() + o->Left), int(f.Area.top() + o->Top), int(o->Width), int(o->Height));
+            const bool atual = f.Banda->Name == bandaAtual && o->Name == objetoAtual;
+            p.setPen(atual ? QPen(Qt::blue, 1, Qt::DashLine) : QPen(Qt::darkGray));
+            p.drawRect(caixa);
+            if (auto* t = dynamic_cast<const TReportText*>(o.get())) {
+                p.setPen(Qt::black);
+                p.drawText(caixa.adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                           QString::fromStdString(t->DataField.empty() ? t->Text : "[" + t->DataField + "]"));
+            }
+            if (atual) p.fillRect(caixa.right() - kCanto + 1, caixa.bottom() - kCanto + 1, kCanto, kCanto, Qt::blue);
+        }
+    }
+}
+
+void TLayoutRelatorio::mousePressEvent(QMouseEvent* event) {
+    objeto_ = nullptr;
+    banda_ = nullptr;
+    inicio_ = event->position().toPoint();
+    const auto f = FaixaEm(inicio_);
+    if (!f) return;
+    banda_ = f->Banda;
+    objeto_ = ObjetoEm(*f, inicio_, redimensiona_);
+    if (objeto_) {
+        left_ = objeto_->Left;
+        top_ = objeto_->Top;
+        width_ = objeto_->Width;
+        height_ = objeto_->Height;
+    }
+    designer_.Seleciona(banda_->Name, objeto_ ? objeto_->Name : std::string());
+}
+
+void TLayoutRelatorio::mouseMoveEvent(QMouseEvent* event) {
+    if (objeto_ && (event->buttons() & Qt::LeftButton)) Arrasta(event->position().toPoint());
+}
+
+void TLayoutRelatorio::Arrasta(const QPoint& pos) {
+    const QPoint d = pos - inicio_;
+    if (redimensiona_) {
+        objeto_->Width = std::max(4.0, width_ + d.x());
+        objeto_->Height = std::max(4.0, height_ + d.y());
+    } else {
+        objeto_->Left = std::max(0.0, left_ + d.x());
+        objeto_->Top = std::max(0.0, top_ + d.y());
+    }
+    update();
+}
+
+void TLayoutRelatorio::mouseReleaseEvent(QMouseEvent* event) {
+    if (!objeto_ || !banda_) return;
+    Arrasta(event->position().toPoint());
+    const std::string banda = banda_->Name, nome = objeto_->Name;
+    const double l = objeto_->Left, t = objeto_->Top, w = objeto_->Width, h = objeto_->Height;
+    objeto_ = nullptr;
+    RunGuarded([&] {
+        if (redimensiona_) designer_.RedimensionaObjeto(banda, nome, w, h);
+        else designer_.MoveObjeto(banda, nome, l, t);
+    });
+}
+
+void TLayoutRelatorio::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    const auto f = FaixaEm(pos);
+    bool canto = false;
+    if (!f || ObjetoEm(*f, pos, canto)) return;
+    const std::string banda = f->Banda->Name;
+    const double left = pos.x() - f->Area.left(), top = pos.y() - f->Area.top();
+    RunGuarded([&] {
+        TReportText& t = designer_.AdicionaTexto(banda, "Texto", left, top, 120, 16);
+        designer_.Seleciona(banda, t.Name);
+    });
+}
+
+// ---- the designer ----
+
 TfrmGeradorDesigner::TfrmGeradorDesigner(std::string arquivo, TConexao& conexao, QWidget* owner)
     : QDialog(owner), arquivo_(std::move(arquivo)), conexao_(conexao) {
     std::string texto;
@@ -131,6 +277,8 @@ TfrmGeradorDesigner::TfrmGeradorDesigner(std::string arquivo, TConexao& conexao,
     edTop = spin("edTop");
     edWidth = spin("edWidth");
     edHeight = spin("edHeight");
+    edAlturaBanda = spin("edAlturaBanda");
+    form->addRow("Altura da banda", edAlturaBanda);
     form->addRow("Texto / expressão", edTexto);
     form->addRow("Campo", edCampo);
     form->addRow("Esquerda", edLeft);
@@ -154,18 +302,44 @@ TfrmGeradorDesigner::TfrmGeradorDesigner(std::string arquivo, TConexao& conexao,
     auto* btnDataSet = new QPushButton("Aplicar conjunto de dados", this);
     esquerda->addWidget(btnDataSet);
 
+    auto* formParametro = new QFormLayout;
+    esquerda->addLayout(formParametro);
+    edParametro = new QLineEdit(this);
+    edParametro->setObjectName("edParametro");
+    edTituloParametro = new QLineEdit(this);
+    edTituloParametro->setObjectName("edTituloParametro");
+    cbTipoParametro = new QComboBox(this);
+    cbTipoParametro->setObjectName("cbTipoParametro");
+    cbTipoParametro->addItems({"string", "integer", "number", "date"});
+    ckPerguntaParametro = new QCheckBox("Perguntar antes de executar", this);
+    ckPerguntaParametro->setObjectName("ckPerguntaParametro");
+    ckPerguntaParametro->setChecked(true);
+    formParametro->addRow("Parâmetro", edParametro);
+    formParametro->addRow("Título", edTituloParametro);
+    formParametro->addRow("Tipo", cbTipoParametro);
+    formParametro->addRow(ckPerguntaParametro);
+    auto* btnParametro = new QPushButton("Aplicar parâmetro", this);
+    esquerda->addWidget(btnParametro);
+
     auto* direita = new QVBoxLayout;
     h->addLayout(direita, 2);
     lblPreview = new QLabel(this);
     lblPreview->setObjectName("lblPreview");
     lblPreview->setWordWrap(true);
     direita->addWidget(lblPreview);
-    auto* area = new QScrollArea(this);
+    auto* abas = new QTabWidget(this);
+    direita->addWidget(abas, 1);
+    auto* areaLayout = new QScrollArea(abas);
+    pnLayout = new TLayoutRelatorio(*this, areaLayout);
+    pnLayout->setObjectName("pnLayout");
+    areaLayout->setWidget(pnLayout);
+    abas->addTab(areaLayout, "Layout");
+    auto* area = new QScrollArea(abas);
     imgPreview = new QLabel(area);
     imgPreview->setObjectName("imgPreview");
     area->setWidget(imgPreview);
     area->setWidgetResizable(true);
-    direita->addWidget(area, 1);
+    abas->addTab(area, "Visualização");
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
     btnSalvar = new QPushButton("Salvar", this);
@@ -203,6 +377,16 @@ TfrmGeradorDesigner::TfrmGeradorDesigner(std::string arquivo, TConexao& conexao,
             }
     });
     connect(btnDataSet, &QPushButton::clicked, this, [this] { RunGuarded([this] { AplicaDataSet(); }); });
+    connect(btnParametro, &QPushButton::clicked, this, [this] { RunGuarded([this] { AplicaParametro(); }); });
+    connect(edAlturaBanda, &QDoubleSpinBox::editingFinished, this, [this] {
+        RunGuarded([this] {
+            if (carregando_ || BandaAtual().empty() || edAlturaBanda->value() <= 0) return;
+            Banda(BandaAtual()).Height = edAlturaBanda->value();
+            pnLayout->updateGeometry();
+            pnLayout->adjustSize();
+            AtualizaPreview();
+        });
+    });
     connect(btnSalvar, &QPushButton::clicked, this, [this] { RunGuarded([this] { Salva(); }); });
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -355,6 +539,8 @@ TPreparedReport TfrmGeradorDesigner::Visualiza() {
 }
 
 void TfrmGeradorDesigner::AtualizaPreview() {
+    pnLayout->adjustSize();
+    pnLayout->update();
     try {
         TPreparedReport r = Visualiza();
         QPixmap p;
@@ -416,6 +602,7 @@ void TfrmGeradorDesigner::MostraObjeto() {
     if (b)
         for (auto& p : b->Objects)
             if (p->Name == ObjetoAtual()) o = p.get();
+    edAlturaBanda->setValue(b ? b->Height : 0);
     auto* t = dynamic_cast<TReportText*>(o);
     edTexto->setText(t ? Q(t->Text) : QString());
     edCampo->setText(t ? Q(t->DataField) : QString());
@@ -439,6 +626,25 @@ void TfrmGeradorDesigner::AplicaObjeto() {
     if (edWidth->value() > 0) o.Width = edWidth->value();
     if (edHeight->value() > 0) o.Height = edHeight->value();
     AtualizaPreview();
+}
+
+void TfrmGeradorDesigner::AplicaParametro() {
+    DefineParametro({Trim(edParametro->text().toStdString()), edTituloParametro->text().toStdString(),
+                     cbTipoParametro->currentText().toStdString(), {}, ckPerguntaParametro->isChecked()});
+}
+
+void TfrmGeradorDesigner::Seleciona(const std::string& banda, const std::string& objeto) {
+    carregando_ = true;
+    for (int i = 0; i < lbBandas->count(); ++i)
+        if (lbBandas->item(i)->data(Qt::UserRole).toString().toStdString() == banda) lbBandas->setCurrentRow(i);
+    carregando_ = false;
+    AtualizaListas();
+    carregando_ = true;
+    for (int i = 0; i < lbObjetos->count(); ++i)
+        if (lbObjetos->item(i)->text().toStdString() == objeto) lbObjetos->setCurrentRow(i);
+    carregando_ = false;
+    MostraObjeto();
+    pnLayout->update();
 }
 
 void TfrmGeradorDesigner::AplicaDataSet() {

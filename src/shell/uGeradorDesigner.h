@@ -8,9 +8,11 @@
 // Every edit is a plain method (by band and object name), so tests design without clicking.
 
 #include <QDialog>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "report/ReportModel.h"
 #include "shell/Conexao.h"
 
+class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -27,6 +30,46 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace vantre {
+
+class TfrmGeradorDesigner;
+
+// The layout of the bands on the page at their real size (one pixel per report unit), each under
+// a caption strip: a click selects an object or a band, dragging an object moves it, dragging its
+// lower right corner resizes it, and a double click on a band's free area places a new text there.
+class TLayoutRelatorio : public QWidget {
+public:
+    static constexpr int kFaixaTitulo = 16;  // the caption strip above each band
+    static constexpr int kCanto = 6;         // the grip at an object's lower right corner
+    TLayoutRelatorio(TfrmGeradorDesigner& designer, QWidget* parent);
+    // Where a band's area lies on the widget (empty when the band does not exist).
+    QRect AreaBanda(const std::string& banda) const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    struct Faixa {
+        TReportBand* Banda;
+        QRect Area;
+    };
+    std::vector<Faixa> Faixas() const;
+    std::optional<Faixa> FaixaEm(const QPoint& p) const;
+    void Arrasta(const QPoint& pos);  // the object follows the pointer from where the drag began
+    // The topmost object of the band under the point (the last one added); `canto` tells whether
+    // the point is on its resize grip.
+    static TReportObject* ObjetoEm(const Faixa& f, const QPoint& p, bool& canto);
+    TfrmGeradorDesigner& designer_;
+    TReportBand* banda_ = nullptr;
+    TReportObject* objeto_ = nullptr;
+    bool redimensiona_ = false;
+    QPoint inicio_;
+    double left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+};
 
 // The caption of a band kind in the designer ("Detalhe", "Rodapé de página" ...).
 const char* NomeTipoBanda(TBandKind kind);
@@ -67,6 +110,10 @@ public:
     void AtualizaPreview();
     // Writes the template to the file.
     void Salva();
+    // Makes the band (and the object, when given) the current one of the lists.
+    void Seleciona(const std::string& banda, const std::string& objeto = {});
+    std::string BandaAtual() const;
+    std::string ObjetoAtual() const;
 
     QListWidget* lbBandas;
     QListWidget* lbObjetos;
@@ -80,6 +127,12 @@ public:
     QDoubleSpinBox* edTop;
     QDoubleSpinBox* edWidth;
     QDoubleSpinBox* edHeight;
+    QDoubleSpinBox* edAlturaBanda;
+    QLineEdit* edParametro;
+    QLineEdit* edTituloParametro;
+    QComboBox* cbTipoParametro;
+    QCheckBox* ckPerguntaParametro;
+    TLayoutRelatorio* pnLayout;
     QLabel* imgPreview;
     QLabel* lblPreview;
     QPushButton* btnSalvar;
@@ -92,8 +145,7 @@ private:
     void MostraObjeto();
     void AplicaObjeto();
     void AplicaDataSet();
-    std::string BandaAtual() const;
-    std::string ObjetoAtual() const;
+    void AplicaParametro();
 
     std::string arquivo_;
     TConexao& conexao_;

@@ -1,7 +1,9 @@
 // The user-designed reports: the read-only report source, the data module and its screens, on the
 // test database with scripted dialogs.
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -246,6 +248,46 @@ TEST_F(Gerador, TheDesignerWorksOnTheTemporaryFileAndWhatItSavesIsStored) {
     EXPECT_DOUBLE_EQ(qtd.Width, 200);
     EXPECT_EQ(r->DataSetName, "qryEmpresa");
     SemValoresDeConexao(Template(id));
+}
+
+TEST_F(Gerador, OnTheLayoutAnObjectIsDraggedToMoveByItsCornerToResizeAndADoubleClickPlacesANewText) {
+    pasta.Write("layout.fr3", TemplatePadraoRelatorio());
+    TfrmGeradorDesigner d(pasta.File("layout.fr3"), conexao);
+    d.AdicionaBanda(TBandKind::Title, 30, "Cabecalho");
+    d.AdicionaBanda(TBandKind::Detail, 40, "Linha");
+    d.AdicionaTexto("Linha", "T", 10, 5, 100, 16, "T");
+    const QRect area = d.pnLayout->AreaBanda("Linha");
+    ASSERT_EQ(area.top(), 2 * TLayoutRelatorio::kFaixaTitulo + 30);
+    auto mouse = [&](QEvent::Type tipo, QPoint p, Qt::MouseButtons botoes) {
+        QMouseEvent e(tipo, QPointF(p), QPointF(d.pnLayout->mapToGlobal(p)), Qt::LeftButton, botoes, Qt::NoModifier);
+        QApplication::sendEvent(d.pnLayout, &e);
+    };
+    auto arrasta = [&](QPoint de, QPoint para) {
+        mouse(QEvent::MouseButtonPress, de, Qt::LeftButton);
+        mouse(QEvent::MouseMove, (de + para) / 2, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, para, Qt::NoButton);
+    };
+    const QPoint origem = area.topLeft();
+    arrasta(origem + QPoint(20, 10), origem + QPoint(50, 17));
+    EXPECT_EQ(d.ObjetoAtual(), "T");
+    EXPECT_EQ(d.BandaAtual(), "Linha");
+    TReportObject& t = d.Objeto("Linha", "T");
+    EXPECT_DOUBLE_EQ(t.Left, 40);
+    EXPECT_DOUBLE_EQ(t.Top, 12);
+    arrasta(origem + QPoint(40 + 99, 12 + 15), origem + QPoint(40 + 119, 12 + 19));  // the lower right grip
+    EXPECT_DOUBLE_EQ(t.Left, 40);
+    EXPECT_DOUBLE_EQ(t.Width, 120);
+    EXPECT_DOUBLE_EQ(t.Height, 20);
+    arrasta(origem + QPoint(-5, -5), origem + QPoint(200, 200));  // the caption strip: nothing moves
+    EXPECT_DOUBLE_EQ(t.Left, 40);
+
+    mouse(QEvent::MouseButtonDblClick, origem + QPoint(300, 20), Qt::LeftButton);
+    EXPECT_EQ(d.ObjetoAtual(), "Texto1");
+    EXPECT_DOUBLE_EQ(d.Objeto("Linha", "Texto1").Left, 300);
+    EXPECT_DOUBLE_EQ(d.Objeto("Linha", "Texto1").Top, 20);
+    d.Salva();
+    auto r = LoadReportTemplate(pasta.Read("layout.fr3"));
+    EXPECT_EQ(r->FindBand("Linha")->Objects.size(), 2u);
 }
 
 TEST_F(Gerador, WhatTheDesignerLeavesInItsFileIsCheckedBeforeItIsStored) {
