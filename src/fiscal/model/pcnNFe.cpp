@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "base/Text.h"
+#include "fiscal/model/pcnNFeR.h"
 
 namespace vantre {
 
@@ -33,6 +34,12 @@ std::string TveicProd::CombDescricao() const {
     if (erro != std::errc() || fim != codigo.data() + codigo.size()) n = 0;
     if (n >= 1 && n <= 18) return kDescricoes[n - 1];
     return tpComb;
+}
+
+void TNFe::SetXMLString(const std::string& AValue) {
+    TNFeR leitor(*this);
+    leitor.Leitor.Arquivo = DecodeText(AValue);
+    leitor.LerXml();
 }
 
 }  // namespace vantre

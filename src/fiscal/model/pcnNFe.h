@@ -800,6 +800,10 @@ public:
     TSignature signature;
     TProcNFe procNFe;
     TinfRespTec infRespTec;
+
+    // Reads an NF-e XML text (UTF-8, or CP1252 bytes) into this document over its current
+    // content; the reader's errors reach the caller.
+    void SetXMLString(const std::string& AValue);
 };
 
 }  // namespace vantre

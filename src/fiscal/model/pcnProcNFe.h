@@ -37,6 +37,15 @@ public:
     std::string xMsg;
     std::string XML_NFe;
     std::string XML_prot;
+    // The UTC offset written after dhRecbto when the protocol is built from the fields ("-03:00"),
+    // as the fiscal time-zone setting gives it. Empty: the offset of the state of the key (of
+    // Brasília when verAplic begins with "SV", the virtual authorities) at that moment.
+    std::string FusoHorario;
+
+    // Builds the nfeProc envelope into Gerador.ArquivoFormatoXML from XML_NFe and XML_prot, or,
+    // when both are empty, from the files (PathNFe with a receipt or a situation answer) or from
+    // the protocol fields. True when it was written with no alert; a missing input is an alert.
+    bool GerarXML();
 
     // Copies every field (not the writer).
     void Assign(const TProcNFe& Source) {
@@ -57,6 +66,7 @@ public:
         xMsg = Source.xMsg;
         XML_NFe = Source.XML_NFe;
         XML_prot = Source.XML_prot;
+        FusoHorario = Source.FusoHorario;
     }
 };
 
