@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "base/Clock.h"
+#include "base/Dialogs.h"
+#include "base/Format.h"
 #include "base/Rounding.h"
 #include "base/Text.h"
 #include "shell/Funcao_DB.h"
@@ -228,6 +230,33 @@ void RecalculaProdutosComposicao(int id_composicao) {
             ExecutaSQLParametros("update materiais set mat_018=:margem, mat_006=:receita where mat_001=:id and emp_001=:emp",
                                  {(p.preco / total - 1) * 100, receita, p.id, emp});
     }
+}
+
+std::string ChaveAvisoEstoqueMinimo(const std::string& tipo_venda) {
+    const std::string t = UpperCase(tipo_venda);
+    if (t == "M") return "CKAVISAESTOQUEMINIMOMESA";
+    if (t == "D") return "CKAVISAESTOQUEMINIMODELIVERY";
+    if (t == "C") return "CKAVISAESTOQUEMINIMOCOMANDA";
+    if (t == "B") return "CKAVISAESTOQUEMINIMOBALCAO";
+    return "CKAVISAESTOQUEMINIMOPDV";
+}
+
+void AvisaEsoqueMinimo(int id_material, const std::string& tipo_venda, double qtd_mov,
+                       const std::function<bool(const std::string&)>& chaveLigada) {
+    if (!chaveLigada(ChaveAvisoEstoqueMinimo(tipo_venda))) return;
+    TQuery q;
+    if (!AbreSQL(q,
+                 " select ((coalesce(stm.quantidade,0.0)-:qtd<=coalesce(m.mat_014,0.0)) and (m.mat_014>0.0)) as "
+                 "atingiu_minimo,  m.mat_014 as minimo, coalesce(stm.quantidade, 0.0) as estoque, m.mat_003 as "
+                 "descricao  from materiais m  left join setor_estoque_material stm on stm.id_material=m.mat_001 and "
+                 "stm.id_empresa=m.emp_001 and stm.id_setor=m.id_setor  where m.mat_001=:id and m.emp_001=:emp ",
+                 {RoundHalfAwayFromZero(qtd_mov, 3), id_material, ProjetoAtual().iEmp}))
+        return;
+    if (!q.FieldByName("atingiu_minimo").AsBoolean()) return;
+    MessageBox(Format("O produto %s atingiu seu estoque mínimo!%sEstoque atual: %.3f%sEstoque mínimo: %.3f",
+                      {q.FieldByName("descricao").AsString(), "\n", q.FieldByName("estoque").AsFloat(), "\n",
+                       q.FieldByName("minimo").AsFloat()}),
+               "Atenção", DialogIcon::Error);
 }
 
 }  // namespace vantre

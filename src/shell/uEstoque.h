@@ -3,6 +3,7 @@
 // item in each stock sector; recipe and combo expansion; the costs and margins kept on entries.
 // Everything runs on ConexaoPadrao() for the company of the login record.
 
+#include <functional>
 #include <string>
 
 #include "base/DateTime.h"
@@ -27,5 +28,14 @@ void RecalculaMargemProduto(int id_material);
 void RecalculaProdutosComposicao(int id_composicao);
 // The sum of ingredient cost * quantity over the product's recipe; 0 without a recipe.
 double CustoComposicaoProduto(int id_material);
+
+// The workstation key that turns the minimum-stock warning on for a sale kind ("M", "D", "C", "B",
+// any other the checkout).
+std::string ChaveAvisoEstoqueMinimo(const std::string& tipo_venda);
+// The minimum-stock warning of a line being sold: when the key of the sale kind is on (read by
+// `chaveLigada`) and the product's balance in its own sector less `qtd_mov` reaches its minimum
+// (above 0), shows the product, its balance before the sale and the minimum. The sale goes on.
+void AvisaEsoqueMinimo(int id_material, const std::string& tipo_venda, double qtd_mov,
+                       const std::function<bool(const std::string&)>& chaveLigada);
 
 }  // namespace vantre

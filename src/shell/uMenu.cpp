@@ -26,6 +26,7 @@
 #include "shell/ArquivoServidor.h"
 #include "shell/Funcao_DB.h"
 #include "shell/Telas.h"
+#include "shell/uEstoque.h"
 #include "shell/uLogin.h"
 #include "shell/uMemo.h"
 #include "shell/uPermissoes.h"
@@ -347,6 +348,11 @@ bool TfrmMenu::ConfirmacaoSenha(const std::string& campo_permissao, int& id_usua
     return vantre::ConfirmacaoSenha(campo_permissao, id_usuario);
 }
 void TfrmMenu::VerificaCaixaAberto() { vantre::VerificaCaixaAberto(); }
+
+void TfrmMenu::AvisaEsoqueMinimo(int id_material, const std::string& tipo_venda, double qtd_mov) {
+    vantre::AvisaEsoqueMinimo(id_material, tipo_venda, qtd_mov,
+                              [this](const std::string& chave) { return LerBoolean(chave, false); });
+}
 void TfrmMenu::AbreFormRelatoriosVendas(int indice) { AbreTelaModal("TfrmRelatorioVendas", this, {indice}); }
 void TfrmMenu::AbreFormRelatoriosEstoque(int indice) { AbreTelaModal("TfrmRelatorioEstoque", this, {indice}); }
 

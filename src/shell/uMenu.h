@@ -65,6 +65,8 @@ public:
     void VerificaPermissaoAcesso(bool flag);
     bool ConfirmacaoSenha(const std::string& campo_permissao, int& id_usuario);
     void VerificaCaixaAberto();
+    // The minimum-stock warning of a sale line (see uEstoque.h), by the workstation's keys.
+    void AvisaEsoqueMinimo(int id_material, const std::string& tipo_venda, double qtd_mov);
     void AbreFormRelatoriosVendas(int indice);
     void AbreFormRelatoriosEstoque(int indice);
 

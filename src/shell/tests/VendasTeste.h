@@ -24,18 +24,7 @@ protected:
         ProjetoAtual().iEmp = kEmp;
         ProjetoAtual().iUsuario = kUsuario;
         Clock::SetFixed(EncodeDateTime(2026, 12, 15, 19, 30, 0));
-        Sql("delete from caixaitem where id_empresa=71; delete from venda_pag_antecipado where id_empresa=71;"
-            "delete from encerravenda where emp_001=71; delete from vendaitem where emp_001=71;"
-            "delete from trocogarcom where id_empresa=71; delete from venda where emp_001=71;"
-            "delete from caixa where id_empresa=71; delete from movimentoestoque where id_empresa=71;"
-            "delete from movimento_estoque_composicao where id_empresa=71;"
-            "delete from setor_estoque_material where id_empresa=71; delete from setor_estoque_composicao where id_empresa=71;"
-            "delete from materiais_combo where id_empresa=71; delete from materiais_composicao where id_empresa=71;"
-            "delete from promocao where id_empresa=71; delete from materiais where emp_001=71;"
-            "delete from composicao where id_empresa=71; delete from setor_estoque where id_empresa=71;"
-            "delete from movimentocontacliente where id_empresa=71; delete from clientes where emp_001=71;"
-            "delete from movimentocontacorrente where id_empresa=71; delete from contacorrente where id_empresa=71;"
-            "delete from creceber where id_empresa=71; delete from formapgto where emp_001=71;");
+        Limpa();
         Sql("insert into empresas (emp_001, emp_002) values (71, 'EMPRESA TESTE VENDAS') on conflict do nothing;"
             "update empresas set b_atualiza_custo_material_composicao=false,"
             " b_considera_rendimento_entrada_composicao=false where emp_001=71;"
@@ -62,6 +51,9 @@ protected:
             " values (1, 71, 'CLIENTE X', 100, 0, null, true);");
     }
     void TearDown() override {
+        // Other tests of the program clear companies and users: leave none of ours behind.
+        Limpa();
+        Sql("delete from empresas where emp_001=71; delete from usuarios where usu_001 in (71, 72)");
         Clock::Reset();
         DefineFonteDataHoraServidor(nullptr);
         ProjetoAtual() = salvo_;
@@ -85,6 +77,21 @@ protected:
     }
 
 private:
+    void Limpa() {
+        Sql("delete from caixaitem where id_empresa=71; delete from venda_pag_antecipado where id_empresa=71;"
+            "delete from encerravenda where emp_001=71; delete from vendaitem where emp_001=71;"
+            "delete from trocogarcom where id_empresa=71; delete from venda where emp_001=71;"
+            "delete from caixa where id_empresa=71; delete from movimentoestoque where id_empresa=71;"
+            "delete from movimento_estoque_composicao where id_empresa=71;"
+            "delete from setor_estoque_material where id_empresa=71; delete from setor_estoque_composicao where id_empresa=71;"
+            "delete from materiais_combo where id_empresa=71; delete from materiais_composicao where id_empresa=71;"
+            "delete from promocao where id_empresa=71; delete from materiais where emp_001=71;"
+            "delete from composicao where id_empresa=71; delete from setor_estoque where id_empresa=71;"
+            "delete from movimentocontacliente where id_empresa=71; delete from clientes where emp_001=71;"
+            "delete from movimentocontacorrente where id_empresa=71; delete from contacorrente where id_empresa=71;"
+            "delete from creceber where id_empresa=71; delete from formapgto where emp_001=71;");
+    }
+
     Projeto salvo_;
 };
 
