@@ -368,14 +368,7 @@ TfrmGeradorDesigner::TfrmGeradorDesigner(std::string arquivo, TConexao& conexao,
         connect(e, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { AplicaObjeto(); }); });
     for (QDoubleSpinBox* s : {edLeft, edTop, edWidth, edHeight})
         connect(s, &QDoubleSpinBox::editingFinished, this, [this] { RunGuarded([this] { AplicaObjeto(); }); });
-    connect(cbDataSet, &QComboBox::currentTextChanged, this, [this](const QString& nome) {
-        if (carregando_) return;
-        for (const auto& ds : report_->DataSets)
-            if (Q(ds.Name) == nome) {
-                mmSQL->setPlainText(Q(ds.SQL));
-                edParametros->setText(Q(Junta(ds.Parameters)));
-            }
-    });
+    connect(cbDataSet, &QComboBox::currentTextChanged, this, [this] { if (!carregando_) MostraDataSet(); });
     connect(btnDataSet, &QPushButton::clicked, this, [this] { RunGuarded([this] { AplicaDataSet(); }); });
     connect(btnParametro, &QPushButton::clicked, this, [this] { RunGuarded([this] { AplicaParametro(); }); });
     connect(edAlturaBanda, &QDoubleSpinBox::editingFinished, this, [this] {
@@ -592,6 +585,7 @@ void TfrmGeradorDesigner::AtualizaListas() {
     for (const auto& d : report_->DataSets) cbDataSet->addItem(Q(d.Name));
     if (!ds.isEmpty()) cbDataSet->setCurrentText(ds);
     carregando_ = false;
+    MostraDataSet();
     MostraObjeto();
 }
 
@@ -611,6 +605,14 @@ void TfrmGeradorDesigner::MostraObjeto() {
     edWidth->setValue(o ? o->Width : 0);
     edHeight->setValue(o ? o->Height : 0);
     carregando_ = false;
+}
+
+void TfrmGeradorDesigner::MostraDataSet() {
+    for (const auto& ds : report_->DataSets)
+        if (Q(ds.Name) == cbDataSet->currentText()) {
+            mmSQL->setPlainText(Q(ds.SQL));
+            edParametros->setText(Q(Junta(ds.Parameters)));
+        }
 }
 
 void TfrmGeradorDesigner::AplicaObjeto() {

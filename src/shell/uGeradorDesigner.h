@@ -144,6 +144,7 @@ private:
     void AtualizaListas();
     void MostraObjeto();
     void AplicaObjeto();
+    void MostraDataSet();
     void AplicaDataSet();
     void AplicaParametro();
 

@@ -219,6 +219,7 @@ TEST_F(Gerador, TheDesignerWorksOnTheTemporaryFileAndWhatItSavesIsStored) {
         auto& d = TelaDe<TfrmGeradorDesigner>(s);
         EXPECT_EQ(d.Arquivo(), pasta.File("temp/1140709.fr3"));
         EXPECT_TRUE(pasta.Exists("temp/1140709.fr3"));
+        EXPECT_EQ(d.mmSQL->toPlainText(), "select * from empresas");  // the dataset shown on opening
         d.AdicionaBanda(TBandKind::Detail, 18, "Detalhe");
         d.DefineDataSetBanda("Detalhe", "qryEmpresa");
         d.AdicionaTexto("Detalhe", "", 0, 0, 300, 16, "Nome");
