@@ -11,6 +11,7 @@
 #include "shell/IdNulo.h"
 #include "shell/Transacao.h"
 #include "shell/uProjeto.h"
+#include "shell/uVenda.h"
 
 namespace vantre {
 
@@ -233,12 +234,7 @@ void RecalculaProdutosComposicao(int id_composicao) {
 }
 
 std::string ChaveAvisoEstoqueMinimo(const std::string& tipo_venda) {
-    const std::string t = UpperCase(tipo_venda);
-    if (t == "M") return "CKAVISAESTOQUEMINIMOMESA";
-    if (t == "D") return "CKAVISAESTOQUEMINIMODELIVERY";
-    if (t == "C") return "CKAVISAESTOQUEMINIMOCOMANDA";
-    if (t == "B") return "CKAVISAESTOQUEMINIMOBALCAO";
-    return "CKAVISAESTOQUEMINIMOPDV";
+    return "CKAVISAESTOQUEMINIMO" + UpperCase(SufixoTipoVenda(tipo_venda));
 }
 
 void AvisaEsoqueMinimo(int id_material, const std::string& tipo_venda, double qtd_mov,

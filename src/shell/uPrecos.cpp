@@ -7,6 +7,7 @@
 #include "base/Text.h"
 #include "shell/Funcao_DB.h"
 #include "shell/uProjeto.h"
+#include "shell/uVenda.h"
 
 namespace vantre {
 
@@ -18,21 +19,11 @@ std::string DiaSemanaServidor() {
     return kDias[DayOfWeek(DataHoraServidor()) - 1];
 }
 
-// The suffix of the sale type's flag: mesa, comanda, delivery, balcao, pdv.
-std::string TipoVendaColuna(const std::string& tipo_venda) {
-    const std::string t = UpperCase(tipo_venda);
-    if (t == "M") return "mesa";
-    if (t == "C") return "comanda";
-    if (t == "D") return "delivery";
-    if (t == "B") return "balcao";
-    return "pdv";
-}
-
 }  // namespace
 
 bool PrecoHappyHour(const std::string& tipo_venda, int id_material, double& valor) {
     const std::string sql = "select hh_valor from materiais where mat_001=:id and emp_001=:emp and hh_ativar "
-                            "and hh_dia_" + DiaSemanaServidor() + " and hh_tipo_" + TipoVendaColuna(tipo_venda) +
+                            "and hh_dia_" + DiaSemanaServidor() + " and hh_tipo_" + SufixoTipoVenda(tipo_venda) +
                             " and cast(:hora as time) between hh_inicial and hh_final";
     double v = 0;
     if (!BuscaValorFloat(v, sql, {id_material, ProjetoAtual().iEmp, FormatDateTime("hh:nn:ss", Clock::Now())}, "",
@@ -57,7 +48,7 @@ bool PromocaoDiaSemana(bool usa_tamanho, const std::string& tamanho, const std::
     TQuery q;
     if (!AbreSQL(q,
                  "select desconto_" + dia + sufixo + " as desconto, tipo_desconto from promocao where id_material=:id "
-                 "and id_empresa=:emp and dia_" + dia + " and tipo_" + TipoVendaColuna(tipo_venda) +
+                 "and id_empresa=:emp and dia_" + dia + " and tipo_" + SufixoTipoVenda(tipo_venda) +
                      " order by id_promocao",
                  {id_material, ProjetoAtual().iEmp}))
         return false;

@@ -1,5 +1,7 @@
 #include "shell/uVenda.h"
 
+#include "base/Text.h"
+
 namespace vantre {
 
 namespace {
@@ -34,6 +36,15 @@ std::string TextoTipoVenda(std::string_view codigo) {
     for (const auto& t : kTipos)
         if (codigo == t.codigo) return t.texto;
     return "Outro";
+}
+
+std::string SufixoTipoVenda(std::string_view codigo) {
+    const std::string t = UpperCase(codigo);
+    if (t == "M") return "mesa";
+    if (t == "C") return "comanda";
+    if (t == "D") return "delivery";
+    if (t == "B") return "balcao";
+    return "pdv";
 }
 
 }  // namespace vantre

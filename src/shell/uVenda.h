@@ -15,6 +15,9 @@ std::string CodigoTipoVenda(TTipoVenda tipo);
 bool TipoVendaDoCodigo(std::string_view codigo, TTipoVenda& tipo);
 // The list text of a stored code: "Balcão", "PDV", "Mesa", "Comanda", "Delivery", else "Outro".
 std::string TextoTipoVenda(std::string_view codigo);
+// The word that names a sale kind in column and setting names: "mesa" ("M"), "comanda" ("C"),
+// "delivery" ("D"), "balcao" ("B"), "pdv" (any other letter); the code is compared upper-cased.
+std::string SufixoTipoVenda(std::string_view codigo);
 
 enum TSituacaoVenda : int {
     svEmDigitacao = 0,
