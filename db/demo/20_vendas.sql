@@ -16,8 +16,10 @@ ON CONFLICT DO NOTHING;
 INSERT INTO contacorrente (id_contacorrente, id_empresa, descricao, banco, saldo) VALUES
     (1, 1, 'CAIXA DA LOJA', NULL, 0), (2, 1, 'BANCO DO BRASIL', '001', 0)
 ON CONFLICT DO NOTHING;
-SELECT setval(pg_get_serial_sequence('contacorrente', 'id_contacorrente'),
-              greatest((SELECT max(id_contacorrente) FROM contacorrente), 1));
+DO $$ BEGIN
+    PERFORM setval(pg_get_serial_sequence('contacorrente', 'id_contacorrente'),
+                   greatest((SELECT max(id_contacorrente) FROM contacorrente), 1));
+END $$;
 UPDATE empresas SET id_contacorrente_caixa = 1 WHERE emp_001 = 1 AND id_contacorrente_caixa IS NULL;
 
 INSERT INTO formapgto (for_001, emp_001, for_002, sfi_codigo, b_tef, b_fiado, utiliza_controle_cartao,
