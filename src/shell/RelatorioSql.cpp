@@ -4,26 +4,11 @@
 
 #include <algorithm>
 
-#include "base/Text.h"
 #include "shell/Transacao.h"
 
 namespace vantre {
 
-TSqlRecordSource::TSqlRecordSource(std::vector<std::string> columns,
-                                   std::vector<std::vector<std::optional<std::string>>> rows)
-    : columns_(std::move(columns)), rows_(std::move(rows)) {}
-
-bool TSqlRecordSource::FieldText(const std::string& name, std::string& text) const {
-    for (size_t i = 0; i < columns_.size(); ++i) {
-        if (!SameText(columns_[i], name)) continue;
-        text.clear();
-        if (pos_ < rows_.size() && rows_[pos_][i]) text = *rows_[pos_][i];
-        return true;
-    }
-    return false;
-}
-
-std::unique_ptr<TSqlRecordSource> AbreDataSetRelatorio(TConexao& conexao, const std::string& sql,
+std::unique_ptr<TMemRecordSource> AbreDataSetRelatorio(TConexao& conexao, const std::string& sql,
                                                        const std::vector<ValorSql>& valores, int tempoLimite) {
     if (conexao.NivelTransacao() != 0)
         throw EDatabaseError("Os dados de um relatório não podem ser lidos dentro de uma transação aberta");
@@ -39,15 +24,14 @@ std::unique_ptr<TSqlRecordSource> AbreDataSetRelatorio(TConexao& conexao, const 
     std::vector<std::string> colunas;
     colunas.reserve(size_t(campos));
     for (int c = 0; c < campos; ++c) colunas.emplace_back(PQfname(r.get(), c));
-    auto dados = std::vector<std::vector<std::optional<std::string>>>(static_cast<size_t>(linhas));
+    auto fonte = std::make_unique<TMemRecordSource>(std::move(colunas));
     for (int l = 0; l < linhas; ++l) {
-        auto& linha = dados[size_t(l)];
+        std::vector<std::string> linha;
         linha.reserve(size_t(campos));
-        for (int c = 0; c < campos; ++c)
-            linha.push_back(PQgetisnull(r.get(), l, c) ? std::nullopt
-                                                       : std::optional<std::string>(PQgetvalue(r.get(), l, c)));
+        for (int c = 0; c < campos; ++c) linha.emplace_back(PQgetvalue(r.get(), l, c));  // NULL: ""
+        fonte->AddRow(std::move(linha));
     }
-    return std::make_unique<TSqlRecordSource>(std::move(colunas), std::move(dados));
+    return fonte;
 }
 
 std::vector<ValorSql> ValoresDataSet(const TReport& report, const TReportDataSet& dataset) {
@@ -74,7 +58,7 @@ std::vector<ValorSql> ValoresDataSet(const TReport& report, const TReportDataSet
     return valores;
 }
 
-void AbreDataSetsRelatorio(TConexao& conexao, TReport& report, std::vector<std::unique_ptr<TSqlRecordSource>>& fontes) {
+void AbreDataSetsRelatorio(TConexao& conexao, TReport& report, std::vector<std::unique_ptr<TMemRecordSource>>& fontes) {
     for (const TReportDataSet& ds : report.DataSets) {
         fontes.push_back(AbreDataSetRelatorio(conexao, ds.SQL, ValoresDataSet(report, ds)));
         report.BindSource(ds.Name, fontes.back().get());

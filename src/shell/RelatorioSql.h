@@ -1,14 +1,12 @@
 #pragma once
-// The record source of a report's datasets: each dataset's SQL runs on the program's connection,
+// The records of a report's datasets: each dataset's SQL runs on the program's connection,
 // never on connection values of its own, as exactly one statement through the extended protocol
 // with its parameters as $1, $2 ... values, inside a transaction of its own that is READ ONLY,
 // has already run a query (so it can no longer be made writable) and carries a statement
 // time-out. The transaction is always rolled back: a report can never write, and a statement
 // that tries (or that returns no rows) fails with the server's message.
 
-#include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,32 +15,14 @@
 
 namespace vantre {
 
-// The rows of one dataset, held in memory after the statement ran.
-class TSqlRecordSource : public TRecordSource {
-public:
-    TSqlRecordSource(std::vector<std::string> columns, std::vector<std::vector<std::optional<std::string>>> rows);
-    void First() override { pos_ = 0; }
-    void Next() override { if (pos_ < rows_.size()) ++pos_; }
-    bool Eof() const override { return pos_ >= rows_.size(); }
-    int RecNo() const override { return int(pos_) + 1; }
-    // A NULL reads as an empty text. Names ignore case.
-    bool FieldText(const std::string& name, std::string& text) const override;
-    const std::vector<std::string>& Columns() const { return columns_; }
-    size_t RowCount() const { return rows_.size(); }
-
-private:
-    std::vector<std::string> columns_;
-    std::vector<std::vector<std::optional<std::string>>> rows_;
-    size_t pos_ = 0;
-};
-
 // Seconds a report's statement may run before the server cancels it.
 constexpr int kTempoLimiteRelatorio = 60;
 
-// Runs one dataset with the given values in order ($1 the first). EDatabaseError when a
+// Runs one dataset with the given values in order ($1 the first) and keeps its rows in memory (a
+// NULL reads as an empty text). EDatabaseError when a
 // transaction scope is open on the connection (the read-only transaction must be its own);
 // EPgError from the server (a write in a read-only transaction, a time-out, several statements).
-std::unique_ptr<TSqlRecordSource> AbreDataSetRelatorio(TConexao& conexao, const std::string& sql,
+std::unique_ptr<TMemRecordSource> AbreDataSetRelatorio(TConexao& conexao, const std::string& sql,
                                                        const std::vector<ValorSql>& valores,
                                                        int tempoLimite = kTempoLimiteRelatorio);
 
@@ -53,6 +33,6 @@ std::vector<ValorSql> ValoresDataSet(const TReport& report, const TReportDataSet
 
 // Opens every dataset of the report and binds each by name; the sources live in `fontes`.
 void AbreDataSetsRelatorio(TConexao& conexao, TReport& report,
-                           std::vector<std::unique_ptr<TSqlRecordSource>>& fontes);
+                           std::vector<std::unique_ptr<TMemRecordSource>>& fontes);
 
 }  // namespace vantre

@@ -523,7 +523,7 @@ void TfrmGeradorDesigner::DefineParametro(const TReportParameter& parametro) {
 }
 
 TPreparedReport TfrmGeradorDesigner::Visualiza() {
-    std::vector<std::unique_ptr<TSqlRecordSource>> fontes;
+    std::vector<std::unique_ptr<TMemRecordSource>> fontes;
     AbreDataSetsRelatorio(conexao_, *report_, fontes);
     TPreparedReport r = TReportEngine().Prepare(*report_);
     report_->BindSource(report_->DataSetName, nullptr);

@@ -150,7 +150,7 @@ void TdtmGerador::Executa(TReport& report) {
     // stays true and the report is shown once.
     report.SetVariable("Fechar", "True");
     if (!PerguntaParametros(report)) return;
-    std::vector<std::unique_ptr<TSqlRecordSource>> fontes;
+    std::vector<std::unique_ptr<TMemRecordSource>> fontes;
     AbreDataSetsRelatorio(Conexao(), report, fontes);
     TfrmVisualizaRelatorio preview(TReportEngine().Prepare(report));
     preview.setObjectName("TfrmVisualizaRelatorio");
