@@ -262,10 +262,13 @@ TfrmGeradorDesigner::TfrmGeradorDesigner(std::string arquivo, TConexao& conexao,
 
     auto* form = new QFormLayout;
     esquerda->addLayout(form);
-    edTexto = new QLineEdit(this);
-    edTexto->setObjectName("edTexto");
-    edCampo = new QLineEdit(this);
-    edCampo->setObjectName("edCampo");
+    auto edit = [this](const char* nome) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(nome);
+        return e;
+    };
+    edTexto = edit("edTexto");
+    edCampo = edit("edCampo");
     auto spin = [this](const char* nome) {
         auto* s = new QDoubleSpinBox(this);
         s->setObjectName(nome);
@@ -295,8 +298,7 @@ TfrmGeradorDesigner::TfrmGeradorDesigner(std::string arquivo, TConexao& conexao,
     mmSQL->setObjectName("mmSQL");
     mmSQL->setMaximumHeight(110);
     esquerda->addWidget(mmSQL);
-    edParametros = new QLineEdit(this);
-    edParametros->setObjectName("edParametros");
+    edParametros = edit("edParametros");
     edParametros->setPlaceholderText("Parâmetros (nomes, na ordem de $1, $2 ...)");
     esquerda->addWidget(edParametros);
     auto* btnDataSet = new QPushButton("Aplicar conjunto de dados", this);
@@ -304,10 +306,8 @@ TfrmGeradorDesigner::TfrmGeradorDesigner(std::string arquivo, TConexao& conexao,
 
     auto* formParametro = new QFormLayout;
     esquerda->addLayout(formParametro);
-    edParametro = new QLineEdit(this);
-    edParametro->setObjectName("edParametro");
-    edTituloParametro = new QLineEdit(this);
-    edTituloParametro->setObjectName("edTituloParametro");
+    edParametro = edit("edParametro");
+    edTituloParametro = edit("edTituloParametro");
     cbTipoParametro = new QComboBox(this);
     cbTipoParametro->setObjectName("cbTipoParametro");
     cbTipoParametro->addItems({"string", "integer", "number", "date"});
