@@ -156,14 +156,9 @@ bool CancelaVenda(int id_venda, int id_usuario, const std::string& justificativa
         return false;
     }
 
-    const TDateTime agora = DataHoraServidor();
-    ExecutaSQLParametros(
-        "update venda set sit_001=2, dat_001_2=:agora, dat_001_3=:agora2, usu_001_2=:usu, usu_001_3=:usu2, "
-        "ven_027=left(coalesce(ven_027, '') || ' ' || :justificativa, 200) where emp_001=:emp and ven_001=:venda",
-        {agora, agora, id_usuario, id_usuario, texto, emp, id_venda});
-
     // The card transactions are the operator's business at the card-payment manager, outside any
-    // database transaction; what it reports is kept.
+    // database transaction; what it reports is kept. The sale and its reversals then change as one:
+    // a failure leaves the sale as it was, to be cancelled again.
     ResultadoCancelamento r;
     if (VendaTemTEF(id_venda)) {
         r.cartoes = TransacoesCartao(id_venda, emp);
@@ -176,6 +171,11 @@ bool CancelaVenda(int id_venda, int id_usuario, const std::string& justificativa
 
     {
         TTransacao t;
+        const TDateTime agora = DataHoraServidor();
+        ExecutaSQLParametros(
+            "update venda set sit_001=2, dat_001_2=:agora, dat_001_3=:agora2, usu_001_2=:usu, usu_001_3=:usu2, "
+            "ven_027=left(coalesce(ven_027, '') || ' ' || :justificativa, 200) where emp_001=:emp and ven_001=:venda",
+            {agora, agora, id_usuario, id_usuario, texto, emp, id_venda});
         if (VendaTemReceber(id_venda)) EstornaReceber(id_venda, id_usuario, emp);
         ExecutaSQLParametros("update encerravenda set sit_001=2 where emp_001=:emp and ven_001=:venda", {emp, id_venda});
         if (estorna_caixa) EstornaCaixa(id_venda, emp);

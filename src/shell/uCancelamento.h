@@ -19,8 +19,8 @@ struct ResultadoCancelamento {
 // wrote: receivables and closings cancelled, and optionally the cash movements of shifts still
 // open, the stock (with the recipes) and the customer account; settled card payments leave the
 // bank accounts. An empty justification is asked for; still empty: "É necessário uma
-// justificativa!" and false. Card transactions go to the card-payment manager first; the
-// reversals then run as one transaction. The final message says which card transactions, if
+// justificativa!" and false. Card transactions go to the card-payment manager first; the sale
+// and its reversals then change in one transaction (a database error leaves both as they were). The final message says which card transactions, if
 // any, were not cancelled. True when the sale was cancelled.
 bool CancelaVenda(int id_venda, int id_usuario, const std::string& justificativa, bool estorna_caixa,
                   bool estorna_estoque, bool estorna_conta_cliente, ResultadoCancelamento* resultado = nullptr);

@@ -103,6 +103,22 @@ TEST_F(CancelamentoTest, CaixaFechadoEEstornosDesligadosFicamComoEstao) {
     EXPECT_EQ(Inteiro("select sit_001 from venda where emp_001=71 and ven_001=30"), 2);
 }
 
+TEST_F(CancelamentoTest, FalhaNosEstornosDeixaAVendaComoEstava) {
+    VendaFechada();
+    // The bread coming back cannot fit its sector's balance.
+    Sql("update setor_estoque_composicao set quantidade=99999999999 where id_empresa=71 and id_composicao=11");
+    EXPECT_THROW(CancelaVenda(30, 72, "erro", true, true, true), Exception);
+    EXPECT_EQ(Texto("select sit_001 || '|' || ven_027 from venda where emp_001=71 and ven_001=30"), "1|MESA 3");
+    EXPECT_EQ(Inteiro("select sit_001 from encerravenda where emp_001=71 and enc_001=1"), 1);
+    EXPECT_EQ(Inteiro("select count(*) from caixaitem where id_empresa=71"), 1);
+    EXPECT_EQ(Inteiro("select id_situacao from creceber where id_empresa=71"), 4);
+    EXPECT_EQ(Inteiro("select count(*) from movimentoestoque where id_empresa=71"), 1);
+    // Once the balance is mended the same cancellation goes through.
+    Sql("update setor_estoque_composicao set quantidade=0 where id_empresa=71 and id_composicao=11");
+    EXPECT_TRUE(CancelaVenda(30, 72, "erro", true, true, true));
+    EXPECT_EQ(Inteiro("select count(*) from caixaitem where id_empresa=71"), 2);
+}
+
 TEST_F(CancelamentoTest, SemJustificativaNadaMuda) {
     VendaFechada();
     // The justification dialog is shown and closed without text.
