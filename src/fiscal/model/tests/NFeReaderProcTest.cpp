@@ -6,25 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+
 
 #include "fiscal/model/pcnNFe.h"
 #include "fiscal/model/pcnNFeR.h"
 #include "fiscal/model/pcnProcNFe.h"
+#include "fiscal/model/tests/DadosTeste.h"
 #include "fiscal/transport/ssl/DFeSSL.h"
 #include "support/TempFolder.h"
 
 namespace vantre {
 namespace {
-
-std::string Dados(const std::string& nome) {
-    std::ifstream in(std::string(std::getenv("VANTRE_SOURCE_DIR")) + "/src/fiscal/model/tests/data/" + nome,
-                     std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::string Entre(const std::string& s, const std::string& a, const std::string& b) {
     const size_t i = s.find(a);
@@ -35,7 +27,7 @@ std::string Entre(const std::string& s, const std::string& a, const std::string&
 const std::string kChave = "35261211222333000181550010000052301123456783";
 
 // A signed NF-e of the fixture as its own file (the input of the file and field modes).
-std::string NFeAssinada() { return Entre(Dados("nfeproc-autorizada.xml"), "<NFe xmlns", "</NFe>"); }
+std::string NFeAssinada() { return Entre(test::DadosTeste("nfeproc-autorizada.xml"), "<NFe xmlns", "</NFe>"); }
 
 bool ValidoProcNFe(const std::string& xml, std::string& msg) {
     TDFeSSL ssl;
@@ -46,7 +38,7 @@ bool ValidoProcNFe(const std::string& xml, std::string& msg) {
 }
 
 TEST(ProcNFe, AuthorisedFixtureReadsAndRebuildsFromTextsAndFromFields) {
-    const std::string fixture = Dados("nfeproc-autorizada.xml");
+    const std::string fixture = test::DadosTeste("nfeproc-autorizada.xml");
     std::string msg;
     ASSERT_TRUE(ValidoProcNFe(fixture, msg)) << msg;
 

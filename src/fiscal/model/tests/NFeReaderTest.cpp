@@ -6,26 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "base/Text.h"
 #include "fiscal/model/pcnNFeR.h"
+#include "fiscal/model/tests/DadosTeste.h"
 #include "fiscal/model/pcnNFeW.h"
 #include "fiscal/model/tests/NFeExemplos.h"
 
 namespace vantre {
 namespace {
-
-std::string Dados(const std::string& nome) {
-    std::ifstream in(std::string(std::getenv("VANTRE_SOURCE_DIR")) + "/src/fiscal/model/tests/data/" + nome,
-                     std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 void Ler(TNFe& nfe, const std::string& xml) {
     TNFeR r(nfe);
@@ -50,7 +40,7 @@ struct CasoGolden {
 class NFeReaderGolden : public testing::TestWithParam<CasoGolden> {};
 
 TEST_P(NFeReaderGolden, ReadsBackWhatWritesTheSameBytes) {
-    std::string golden = Dados(GetParam().arquivo);
+    std::string golden = test::DadosTeste(GetParam().arquivo);
     while (!golden.empty() && (golden.back() == '\n' || golden.back() == '\r')) golden.pop_back();
     TNFe nfe;
     Ler(nfe, golden);
@@ -71,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Documentos, NFeReaderGolden,
 
 TEST(NFeReader, GoldenValuesLandInTheirProperties) {
     TNFe nfe;
-    Ler(nfe, Dados("nfce-simples-nacional.xml"));
+    Ler(nfe, test::DadosTeste("nfce-simples-nacional.xml"));
     EXPECT_EQ(nfe.Ide.dEmi, EncodeDateTime(2026, 12, 15, 12, 30, 45));  // offset ignored
     EXPECT_EQ(nfe.Dest.indIEDest, inNaoContribuinte);                    // no dest group
     ASSERT_EQ(nfe.pag.Count(), 2);
@@ -90,7 +80,7 @@ TEST(NFeReader, GoldenValuesLandInTheirProperties) {
 
 TEST(NFeReader, Layout310EnvelopeWithTwoPaymentGroups) {
     TNFe nfe;
-    Ler(nfe, Dados("nfeproc-310-dois-pag.xml"));
+    Ler(nfe, test::DadosTeste("nfeproc-310-dois-pag.xml"));
     EXPECT_DOUBLE_EQ(nfe.infNFe.Versao, 3.10);
     EXPECT_EQ(nfe.infNFe.ID, "NFe35150611222333000181650010000001231000001234");
     EXPECT_EQ(nfe.Ide.indPag, ipVista);
@@ -120,7 +110,7 @@ TEST(NFeReader, Layout200Document) {
     nfe.Emit.EnderEmit.cPais = 0;
     nfe.Emit.EnderEmit.xPais.clear();
     nfe.Dest.indIEDest = inIsento;  // read from 3.10 on
-    Ler(nfe, Dados("nfe-200.xml"));
+    Ler(nfe, test::DadosTeste("nfe-200.xml"));
     EXPECT_DOUBLE_EQ(nfe.infNFe.Versao, 2.0);
     EXPECT_EQ(nfe.Ide.cNF, -2);
     EXPECT_EQ(nfe.Ide.indPag, ipPrazo);
@@ -167,7 +157,7 @@ TEST(NFeReader, ItemsAreFoundByTheirNumberInDocumentOrder) {
     };
     for (const Caso& caso : casos) {
         TNFe nfe;
-        Ler(nfe, Dados(caso.arquivo));
+        Ler(nfe, test::DadosTeste(caso.arquivo));
         ASSERT_EQ(nfe.Det.Count(), int(caso.itens.size())) << caso.arquivo;
         for (int i = 0; i < nfe.Det.Count(); ++i) {
             EXPECT_EQ(nfe.Det[i].Prod.nItem, caso.itens[size_t(i)].first) << caso.arquivo;
@@ -180,7 +170,7 @@ TEST(NFeReader, ItemsAreFoundByTheirNumberInDocumentOrder) {
     // A prod tag inside a DI is the one the item's product is read from; that DI is then no
     // import declaration of the product.
     TNFe nfe;
-    Ler(nfe, Dados("prod-so-na-di.xml"));
+    Ler(nfe, test::DadosTeste("prod-so-na-di.xml"));
     ASSERT_EQ(nfe.Det.Count(), 1);
     EXPECT_EQ(nfe.Det[0].Prod.cProd, "IMP-1");
     EXPECT_EQ(nfe.Det[0].Prod.CFOP, "3102");
@@ -197,7 +187,7 @@ TEST(NFeReader, RefusesDeclarationsAndHugeTextsQuickly) {
         std::string texto;
         const char* mensagem;
     } casos[] = {
-        {"entity expansion", Dados("doctype-entidades.xml"),
+        {"entity expansion", test::DadosTeste("doctype-entidades.xml"),
          "O XML da NF-e foi recusado: contém declaração DOCTYPE ou ENTITY, que não é aceita."},
         {"entity without doctype", "<!entity x \"y\">" + valido,
          "O XML da NF-e foi recusado: contém declaração DOCTYPE ou ENTITY, que não é aceita."},
