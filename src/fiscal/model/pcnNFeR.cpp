@@ -260,12 +260,16 @@ void TNFeR::LerDet() {
         secao = documento.substr(a, b == std::string::npos ? std::string::npos : b - a);
         secao = StringReplaceAll(std::move(secao), "\r\n", "");
     }
+    // The item texts follow one another: each is the section's text from its first "<det nItem="
+    // on to the end of the first "</det>" after it, and is taken out of the section once read
+    // (here by moving past it: nothing before it can hold another item start).
+    size_t inicioItem = std::string::npos, restante = 0;
     auto proximo = [&]() -> std::string {
-        const size_t a = secao.find(marca);
-        if (a == std::string::npos) return "";
-        const size_t b = secao.find("</det>", a);
+        inicioItem = secao.find(marca, restante);
+        if (inicioItem == std::string::npos) return "";
+        const size_t b = secao.find("</det>", inicioItem);
         if (b == std::string::npos) return "";
-        return secao.substr(a, b + 6 - a);
+        return secao.substr(inicioItem, b + 6 - inicioItem);
     };
 
     NFe.Det.Clear();
@@ -278,7 +282,7 @@ void TNFeR::LerDet() {
             if (!depois.empty() && depois[0] == FAspas) numeroTexto = depois.substr(1, depois.find(FAspas, 1) - 1);
             const int numero = StrToInt(numeroTexto);  // EConvertError for a number that is none
 
-            secao.erase(secao.find(atual), atual.size());
+            restante = inicioItem + atual.size();
             atual = proximo();
 
             const std::string q(1, FAspas);
