@@ -282,8 +282,15 @@ std::string TDAZaEscPosEpson::LerInfo() {
 }
 
 std::string EscPosImagemColunas(TDAZaPosPrinterClass& set, const std::string& RasterStr, int AWidth, bool pularLinha) {
+    // ESC * 33 always takes three bytes per column: an image shorter than one band is filled with
+    // empty rows, so the printer never reads the following commands as picture data.
+    std::vector<std::string> arte;
+    RasterStrToAscII(RasterStr, AWidth, false, arte);
+    if (arte.empty()) return {};
+    while (arte.size() % 24) arte.push_back(std::string(arte[0].size(), '0'));
     std::vector<std::string> bandas;
-    RasterStrParaColunas(RasterStr, AWidth, bandas, 3);
+    int w = 0, h = 0;
+    AscIIParaColunas(arte, 3, bandas, w, h);
     std::string r = set.ComandoEspacoEntreLinhas(16);
     const int colunas = (AWidth + 7) / 8 * 8;
     for (const auto& b : bandas) {
