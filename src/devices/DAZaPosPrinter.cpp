@@ -221,7 +221,8 @@ void TDAZaPosPrinter::Pausa(int ms) {
     if (p > 0) std::this_thread::sleep_for(std::chrono::milliseconds(p));
 }
 
-TDAZaPosPrinter::TDAZaPosPrinter() : fDevice(std::make_unique<TDAZaDevice>()) {
+TDAZaPosPrinter::TDAZaPosPrinter()
+    : fDevice(std::make_unique<TDAZaDevice>()), fCheques(std::make_unique<TDAZaPosCheques>()) {
     fDevice->Name = "DAZaDevice";
     fDevice->SetTimeOutMilissegundos(300);
     fDevice->WinUSB().HardwareType = htPOSPrinter;

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "base/DateTime.h"
 #include "devices/DAZaDevice.h"
+#include "devices/DAZaPosCheque.h"
 #include "devices/DAZaPosPrinterClass.h"
 #include "devices/DAZaPosPrinterTypes.h"
 #include "devices/DAZaTagProcessor.h"
@@ -20,7 +22,8 @@ class TDAZaPosPrinterHook;
 
 using TDAZaGravarLog = std::function<void(const std::string& ALogLine, bool& Tratado)>;
 using TDAZaEnviarStringDevice = std::function<void(const std::string& AString, bool& Tratado)>;
-using TDAZaAguardarCheque = std::function<void(TDAZaPosOperacaoCheque Operacao, int TempoRestante, bool& Cancelar)>;
+using TDAZaAguardarCheque =
+    std::function<void(TDAZaPosPrinterStatus AStatus, TDAZaPosOperacaoCheque Operacao, bool& CancelarEspera)>;
 
 // The line buffer of the component: every change checks LinhasBuffer.
 class TDAZaPosBuffer {
@@ -130,6 +133,18 @@ public:
     static std::string AjustarCodBarras(const std::string& ABarCode, const std::string& ABarCodeTag);
     bool PodeLerDaPorta() const;
 
+    // Cheques: the layouts and the operations.
+    TDAZaPosCheques& Cheques() { return *fCheques; }
+    void ImprimirCheque(int CodBanco, double AValor, TDateTime ADataEmissao, const std::string& AFavorecido,
+                        const std::string& ACidade, const std::string& AComplemento, bool LerCMC7 = false,
+                        int SegundosEspera = 0);
+    void ImprimirTextoCheque(int X, int Y, const std::string& AString, bool AguardaCheque = false,
+                             int SegundosEspera = 0);
+    void LerCMC7(bool AguardaCheque = true, int SegundosEspera = 0);
+    void EjetarCheque();
+    // The bound of a wait for a cheque when no waiting time is given (seconds).
+    void SetEsperaChequePadrao(int segundos) { fEsperaChequePadrao = segundos; }
+
     // The byte string of a text as the printer receives it (steps up to the transmission).
     std::string CodificarPaginaDeCodigo(const std::string& ATexto) const;
     void EnviarStringDevice(const std::string& AString);
@@ -144,12 +159,18 @@ private:
     void AtivarHook();
     void LerCapacidades();
     void Pausa(int ms);
+    bool AguardarCheque(TDAZaPosOperacaoCheque AOperacao, int SegundosEspera);
+    std::string TextoNaPagina(TPoint APonto, const std::string& ATexto, const TPoint& ADimensao);
+    std::string PrepararModoPaginaCheque();
 
     std::unique_ptr<TDAZaDevice> fDevice;
     std::unique_ptr<TDAZaPosPrinterClass> fPosPrinterClassOwned;
     TDAZaPosPrinterClass* fPosPrinterClass = nullptr;
     TDAZaPosPrinterClass* fModeloExterno = nullptr;
     std::unique_ptr<TDAZaPosPrinterHook> fHook;
+    std::unique_ptr<TDAZaPosCheques> fCheques;
+    bool fCancelarCheque = false;
+    int fEsperaChequePadrao = 30;
     TDAZaTagProcessor fTagProcessor;
     TDAZaPosPrinterModelo fModelo = ppTexto;
     TDAZaEnviarStringDevice fDefaultEnviar;
