@@ -1,7 +1,12 @@
 #include <QDialog>
 
 #include "shell/Telas.h"
+#include "shell/uCaixaAberturaFechamento.h"
+#include "shell/uCaixaLancaMovimento.h"
+#include "shell/uCaixaStatus.h"
 #include "shell/uConsCidade.h"
+#include "shell/uConsUsuarios.h"
+#include "shell/uDetalheUsuario.h"
 #include "shell/uGerador.h"
 #include "shell/uMenu.h"
 
@@ -14,7 +19,22 @@ void RegistraTelasShell() {
     RegistraTela("TfrmDetalheCidade", [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmDetalheCidade>(owner, a.empty() ? 0 : a[0].AsInteger());
     });
+    RegistraTela("TfrmConsUsuarios", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmConsUsuarios>(owner);
+    });
+    RegistraTela("TfrmDetalheUsuario", [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmDetalheUsuario>(owner, a.empty() ? 0 : a[0].AsInteger());
+    });
     RegistraTelasGerador();
+    RegistraTela("TfrmCaixaAberturaFechamento", [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmCaixaAberturaFechamento>(owner, a.empty() ? "A" : a[0].AsString());
+    });
+    RegistraTela("TfrmCaixaLancaMovimento", [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmCaixaLancaMovimento>(owner, a.empty() ? "E" : a[0].AsString());
+    });
+    RegistraTela("TfrmCaixaStatus", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmCaixaStatus>(owner);
+    });
 }
 
 }  // namespace vantre
