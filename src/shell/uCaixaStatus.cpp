@@ -1,0 +1,382 @@
+#include "shell/uCaixaStatus.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "base/Clock.h"
+#include "base/Dialogs.h"
+#include "base/Exception.h"
+#include "base/Format.h"
+#include "base/ProgramFolder.h"
+#include "base/SettingsStore.h"
+#include "base/Text.h"
+#include "shell/CaixaContaCorrente.h"
+#include "shell/Funcao_DB.h"
+#include "shell/TextoTicket.h"
+#include "shell/Transacao.h"
+#include "shell/uMenu.h"
+#include "shell/uPermissoes.h"
+#include "shell/ServicosCaixa.h"
+#include "shell/uProjeto.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace vantre {
+
+namespace {
+
+// The movements of the shift summed by type and classification, by the sale's kind and by the
+// payment form's type, in one pass over the shift's movements.
+const char* const kResumoMovimentos = R"SQL(
+ cross join lateral (
+  select
+   coalesce(sum(ci.valor) filter (where ci.tipo_movimento='E' and ci.classificacao='S'), 0) as total_suprimento,
+   coalesce(sum(ci.valor) filter (where ci.tipo_movimento='S' and ci.classificacao='R'), 0) as total_retirada,
+   coalesce(sum(ci.valor) filter (where ci.tipo_movimento='E' and ci.classificacao='C'), 0) as total_outros_creditos,
+   coalesce(sum(ci.valor) filter (where ci.tipo_movimento='S' and ci.classificacao='D'), 0) as total_outros_debitos,
+   coalesce(sum(ci.valor) filter (where ci.tipo_movimento='S' and ci.classificacao='E'), 0) as total_estorno,
+   coalesce(sum(ci.valor) filter (where ev.ok and v.ven_024='M'), 0) as total_mesa,
+   coalesce(sum(ci.valor) filter (where ev.ok and v.ven_024='D'), 0) as total_delivery,
+   coalesce(sum(ci.valor) filter (where ev.ok and v.ven_024='B'), 0) as total_balcao,
+   coalesce(sum(ci.valor) filter (where ev.ok and v.ven_024='C'), 0) as total_comanda,
+   coalesce(sum(ci.valor) filter (where ev.ok and v.ven_024='P'), 0) as total_pdv,
+   count(distinct ci.id_venda) filter (where ci.tipo_movimento='E' and ci.classificacao='V' and v.ven_024='M') as qtde_vendas_mesa,
+   count(distinct ci.id_venda) filter (where ci.tipo_movimento='E' and ci.classificacao='V' and v.ven_024='D') as qtde_vendas_delivery,
+   count(distinct ci.id_venda) filter (where ci.tipo_movimento='E' and ci.classificacao='V' and v.ven_024='B') as qtde_vendas_balcao,
+   count(distinct ci.id_venda) filter (where ci.tipo_movimento='E' and ci.classificacao='V' and v.ven_024='C') as qtde_vendas_comanda,
+   count(distinct ci.id_venda) filter (where ci.tipo_movimento='E' and ci.classificacao='V' and v.ven_024='P') as qtde_vendas_pdv,
+   coalesce(sum(pg.sinal * ci.valor) filter (where f.sfi_codigo=1 and not f.b_fiado), 0) as pag_dinheiro,
+   coalesce(sum(pg.sinal * ci.valor) filter (where f.sfi_codigo=2 and not f.b_fiado), 0) as total_pagamento_cheque,
+   coalesce(sum(pg.sinal * ci.valor) filter (where f.sfi_codigo=3 and not f.b_fiado), 0) as total_pagamento_credito,
+   coalesce(sum(pg.sinal * ci.valor) filter (where f.sfi_codigo=4 and not f.b_fiado), 0) as total_pagamento_debito,
+   coalesce(sum(pg.sinal * ci.valor) filter (where coalesce(f.sfi_codigo, 0) not in (1, 2, 3, 4) and not f.b_fiado), 0) as total_pagamento_outra,
+   coalesce(sum(pg.sinal * ci.valor) filter (where coalesce(f.sfi_codigo, 0) not in (1, 2, 3, 4) and f.b_fiado), 0) as total_pagamento_fiado
+  from caixaitem ci
+  left join venda v on v.ven_001=ci.id_venda and v.emp_001=ci.id_empresa
+  left join formapgto f on f.for_001=ci.id_formapgto and f.emp_001=ci.id_empresa
+  cross join lateral (select case
+     when ci.tipo_movimento='E' and ci.classificacao='V' then 1
+     when ci.tipo_movimento='S' and ci.classificacao='E' and not ci.antecipado then -1
+     else 0 end as sinal) pg
+  cross join lateral (select ci.tipo_movimento='E' and ci.classificacao='V' and exists (
+     select 1 from encerravenda e join encerravendaitem ei on ei.emp_001=e.emp_001 and ei.enc_001=e.enc_001
+      where e.emp_001=ci.id_empresa and e.enc_001=ci.id_encerravenda and e.sit_001=1
+        and ei.ite_001=ci.item_encerravenda) as ok) ev
+  where ci.id_empresa=c.id_empresa and ci.id_caixa=c.id_caixa
+ ) m
+ cross join lateral (
+  select
+   coalesce(sum(v.ven_007), 0) as total_desconto_venda,
+   coalesce(sum((select coalesce(sum(vi.desconto), 0) from vendaitem vi where vi.emp_001=v.emp_001 and vi.ven_001=v.ven_001)), 0) as total_desconto_item,
+   coalesce(sum(v.nro_pessoas), 0) as nro_pessoas,
+   coalesce(sum(v.nro_couvert_f), 0) as nro_couvert_f,
+   coalesce(sum(v.nro_couvert_m), 0) as nro_couvert_m,
+   coalesce(sum(v.ven_008 - coalesce(v.valor_couvert_f, 0) - coalesce(v.valor_couvert_m, 0)), 0) as acrescimo_venda,
+   coalesce(sum(coalesce(v.valor_couvert_f, 0) + coalesce(v.valor_couvert_m, 0)), 0) as valor_couvert,
+   coalesce(sum(v.caixinha_entregador), 0) as caixinha_entregador
+  from venda v
+  where v.emp_001=c.id_empresa and v.sit_001=1
+    and v.ven_001 in (select ci.id_venda from caixaitem ci where ci.id_empresa=c.id_empresa and ci.id_caixa=c.id_caixa
+                       and ci.id_venda is not null)
+ ) s
+)SQL";
+
+std::string SqlResumo(const std::string& filtro) {
+    return " select x.*, x.pag_dinheiro + x.valor_inicial as total_pagamento_dinheiro,"
+           " x.total_desconto_item + x.total_desconto_venda as total_descontos,"
+           " x.saldo - x.total_informado as diferenca from ("
+           " select c.id_empresa, c.id_caixa, c.data_abertura, c.data_fechamento, c.hora_abertura, c.hora_fechamento,"
+           " c.valor_inicial, coalesce(c.valor_informado_dinheiro, 0) as valor_informado_dinheiro,"
+           " coalesce(c.valor_informado_cartao, 0) as valor_informado_cartao,"
+           " coalesce(c.valor_informado_cheque, 0) as valor_informado_cheque,"
+           " coalesce(c.valor_informado_outros, 0) as valor_informado_outros, c.terminal, c.id_situacao,"
+           " coalesce(c.valor_informado_dinheiro, 0) + coalesce(c.valor_informado_cartao, 0)"
+           " + coalesce(c.valor_informado_cheque, 0) + coalesce(c.valor_informado_outros, 0) as total_informado,"
+           " m.*, s.*, fn_saldo_caixa(c.id_caixa, c.id_empresa) as saldo,"
+           " ua.usu_002 as nome_usuario, uf.usu_002 as nome_usuario_fechamento,"
+           " cast(fn_situacoes(c.id_situacao) as varchar(100)) as desc_status,"
+           " cast(c.observacao as varchar(200)) as observacao"
+           " from caixa c join usuarios ua on ua.usu_001=c.id_usuario"
+           " left join usuarios uf on uf.usu_001=c.id_usuario_fechamento" +
+           std::string(kResumoMovimentos) + " where " + filtro + ") x order by x.data_abertura";
+}
+
+}  // namespace
+
+std::string SqlResumoCaixa() {
+    return SqlResumo("c.data_abertura >= :data1 and c.data_abertura <= :data2 and c.id_empresa = :id_empresa");
+}
+
+bool AbreResumoCaixa(TQuery& q, int id_caixa, int id_empresa) {
+    return AbreSQL(q, SqlResumo("c.id_caixa = :id_caixa and c.id_empresa = :id_empresa"), {id_caixa, id_empresa});
+}
+
+std::string TextoTipoVenda(const std::string& k) {
+    if (k == "M") return "Mesa";
+    if (k == "B") return "Balcão";
+    if (k == "C") return "Comanda";
+    if (k == "D") return "Delivery";
+    if (k == "P") return "PDV";
+    return "Outro";
+}
+
+std::vector<TotalFormaPagamento> TotaisFormaPagamento(int id_caixa, int id_empresa) {
+    auto q = CriaQuery();
+    AbreSQL(*q,
+            " select sum(ci.valor) as total_forma, f.for_002 as desc_forma, ci.tipo_movimento, v.ven_024"
+            " from caixaitem ci join venda v on v.ven_001=ci.id_venda and v.emp_001=ci.id_empresa"
+            " join formapgto f on f.for_001=ci.id_formapgto and f.emp_001=ci.id_empresa"
+            " where ci.id_caixa=:id_caixa and ci.id_empresa=:emp and ci.tipo_movimento='E' and v.sit_001<>2"
+            " group by f.for_002, ci.tipo_movimento, v.ven_024",
+            {id_caixa, id_empresa});
+    std::vector<TotalFormaPagamento> linhas;
+    for (q->First(); !q->Eof(); q->Next())
+        linhas.push_back({q->FieldByName("desc_forma").AsString(), q->FieldByName("tipo_movimento").AsString(),
+                          TextoTipoVenda(q->FieldByName("ven_024").AsString()),
+                          q->FieldByName("total_forma").AsFloat()});
+    // Ordered by type, form and kind text (the kind's text, not its letter).
+    std::sort(linhas.begin(), linhas.end(), [](const TotalFormaPagamento& a, const TotalFormaPagamento& b) {
+        return std::tie(a.tipo_movimento, a.desc_forma, a.tipo_venda) <
+               std::tie(b.tipo_movimento, b.desc_forma, b.tipo_venda);
+    });
+    return linhas;
+}
+
+std::string TextoResumidoCaixa(const TDataSet& r, int W) {
+    auto valor = [&](const char* campo) { return r.FieldByName(campo).AsFloat(); };
+    std::string texto;
+    auto linha = [&](const std::string& rotulo, const std::string& v) {
+        const int largura = W - int(Utf8Length(rotulo));
+        texto += rotulo + AlinhaTexto(v, "D", largura, " ") + "\r\n";
+    };
+    auto dinheiro = [&](const std::string& rotulo, double v) { linha(rotulo, Format("R$ %.2f", {v})); };
+    auto regra = [&] { texto += "</linha_simples>\r\n"; };
+    const bool fechado = !r.FieldByName("data_fechamento").IsNull();
+    texto += "</zera>" + AlinhaTexto(" INFORMACÕES CAIXA ", "C", W, "*") + "\r\n";
+    regra();
+    linha("STATUS", r.FieldByName("desc_status").AsString());
+    linha("DATA DE ABERTURA", FormatDateTime("dd/mm/yyyy", r.FieldByName("data_abertura").AsDateTime()));
+    linha("DATA DE FECHAMENTO",
+          fechado ? FormatDateTime("dd/mm/yyyy", r.FieldByName("data_fechamento").AsDateTime()) : "");
+    linha("HORA DE ABERTURA", FormatDateTime("hh:nn", r.FieldByName("hora_abertura").AsDateTime()));
+    linha("HORA DE FECHAMENTO",
+          fechado ? FormatDateTime("hh:nn", r.FieldByName("hora_fechamento").AsDateTime()) : "");
+    dinheiro("CAIXA INICIAL", valor("valor_inicial"));
+    regra();
+    dinheiro("VENDAS MESA", valor("total_mesa"));
+    dinheiro("VENDAS DELIVERY", valor("total_delivery"));
+    dinheiro("VENDAS BALCÃO", valor("total_balcao"));
+    dinheiro("VENDAS COMANDA", valor("total_comanda"));
+    dinheiro("VENDAS PDV", valor("total_pdv"));
+    regra();
+    dinheiro("TX. SERVIÇO / ENTREGA", valor("acrescimo_venda"));
+    dinheiro("CAIXINHA ENTREGADOR", valor("caixinha_entregador"));
+    dinheiro("COUVERT ARTÍSTICO", valor("valor_couvert"));
+    dinheiro("DESCONTOS", valor("total_descontos"));
+    regra();
+    dinheiro("DINHEIRO", valor("total_pagamento_dinheiro"));
+    dinheiro("CARTAO DÉBITO", valor("total_pagamento_debito"));
+    dinheiro("CARTÃO CRÉDITO", valor("total_pagamento_credito"));
+    dinheiro("CHEQUE", valor("total_pagamento_cheque"));
+    dinheiro("CREDIÁRIO", valor("total_pagamento_fiado"));
+    dinheiro("OUTRA FORMA", valor("total_pagamento_outra"));
+    regra();
+    dinheiro("SUPRIMENTO", valor("total_suprimento"));
+    dinheiro("RETIRADA", valor("total_retirada"));
+    regra();
+    dinheiro("OUTROS DÉBITOS", valor("total_outros_debitos"));
+    dinheiro("OUTROS CRÉDITOS", valor("total_outros_creditos"));
+    dinheiro("ESTORNO DE VENDAS", valor("total_estorno"));
+    regra();
+    dinheiro("SALDO ATUAL", valor("saldo"));
+    dinheiro("SALDO INFORMADO", valor("total_informado"));
+    dinheiro("DIFERENÇA", valor("diferenca") == 0 ? 0.0 : -valor("diferenca"));
+    regra();
+    linha("QTD. VENDAS MESA", r.FieldByName("qtde_vendas_mesa").AsString());
+    linha("QTD. VENDAS DELIVERY", r.FieldByName("qtde_vendas_delivery").AsString());
+    linha("QTD. VENDAS BALCÃO", r.FieldByName("qtde_vendas_balcao").AsString());
+    linha("QTD. VENDAS COMANDA", r.FieldByName("qtde_vendas_comanda").AsString());
+    linha("QTD. VENDAS PDV", r.FieldByName("qtde_vendas_pdv").AsString());
+    regra();
+    linha("USUÁRIO", r.FieldByName("nome_usuario").AsString());
+    linha("USUÁRIO FECH.", r.FieldByName("nome_usuario_fechamento").AsString());
+    linha("TERMINAL", r.FieldByName("terminal").AsString());
+    regra();
+    texto += r.FieldByName("observacao").AsString() + "\r\n";
+    texto += "</linha_simples></corte_total>";
+    return texto;
+}
+
+bool ReabreCaixa(int id_caixa) {
+    const int emp = ProjetoAtual().iEmp;
+    bool aberto = true;
+    if (!BuscaValorBoolean(aberto, "select data_fechamento is null from caixa where id_caixa=:id and id_empresa=:emp",
+                           {id_caixa, emp}, "", false))
+        return false;
+    if (aberto) {
+        MessageBox("O caixa selecionado já está aberto!", "Atenção", DialogIcon::Warning);
+        return false;
+    }
+    if (MessageBox("Deseja realmente reabir este caixa?", "Atenção", DialogIcon::Question, DialogButtons::YesNo,
+                   DialogResult::No) != DialogResult::Yes)
+        return false;
+    TTransacao t;
+    // Only a shift still closed is reopened: a second reopening (another workstation, a repeated
+    // click) takes nothing back twice.
+    const int n = ExecutaSQLParametros(
+        "update caixa set data_fechamento = null, hora_fechamento = null, id_situacao = 4, "
+        "valor_informado_dinheiro = 0.00, valor_informado_cartao = 0.00, valor_informado_cheque = 0.00, "
+        "valor_informado_outros = 0.00, valor_total = 0.00, periodo_fechamento = null, id_usuario_fechamento = null "
+        "where id_caixa = :id_caixa and id_empresa = :id_empresa and data_fechamento is not null",
+        {id_caixa, emp});
+    if (n == 0) {
+        t.Rollback();
+        MessageBox("O caixa selecionado já está aberto!", "Atenção", DialogIcon::Warning);
+        return false;
+    }
+    EstornaFechamentoContaCorrente(id_caixa);
+    t.Commit();
+    MessageBox("Reabertura realizada com sucesso!", "Atenção", DialogIcon::Information);
+    if (TfrmMenu* m = frmMenu()) m->carregaCaixaUsuario();
+    return true;
+}
+
+// ---- The screen ----
+
+TfrmCaixaStatus::TfrmCaixaStatus(QWidget* sender) : QDialog(sender) {
+    VerificaPermissaoAcesso(PermissaoUsuario("b_acesso_caixa"));
+    setObjectName("frmCaixaStatus");
+    setWindowTitle(QString::fromUtf8("Caixa - Status"));
+    auto* v = new QVBoxLayout(this);
+    auto* titulo = new QLabel(QString::fromUtf8("RESUMO DE CAIXA"), this);
+    v->addWidget(titulo);
+    auto* datas = new QHBoxLayout;
+    dtpDataInicial = new QDateEdit(this);
+    dtpDataInicial->setObjectName("dtpDataInicial");
+    dtpDataFinal = new QDateEdit(this);
+    dtpDataFinal->setObjectName("dtpDataFinal");
+    for (QDateEdit* d : {dtpDataInicial, dtpDataFinal}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat("dd/MM/yyyy");
+        datas->addWidget(d);
+    }
+    v->addLayout(datas);
+    grdCaixas = new QTableWidget(0, 2, this);
+    grdCaixas->setObjectName("grdCaixas");
+    grdCaixas->setHorizontalHeaderLabels({"Abertura", "Fechamento"});
+    grdCaixas->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdCaixas->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->addWidget(grdCaixas);
+    lblResumo = new QLabel(this);
+    lblResumo->setObjectName("lblResumo");
+    lblResumo->setFont(QFont("Liberation Mono", 10));
+    v->addWidget(lblResumo, 1);
+    auto* botoes = new QHBoxLayout;
+    btnImprimirResumido = new QPushButton("Resumido", this);
+    btnImprimirResumido->setObjectName("btnImprimirResumido");
+    btnReabrirCaixa = new QPushButton("Reabrir Caixa", this);
+    btnReabrirCaixa->setObjectName("btnReabrirCaixa");
+    botoes->addWidget(btnImprimirResumido);
+    botoes->addWidget(btnReabrirCaixa);
+    v->addLayout(botoes);
+
+    qrCaixa = CriaQuery();
+    sqlMantido_ = SqlResumoCaixa();
+    const DateParts hoje = DecodeDateTime(Clock::Now());
+    const QDate d(hoje.Year, hoje.Month, hoje.Day);
+    dtpDataInicial->setDate(d);
+    dtpDataFinal->setDate(d);
+    FiltraCaixaData();
+    sCamImpCaixa = LerTextoExato("CAMIMPCAIXA", ArquivoConfiguracao(), "");
+    if (sCamImpCaixa.empty())
+        MessageBox("O caminho da impressora do caixa não está definido!", "Atenção", DialogIcon::Warning);
+
+    auto guarda = [](auto f) {
+        return [f] {
+            try {
+                f();
+            } catch (const EAbort&) {
+            } catch (const Exception& e) {
+                MessageBox(e.Message(), "Atenção", DialogIcon::Warning);
+            }
+        };
+    };
+    connect(dtpDataInicial, &QDateEdit::dateChanged, this, guarda([this] { FiltraCaixaData(); }));
+    connect(dtpDataFinal, &QDateEdit::dateChanged, this, guarda([this] { FiltraCaixaData(); }));
+    connect(grdCaixas, &QTableWidget::currentCellChanged, this, [this](int linha, int, int, int) {
+        if (linha >= 0) SelecionaCaixa(linha);
+    });
+    connect(btnImprimirResumido, &QPushButton::clicked, this, guarda([this] {
+                const std::string texto = ImprimeRelatorioResumidoCaixa();
+                if (!texto.empty()) ImprimeTicket("CAIXA", texto);
+            }));
+    connect(btnReabrirCaixa, &QPushButton::clicked, this, guarda([this] { btnReabrirCaixaClick(); }));
+}
+
+TfrmCaixaStatus::~TfrmCaixaStatus() = default;
+
+void TfrmCaixaStatus::FiltraCaixaData() {
+    std::string sql = sqlMantido_;
+    if (!PermissaoUsuario("b_permite_visualizar_todos_caixas")) sql += " desc limit 1";
+    auto data = [](const QDate& d) { return EncodeDate(d.year(), d.month(), d.day()); };
+    AbreSQL(*qrCaixa, sql,
+            {data(dtpDataInicial->date()), data(dtpDataFinal->date()) + 1.0, ProjetoAtual().iEmp});
+    diferencas.clear();
+    grdCaixas->setRowCount(0);
+    for (qrCaixa->First(); !qrCaixa->Eof(); qrCaixa->Next()) {
+        const double d = qrCaixa->FieldByName("diferenca").AsFloat();
+        diferencas.push_back(d == 0 ? 0.0 : -d);
+        const int l = grdCaixas->rowCount();
+        grdCaixas->insertRow(l);
+        auto data_hora = [&](const char* data, const char* hora) {
+            if (qrCaixa->FieldByName(data).IsNull()) return QString();
+            return QString::fromStdString(FormatDateTime("dd/mm/yyyy", qrCaixa->FieldByName(data).AsDateTime()) + " " +
+                                          FormatDateTime("hh:nn", qrCaixa->FieldByName(hora).AsDateTime()));
+        };
+        grdCaixas->setItem(l, 0, new QTableWidgetItem(data_hora("data_abertura", "hora_abertura")));
+        grdCaixas->setItem(l, 1, new QTableWidgetItem(data_hora("data_fechamento", "hora_fechamento")));
+    }
+    if (qrCaixa->RecordCount() > 0) SelecionaCaixa(qrCaixa->RecordCount() - 1);
+    else lblResumo->clear();
+}
+
+int TfrmCaixaStatus::CaixaSelecionado() const {
+    if (qrCaixa->RecordCount() == 0 || qrCaixa->Eof()) return 0;
+    return qrCaixa->FieldByName("id_caixa").AsInteger();
+}
+
+void TfrmCaixaStatus::SelecionaCaixa(int linha) {
+    qrCaixa->SetRecNo(linha);
+    if (grdCaixas->currentRow() != linha) grdCaixas->selectRow(linha);
+    MostraResumo();
+}
+
+void TfrmCaixaStatus::MostraResumo() {
+    if (CaixaSelecionado() == 0) return;
+    lblResumo->setText(QString::fromStdString(TextoResumidoCaixa(*qrCaixa, 48)));
+}
+
+std::string TfrmCaixaStatus::ImprimeRelatorioResumidoCaixa() {
+    if (CaixaSelecionado() == 0) {
+        MessageBox("Não existe caixa selecionado para imprimir!", "Atenção", DialogIcon::Warning);
+        return {};
+    }
+    const std::filesystem::path conf = ProgramFolder::File("CONF/IMP_CAIXA.xml");
+    const int colunas = std::filesystem::exists(conf) ? LerInteiroXML("COLUNAS", conf.string(), 48) : 48;
+    return TextoResumidoCaixa(*qrCaixa, colunas > 0 ? colunas : 48);
+}
+
+void TfrmCaixaStatus::btnReabrirCaixaClick() {
+    const int id = CaixaSelecionado();
+    if (id == 0) return;
+    if (ReabreCaixa(id)) FiltraCaixaData();
+}
+
+}  // namespace vantre
