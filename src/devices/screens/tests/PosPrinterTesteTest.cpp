@@ -21,7 +21,9 @@
 namespace vantre {
 namespace {
 
+// One application per test program: the serial dialog's tests may have made it already.
 QApplication& App() {
+    if (auto* a = qobject_cast<QApplication*>(QCoreApplication::instance())) return *a;
     static int argc = 1;
     static char name[] = "vantre_devices_screens_tests";
     static char* argv[] = {name, nullptr};
