@@ -139,7 +139,7 @@ TfrmCaixaLancaMovimento::TfrmCaixaLancaMovimento(QWidget* sender, const std::str
     auto q = CriaQuery();
     AbreSQL(*q,
             "select for_001, for_002, coalesce(sfi_codigo, 0) = 1 as dinheiro from formapgto"
-            " where emp_001=:emp and sit_001=4 order by for_002",
+            " where emp_001=:emp and sit_001=4 order by for_001",
             {p.iEmp});
     for (q->First(); !q->Eof(); q->Next()) {
         if (retirada_ && !q->FieldByName("dinheiro").AsBoolean()) continue;
