@@ -26,6 +26,7 @@
 #include "shell/ArquivoServidor.h"
 #include "shell/Funcao_DB.h"
 #include "shell/Telas.h"
+#include "shell/uBackup.h"
 #include "shell/uEstoque.h"
 #include "shell/uLogin.h"
 #include "shell/uMemo.h"
@@ -156,6 +157,7 @@ bool TfrmMenu::FormShow() {
     if (!conexao.Connected()) return false;
     showMaximized();
     if (!ExecutaLogin()) return false;
+    BackupAutomatico();
     LoadConfiguracoes();
     carregaCaixaUsuario();
     tmStatusTimer();
@@ -479,6 +481,11 @@ void TfrmMenu::MontaRibbon() {
              verifica_modulo_sistema();
          },
          [] { return TelaRegistrada("TfrmConfiguracao"); });
+    acao(S, S, "BACKUP", [] {
+        if (MessageBox("Confirma a execução da rotina de backup?", "Atenção", DialogIcon::Question,
+                       DialogButtons::YesNo) == DialogResult::Yes)
+            ExecutaBackup(true);
+    });
     tela(S, S, "ENVIO DE DOCUMENTOS FISCAIS", "TfrmEnvioCFe");
     acao(S, S, "SUPORTE REMOTO", [this] { SuporteRemoto(); }, [this] { return !ProgramaSuporte().empty(); });
     acao(S, S, "SAIR DO SISTEMA", [this] { close(); });
