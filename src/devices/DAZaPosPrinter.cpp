@@ -116,6 +116,16 @@ const TagDef kTags[] = {
     {"<ignorar_tags>", true, "Ignora todas as Tags contidas no Bloco"},
 };
 
+// The font tags: on, off and the attribute they switch.
+struct TagFonte {
+    const char* liga;
+    const char* desliga;
+    TDAZaPosTipoFonte fonte;
+};
+const TagFonte kFontes[] = {{"<e>", "</e>", ftExpandido},  {"<a>", "</a>", ftAlturaDupla}, {"<n>", "</n>", ftNegrito},
+                            {"<s>", "</s>", ftSublinhado}, {"<c>", "</c>", ftCondensado},  {"<i>", "</i>", ftItalico},
+                            {"<in>", "</in>", ftInvertido}};
+
 const char* kModelos[] = {"ppTexto", "ppEscPosEpson", "ppEscBematech", "ppEscDaruma", "ppEscVox",
                           "ppEscDiebold", "ppEscEpsonP2", "ppCustomPos", "ppEscPosStar", "ppEscZJiang",
                           "ppEscGPrinter", "ppEscDatecs", "ppEscSunmi", "ppExterno"};
@@ -508,8 +518,7 @@ void TDAZaPosPrinter::Zerar() {
     GravarLog("Zerar");
     EnviarStringDevice(fPosPrinterClass->Cmd.Zera);
     fInicializada = false;
-    FonteStatus.Clear();
-    FonteStatus.Include(ftNormal);
+    LimparFonte(false);
     Inicializar();
 }
 
@@ -523,7 +532,11 @@ void TDAZaPosPrinter::Reset() {
     GravarLog("Reset");
     EnviarStringDevice(fPosPrinterClass->Cmd.Zera);
     fInicializada = false;
-    bool b = FonteStatus.Has(ftFonteB);
+    LimparFonte(true);
+}
+
+void TDAZaPosPrinter::LimparFonte(bool manterFonteB) {
+    bool b = manterFonteB && FonteStatus.Has(ftFonteB);
     FonteStatus.Clear();
     FonteStatus.Include(ftNormal);
     FonteStatus.Set(ftFonteB, b);
@@ -572,18 +585,9 @@ void TDAZaPosPrinter::VerificarBuffer() {
 }
 
 void TDAZaPosPrinter::AtualizarEstado(const std::string& t) {
-    struct F {
-        const char* liga;
-        const char* desliga;
-        TDAZaPosTipoFonte f;
-    };
-    static const F fontes[] = {{"<e>", "</e>", ftExpandido},  {"<a>", "</a>", ftAlturaDupla},
-                               {"<n>", "</n>", ftNegrito},    {"<s>", "</s>", ftSublinhado},
-                               {"<c>", "</c>", ftCondensado}, {"<i>", "</i>", ftItalico},
-                               {"<in>", "</in>", ftInvertido}};
-    for (const auto& f : fontes) {
-        if (t == f.liga) FonteStatus.Include(f.f);
-        if (t == f.desliga) FonteStatus.Exclude(f.f);
+    for (const auto& f : kFontes) {
+        if (t == f.liga) FonteStatus.Include(f.fonte);
+        if (t == f.desliga) FonteStatus.Exclude(f.fonte);
     }
     if (t == "</fa>") FonteStatus.Exclude(ftFonteB);
     else if (t == "</fb>") FonteStatus.Include(ftFonteB);
@@ -593,13 +597,9 @@ void TDAZaPosPrinter::AtualizarEstado(const std::string& t) {
     else if (t == "<mp>") fModoPagina = true;
     else if (t == "</mp>") fModoPagina = false;
     else if (t == "</fn>") {
-        FonteStatus.Clear();
-        FonteStatus.Include(ftNormal);
+        LimparFonte(false);
     } else if (t == "</zera>" || t == "</reset>") {
-        bool b = FonteStatus.Has(ftFonteB);
-        FonteStatus.Clear();
-        FonteStatus.Include(ftNormal);
-        FonteStatus.Set(ftFonteB, b);
+        LimparFonte(true);
         fInicializada = t == "</zera>";
     }
 }
@@ -610,19 +610,10 @@ void TDAZaPosPrinter::TraduzirTag(const std::string& t, std::string& r) {
     if (pp.TagNaoSuportada(t)) return;
     if (!pp.TraduzirTag(t, r)) {
         const TDAZaPosComandos& c = pp.Cmd;
-        struct F {
-            const char* liga;
-            const char* desliga;
-            TDAZaPosTipoFonte f;
-        };
-        static const F fontes[] = {{"<e>", "</e>", ftExpandido},  {"<a>", "</a>", ftAlturaDupla},
-                                   {"<n>", "</n>", ftNegrito},    {"<s>", "</s>", ftSublinhado},
-                                   {"<c>", "</c>", ftCondensado}, {"<i>", "</i>", ftItalico},
-                                   {"<in>", "</in>", ftInvertido}};
         bool feito = false;
-        for (const auto& f : fontes) {
+        for (const auto& f : kFontes) {
             if (t == f.liga || t == f.desliga) {
-                r = pp.ComandoFonte(f.f, t == f.liga);
+                r = pp.ComandoFonte(f.fonte, t == f.liga);
                 feito = true;
             }
         }

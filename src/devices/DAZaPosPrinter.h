@@ -155,6 +155,7 @@ private:
     void TraduzirTag(const std::string& ATag, std::string& TagTraduzida);
     void TraduzirTagBloco(const std::string& ATag, const std::string& ConteudoBloco, std::string& BlocoTraduzido);
     void AtualizarEstado(const std::string& ATag);
+    void LimparFonte(bool manterFonteB);
     void VerificarBuffer();
     void AtivarHook();
     void LerCapacidades();
