@@ -113,6 +113,19 @@ TEST(PosPrinter, InitialisationCopiesAndLineBreaks) {
     }
 }
 
+TEST(PosPrinter, BufferLinesGoOutFirstAndWhenFull) {
+    ImpressoraArquivo imp;
+    imp.pp.Buffer.Add("a");
+    imp.pp.Buffer.Add("<n>b</n>");
+    imp.pp.Imprimir("c");
+    EXPECT_EQ(imp.pp.Buffer.Count(), 0);
+    imp.pp.LinhasBuffer = 2;
+    for (const char* l : {"1", "2", "3"}) imp.pp.Buffer.Add(l);  // the third line empties the buffer
+    EXPECT_EQ(imp.pp.Buffer.Count(), 0);
+    imp.pp.Desativar();
+    EXPECT_EQ(Hex(imp.Saida()), Hex("\x1B" "2\x1Bt\x02" "a\n\x1B!\x08" "b\x1B!" + std::string(1, '\0') + "c1\n2\n3"));
+}
+
 TEST(PosPrinter, ColumnsFollowTheTrackedFont) {
     ImpressoraArquivo imp;
     auto colunas = [&](const std::string& tags) {
