@@ -284,7 +284,7 @@ void TDAZaPosPrinterElginE1Service::EnviarTCP(const std::string& AJson) {
 
 void TDAZaPosPrinterElginE1Service::EnviarArquivo(const std::string& AJson) {
     fSequencia = fSequencia >= 999 ? 1 : fSequencia + 1;
-    char num[8];
+    char num[16];
     std::snprintf(num, sizeof num, "%03d", fSequencia);
     const std::string prefixo = std::string("Comando") + num;
     const fs::path entrada = PastaEntrada(), saida = PastaSaida();
