@@ -7,6 +7,7 @@
 #include "shell/uConsCidade.h"
 #include "shell/uConsUsuarios.h"
 #include "shell/uDetalheUsuario.h"
+#include "shell/uEnvioEmail.h"
 #include "shell/uGerador.h"
 #include "shell/uMenu.h"
 
@@ -24,6 +25,12 @@ void RegistraTelasShell() {
     });
     RegistraTela("TfrmDetalheUsuario", [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmDetalheUsuario>(owner, a.empty() ? 0 : a[0].AsInteger());
+    });
+    // Arguments: recipient, subject, text, one attachment path, attachments editable.
+    RegistraTela("TfrmEnvioEmail", [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {
+        auto texto = [&](size_t i) { return a.size() > i ? a[i].AsString() : std::string(); };
+        return std::make_unique<TfrmEnvioEmail>(owner, texto(0), texto(1), texto(2), texto(3),
+                                                a.size() > 4 && a[4].AsBoolean());
     });
     RegistraTelasGerador();
     RegistraTela("TfrmCaixaAberturaFechamento", [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {
