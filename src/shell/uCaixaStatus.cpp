@@ -33,7 +33,9 @@ namespace vantre {
 namespace {
 
 // The movements of the shift summed by type and classification, by the sale's kind and by the
-// payment form's type, in one pass over the shift's movements.
+// payment form's type, in one pass over the shift's movements. The sale and closing of each
+// movement are looked up by key ("offset 0" keeps them lookups), never by reading every sale of the
+// company.
 const char* const kResumoMovimentos = R"SQL(
  cross join lateral (
   select
@@ -59,32 +61,36 @@ const char* const kResumoMovimentos = R"SQL(
    coalesce(sum(pg.sinal * ci.valor) filter (where coalesce(f.sfi_codigo, 0) not in (1, 2, 3, 4) and not f.b_fiado), 0) as total_pagamento_outra,
    coalesce(sum(pg.sinal * ci.valor) filter (where coalesce(f.sfi_codigo, 0) not in (1, 2, 3, 4) and f.b_fiado), 0) as total_pagamento_fiado
   from caixaitem ci
-  left join venda v on v.ven_001=ci.id_venda and v.emp_001=ci.id_empresa
+  left join lateral (select v.ven_024 from venda v where v.emp_001=ci.id_empresa and v.ven_001=ci.id_venda
+                      offset 0) v on true
   left join formapgto f on f.for_001=ci.id_formapgto and f.emp_001=ci.id_empresa
   cross join lateral (select case
      when ci.tipo_movimento='E' and ci.classificacao='V' then 1
      when ci.tipo_movimento='S' and ci.classificacao='E' and not ci.antecipado then -1
      else 0 end as sinal) pg
-  cross join lateral (select ci.tipo_movimento='E' and ci.classificacao='V' and exists (
-     select 1 from encerravenda e join encerravendaitem ei on ei.emp_001=e.emp_001 and ei.enc_001=e.enc_001
-      where e.emp_001=ci.id_empresa and e.enc_001=ci.id_encerravenda and e.sit_001=1
-        and ei.ite_001=ci.item_encerravenda) as ok) ev
+  left join lateral (select true as valido from encerravenda e
+                       join encerravendaitem ei on ei.emp_001=e.emp_001 and ei.enc_001=e.enc_001
+                      where e.emp_001=ci.id_empresa and e.enc_001=ci.id_encerravenda and e.sit_001=1
+                        and ei.ite_001=ci.item_encerravenda offset 0) enc on true
+  cross join lateral (select ci.tipo_movimento='E' and ci.classificacao='V' and enc.valido is not null as ok) ev
   where ci.id_empresa=c.id_empresa and ci.id_caixa=c.id_caixa
  ) m
  cross join lateral (
   select
    coalesce(sum(v.ven_007), 0) as total_desconto_venda,
-   coalesce(sum((select coalesce(sum(vi.desconto), 0) from vendaitem vi where vi.emp_001=v.emp_001 and vi.ven_001=v.ven_001)), 0) as total_desconto_item,
+   coalesce(sum(vi.desconto), 0) as total_desconto_item,
    coalesce(sum(v.nro_pessoas), 0) as nro_pessoas,
    coalesce(sum(v.nro_couvert_f), 0) as nro_couvert_f,
    coalesce(sum(v.nro_couvert_m), 0) as nro_couvert_m,
    coalesce(sum(v.ven_008 - coalesce(v.valor_couvert_f, 0) - coalesce(v.valor_couvert_m, 0)), 0) as acrescimo_venda,
    coalesce(sum(coalesce(v.valor_couvert_f, 0) + coalesce(v.valor_couvert_m, 0)), 0) as valor_couvert,
    coalesce(sum(v.caixinha_entregador), 0) as caixinha_entregador
-  from venda v
-  where v.emp_001=c.id_empresa and v.sit_001=1
-    and v.ven_001 in (select ci.id_venda from caixaitem ci where ci.id_empresa=c.id_empresa and ci.id_caixa=c.id_caixa
-                       and ci.id_venda is not null)
+  from (select distinct ci.id_venda from caixaitem ci
+         where ci.id_empresa=c.id_empresa and ci.id_caixa=c.id_caixa and ci.id_venda is not null) sv
+  join lateral (select v.* from venda v where v.emp_001=c.id_empresa and v.ven_001=sv.id_venda and v.sit_001=1
+                 offset 0) v on true
+  left join lateral (select sum(vi.desconto) as desconto from vendaitem vi
+                      where vi.emp_001=v.emp_001 and vi.ven_001=v.ven_001) vi on true
  ) s
 )SQL";
 
@@ -108,6 +114,16 @@ std::string SqlResumo(const std::string& filtro) {
            std::string(kResumoMovimentos) + " where " + filtro + ") x order by x.data_abertura";
 }
 
+// The summary is a short read of a few thousand rows by key: compiling it to machine code (the
+// server's JIT, which its estimated cost would trigger) takes longer than running it.
+bool AbreSemJit(TQuery& q, const std::string& sql, const VariantArray& parametros) {
+    TTransacao t(q.Connection());
+    ExecutaSQL("set local jit = off", q.Connection());
+    const bool achou = AbreSQL(q, sql, parametros);
+    t.Commit();
+    return achou;
+}
+
 }  // namespace
 
 std::string SqlResumoCaixa() {
@@ -115,7 +131,7 @@ std::string SqlResumoCaixa() {
 }
 
 bool AbreResumoCaixa(TQuery& q, int id_caixa, int id_empresa) {
-    return AbreSQL(q, SqlResumo("c.id_caixa = :id_caixa and c.id_empresa = :id_empresa"), {id_caixa, id_empresa});
+    return AbreSemJit(q, SqlResumo("c.id_caixa = :id_caixa and c.id_empresa = :id_empresa"), {id_caixa, id_empresa});
 }
 
 std::string TextoTipoVenda(const std::string& k) {
@@ -326,7 +342,7 @@ void TfrmCaixaStatus::FiltraCaixaData() {
     std::string sql = sqlMantido_;
     if (!PermissaoUsuario("b_permite_visualizar_todos_caixas")) sql += " desc limit 1";
     auto data = [](const QDate& d) { return EncodeDate(d.year(), d.month(), d.day()); };
-    AbreSQL(*qrCaixa, sql,
+    AbreSemJit(*qrCaixa, sql,
             {data(dtpDataInicial->date()), data(dtpDataFinal->date()) + 1.0, ProjetoAtual().iEmp});
     diferencas.clear();
     grdCaixas->setRowCount(0);
