@@ -24,6 +24,7 @@
 #include "base/Text.h"
 #include "base/Workstation.h"
 #include "shell/ArquivoServidor.h"
+#include "shell/ArquivosExportacao.h"
 #include "shell/Funcao_DB.h"
 #include "shell/Telas.h"
 #include "shell/uBackup.h"
@@ -481,6 +482,13 @@ void TfrmMenu::MontaRibbon() {
              verifica_modulo_sistema();
          },
          [] { return TelaRegistrada("TfrmConfiguracao"); });
+    for (const auto& [caption, f] : std::vector<std::pair<std::string, std::function<void()>>>{
+             {"Toledo MGV6 - Itens", [] { ExportaArquivoBalanca("T"); }},
+             {"Toledo MGV6 - Tara", [] { ExportaTara(); }},
+             {"Filizola Smart - Itens", [] { ExportaArquivoBalanca("F"); }}}) {
+        acao(S, S, caption, f);
+        comandos_.back().Menu = "EXPORTAR BALANÇA";
+    }
     acao(S, S, "BACKUP", [] {
         if (MessageBox("Confirma a execução da rotina de backup?", "Atenção", DialogIcon::Question,
                        DialogButtons::YesNo) == DialogResult::Yes)
