@@ -7,6 +7,8 @@
 #include <QPlainTextEdit>
 
 #include "CaixaTeste.h"
+#include "report/ReportRender.h"
+#include "shell/RelatoriosCaixa.h"
 #include "shell/uCaixaAberturaFechamento.h"
 #include "shell/uCaixaLancaMovimento.h"
 #include "shell/uCaixaStatus.h"
@@ -218,4 +220,53 @@ TEST_F(CaixaStatus, TheStatusScreenListsPrintsAndReopensAndTheBankEndsAsAfterOne
     fecha("150,00");
     EXPECT_DOUBLE_EQ(Valor("select saldo from contacorrente where id_contacorrente=10"), saldoFechado);
     EXPECT_EQ(Valor("select count(*) from movimentocontacorrente where estornado"), 4);
+}
+
+TEST_F(CaixaStatus, EveryReportOfTheShiftRendersToPdfWithItsTitleAndTotals) {
+    Semeia();
+    Sql("insert into categoria (cat_001, emp_001, cat_002) values (1, 1, 'LANCHES');"
+        "insert into materiais (mat_001, emp_001, mat_003, mat_012, cat_001) values (1, 1, 'X-BURGUER', 2, 1);"
+        "insert into clientes (cli_001, emp_001, cli_002) values (1, 1, 'CLIENTE X');"
+        "update venda set id_caixa_abertura = 1, ven_027 = 'DESISTIU' where ven_001 = 6;"
+        "update venda set b_taxa_entrega = true where ven_001 = 2;"
+        "update venda set ven_038 = '3526', numero_cupom = 77 where ven_001 = 5;"
+        "update venda set cli_001 = 1 where ven_001 = 4");
+    const std::pair<const char*, const char*> esperados[] = {
+        {"RELATÓRIO DE RETIRADAS", "TOTAL 34,00"},
+        {"RELATÓRIO DE SUPRIMENTOS", "TOTAL 57,00"},
+        {"TOTALIZADOR FORMA DE PAGAMENTO", "TOTAL 225,00"},
+        {"PRODUTOS VENDIDOS", "TOTAL GERAL 225,00"},
+        {"PRODUTOS CANCELADOS", "TOTAL 10,00"},
+        {"DESCONTO NOS ITENS", "TOTAL 1,50"},
+        {"DESCONTO EM VENDAS", "TOTAL 5,00 115,00"},
+        {"LUCRO DOS PRODUTOS VENDIDOS", "LUCRO TOTAL 215,00"},
+        {"ACRÉSCIMOS E TAXAS EM VENDAS", "TOTAL 16,00 4,00"},
+        {"ACRÉSCIMOS E TAXAS EM VENDAS", "TOTAL GERAL 16,00"},
+        {"TAXAS DE COUVERT", "TOTAL 5,00"},
+        {"DETALHAMENTO DE VENDAS", "TOTAL DAS VENDAS 40,00"},
+        {"CFE EMITIDOS", "TOTAL 25,00"},
+        {"VENDAS FIADO / CREDIÁRIO", "TOTAL 30,00"},
+    };
+    ASSERT_EQ(RelatoriosCaixa().size(), std::size(esperados));
+    for (size_t i = 0; i < std::size(esperados); ++i) {
+        SCOPED_TRACE(esperados[i].first);
+        EXPECT_EQ(RelatoriosCaixa()[i].titulo, esperados[i].first);
+        TPreparedReport r;
+        ASSERT_TRUE(PreparaRelatorioCaixa(i, 1, 1, r));
+        const std::string pdf = pasta.Path() + "/caixa" + std::to_string(i) + ".pdf";
+        SaveReportPDF(r, pdf);
+        std::string texto;
+        FILE* p = popen(("pdftotext -raw '" + pdf + "' - 2>/dev/null").c_str(), "r");
+        ASSERT_TRUE(p);
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) texto.append(buf, n);
+        pclose(p);
+        EXPECT_NE(texto.find(esperados[i].first), std::string::npos) << texto;
+        EXPECT_NE(texto.find(esperados[i].second), std::string::npos) << texto;
+        EXPECT_NE(texto.find("USUÁRIO: BRUNO"), std::string::npos);
+    }
+    // A shift without withdrawals has nothing to show.
+    Sql("delete from caixaitem where tipo_movimento = 'S' and classificacao in ('R', 'D')");
+    TPreparedReport vazio;
+    EXPECT_FALSE(PreparaRelatorioCaixa(0, 1, 1, vazio));
 }
