@@ -8,6 +8,7 @@
 #include "shell/uConsUsuarios.h"
 #include "shell/uDetalheUsuario.h"
 #include "shell/uEnvioEmail.h"
+#include "shell/uVisualizaRelatorioTexto.h"
 #include "shell/uGerador.h"
 #include "shell/uMenu.h"
 
@@ -31,6 +32,10 @@ void RegistraTelasShell() {
         auto texto = [&](size_t i) { return a.size() > i ? a[i].AsString() : std::string(); };
         return std::make_unique<TfrmEnvioEmail>(owner, texto(0), texto(1), texto(2), texto(3),
                                                 a.size() > 4 && a[4].AsBoolean());
+    });
+    RegistraTela("TfrmVisualizaRelatorioTexto", [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmVisualizaRelatorioTexto>(owner, a.size() > 0 ? a[0].AsString() : std::string(),
+                                                             a.size() > 1 ? a[1].AsString() : std::string());
     });
     RegistraTelasGerador();
     RegistraTela("TfrmCaixaAberturaFechamento", [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {

@@ -26,6 +26,7 @@
 #include "shell/ArquivoServidor.h"
 #include "shell/ArquivosExportacao.h"
 #include "shell/Funcao_DB.h"
+#include "shell/ImpressoraPOS.h"
 #include "shell/Telas.h"
 #include "shell/uBackup.h"
 #include "shell/uEstoque.h"
@@ -139,6 +140,7 @@ void TfrmMenu::FormCreate() {
     TmImpMobile->stop();
     // The process-wide date form is base's "dd/mm/yyyy hh:nn:ss".
     DefineConexaoPadrao(&conexao);
+    InstalaServicosImpressora();
     qrEmpresa = std::make_unique<TQuery>(conexao);
     qrAux1 = std::make_unique<TQuery>(conexao);
     qrAux2 = std::make_unique<TQuery>(conexao);

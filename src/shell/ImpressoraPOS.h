@@ -1,0 +1,36 @@
+#pragma once
+// The program's one receipt printer and the printing services around it: set up for a printer
+// role, the cash drawer of the workstation, card-payment vouchers on the cash-desk printer, and
+// the tagged-ticket service the cash register screens call.
+
+#include <string>
+
+namespace vantre {
+
+class TDAZaPosPrinter;
+
+// The main window's receipt printer (created on first use).
+TDAZaPosPrinter& DAZaPosPrinter1();
+
+// Loads CONF/IMP_<role>.xml into the printer and activates it. On any error: "Erro ao iniciar a
+// impressora! Detalhes:" with the reason, and false. Callers print only on true.
+bool ConfiguraImpressoraPOS(const std::string& impressora);
+
+// Opens drawer 1 with the drawer printer of the workstation (CBMODELOIMPGAVETA, CBPORTAIMPGAVETA).
+// An error is shown; with abortar_a_erro the caller's action then ends (EAbort).
+void AbrirGaveta(bool abortar_a_erro);
+
+// The voucher text as receipt-printer lines: "</zera>" and "</pular_linhas>" followed by a
+// font reset, the line tags as 38 "*" or "-", an empty line as a font reset; CR LF after each.
+std::string TextoComprovanteTefPOS(const std::string& PTexto);
+// Prints the voucher on the receipt printer of the role (tagged-text mode). False when the
+// printer could not be set up (its message was shown).
+bool ImprimeComprovanteTefPOS(const std::string& PTexto, const std::string& impressora);
+
+// Prints tagged ticket text once on the role's printer (tags decoded, code page converted).
+bool ImprimeTextoPOS(const std::string& impressora, const std::string& texto);
+
+// Installs the drawer and ticket services the cash register screens reach (ServicosCaixa.h).
+void InstalaServicosImpressora();
+
+}  // namespace vantre
