@@ -1,6 +1,7 @@
 #include "shell/uCaixaStatus.h"
 
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,7 +17,10 @@
 #include "base/ProgramFolder.h"
 #include "base/SettingsStore.h"
 #include "base/Text.h"
+#include "report/screens/uVisualizaRelatorio.h"
 #include "shell/CaixaContaCorrente.h"
+#include "shell/RelatoriosCaixa.h"
+#include "shell/Telas.h"
 #include "shell/Funcao_DB.h"
 #include "shell/TextoTicket.h"
 #include "shell/Transacao.h"
@@ -302,6 +306,14 @@ TfrmCaixaStatus::TfrmCaixaStatus(QWidget* sender) : QDialog(sender) {
     botoes->addWidget(btnImprimirResumido);
     botoes->addWidget(btnReabrirCaixa);
     v->addLayout(botoes);
+    auto* relatorios = new QGridLayout;
+    for (const RelatorioCaixa& r : RelatoriosCaixa()) {
+        auto* b = new QPushButton(QString::fromStdString(r.botao), this);
+        b->setObjectName(QString("btnRelatorio%1").arg(btnRelatorios.size() + 1));
+        relatorios->addWidget(b, int(btnRelatorios.size() / 3), int(btnRelatorios.size() % 3));
+        btnRelatorios.push_back(b);
+    }
+    v->addLayout(relatorios);
 
     qrCaixa = CriaQuery();
     sqlMantido_ = SqlResumoCaixa();
@@ -334,6 +346,8 @@ TfrmCaixaStatus::TfrmCaixaStatus(QWidget* sender) : QDialog(sender) {
                 if (!texto.empty()) ImprimeTicket("CAIXA", texto);
             }));
     connect(btnReabrirCaixa, &QPushButton::clicked, this, guarda([this] { btnReabrirCaixaClick(); }));
+    for (size_t i = 0; i < btnRelatorios.size(); ++i)
+        connect(btnRelatorios[i], &QPushButton::clicked, this, guarda([this, i] { AbreRelatorio(i); }));
 }
 
 TfrmCaixaStatus::~TfrmCaixaStatus() = default;
@@ -387,6 +401,22 @@ std::string TfrmCaixaStatus::ImprimeRelatorioResumidoCaixa() {
     const std::filesystem::path conf = ProgramFolder::File("CONF/IMP_CAIXA.xml");
     const int colunas = std::filesystem::exists(conf) ? LerInteiroXML("COLUNAS", conf.string(), 48) : 48;
     return TextoResumidoCaixa(*qrCaixa, colunas > 0 ? colunas : 48);
+}
+
+bool TfrmCaixaStatus::AbreRelatorio(size_t indice) {
+    if (CaixaSelecionado() == 0) {
+        MessageBox("Não existe caixa selecionado para consultar!", "Atenção", DialogIcon::Warning);
+        return false;
+    }
+    TPreparedReport r;
+    if (!PreparaRelatorioCaixa(indice, CaixaSelecionado(), ProjetoAtual().iEmp, r)) {
+        MessageBox("Não existem dados para exibir neste relatório!", "Atenção", DialogIcon::Warning);
+        return false;
+    }
+    TfrmVisualizaRelatorio preview(std::move(r), this);
+    preview.setObjectName("TfrmVisualizaRelatorio");
+    ExibeModal(preview, "TfrmVisualizaRelatorio");
+    return true;
 }
 
 void TfrmCaixaStatus::btnReabrirCaixaClick() {

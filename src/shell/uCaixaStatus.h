@@ -59,6 +59,7 @@ public:
     QLabel* lblResumo;
     QPushButton* btnImprimirResumido;
     QPushButton* btnReabrirCaixa;
+    std::vector<QPushButton*> btnRelatorios;
     std::unique_ptr<TQuery> qrCaixa;
     std::string sCamImpCaixa;
     // The differences shown, one per listed shift: counted total minus balance.
@@ -71,6 +72,9 @@ public:
     // "Imprimir" / "Resumido": the ticket text (empty when no shift is selected; then the message).
     std::string ImprimeRelatorioResumidoCaixa();
     void btnReabrirCaixaClick();
+    // A report button: the report `indice` of the selected shift, previewed; false when there was
+    // nothing to show (its message then).
+    bool AbreRelatorio(size_t indice);
 
 private:
     void MostraResumo();

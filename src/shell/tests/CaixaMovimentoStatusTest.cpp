@@ -269,4 +269,13 @@ TEST_F(CaixaStatus, EveryReportOfTheShiftRendersToPdfWithItsTitleAndTotals) {
     Sql("delete from caixaitem where tipo_movimento = 'S' and classificacao in ('R', 'D')");
     TPreparedReport vazio;
     EXPECT_FALSE(PreparaRelatorioCaixa(0, 1, 1, vazio));
+    TfrmCaixaStatus tela(nullptr);
+    EXPECT_FALSE(tela.AbreRelatorio(0));
+    EXPECT_EQ(dialogs.LastMessage(), "Não existem dados para exibir neste relatório!");
+    EXPECT_TRUE(tela.AbreRelatorio(1));
+    EXPECT_EQ(dialogs.Shown().back().Text, "TfrmVisualizaRelatorio");
+    Sql("update caixa set data_abertura = data_abertura - interval '3 days'");
+    tela.FiltraCaixaData();  // today's range lists no shift
+    EXPECT_FALSE(tela.AbreRelatorio(1));
+    EXPECT_EQ(dialogs.LastMessage(), "Não existe caixa selecionado para consultar!");
 }
