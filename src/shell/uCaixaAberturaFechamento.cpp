@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "base/Clock.h"
+#include "ui/EventBoundary.h"
 #include "base/Dialogs.h"
 #include "base/Exception.h"
 #include "base/Format.h"
@@ -137,24 +138,14 @@ TfrmCaixaAberturaFechamento::TfrmCaixaAberturaFechamento(QWidget* sender, const 
     bFechamentoCaixaEmail = LerLogicoExato("CKFECHAMENTOCAIXAEMAIL", cfg, false);
     sEmailFechamentoCaixa = Trim(LerTextoExato("EDEMAILFECHAMENTOCAIXA", cfg, ""));
 
-    auto guarda = [this](auto acao) {
-        return [this, acao] {
-            try {
-                acao();
-            } catch (const EAbort&) {
-            } catch (const Exception& e) {
-                MessageBox(e.Message(), "Atenção", DialogIcon::Warning);
-            }
-        };
-    };
-    connect(btnConfirma, &QPushButton::clicked, this, guarda([this] { btnConfirmaClick(); }));
+    connect(btnConfirma, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnConfirmaClick(); }); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] {
         Tag = 0;
         reject();
     });
     connect(btnAbrirGaveta, &QPushButton::clicked, this, [] { AbreGavetaCaixa(); });
-    connect(btnSaida, &QPushButton::clicked, this, guarda([this] { LancaMovimento("S"); }));
-    connect(btnEntrada, &QPushButton::clicked, this, guarda([this] { LancaMovimento("E"); }));
+    connect(btnSaida, &QPushButton::clicked, this, [this] { RunGuarded([this] { LancaMovimento("S"); }); });
+    connect(btnEntrada, &QPushButton::clicked, this, [this] { RunGuarded([this] { LancaMovimento("E"); }); });
     edValorDinheiro->setFocus();
 }
 

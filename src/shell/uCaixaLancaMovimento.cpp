@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "base/Clock.h"
+#include "ui/EventBoundary.h"
 #include "base/Dialogs.h"
 #include "base/Exception.h"
 #include "base/Format.h"
@@ -160,18 +161,8 @@ TfrmCaixaLancaMovimento::TfrmCaixaLancaMovimento(QWidget* sender, const std::str
         MessageBox("O caminho da impressora do caixa não está definido!", "Atenção", DialogIcon::Warning);
     btnAbrirGaveta->setVisible(LerLogicoExato("CKUTILIZAGAVETA", cfg, false));
 
-    auto guarda = [](auto acao) {
-        return [acao] {
-            try {
-                acao();
-            } catch (const EAbort&) {
-            } catch (const Exception& e) {
-                MessageBox(e.Message(), "Atenção", DialogIcon::Warning);
-            }
-        };
-    };
-    connect(edContaCorrente, &QLineEdit::editingFinished, this, guarda([this] { edContaCorrenteExit(); }));
-    connect(btnConfirma, &QPushButton::clicked, this, guarda([this] { btnConfirmaClick(); }));
+    connect(edContaCorrente, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { edContaCorrenteExit(); }); });
+    connect(btnConfirma, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnConfirmaClick(); }); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] {
         Tag = 0;
         reject();

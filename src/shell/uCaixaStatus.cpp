@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "base/Clock.h"
+#include "ui/EventBoundary.h"
 #include "base/Dialogs.h"
 #include "base/Exception.h"
 #include "base/Format.h"
@@ -326,28 +327,20 @@ TfrmCaixaStatus::TfrmCaixaStatus(QWidget* sender) : QDialog(sender) {
     if (sCamImpCaixa.empty())
         MessageBox("O caminho da impressora do caixa não está definido!", "Atenção", DialogIcon::Warning);
 
-    auto guarda = [](auto f) {
-        return [f] {
-            try {
-                f();
-            } catch (const EAbort&) {
-            } catch (const Exception& e) {
-                MessageBox(e.Message(), "Atenção", DialogIcon::Warning);
-            }
-        };
-    };
-    connect(dtpDataInicial, &QDateEdit::dateChanged, this, guarda([this] { FiltraCaixaData(); }));
-    connect(dtpDataFinal, &QDateEdit::dateChanged, this, guarda([this] { FiltraCaixaData(); }));
+    connect(dtpDataInicial, &QDateEdit::dateChanged, this, [this] { RunGuarded([this] { FiltraCaixaData(); }); });
+    connect(dtpDataFinal, &QDateEdit::dateChanged, this, [this] { RunGuarded([this] { FiltraCaixaData(); }); });
     connect(grdCaixas, &QTableWidget::currentCellChanged, this, [this](int linha, int, int, int) {
         if (linha >= 0) SelecionaCaixa(linha);
     });
-    connect(btnImprimirResumido, &QPushButton::clicked, this, guarda([this] {
-                const std::string texto = ImprimeRelatorioResumidoCaixa();
-                if (!texto.empty()) ImprimeTicket("CAIXA", texto);
-            }));
-    connect(btnReabrirCaixa, &QPushButton::clicked, this, guarda([this] { btnReabrirCaixaClick(); }));
+    connect(btnImprimirResumido, &QPushButton::clicked, this, [this] {
+        RunGuarded([this] {
+            const std::string texto = ImprimeRelatorioResumidoCaixa();
+            if (!texto.empty()) ImprimeTicket("CAIXA", texto);
+        });
+    });
+    connect(btnReabrirCaixa, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnReabrirCaixaClick(); }); });
     for (size_t i = 0; i < btnRelatorios.size(); ++i)
-        connect(btnRelatorios[i], &QPushButton::clicked, this, guarda([this, i] { AbreRelatorio(i); }));
+        connect(btnRelatorios[i], &QPushButton::clicked, this, [this, i] { RunGuarded([this, i] { AbreRelatorio(i); }); });
 }
 
 TfrmCaixaStatus::~TfrmCaixaStatus() = default;
