@@ -6,6 +6,7 @@
 #include "shell/uCaixaStatus.h"
 #include "shell/uConsCidade.h"
 #include "shell/uConsUsuarios.h"
+#include "shell/uDetalheTara.h"
 #include "shell/uDetalheUsuario.h"
 #include "shell/uEnvioEmail.h"
 #include "shell/uVisualizaRelatorioTexto.h"
@@ -36,6 +37,12 @@ void RegistraTelasShell() {
     RegistraTela("TfrmVisualizaRelatorioTexto", [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmVisualizaRelatorioTexto>(owner, a.size() > 0 ? a[0].AsString() : std::string(),
                                                              a.size() > 1 ? a[1].AsString() : std::string());
+    });
+    RegistraTela("TfrmConsTara", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmConsTara>(owner);
+    });
+    RegistraTela("TfrmDetalheTara", [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmDetalheTara>(owner, a.empty() ? 0 : a[0].AsInteger());
     });
     RegistraTelasGerador();
     RegistraTela("TfrmCaixaAberturaFechamento", [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {

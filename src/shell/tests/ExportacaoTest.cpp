@@ -8,7 +8,9 @@
 #include "shell/ArquivosExportacao.h"
 #include "shell/Funcao_DB.h"
 #include "shell/Query.h"
+#include "shell/uDetalheTara.h"
 #include "shell/uProjeto.h"
+#include <QLineEdit>
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 
@@ -129,6 +131,27 @@ TEST_F(Exportacao, PlanilhaAbreNoOpenpyxlComAsLinhasDaConsulta) {
               "'LINGUIÇA TOSCANA ARTESANAL FIN':General|12.5:#,##0.00\n"
               "'PÃO FRANCÊS':General|12345.67:#,##0.00\n"
               "-- Tahoma True False\n");
+}
+
+TEST_F(Exportacao, TaraNovaTomaOProximoCodigoDaEmpresaEEntraNoArquivo) {
+    {
+        TfrmDetalheTara tela(nullptr, 0);
+        EXPECT_EQ(tela.edCodigo->text(), "13");
+        tela.edDescricao->setText("CUMBUCA");
+        tela.edPeso->setText("0,05");
+        ASSERT_TRUE(tela.btSalvarClick()) << dialogs.LastMessage();
+    }
+    std::string linha;
+    BuscaValorString(linha, "select tar_001 || '/' || peso || '/' || sit_001 from tara where emp_001 = 901 and "
+                     "descricao = 'CUMBUCA'", {}, "", false);
+    EXPECT_EQ(linha, "13/0.050/4");
+    {
+        TfrmDetalheTara tela(nullptr, 0);
+        ASSERT_FALSE(tela.btSalvarClick());  // the description is required
+        EXPECT_EQ(dialogs.LastMessage(), "O campo obrigatório Descricao não foi preenchido!");
+    }
+    ASSERT_TRUE(GravaArquivoTara(pasta.File("tara.txt")));
+    EXPECT_NE(pasta.Read("tara.txt").find("0013000050CUMBUCA             \r\n"), std::string::npos);
 }
 
 }  // namespace
