@@ -29,9 +29,9 @@ void DefineImpressaoTicket(ImpressaoTicket imprime) { g_ticket = std::move(impri
 bool ImprimeTicket(const std::string& papel, const std::string& texto) { return g_ticket && g_ticket(papel, texto); }
 
 void DefineEnvioEmailFechamento(EnvioEmailFechamento envia) { g_email = std::move(envia); }
-bool EnviaEmailFechamentoCaixa(int id_caixa, const std::string& email) {
+bool EnviaEmailFechamentoCaixa(const EmailFechamentoCaixa& email) {
     if (!g_email) return false;
-    g_email(id_caixa, email);
+    g_email(email);
     return true;
 }
 

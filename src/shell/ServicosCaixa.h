@@ -19,9 +19,14 @@ using ImpressaoTicket = std::function<bool(const std::string& papel, const std::
 void DefineImpressaoTicket(ImpressaoTicket imprime);
 bool ImprimeTicket(const std::string& papel, const std::string& texto);
 
-// Sends the shift's report to `email` in the background; false when no sender is installed.
-using EnvioEmailFechamento = std::function<void(int id_caixa, const std::string& email)>;
+// The e-mail of a closed shift: one message with the shift report's PDF attached, sent in the
+// background; the sender deletes the file after sending.
+struct EmailFechamentoCaixa {
+    std::string remetente, para, assunto, mensagem, anexo;
+};
+// Hands the message to the installed sender; false when none is installed (the file stays).
+using EnvioEmailFechamento = std::function<void(const EmailFechamentoCaixa&)>;
 void DefineEnvioEmailFechamento(EnvioEmailFechamento envia);
-bool EnviaEmailFechamentoCaixa(int id_caixa, const std::string& email);
+bool EnviaEmailFechamentoCaixa(const EmailFechamentoCaixa& email);
 
 }  // namespace vantre

@@ -9,12 +9,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <filesystem>
 
 #include "base/Clock.h"
 #include "ui/EventBoundary.h"
 #include "base/Dialogs.h"
 #include "base/Exception.h"
 #include "base/Format.h"
+#include "base/ProgramFolder.h"
 #include "base/SettingsStore.h"
 #include "base/Text.h"
 #include "base/Workstation.h"
@@ -364,10 +366,27 @@ bool TfrmCaixaAberturaFechamento::ConfirmaFechamento() {
         }
         t.Commit();
     }
-    if (bFechamentoCaixaEmail && !sEmailFechamentoCaixa.empty()) EnviaEmailFechamentoCaixa(id, sEmailFechamentoCaixa);
+    if (bFechamentoCaixaEmail && !sEmailFechamentoCaixa.empty()) EnviaEmailFechamento(id);
     ImprimeTicket("FECHAMENTO DE CAIXA", id);
     Conclui();
     return true;
+}
+
+void TfrmCaixaAberturaFechamento::EnviaEmailFechamento(int id_caixa) {
+    // The shift is closed whatever happens here: a failed export or send is told, never undone.
+    try {
+        const std::string pasta = ProgramFolder::File("tmp");
+        std::filesystem::create_directories(pasta);
+        EmailFechamentoCaixa email;
+        email.remetente = "vantre";
+        email.para = sEmailFechamentoCaixa;
+        email.assunto = "Fechamento de caixa";
+        email.mensagem = ProjetoAtual().sEmp + " - Fechamento de caixa (mensagem automática)";
+        email.anexo = ExportaRelatorioCaixaPDF(id_caixa, ProjetoAtual().iEmp, pasta);
+        if (!email.anexo.empty() && !EnviaEmailFechamentoCaixa(email)) std::filesystem::remove(email.anexo);
+    } catch (const std::exception& e) {
+        ShowException(e);
+    }
 }
 
 void TfrmCaixaAberturaFechamento::LancaMovimento(const std::string& tipo) {

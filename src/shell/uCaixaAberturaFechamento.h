@@ -75,6 +75,7 @@ private:
     std::string SufixoUsuario() const;
     double Valor(QLineEdit* campo) const;
     void ImprimeTicket(const std::string& titulo, int id_caixa);
+    void EnviaEmailFechamento(int id_caixa);
     void Conclui();
 
     bool bFechamentoVendaAberta_ = false, bFechamentoOutroUsuario_ = false, bFechamentoPagAntecipado_ = false,

@@ -18,6 +18,8 @@
 #include "base/ProgramFolder.h"
 #include "base/SettingsStore.h"
 #include "base/Text.h"
+#include "report/ReportEngine.h"
+#include "report/ReportRender.h"
 #include "report/screens/uVisualizaRelatorio.h"
 #include "shell/CaixaContaCorrente.h"
 #include "shell/RelatoriosCaixa.h"
@@ -233,6 +235,37 @@ std::string TextoResumidoCaixa(const TDataSet& r, int W) {
     texto += r.FieldByName("observacao").AsString() + "\r\n";
     texto += "</linha_simples></corte_total>";
     return texto;
+}
+
+std::string ExportaRelatorioCaixaPDF(int id_caixa, int id_empresa, const std::string& pasta) {
+    auto q = CriaQuery();
+    if (!AbreResumoCaixa(*q, id_caixa, id_empresa)) return {};
+    constexpr int kLargura = 48;
+    TReport rep;
+    rep.Page = TReportPage::A4();
+    rep.Page.SetMarginsMM(15, 15, 15, 15);
+    const double largura = rep.Page.Width - rep.Page.MarginLeft - rep.Page.MarginRight;
+    // The lines of the summary ticket, its printer tags turned into what they stand for on paper.
+    std::string texto = TextoResumidoCaixa(*q, kLargura);
+    for (auto [tag, vira] : {std::pair<std::string, std::string>{"</linha_simples>", std::string(kLargura, '-')},
+                             {"</zera>", ""}, {"</corte_total>", ""}, {"\r", ""}})
+        for (size_t p; (p = texto.find(tag)) != std::string::npos;) texto.replace(p, tag.size(), vira);
+    auto& banda = rep.AddBand(TBandKind::Detail, 14);
+    auto& linha = rep.AddText(banda, "[linha]", 0, 0, largura, 14);
+    linha.Font.Name = "Liberation Mono";
+    linha.Font.Size = 9;
+    TMemRecordSource linhas({"linha"});
+    for (size_t i = 0, f; i <= texto.size(); i = f + 1) {
+        f = texto.find('\n', i);
+        if (f == std::string::npos) f = texto.size();
+        linhas.AddRow({texto.substr(i, f - i)});
+    }
+    rep.Source = &linhas;
+    const std::string arquivo =
+        pasta + "/Caixa" + FormatDateTime("dd-mm-yyyy", q->FieldByName("data_abertura").AsDateTime()) + "(cod-" +
+        std::to_string(id_caixa) + ").pdf";
+    SaveReportPDF(TReportEngine().Prepare(rep), arquivo);
+    return arquivo;
 }
 
 bool ReabreCaixa(int id_caixa) {

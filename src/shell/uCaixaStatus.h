@@ -42,6 +42,11 @@ std::string TextoTipoVenda(const std::string& ven_024);
 // negated: counted minus balance).
 std::string TextoResumidoCaixa(const TDataSet& resumo, int largura);
 
+// The shift report: the summary's labels and values on a report page, exported as PDF to
+// <pasta>/Caixa<opening date dd-mm-yyyy>(cod-<shift>).pdf, overwriting. The file's path; empty
+// when the shift does not exist.
+std::string ExportaRelatorioCaixaPDF(int id_caixa, int id_empresa, const std::string& pasta);
+
 // Reopens a closed shift of the login record's company: the shift becomes open with its closing
 // columns cleared, and the bank movements of its closing are taken back out, all in one
 // transaction. Asks first; refuses an open shift. True when reopened.

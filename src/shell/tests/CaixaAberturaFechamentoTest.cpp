@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 
 #include "CaixaTeste.h"
+#include "base/ProgramFolder.h"
 #include "shell/EmissaoFiscal.h"
 #include "shell/uCaixaAberturaFechamento.h"
 #include "shell/uCaixaLancaMovimento.h"
@@ -261,4 +262,33 @@ TEST_F(CaixaAberturaFechamento, TheClosingTicketListsTheCountedValuesAndThePayme
 TEST(CaixaPeriodo, TheHourPresetsThePeriod) {
     const std::pair<int, int> casos[] = {{5, 2}, {6, 0}, {11, 0}, {12, 2}, {13, 1}, {18, 1}, {19, 2}, {0, 2}};
     for (auto [hora, periodo] : casos) EXPECT_EQ(TfrmCaixaAberturaFechamento::PeriodoDaHora(hora), periodo) << hora;
+}
+
+TEST_F(CaixaAberturaFechamento, TheClosingHandsTheShiftReportAsPdfToTheEmailSender) {
+    GravaLogicoXML("CKFECHAMENTOCAIXAEMAIL", true, ArquivoConfiguracao());
+    GravaTextoXML("EDEMAILFECHAMENTOCAIXA", "gerente@example.com", ArquivoConfiguracao());
+    std::vector<EmailFechamentoCaixa> enviados;
+    std::string texto;
+    DefineEnvioEmailFechamento([&](const EmailFechamentoCaixa& e) {
+        enviados.push_back(e);
+        FILE* p = popen(("pdftotext -layout '" + e.anexo + "' - 2>/dev/null").c_str(), "r");
+        char buf[4096];
+        for (size_t n; p && (n = fread(buf, 1, sizeof buf, p)) > 0;) texto.append(buf, n);
+        if (p) pclose(p);
+    });
+    AbreCaixa("100,00");
+    const TDateTime abertura = ProjetoAtual().dCaixaDataAbertura;
+    auto t = Fechamento();
+    ASSERT_TRUE(t);
+    t->edValorDinheiro->setText("90,00");
+    ASSERT_TRUE(t->btnConfirmaClick());
+    DefineEnvioEmailFechamento(nullptr);
+    ASSERT_EQ(enviados.size(), 1u);
+    const EmailFechamentoCaixa& e = enviados[0];
+    EXPECT_EQ(e.remetente + "|" + e.para + "|" + e.assunto + "|" + e.mensagem,
+              "vantre|gerente@example.com|Fechamento de caixa|RESTAURANTE UM - Fechamento de caixa (mensagem automática)");
+    const std::string hoje = FormatDateTime("dd-mm-yyyy", abertura);
+    EXPECT_EQ(e.anexo, ProgramFolder::File("tmp") + "/Caixa" + hoje + "(cod-1).pdf");
+    EXPECT_NE(texto.find("SALDO INFORMADO"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("R$ -10,00"), std::string::npos) << texto;  // counted 90 of a balance of 100
 }
