@@ -9,6 +9,7 @@
 #include "base/TextUtils.h"
 #include "devices/DAZaPosPrinter.h"
 #include "devices/DAZaPosPrinterConfig.h"
+#include "report/ReportPrinter.h"
 #include "shell/ServicosCaixa.h"
 #include "shell/TextoTicket.h"
 
@@ -89,6 +90,55 @@ std::string TextoComprovanteTefPOS(const std::string& PTexto) {
         saida += linha + "\r\n";
     }
     return saida;
+}
+
+std::vector<std::vector<std::string>> PaginasComprovanteTef(const std::string& PTexto) {
+    std::vector<std::vector<std::string>> paginas;
+    std::vector<std::string> pagina;
+    for (const std::string& original : LinhasCrLf(PTexto)) {
+        const std::string l = Limpa(original);
+        std::string linha = original;
+        if (l == "</zera>" || l == "</pular_linhas>") continue;
+        if (l == "</linha_dupla>") linha = RepeteCaractere("*", 38);
+        else if (l == "</linha_simples>") linha = RepeteCaractere("-", 38);
+        else if (l.empty()) linha = " ";
+        else if (l == "</corte>") {
+            pagina.insert(pagina.end(), 4, " ");
+            paginas.push_back(std::move(pagina));
+            pagina.clear();
+            continue;
+        }
+        pagina.push_back(AlinhaTexto(linha, "", 38, " "));
+    }
+    return paginas;
+}
+
+TPreparedReport RelatorioComprovanteTef(const std::vector<std::string>& linhas) {
+    constexpr double kAlturaLinha = 14;  // units of a Courier New 9 pt line
+    TPreparedReport r;
+    TPreparedPage p;
+    p.Width = MMToUnits(80);
+    p.Height = kAlturaLinha * double(linhas.size()) + 2 * MMToUnits(4);
+    TDrawItem texto;
+    texto.X = MMToUnits(4);
+    texto.Y = MMToUnits(4);
+    texto.W = p.Width - 2 * MMToUnits(4);
+    texto.H = kAlturaLinha * double(linhas.size());
+    texto.Font.Name = "Courier New";
+    texto.Font.Size = 9;
+    for (const std::string& l : linhas) texto.Text += l + "\n";
+    p.Items.push_back(std::move(texto));
+    r.Pages.push_back(std::move(p));
+    return r;
+}
+
+void ImprimeComprovanteTef(bool PEscPos, const std::string& PTexto, const std::string& impressora) {
+    if (PEscPos) {
+        ImprimeComprovanteTefPOS(PTexto, impressora);
+        return;
+    }
+    for (const auto& pagina : PaginasComprovanteTef(PTexto))
+        PrintReport(RelatorioComprovanteTef(pagina), {impressora, 1, false, "Comprovante TEF"});
 }
 
 bool ImprimeTextoPOS(const std::string& impressora, const std::string& texto) {

@@ -4,6 +4,9 @@
 // the tagged-ticket service the cash register screens call.
 
 #include <string>
+#include <vector>
+
+#include "report/PreparedReport.h"
 
 namespace vantre {
 
@@ -26,6 +29,17 @@ std::string TextoComprovanteTefPOS(const std::string& PTexto);
 // Prints the voucher on the receipt printer of the role (tagged-text mode). False when the
 // printer could not be set up (its message was shown).
 bool ImprimeComprovanteTefPOS(const std::string& PTexto, const std::string& impressora);
+
+// Voucher pages for a printer of the system (report mode): each "</corte>" ends a page with four
+// blank lines; "</zera>" and "</pular_linhas>" are dropped, the line tags become 38 "*" or "-",
+// an empty line one blank, every line is cut to 38 characters; lines after the last "</corte>"
+// are not printed.
+std::vector<std::vector<std::string>> PaginasComprovanteTef(const std::string& PTexto);
+// One page of the voucher report: a roll page in Courier New holding the lines.
+TPreparedReport RelatorioComprovanteTef(const std::vector<std::string>& linhas);
+// With PEscPos, the tagged-text print on the role `impressora`; otherwise every page on the
+// printer queue `impressora`. Printing errors reach the caller.
+void ImprimeComprovanteTef(bool PEscPos, const std::string& PTexto, const std::string& impressora);
 
 // Prints tagged ticket text once on the role's printer (tags decoded, code page converted).
 bool ImprimeTextoPOS(const std::string& impressora, const std::string& texto);

@@ -6,6 +6,7 @@
 #include "devices/DAZaPosPrinter.h"
 #include "devices/DAZaPosPrinterConfig.h"
 #include "devices/DAZaPosPrinterClass.h"
+#include "report/ReportRender.h"
 #include "shell/ImpressoraPOS.h"
 #include "shell/ServicosCaixa.h"
 #include "shell/uVisualizaRelatorioTexto.h"
@@ -95,6 +96,31 @@ TEST_F(ImpressoraPOS, ComprovanteTefEmTextoComTags) {
     const std::string saida = Saida("caixa.prn");
     EXPECT_NE(saida.find("VIA CLIENTE"), std::string::npos);
     EXPECT_NE(saida.find(std::string(38, '*')), std::string::npos);
+}
+
+TEST_F(ImpressoraPOS, ComprovanteTefEmRelatorioUmaPaginaPorCorte) {
+    const std::string linha50 = std::string(40, 'A') + std::string(10, 'B');
+    const std::string via = "</zera>\r\nLOJA\r\n  </linha_dupla>  \r\n\r\n" + linha50 + "\r\n</pular_linhas>\r\n</corte>\r\n";
+    const auto paginas = PaginasComprovanteTef(via + "VIA 2\r\n</linha_simples>\r\n</corte>\r\nDEPOIS DO CORTE");
+    const std::vector<std::string> primeira{"LOJA", std::string(38, '*'), " ", std::string(38, 'A'), " ", " ", " ", " "};
+    ASSERT_EQ(paginas.size(), 2u);
+    EXPECT_EQ(paginas[0], primeira);
+    EXPECT_EQ(paginas[1], (std::vector<std::string>{"VIA 2", std::string(38, '-'), " ", " ", " ", " "}));
+    EXPECT_TRUE(PaginasComprovanteTef("SEM CORTE\r\nNADA").empty());
+
+    // The page renders with its lines, in order.
+    pasta.Write("via.pdf", ReportPDF(RelatorioComprovanteTef(paginas[0])));
+    std::string texto;
+    FILE* p = ::popen(("pdftotext -layout '" + pasta.File("via.pdf") + "' - 2>&1").c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) texto.append(buf, n);
+    ::pclose(p);
+    const size_t loja = texto.find("LOJA"), asteriscos = texto.find(std::string(38, '*')), as = texto.find(std::string(38, 'A'));
+    EXPECT_NE(loja, std::string::npos) << texto;
+    EXPECT_LT(loja, asteriscos);
+    EXPECT_LT(asteriscos, as);
+    EXPECT_EQ(texto.find("AB"), std::string::npos);  // cut at 38
 }
 
 TEST_F(ImpressoraPOS, VisualizacaoMostraOTextoPuroEImprimeNoPapel) {
