@@ -9,6 +9,7 @@
 #include "shell/uDetalheTara.h"
 #include "shell/uDetalheUsuario.h"
 #include "shell/uEnvioEmail.h"
+#include "shell/uImpressaoCupom.h"
 #include "shell/uVisualizaRelatorioTexto.h"
 #include "shell/uGerador.h"
 #include "shell/uMenu.h"
@@ -43,6 +44,11 @@ void RegistraTelasShell() {
     });
     RegistraTela("TfrmDetalheTara", [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmDetalheTara>(owner, a.empty() ? 0 : a[0].AsInteger());
+    });
+    RegistraTela("TFImpressaoCupom", [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {
+        auto tela = std::make_unique<TFImpressaoCupom>(owner);
+        if (!a.empty()) tela->quemChamou = a[0].AsString();
+        return tela;
     });
     RegistraTelasGerador();
     RegistraTela("TfrmCaixaAberturaFechamento", [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {

@@ -8,6 +8,9 @@
 #include "devices/DAZaPosPrinterClass.h"
 #include "report/ReportRender.h"
 #include "shell/ImpressoraPOS.h"
+#include "shell/uImpressaoCupom.h"
+#include "report/ReportPrinter.h"
+#include <QDialog>
 #include "shell/ServicosCaixa.h"
 #include "shell/uVisualizaRelatorioTexto.h"
 #include "support/ScriptedDialogs.h"
@@ -121,6 +124,28 @@ TEST_F(ImpressoraPOS, ComprovanteTefEmRelatorioUmaPaginaPorCorte) {
     EXPECT_LT(loja, asteriscos);
     EXPECT_LT(asteriscos, as);
     EXPECT_EQ(texto.find("AB"), std::string::npos);  // cut at 38
+}
+
+TEST_F(ImpressoraPOS, DialogoTefJuntaOsComprovantesDoFechamentoAberto) {
+    TFImpressaoCupom sem;
+    sem.FormShow();  // not called by a closing: nothing
+    EXPECT_TRUE(sem.Memo1->toPlainText().isEmpty());
+    EXPECT_FALSE(sem.imprimiu);
+
+    QDialog fechamento;
+    fechamento.setProperty("classe", "TfrmControleMesaFechamento");
+    for (const char* nome : {"MemoCupomTEF1", "MemoCupomTEF2", "MemoCupomTEF3"}) {
+        auto* m = new QPlainTextEdit(&fechamento);
+        m->setObjectName(nome);
+        m->setPlainText(QString(nome) + "\n");
+    }
+    fechamento.show();
+    TFImpressaoCupom tela;
+    tela.quemChamou = "transacaoCOmTef";
+    tela.fila = "fila_que_nao_existe";
+    EXPECT_THROW(tela.FormShow(), EReportPrintError);  // printing errors reach the caller
+    EXPECT_EQ(tela.Memo1->toPlainText().toStdString(), "MemoCupomTEF1\nMemoCupomTEF2\nMemoCupomTEF3\n");
+    EXPECT_FALSE(tela.imprimiu);
 }
 
 TEST_F(ImpressoraPOS, VisualizacaoMostraOTextoPuroEImprimeNoPapel) {
