@@ -22,6 +22,7 @@
 #include "report/ReportRender.h"
 #include "report/screens/uVisualizaRelatorio.h"
 #include "shell/CaixaContaCorrente.h"
+#include "shell/RelatorioSql.h"
 #include "shell/RelatoriosCaixa.h"
 #include "shell/Telas.h"
 #include "shell/Funcao_DB.h"
@@ -237,6 +238,222 @@ std::string TextoResumidoCaixa(const TDataSet& r, int W) {
     return texto;
 }
 
+std::string TextoDetalhadoCaixa(const TDataSet& r) {
+    const int id_caixa = r.FieldByName("id_caixa").AsInteger(), emp = r.FieldByName("id_empresa").AsInteger();
+    auto valor = [&](const char* campo) { return r.FieldByName(campo).AsFloat(); };
+    auto dois = [](double v) { return Format("%.2f", {v}); };
+    auto rs = [](double v) { return Format("R$ %.2f", {v}); };
+    const std::string regra(42, '-');
+    std::vector<std::string> l;
+    auto dinheiro = [&](const std::string& rotulo, double v) {
+        l.push_back(AlinhaTexto(rotulo, "E", 29, " ") + AlinhaTexto(rs(v), "D", 13, " "));
+    };
+    const bool fechado = !r.FieldByName("data_fechamento").IsNull();
+    auto data = [&](const char* campo) {
+        return r.FieldByName(campo).IsNull() ? std::string() : FormatDateTime("dd/mm/yyyy", r.FieldByName(campo).AsDateTime());
+    };
+    auto hora = [&](const char* campo) {
+        return r.FieldByName(campo).IsNull() ? std::string() : FormatDateTime("hh:nn", r.FieldByName(campo).AsDateTime());
+    };
+    // 1. Head.
+    l.push_back("</zera>************INFORMACOES CAIXA ************\r\nRESPONSAVEL CAIXA:" +
+                AlinhaTexto(r.FieldByName("nome_usuario").AsString(), "E", 22, " "));
+    l.push_back("DATA ABERTURA:    " + AlinhaTexto(data("data_abertura"), "E", 12, " ") + "HRS:" +
+                AlinhaTexto(hora("hora_abertura"), "E", 6, " "));
+    l.push_back("DATA FECHAMENTO:  " + AlinhaTexto(fechado ? data("data_fechamento") : "", "E", 12, " ") + "HRS:" +
+                AlinhaTexto(fechado ? hora("hora_fechamento") : "", "E", 5, " "));
+    l.push_back(regra);
+    // The products report's rows (closed sales' active lines per product).
+    const RelatorioCaixa& produtos = RelatoriosCaixa().at(3);
+    auto linhas = AbreDataSetRelatorio(ConexaoPadrao(), produtos.sql, {std::to_string(id_caixa), std::to_string(emp)});
+    struct Produto {
+        std::string nome, categoria;
+        double qtde, valor;
+    };
+    std::vector<Produto> itens;
+    double P = 0;
+    auto campo = [&](const char* nome) {
+        std::string t;
+        linhas->FieldText(nome, t);
+        return t;
+    };
+    for (linhas->First(); !linhas->Eof(); linhas->Next()) {
+        itens.push_back({campo("mat_003"), campo("categoria"), StrToFloatDef(campo("qtde_total_item"), 0),
+                         StrToFloatDef(campo("valor_total_item"), 0)});
+        P += itens.back().valor;
+    }
+    double T = 0;
+    BuscaValorFloat(T,
+                    "select coalesce(sum(t.valor), 0) from trocogarcom t join venda v on v.ven_001=t.id_venda and"
+                    " v.emp_001=t.id_empresa and v.sit_001=1 where t.id_empresa=:emp and v.ven_001 in (select"
+                    " ci.id_venda from caixaitem ci where ci.id_empresa=:emp2 and ci.id_caixa=:caixa)",
+                    {emp, emp, id_caixa}, "", false);
+    // 2. In, out and result.
+    const double F = P + valor("acrescimo_venda") + valor("total_suprimento") + valor("valor_couvert") +
+                     valor("total_outros_creditos") - valor("total_desconto_venda") - valor("total_retirada") -
+                     valor("total_outros_debitos");
+    const double totalCaixa = valor("valor_inicial") + F;
+    auto grupo = [&](const char* titulo, std::initializer_list<std::pair<const char*, double>> itensGrupo) {
+        l.push_back(titulo);
+        for (auto [rotulo, v] : itensGrupo) {
+            dinheiro(rotulo, v);
+            l.push_back(regra);
+        }
+    };
+    grupo("ENTRADAS(+)", {{"Produtos:                    ", P},
+                          {"Servicos:                    ", valor("acrescimo_venda")},
+                          {"Caixinha Entregador:         ", valor("caixinha_entregador")},
+                          {"Couvert:                     ", valor("valor_couvert")},
+                          {"Entradas:                    ", valor("total_suprimento")},
+                          {"Pagamentos Conta:            ", valor("total_outros_creditos")},
+                          {"Abertura:                    ", valor("valor_inicial")}});
+    grupo("SAIDAS(-)", {{"Descontos:                   ", valor("total_desconto_venda")},
+                        {"Saidas:                      ", valor("total_retirada")},
+                        {"Outros Débitos:              ", valor("total_outros_debitos")},
+                        {"Deixado Conta:               ", T}});
+    grupo("Resultado(=)", {{"Faturamento Liquido:         ", F}, {"Total Caixa:                 ", totalCaixa}});
+    // 3. Financial position: the payment-form totals, consecutive rows of one form added up.
+    l.push_back("-----------POSICAO FINANCEIRA-------------");
+    l.push_back("DESCRICAO                  VALOR     PERC.");
+    l.push_back(regra);
+    l.push_back("Valor Abertura:    " + AlinhaTexto(rs(valor("valor_inicial")), "D", 13, " "));
+    l.push_back("");
+    l.push_back("VENDA LIQUIDA");
+    std::vector<std::pair<std::string, double>> formas;
+    for (const TotalFormaPagamento& t : TotaisFormaPagamento(id_caixa, emp)) {
+        if (!formas.empty() && formas.back().first == t.desc_forma) formas.back().second += t.total_forma;
+        else formas.emplace_back(t.desc_forma, t.total_forma);
+    }
+    double geral = 0;
+    for (auto& f : formas) geral += f.second;
+    for (auto& [nome, v] : formas)
+        l.push_back(AlinhaTexto(nome, "E", 20, " ") + AlinhaTexto(dois(v), "D", 12, " ") +
+                    AlinhaTexto(dois(geral > 0 ? v * 100 / geral : 0) + "%", "D", 10, " "));
+    l.push_back("                    ------------");
+    l.push_back("TOTAL VENDA LIQUIDA: " + AlinhaTexto(rs(geral), "D", 11, " "));
+    l.push_back(regra);
+    // 4 and 5. Supplies and withdrawals with their notes.
+    auto movimentos = [&](const char* titulo, const char* colunas, const char* filtro, const char* rotuloTotal) {
+        auto q = CriaQuery();
+        AbreSQL(*q, std::string("select valor, coalesce(observacao, '') as observacao from caixaitem where"
+                                " id_caixa=:caixa and id_empresa=:emp and ") + filtro + " order by item",
+                {id_caixa, emp});
+        if (q->RecordCount() == 0) return;
+        l.push_back(titulo);
+        l.push_back(colunas);
+        l.push_back(regra);
+        double total = 0;
+        const std::string abertura = FormatDateTime("dd/mm/yyyy", r.FieldByName("data_abertura").AsDateTime()) + " " +
+                                     FormatDateTime("hh:mm", r.FieldByName("hora_abertura").AsDateTime());
+        for (q->First(); !q->Eof(); q->Next()) {
+            const double v = q->FieldByName("valor").AsFloat();
+            total += v;
+            l.push_back(AlinhaTexto(abertura, "E", 27, " ") + AlinhaTexto(dois(v), "D", 13, " "));
+            l.push_back("MOTIVO: " + AlinhaTexto(q->FieldByName("observacao").AsString(), "E", 28, " "));
+            l.push_back(regra);
+        }
+        l.push_back(rotuloTotal + AlinhaTexto(rs(total), "E", 10, " "));
+    };
+    movimentos("-----------ENTRADA DE CAIXA---------------", "DATA/HORA           MOTIVO           VALOR",
+               "tipo_movimento='E' and classificacao in ('S', 'C')", "TOTAL ENTRADAS:  ");
+    movimentos("------------------SAIDA DE CAIXA----------", "DATA/HORA        MOTIVO              VALOR",
+               "tipo_movimento='S' and classificacao in ('R', 'D')", "TOTAL SAIDAS:    ");
+    // 6. Sales by kind.
+    l.push_back("---------INFORMACOES ATENDIMENTOS---------");
+    l.push_back("TIPO ATEND.      QTDE.  MEDIA        TOTAL");
+    l.push_back(regra);
+    int qtdeTotal = 0;
+    double vendasTotal = 0;
+    auto media = [](double total, int qtde) { return qtde > 0 ? total / qtde : 0.0; };
+    for (auto [rotulo, sufixo] : {std::pair{"MESA         ", "mesa"}, {"DELIVERY     ", "delivery"},
+                                  {"BALCAO       ", "balcao"}, {"COMANDA      ", "comanda"}, {"PDV          ", "pdv"}}) {
+        const int qtde = r.FieldByName(std::string("qtde_vendas_") + sufixo).AsInteger();
+        const double total = valor((std::string("total_") + sufixo).c_str());
+        qtdeTotal += qtde;
+        vendasTotal += total;
+        l.push_back(rotulo + AlinhaTexto(std::to_string(qtde), "D", 7, " ") +
+                    AlinhaTexto(dois(media(total, qtde)), "D", 9, " ") + AlinhaTexto(dois(total), "D", 13, " "));
+    }
+    l.push_back(regra);
+    l.push_back("TOTAL:         " + AlinhaTexto(std::to_string(qtdeTotal), "D", 5, " ") +
+                AlinhaTexto(dois(media(vendasTotal, qtdeTotal)), "D", 9, " ") + AlinhaTexto(dois(vendasTotal), "D", 13, " "));
+    l.push_back(regra);
+    l.push_back("TAXA DE SERVICO/ENTREGA:" + AlinhaTexto(rs(valor("acrescimo_venda")), "D", 13, " "));
+    l.push_back("CAIXINHA ENTREGADOR:    " + AlinhaTexto(rs(valor("caixinha_entregador")), "D", 13, " "));
+    l.push_back("COUVERT:               " + AlinhaTexto(rs(valor("valor_couvert")), "D", 13, " "));
+    l.push_back(regra);
+    // 7. Products by value.
+    l.push_back("---- PRODUTOS VENDIDOS POR FATURAMENTO ---");
+    l.push_back("PROD/SERV.            QTDE. VL.TOTAL PERC.");
+    l.push_back(regra);
+    std::vector<Produto> porValor = itens;
+    std::stable_sort(porValor.begin(), porValor.end(), [](const Produto& a, const Produto& b) { return a.valor > b.valor; });
+    for (const Produto& p : porValor)
+        l.push_back(AlinhaTexto(p.nome, "E", 19, " ") + AlinhaTexto(dois(p.qtde), "D", 8, " ") +
+                    AlinhaTexto(dois(p.valor), "D", 9, " ") + AlinhaTexto(dois(P > 0 ? p.valor * 100 / P : 100), "D", 6, " "));
+    // 8. By category (the rows come ordered by category).
+    l.push_back("");
+    l.push_back("-----------VENDAS POR CATEGORIA-----------");
+    l.push_back("PRODUTO                QTE.    VALOR TOTAL");
+    l.push_back(regra);
+    double qtdeProdutos = 0;
+    std::vector<Produto> categorias;
+    for (const Produto& p : itens) {
+        qtdeProdutos += p.qtde;
+        if (!categorias.empty() && categorias.back().categoria == p.categoria) {
+            categorias.back().qtde += p.qtde;
+            categorias.back().valor += p.valor;
+        } else {
+            categorias.push_back({p.categoria, p.categoria, p.qtde, p.valor});
+        }
+    }
+    for (const Produto& c : categorias)
+        l.push_back(AlinhaTexto(c.categoria, "E", 19, " ") + AlinhaTexto(Format("%.1f", {c.qtde}), "D", 7, " ") +
+                    AlinhaTexto(dois(c.valor), "D", 16, " "));
+    l.push_back("                   ------- ---------------");
+    l.push_back("TOTAL PRODUTOS:    " + AlinhaTexto(Format("%.1f", {qtdeProdutos}), "D", 7, " ") +
+                AlinhaTexto(dois(P), "D", 16, " "));
+    // 10. Conference values: the system's against the counted cash.
+    l.push_back("---------VALORES DE CONFERENCIA-----------");
+    l.push_back("FORMA PAG.    VL SIST.  VL. INFO  DIFEREN.");
+    l.push_back(regra);
+    auto q = CriaQuery();
+    AbreSQL(*q,
+            "select forma, sum(valor) as valor from (select f.for_002 as forma, case when ci.tipo_movimento='E' then"
+            " ci.valor else -ci.valor end as valor from caixaitem ci join venda v on v.ven_001=ci.id_venda and"
+            " v.emp_001=ci.id_empresa and v.sit_001<>2 join formapgto f on f.for_001=ci.id_formapgto and"
+            " f.emp_001=ci.id_empresa where ci.id_caixa=:caixa and ci.id_empresa=:emp"
+            " union all select 'DINHEIRO', valor_inicial from caixa where id_caixa=:caixa2 and id_empresa=:emp2) x"
+            " group by forma order by forma",
+            {id_caixa, emp, id_caixa, emp});
+    double sist = 0, info = 0;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const std::string forma = q->FieldByName("forma").AsString();
+        const double s = q->FieldByName("valor").AsFloat();
+        const double i = forma == "DINHEIRO" ? valor("valor_informado_dinheiro") : s;
+        sist += s;
+        info += i;
+        l.push_back(AlinhaTexto(forma, "E", 13, " ") + AlinhaTexto(dois(s), "D", 9, " ") +
+                    AlinhaTexto(dois(i), "D", 10, " ") + AlinhaTexto(dois(i - s), "D", 10, " "));
+    }
+    l.push_back("             --------- --------- ---------");
+    l.push_back("TOTAL GERAL  " + AlinhaTexto(dois(sist), "D", 9, " ") + AlinhaTexto(dois(info), "D", 10, " ") +
+                AlinhaTexto(dois(info - sist), "D", 10, " "));
+    l.push_back(regra);
+    // 11. Balance, counted and difference.
+    const double d = valor("diferenca");
+    l.push_back("<n>SALDO DO CAIXA</n>:   <e>" + AlinhaTexto(rs(totalCaixa), "E", 13, " ") + "</e>");
+    l.push_back(regra);
+    l.push_back("<n>SALDO INFORMADO:  </n><e>" + AlinhaTexto(rs(valor("total_informado")), "E", 13, " ") + "</e>");
+    l.push_back(regra);
+    l.push_back("<n>DIFERENCA:        </n><e>" + AlinhaTexto(rs(d == 0 ? 0.0 : -d), "E", 13, " ") + "</e>");
+    l.push_back(regra);
+    l.push_back("</corte_total>");
+    std::string texto;
+    for (size_t i = 0; i < l.size(); ++i) texto += (i ? "\r\n" : "") + l[i];
+    return texto;
+}
+
 std::string ExportaRelatorioCaixaPDF(int id_caixa, int id_empresa, const std::string& pasta) {
     auto q = CriaQuery();
     if (!AbreResumoCaixa(*q, id_caixa, id_empresa)) return {};
@@ -443,6 +660,14 @@ bool TfrmCaixaStatus::AbreRelatorio(size_t indice) {
     preview.setObjectName("TfrmVisualizaRelatorio");
     ExibeModal(preview, "TfrmVisualizaRelatorio");
     return true;
+}
+
+std::string TfrmCaixaStatus::ImprimeRelatorioDetalhadoCaixa() {
+    if (CaixaSelecionado() == 0) {
+        MessageBox("Não existe caixa selecionado para imprimir!", "Atenção", DialogIcon::Warning);
+        return {};
+    }
+    return TextoDetalhadoCaixa(*qrCaixa);
 }
 
 void TfrmCaixaStatus::btnReabrirCaixaClick() {

@@ -42,6 +42,9 @@ std::string TextoTipoVenda(const std::string& ven_024);
 // negated: counted minus balance).
 std::string TextoResumidoCaixa(const TDataSet& resumo, int largura);
 
+// The detailed ticket of the current row of a summary query: 42 columns of tagged text.
+std::string TextoDetalhadoCaixa(const TDataSet& resumo);
+
 // The shift report: the summary's labels and values on a report page, exported as PDF to
 // <pasta>/Caixa<opening date dd-mm-yyyy>(cod-<shift>).pdf, overwriting. The file's path; empty
 // when the shift does not exist.
@@ -76,6 +79,8 @@ public:
     void SelecionaCaixa(int linha);
     // "Imprimir" / "Resumido": the ticket text (empty when no shift is selected; then the message).
     std::string ImprimeRelatorioResumidoCaixa();
+    // "Imprimir" / "Detalhado": likewise.
+    std::string ImprimeRelatorioDetalhadoCaixa();
     void btnReabrirCaixaClick();
     // A report button: the report `indice` of the selected shift, previewed; false when there was
     // nothing to show (its message then).

@@ -265,6 +265,16 @@ TEST_F(CaixaStatus, EveryReportOfTheShiftRendersToPdfWithItsTitleAndTotals) {
         EXPECT_NE(texto.find(esperados[i].second), std::string::npos) << texto;
         EXPECT_NE(texto.find("USUÁRIO: BRUNO"), std::string::npos);
     }
+    // The detailed ticket of the same shift.
+    Sql("insert into trocogarcom (id_caixa, id_empresa, id_usuario, id_venda, valor) values (1, 1, 1, 2, 3.5)");
+    auto q = CriaQuery();
+    ASSERT_TRUE(AbreResumoCaixa(*q, 1, 1));
+    std::string detalhado = TextoDetalhadoCaixa(*q);
+    for (const std::string& t : {FormatDateTime("dd/mm/yyyy", q->FieldByName("data_abertura").AsDateTime()),
+                                 FormatDateTime("hh:nn", q->FieldByName("hora_abertura").AsDateTime())})
+        for (size_t p; (p = detalhado.find(t)) != std::string::npos;) detalhado.replace(p, t.size(), "{ABERTURA}");
+    EXPECT_EQ(detalhado, Golden("detalhado_caixa.txt"));
+
     // A shift without withdrawals has nothing to show.
     Sql("delete from caixaitem where tipo_movimento = 'S' and classificacao in ('R', 'D')");
     TPreparedReport vazio;
