@@ -554,7 +554,10 @@ TfrmCaixaStatus::TfrmCaixaStatus(QWidget* sender) : QDialog(sender) {
     btnImprimirResumido->setObjectName("btnImprimirResumido");
     btnReabrirCaixa = new QPushButton("Reabrir Caixa", this);
     btnReabrirCaixa->setObjectName("btnReabrirCaixa");
+    btnImprimirDetalhado = new QPushButton("Detalhado", this);
+    btnImprimirDetalhado->setObjectName("btnImprimirDetalhado");
     botoes->addWidget(btnImprimirResumido);
+    botoes->addWidget(btnImprimirDetalhado);
     botoes->addWidget(btnReabrirCaixa);
     v->addLayout(botoes);
     auto* relatorios = new QGridLayout;
@@ -585,6 +588,12 @@ TfrmCaixaStatus::TfrmCaixaStatus(QWidget* sender) : QDialog(sender) {
     connect(btnImprimirResumido, &QPushButton::clicked, this, [this] {
         RunGuarded([this] {
             const std::string texto = ImprimeRelatorioResumidoCaixa();
+            if (!texto.empty()) ImprimeTicket("CAIXA", texto);
+        });
+    });
+    connect(btnImprimirDetalhado, &QPushButton::clicked, this, [this] {
+        RunGuarded([this] {
+            const std::string texto = ImprimeRelatorioDetalhadoCaixa();
             if (!texto.empty()) ImprimeTicket("CAIXA", texto);
         });
     });

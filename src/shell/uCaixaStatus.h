@@ -66,6 +66,7 @@ public:
     QTableWidget* grdCaixas;
     QLabel* lblResumo;
     QPushButton* btnImprimirResumido;
+    QPushButton* btnImprimirDetalhado;
     QPushButton* btnReabrirCaixa;
     std::vector<QPushButton*> btnRelatorios;
     std::unique_ptr<TQuery> qrCaixa;
