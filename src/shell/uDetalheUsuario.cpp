@@ -341,8 +341,13 @@ void TfrmDetalheUsuario::Grava(bool inserindo) {
         valores.push_back(valor);
     }
     valores.push_back(id_);
-    // Inside the transaction that holds the row's lock; its commit releases it.
-    ExecutaSQLParametros("update usuarios set " + sets + " where usu_001 = :id", valores, ConexaoEdicao());
+    // Inside the transaction that holds the row's lock; its commit releases it. A refused update
+    // undoes only its own savepoint, so the row stays locked for another try.
+    {
+        TTransacao tentativa(ConexaoEdicao());
+        ExecutaSQLParametros("update usuarios set " + sets + " where usu_001 = :id", valores, ConexaoEdicao());
+        tentativa.Commit();
+    }
     if (bloqueio_) bloqueio_->Commit();
     LiberaBloqueio();
 }

@@ -121,6 +121,14 @@ TEST_F(Usuarios, EdicaoMantemLoginESenhaESegundoEditorERecusadoNaHora) {
     segundo->edSenha->setText("novo");
     ASSERT_TRUE(segundo->btSalvarClick());
     EXPECT_TRUE(VerificaSenha("novo", Valor("select usu_004 from usuarios where usu_001 = 3")));
+    // A login taken meanwhile by another workstation: refused by the database, the edit goes on.
+    ASSERT_TRUE(primeiro->btEditarClick());
+    primeiro->edLogin->setText("gerente2");
+    Sql("update usuarios set usu_003 = 'GERENTE2' where usu_001 = 2");
+    EXPECT_FALSE(primeiro->btSalvarClick());
+    EXPECT_EQ(dialogs.LastMessage(), "Já existe usuário com o login informado!");
+    primeiro->edLogin->setText("joao");
+    ASSERT_TRUE(primeiro->btSalvarClick());
     // Cancelling releases it as well.
     ASSERT_TRUE(primeiro->btEditarClick());
     primeiro->btCancelarClick();
