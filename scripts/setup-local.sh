@@ -57,3 +57,7 @@ if [ "$new" = 1 ]; then
 fi
 "$setup" servidor --pasta "$prog" --servidor 127.0.0.1 --porta "$port" --banco vantre --usuario postgres
 "$setup" modulos --pasta "$prog" --chaves CKPERMITEACESSOMESAECOMANDA,CKPERMITEACESSOPDV,CKPERMITEACESSODELIVERY,CKPERMITEACESSOFECHAMENTODECONTAS,CKPERMITEACESSOMONITORPREPARO,CKPERMITEACESSOBALCAO,CHECKBOX1,CHECKBOX2
+# The demo's receipt printer of the cash register prints into a file of the program folder.
+mkdir -p "$prog/impressoes"
+"$setup" impressora --pasta "$prog" --papel CAIXA --porta "$prog/impressoes/CAIXA.txt"
+"$setup" texto --pasta "$prog" --chave CXMODOIMPCAIXA --valor 1

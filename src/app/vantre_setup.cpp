@@ -10,6 +10,11 @@
 //                                                      sets U's password to the installation's default
 //                                                      database password (sent as a SCRAM verifier only)
 //   vantre-setup modulos     --pasta P --chaves K1,K2,...
+//   vantre-setup texto       --pasta P --chave K --valor V
+//                                                      a text key of CONF/CONFIGURACAO.XML, when not set
+//   vantre-setup impressora  --pasta P --papel CAIXA --porta PORTA
+//                                                      CONF/IMP_<papel>.xml: an ESC/POS printer of 48
+//                                                      columns in CP850 on the port given, when missing
 //                                                      switches the workstation keys on in CONF/CONFIGURACAO.XML
 //                                                      (the sale modules the ribbon offers)
 //   vantre-setup hash-senha                            reads a password on standard input, prints its hash
@@ -19,6 +24,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <string>
@@ -29,7 +35,10 @@
 #include "base/ProgramFolder.h"
 #include "base/SettingsStore.h"
 #include "base/TextUtils.h"
+#include "base/Text.h"
 #include "base/Workstation.h"
+#include "devices/DAZaPosPrinterConfig.h"
+#include "devices/DAZaPosPrinterTypes.h"
 #include "shell/ArquivoServidor.h"
 
 using namespace vantre;
@@ -118,6 +127,29 @@ int Modulos(const std::map<std::string, std::string>& o) {
     return 0;
 }
 
+int Texto(const std::map<std::string, std::string>& o) {
+    UseFolder(o);
+    const std::string arquivo = ArquivoConfiguracao();
+    CriaArquivoConfiguracao(arquivo, VersaoArquivo(""));
+    const std::string chave = Required(o, "chave");
+    if (LerTextoXML(chave, arquivo, "").empty()) GravaTextoXML(chave, Required(o, "valor"), arquivo);
+    return 0;
+}
+
+int Impressora(const std::map<std::string, std::string>& o) {
+    UseFolder(o);
+    const std::string arquivo = ArquivoConfigImpressoraPOS(UpperCase(Required(o, "papel")));
+    if (std::filesystem::exists(arquivo)) return 0;  // the workstation's own settings stay
+    CriaConfigImpressoraPOS(arquivo);
+    GravaNumeroXML("MODELO", ppEscPosEpson, arquivo);
+    GravaTextoXML("PORTA", Required(o, "porta"), arquivo);
+    GravaNumeroXML("COLUNAS", 48, arquivo);
+    GravaNumeroXML("PAGINADECODIGO", pc850, arquivo);
+    GravaLogicoXML("TRADUZIRTAGS", true, arquivo);
+    GravaNumeroXML("LINHASPULAR", 4, arquivo);
+    return 0;
+}
+
 int HashSenha() {
     std::string senha;
     std::getline(std::cin, senha);
@@ -130,7 +162,7 @@ int HashSenha() {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "uso: vantre-setup instalacao|servidor|senha-banco|modulos|hash-senha|versao [opções]\n");
+        std::fprintf(stderr, "uso: vantre-setup instalacao|servidor|senha-banco|modulos|texto|impressora|hash-senha|versao [opções]\n");
         return 2;
     }
     const std::string cmd = argv[1];
@@ -145,6 +177,8 @@ int main(int argc, char** argv) {
         if (cmd == "servidor") return Servidor(o);
         if (cmd == "senha-banco") return SenhaBanco(o);
         if (cmd == "modulos") return Modulos(o);
+        if (cmd == "impressora") return Impressora(o);
+        if (cmd == "texto") return Texto(o);
         std::fprintf(stderr, "vantre-setup: comando desconhecido: %s\n", cmd.c_str());
         return 2;
     } catch (const std::exception& e) {

@@ -27,6 +27,7 @@ bash "$root/scripts/setup-local.sh" "$prog" "$pgdir" "$port"
 [ "$key1" = "$(md5sum "$prog/CONF/INSTALACAO.INI")" ] || fail "the installation file was rewritten"
 [ "$(stat -c %a "$prog/CONF/INSTALACAO.INI")" = 600 ] || fail "INSTALACAO.INI is not mode 0600"
 grep -q 'SERVER="127.0.0.1"' "$prog/CONF/SERVER.XML" || fail "SERVER.XML does not name 127.0.0.1"
+grep -q "NOME=\"PORTA\"" "$prog/CONF/IMP_CAIXA.xml" || fail "the demo receipt printer of the cash register is not set up"
 
 psql_owner() {
   if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- psql -X -q -At -h "$pgdir/socket" -p "$port" -U postgres "$@"

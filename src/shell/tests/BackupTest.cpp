@@ -134,8 +134,10 @@ TEST_F(Backup, FalhasSaoInformadasENuncaComoSucesso) {
         EXPECT_FALSE(ExecutaBackup(true)) << c.mensagem;
         EXPECT_EQ(dialogs.LastMessage().rfind(c.mensagem, 0), 0u) << dialogs.LastMessage();
         EXPECT_FALSE(dialogs.LastMessage().find("sucesso") != std::string::npos);
-        if (!c.repositorio.empty()) EXPECT_TRUE(ListaArquivos(c.repositorio + "/*.zip").empty()) << c.repositorio;
-        if (!c.repositorio.empty()) EXPECT_TRUE(ListaArquivos(c.repositorio + "/*.backup").empty()) << c.repositorio;
+        if (!c.repositorio.empty()) {
+            EXPECT_TRUE(ListaArquivos(c.repositorio + "/*.zip").empty()) << c.repositorio;
+            EXPECT_TRUE(ListaArquivos(c.repositorio + "/*.backup").empty()) << c.repositorio;
+        }
     }
     EXPECT_NE(pasta.Read("bk2/Log_15_12_2026_09_05.txt").find("banco_que_nao_existe"), std::string::npos);
     DefineConexaoPadrao(&conexao);
