@@ -1,6 +1,8 @@
 // AbreSQL of a one-row query, the program's most used procedure, on a local database.
 #include <benchmark/benchmark.h>
 
+#include "BenchConexao.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -8,17 +10,9 @@
 
 namespace {
 
-std::string Env(const char* name, const char* def) {
-    const char* v = std::getenv(name);
-    return v && *v ? v : def;
-}
-
 void BM_AbreSQLUmaLinha(benchmark::State& state) {
     vantre::TConexao c;
-    c.Server = Env("VANTRE_PGHOST", "127.0.0.1");
-    c.Port = Env("VANTRE_PGPORT", "5432");
-    c.UserName = Env("VANTRE_PGUSER", "postgres");
-    c.Database = Env("VANTRE_PGDATABASE", "postgres");
+    vantre::bench::DefineConexaoBench(c, "postgres");
     try {
         c.Connect();
     } catch (const vantre::Exception& e) {

@@ -2,6 +2,8 @@
 // total, as the order screens run them after every change of a table's lines.
 #include <benchmark/benchmark.h>
 
+#include "BenchConexao.h"
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -12,19 +14,11 @@ namespace {
 
 using namespace vantre;
 
-std::string Env(const char* name, const char* def) {
-    const char* v = std::getenv(name);
-    return v && *v ? v : def;
-}
-
 // Company 91 with sale 1 of 50 lines; removed at the end.
 class Banco {
 public:
     bool Abre(benchmark::State& state) {
-        c.Server = Env("VANTRE_PGHOST", "127.0.0.1");
-        c.Port = Env("VANTRE_PGPORT", "5432");
-        c.UserName = Env("VANTRE_PGUSER", "postgres");
-        c.Database = Env("VANTRE_PGDATABASE", "vantre_template");
+        vantre::bench::DefineConexaoBench(c, "vantre_template");
         try {
             c.Connect();
             Limpa();

@@ -107,12 +107,12 @@ private:
     }
 
     // "name" or "name:mask" (a FormatFloat mask for numeric values).
-    std::string Value(const std::string& spec, bool& found) const {
-        std::string name = spec, mask;
-        const size_t colon = spec.find(':');
+    std::string Value(const std::string& marcador, bool& found) const {
+        std::string name = marcador, mask;
+        const size_t colon = marcador.find(':');
         if (colon != std::string::npos) {
-            name = spec.substr(0, colon);
-            mask = spec.substr(colon + 1);
+            name = marcador.substr(0, colon);
+            mask = marcador.substr(colon + 1);
         }
         std::string v;
         double number = 0;
