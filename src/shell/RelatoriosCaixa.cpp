@@ -95,6 +95,20 @@ std::vector<RelatorioCaixa> Monta() {
                   {"LUCRO", dinheiro("lucro"), 140, true}},
                  "categoria", "CATEGORIA: [categoria]", "TOTAL CATEGORIA " + soma("lucro"),
                  "LUCRO TOTAL " + soma("lucro"), ""});
+    r.push_back({"Produtos Devolvidos", "PRODUTOS DEVOLVIDOS",
+                 "select v.ven_001, 'VENDA ' || v.ven_001 || ' - ' ||" TIPO_VENDA "|| ' CUPOM ' ||"
+                 " coalesce(v.numero_cupom::text, '') || ' RESPONSÁVEL: ' || coalesce(u.usu_002, '') as venda,"
+                 " m.mat_003, sum(d.quantidade) as qtde, sum(coalesce(d.quantidade * vi.ite_005 /"
+                 " nullif(vi.ite_002, 0), 0)) as valor from devolucaoitem d join venda v on v.ven_001=d.id_venda"
+                 " and v.emp_001=d.id_empresa join vendaitem vi on vi.emp_001=d.id_empresa and"
+                 " vi.ven_001=d.id_venda and vi.ite_001=d.id_vendaitem join materiais m on m.mat_001=vi.mat_001"
+                 " and m.emp_001=vi.emp_001 left join usuarios u on u.usu_001=d.id_usuario"
+                 " where d.id_caixa=$1 and d.id_empresa=$2"
+                 " group by v.ven_001, v.ven_024, v.numero_cupom, u.usu_002, m.mat_003"
+                 " order by v.ven_001, u.usu_002, m.mat_003",
+                 {{"PRODUTO", "[mat_003]", 320}, {"QTDE.", "[qtde:#,##0.000]", 110, true},
+                  {"VALOR", dinheiro("valor"), 130, true}},
+                 "venda", "[venda]", "SUB TOTAL " + soma("valor"), "TOTAL " + soma("valor"), kNota});
     r.push_back({"Resumo de delivery e taxa de serviço", "ACRÉSCIMOS E TAXAS EM VENDAS",
                  "select" TIPO_VENDA "as tipo_venda, sum(v.ven_008 - coalesce(v.valor_couvert_f, 0) -"
                  " coalesce(v.valor_couvert_m, 0)) as taxa, sum(coalesce(v.caixinha_entregador, 0)) as caixinha from"

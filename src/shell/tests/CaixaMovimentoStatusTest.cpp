@@ -230,7 +230,10 @@ TEST_F(CaixaStatus, EveryReportOfTheShiftRendersToPdfWithItsTitleAndTotals) {
         "update venda set id_caixa_abertura = 1, ven_027 = 'DESISTIU' where ven_001 = 6;"
         "update venda set b_taxa_entrega = true where ven_001 = 2;"
         "update venda set ven_038 = '3526', numero_cupom = 77 where ven_001 = 5;"
-        "update venda set cli_001 = 1 where ven_001 = 4");
+        "update venda set cli_001 = 1 where ven_001 = 4;"
+        // Two returns of one line add up; a return booked in another shift stays out.
+        "insert into devolucaoitem (id_venda, id_empresa, id_vendaitem, quantidade, id_usuario, id_caixa) values"
+        " (3, 1, 1, 0.25, 2, 1), (3, 1, 1, 0.25, 2, 1), (2, 1, 1, 0.0625, 1, 1), (1, 1, 1, 1, 1, 99)");
     const std::pair<const char*, const char*> esperados[] = {
         {"RELATÓRIO DE RETIRADAS", "TOTAL 34,00"},
         {"RELATÓRIO DE SUPRIMENTOS", "TOTAL 57,00"},
@@ -240,6 +243,7 @@ TEST_F(CaixaStatus, EveryReportOfTheShiftRendersToPdfWithItsTitleAndTotals) {
         {"DESCONTO NOS ITENS", "TOTAL 1,50"},
         {"DESCONTO EM VENDAS", "TOTAL 5,00 115,00"},
         {"LUCRO DOS PRODUTOS VENDIDOS", "LUCRO TOTAL 215,00"},
+        {"PRODUTOS DEVOLVIDOS", "TOTAL 12,50"},
         {"ACRÉSCIMOS E TAXAS EM VENDAS", "TOTAL 16,00 4,00"},
         {"ACRÉSCIMOS E TAXAS EM VENDAS", "TOTAL GERAL 16,00"},
         {"TAXAS DE COUVERT", "TOTAL 5,00"},

@@ -66,7 +66,7 @@ protected:
         TelasTeste::TearDown();
     }
     void Limpa() {
-        Sql("delete from caixaitem; delete from venda_pag_antecipado; delete from encerravendaitem;"
+        Sql("delete from devolucaoitem; delete from caixaitem; delete from venda_pag_antecipado; delete from encerravendaitem;"
             " delete from encerravenda; delete from vendaitem; delete from venda; delete from caixa;"
             " delete from movimentocontacorrente; delete from contacorrente; delete from formapgto;"
             " delete from clientes where emp_001 = 1; delete from materiais where emp_001 = 1;"
