@@ -23,6 +23,7 @@
 #include "shell/CaixaContaCorrente.h"
 #include "shell/EmissaoFiscal.h"
 #include "shell/Funcao_DB.h"
+#include "shell/RelatoriosTicketCaixa.h"
 #include "shell/ServicosCaixa.h"
 #include "shell/Telas.h"
 #include "shell/TextoTicket.h"
@@ -394,7 +395,6 @@ void TfrmCaixaAberturaFechamento::LancaMovimento(const std::string& tipo) {
 }
 
 void TfrmCaixaAberturaFechamento::ImprimeTicket(const std::string& titulo, int id_caixa) {
-    if (Trim(LerTextoExato("CXMODOIMPCAIXA", ArquivoConfiguracao(), "")) != "1") return;
     DadosTicketCaixa d;
     d.titulo = titulo;
     d.fechamento = tmovimento != "A";
@@ -417,8 +417,13 @@ void TfrmCaixaAberturaFechamento::ImprimeTicket(const std::string& titulo, int i
     d.outros = Valor(edValorOutros);
     d.observacao = mmObservacao->toPlainText().toStdString();
     d.data_hora = FormatDateTime("dd/mm/yyyy hh:nn", Clock::Now());
-    TextoTicket = TextoTicketAberturaFechamento(
-        d, d.fechamento ? TotaisFormaPagamento(id_caixa, ProjetoAtual().iEmp) : std::vector<TotalFormaPagamento>{});
+    const std::vector<TotalFormaPagamento> totais =
+        d.fechamento ? TotaisFormaPagamento(id_caixa, ProjetoAtual().iEmp) : std::vector<TotalFormaPagamento>{};
+    if (Trim(LerTextoExato("CXMODOIMPCAIXA", ArquivoConfiguracao(), "")) != "1") {
+        ImprimeRelatorioTicketCaixa(RelatorioAberturaFechamentoCaixa(d, totais), titulo);
+        return;
+    }
+    TextoTicket = TextoTicketAberturaFechamento(d, totais);
     vantre::ImprimeTicket("CAIXA", TextoTicket);
 }
 

@@ -17,6 +17,7 @@
 #include "base/SettingsStore.h"
 #include "base/Text.h"
 #include "shell/Funcao_DB.h"
+#include "shell/RelatoriosTicketCaixa.h"
 #include "shell/ServicosCaixa.h"
 #include "shell/TextoTicket.h"
 #include "shell/Transacao.h"
@@ -234,10 +235,20 @@ bool TfrmCaixaLancaMovimento::btnConfirmaClick() {
                                retirada_ ? "Sangria de caixa" : "Suprimento de caixa", Clock::Now(), 0, 0, 0);
         t.Commit();
     }
-    if (Trim(LerTextoExato("CXMODOIMPCAIXA", ArquivoConfiguracao(), "")) == "1") {
-        std::string usuario;
-        BuscaValorString(usuario, "select usu_002 from usuarios where usu_001 = :usuario", {id_usuario_caixa}, "",
-                         false);
+    std::string usuario;
+    BuscaValorString(usuario, "select usu_002 from usuarios where usu_001 = :usuario", {id_usuario_caixa}, "", false);
+    if (Trim(LerTextoExato("CXMODOIMPCAIXA", ArquivoConfiguracao(), "")) != "1") {
+        DadosMovimentoCaixa d;
+        d.titulo = titulo;
+        d.usuario = usuario;
+        d.data_hora = FormatDateTime("dd/mm/yyyy hh:mm", Clock::Now());
+        d.descricao = obs;
+        d.valor = FormatFloat("0.00", valor);
+        d.hora_abertura = FormatDateTime("hh:mm", p.dCaixaHoraAbertura);
+        d.data_abertura = FormatDateTime("dd/mm/yyyy", p.dCaixaDataAbertura);
+        d.forma = cbFormaPagamento->currentIndex() >= 0 ? cbFormaPagamento->currentText().toStdString() : "";
+        ImprimeRelatorioTicketCaixa(RelatorioMovimentoCaixa(d), titulo);
+    } else {
         TextoTicket = TextoTicketMovimento(
             titulo, usuario, p.iIDCaixa,
             FormatDateTime("dd/mm/yyyy", p.dCaixaDataAbertura) + " " + FormatDateTime("hh:mm", p.dCaixaHoraAbertura),
