@@ -25,6 +25,7 @@
 #include "base/Workstation.h"
 #include "shell/ArquivoServidor.h"
 #include "shell/ArquivosExportacao.h"
+#include "shell/EnvioEmailFechamento.h"
 #include "shell/Funcao_DB.h"
 #include "shell/ImpressoraPOS.h"
 #include "shell/Telas.h"
@@ -141,6 +142,7 @@ void TfrmMenu::FormCreate() {
     // The process-wide date form is base's "dd/mm/yyyy hh:nn:ss".
     DefineConexaoPadrao(&conexao);
     InstalaServicosImpressora();
+    InstalaEnvioEmailFechamento();
     qrEmpresa = std::make_unique<TQuery>(conexao);
     qrAux1 = std::make_unique<TQuery>(conexao);
     qrAux2 = std::make_unique<TQuery>(conexao);

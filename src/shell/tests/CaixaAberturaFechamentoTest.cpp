@@ -4,13 +4,20 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <chrono>
+#include <thread>
 
 #include "CaixaTeste.h"
 #include "base/ProgramFolder.h"
 #include "shell/EmissaoFiscal.h"
+#include "shell/Email.h"
+#include "shell/EnvioEmailFechamento.h"
 #include "shell/uCaixaAberturaFechamento.h"
 #include "shell/uCaixaLancaMovimento.h"
 #include "shell/uCaixaStatus.h"
+#include "support/CupsTestServer.h"
+#include "support/SmtpTestServer.h"
+#include "support/TestPki.h"
 
 using namespace vantre;
 using namespace vantre::test;
@@ -291,4 +298,71 @@ TEST_F(CaixaAberturaFechamento, TheClosingHandsTheShiftReportAsPdfToTheEmailSend
     EXPECT_EQ(e.anexo, ProgramFolder::File("tmp") + "/Caixa" + hoje + "(cod-1).pdf");
     EXPECT_NE(texto.find("SALDO INFORMADO"), std::string::npos) << texto;
     EXPECT_NE(texto.find("R$ -10,00"), std::string::npos) << texto;  // counted 90 of a balance of 100
+}
+
+TEST_F(CaixaAberturaFechamento, TheInstalledSenderDeliversTheShiftReportPdfInTheBackground) {
+    SmtpTestServer smtp(SmtpTestServer::Modo::Smtps, "caixa@vantre.test", "segredo");
+    Projeto& p = ProjetoAtual();
+    p.emailSmtp = "localhost";  // the test certificate names localhost
+    p.emailPorta = std::to_string(smtp.Port());
+    p.emailUser = "caixa@vantre.test";
+    p.emailPass = "segredo";
+    p.emailssl = "S";
+    p.emailtls = "N";
+    GravaTextoXML(kChaveCertificadosEmail, TestPki::Instance().CaPemFile(), ArquivoConfiguracao());
+    GravaLogicoXML("CKFECHAMENTOCAIXAEMAIL", true, ArquivoConfiguracao());
+    GravaTextoXML("EDEMAILFECHAMENTOCAIXA", "gerente@example.com", ArquivoConfiguracao());
+    InstalaEnvioEmailFechamento();
+    AbreCaixa("100,00");
+    const std::string anexo =
+        ProgramFolder::File("tmp") + "/Caixa" + FormatDateTime("dd-mm-yyyy", p.dCaixaDataAbertura) + "(cod-1).pdf";
+    {
+        auto t = Fechamento();
+        ASSERT_TRUE(t);
+        t->edValorDinheiro->setText("90,00");
+        ASSERT_TRUE(t->btnConfirmaClick());
+    }  // the screen is gone; its send goes on
+    AguardaEnviosEmailFechamento();
+    DefineEnvioEmailFechamento(nullptr);
+    const auto msgs = smtp.Messages();
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0].To, std::vector<std::string>{"gerente@example.com"});
+    EXPECT_NE(msgs[0].Data.find("Fechamento de caixa"), std::string::npos);
+    EXPECT_NE(msgs[0].Data.find(std::filesystem::path(anexo).filename().string()), std::string::npos) << msgs[0].Data;
+    EXPECT_NE(msgs[0].Data.find("JVBERi0"), std::string::npos);  // "%PDF-" in base64
+    EXPECT_FALSE(std::filesystem::exists(anexo));  // deleted once the server took it
+}
+
+TEST_F(CaixaAberturaFechamento, WithoutAReceiptPrinterTheOpeningTicketPrintsAsAReportOnTheCashQueue) {
+    CupsTestServer& cups = CupsTestServer::Instance();
+    GravaTextoXML("CXMODOIMPCAIXA", "0", ArquivoConfiguracao());
+    GravaTextoXML("CAMIMPCAIXA", cups.Queue(), ArquivoConfiguracao());
+    const size_t antes = cups.Output().size();
+    AbreCaixa("100,00", "FUNDO");
+    EXPECT_TRUE(impressos.empty());  // nothing went to the receipt printer
+    std::string saida = cups.WaitOutput(antes + 1);
+    for (int i = 0; i < 50 && saida.find("%%EOF", antes) == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        saida = cups.Output();
+    }
+    ASSERT_GT(saida.size(), antes);
+    pasta.Write("ticket.pdf", saida.substr(antes));
+    std::string texto;
+    FILE* p = popen(("pdftotext -raw '" + pasta.File("ticket.pdf") + "' - 2>/dev/null").c_str(), "r");
+    ASSERT_TRUE(p);
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) texto.append(buf, n);
+    pclose(p);
+    for (const char* esperado : {"ABERTURA DE CAIXA", "USUÁRIO ABERTURA: BRUNO", "DINHEIRO: 100,00", "FUNDO"})
+        EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
+    EXPECT_EQ(texto.find("TOTALIZADOR"), std::string::npos);
+
+    // A queue that does not exist is told; the closing still goes through.
+    GravaTextoXML("CAMIMPCAIXA", "VANTRE_SEM_FILA", ArquivoConfiguracao());
+    auto t = Fechamento();
+    ASSERT_TRUE(t);
+    t->edValorDinheiro->setText("100,00");
+    ASSERT_TRUE(t->btnConfirmaClick());
+    EXPECT_NE(dialogs.LastMessage().find("Não foi possível imprimir o comprovante do caixa"), std::string::npos)
+        << dialogs.LastMessage();
 }
