@@ -41,12 +41,7 @@ TfrmDetalheCidade::TfrmDetalheCidade(QWidget* owner, int id_cidade)
     setObjectName("frmDetalheCidade");
     setWindowTitle("Cadastro de Cidade");
     auto* f = new QFormLayout(pnPrincipal);
-    auto campo = [&](const char* nome, const char* rotulo) {
-        auto* e = new QLineEdit(pnPrincipal);
-        e->setObjectName(nome);
-        f->addRow(QString::fromUtf8(rotulo), e);
-        return e;
-    };
+    auto campo = [&](const char* nome, const char* rotulo) { return AdicionaCampoTexto(*f, nome, rotulo); };
     edCodigo = campo("edCodigo", "Código");
     edCodigo->setEnabled(false);
     edCidade = campo("edCidade", "Cidade");

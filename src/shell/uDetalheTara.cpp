@@ -40,12 +40,7 @@ TfrmDetalheTara::TfrmDetalheTara(QWidget* owner, int id_tara)
     setObjectName("frmDetalheTara");
     setWindowTitle("Cadastro de Taras");
     auto* f = new QFormLayout(pnPrincipal);
-    auto campo = [&](const char* nome, const char* rotulo) {
-        auto* e = new QLineEdit(pnPrincipal);
-        e->setObjectName(nome);
-        f->addRow(QString::fromUtf8(rotulo), e);
-        return e;
-    };
+    auto campo = [&](const char* nome, const char* rotulo) { return AdicionaCampoTexto(*f, nome, rotulo); };
     edCodigo = campo("edCodigo", "Código");
     edCodigo->setEnabled(false);
     edDescricao = campo("edDescricao", "Descricao");

@@ -96,13 +96,7 @@ TfrmDetalheUsuario::TfrmDetalheUsuario(QWidget* sender, int id_usuario) : TfrmMo
     auto* v = new QVBoxLayout(pnPrincipal);
     auto* cadastro = new QGroupBox("Cadastro", pnPrincipal);
     auto* f = new QFormLayout(cadastro);
-    auto campo = [&](const char* nome, const char* rotulo) {
-        auto* e = new QLineEdit(cadastro);
-        e->setObjectName(nome);
-        e->setMaxLength(30);
-        f->addRow(QString::fromUtf8(rotulo), e);
-        return e;
-    };
+    auto campo = [&](const char* nome, const char* rotulo) { return AdicionaCampoTexto(*f, nome, rotulo, 30); };
     edCodigo = campo("edCodigo", "Código");
     edCodigo->setEnabled(false);
     edNome = campo("edNome", "Nome");

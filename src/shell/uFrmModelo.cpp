@@ -1,5 +1,8 @@
 #include "shell/uFrmModelo.h"
 
+#include <QFormLayout>
+#include <QLineEdit>
+
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -37,6 +40,14 @@ QPushButton* TfrmModelo::AdicionaBotao(const QString& nome, const QString& capti
     b->setMinimumHeight(35);
     botoes_->insertWidget(1, b);  // after the stretch: left of the buttons placed before
     return b;
+}
+
+QLineEdit* AdicionaCampoTexto(QFormLayout& layout, const char* nome, const char* rotulo, int tamanho) {
+    auto* e = new QLineEdit(layout.parentWidget());
+    e->setObjectName(nome);
+    if (tamanho > 0) e->setMaxLength(tamanho);
+    layout.addRow(QString::fromUtf8(rotulo), e);
+    return e;
 }
 
 }  // namespace vantre

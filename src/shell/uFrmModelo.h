@@ -6,7 +6,9 @@
 #include <QDialog>
 #include <QFrame>
 
+class QFormLayout;
 class QHBoxLayout;
+class QLineEdit;
 class QPushButton;
 
 namespace vantre {
@@ -32,5 +34,9 @@ protected:
 private:
     QHBoxLayout* botoes_;
 };
+
+// A line edit named `nome` added to a form layout under the caption `rotulo` (UTF-8), in the
+// layout's widget; `tamanho` > 0 limits its length.
+QLineEdit* AdicionaCampoTexto(QFormLayout& layout, const char* nome, const char* rotulo, int tamanho = 0);
 
 }  // namespace vantre

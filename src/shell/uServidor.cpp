@@ -1,4 +1,5 @@
 #include "shell/uServidor.h"
+#include "shell/uFrmModelo.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -32,12 +33,7 @@ TfrmServidor::TfrmServidor(QWidget* owner, TConexao& conexao) : TfrmPadrao(owner
     setObjectName("frmServidor");
     setWindowTitle("Informe o Servidor");
     auto* f = new QFormLayout(Corpo());
-    auto campo = [&](const char* nome, const char* rotulo) {
-        auto* e = new QLineEdit(Corpo());
-        e->setObjectName(nome);
-        f->addRow(QString::fromUtf8(rotulo), e);
-        return e;
-    };
+    auto campo = [&](const char* nome, const char* rotulo) { return AdicionaCampoTexto(*f, nome, rotulo); };
     edServidor = campo("edServidor", "Servidor");
     edPort = campo("edPort", "Porta");
     edUserName = campo("edUserName", "Usuário");
