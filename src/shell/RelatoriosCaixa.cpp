@@ -1,5 +1,6 @@
 #include "shell/RelatoriosCaixa.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "base/Format.h"
@@ -63,13 +64,18 @@ std::vector<RelatorioCaixa> Monta() {
                  "TOTAL GERAL " + soma("valor_total_item"), kNota});
     r.push_back({"Cancelamentos de Produtos", "PRODUTOS CANCELADOS",
                  "select v.ven_001, 'VENDA ' || v.ven_001 || ' - ' ||" TIPO_VENDA "|| ' CUPOM ' ||"
-                 " coalesce(v.numero_cupom::text, '') as venda, m.mat_003, sum(vi.ite_002) as qtde, sum(vi.ite_005)"
+                 " coalesce(v.numero_cupom::text, '') as venda, case when v.ven_024='M' then 'Mesa ' ||"
+                 " coalesce(v.ven_025::text, '') else" TIPO_VENDA "end as origem, (select u.usu_002 from caixa c"
+                 " join usuarios u on u.usu_001=c.id_usuario where c.id_caixa=$1 and c.id_empresa=$2) as usuario,"
+                 " coalesce(to_char(v.dat_001_1, 'DD/MM/YYYY HH24:MI'), '') as pedido, m.mat_003,"
+                 " sum(vi.ite_002) as qtde, sum(vi.ite_005)"
                  " as valor, coalesce(max(case when vi.sit_001=2 then vi.justificativa_cancelamento"
                  " else v.ven_027 end), '') as motivo from venda v join vendaitem vi on vi.emp_001=v.emp_001 and"
                  " vi.ven_001=v.ven_001 join materiais m on m.mat_001=vi.mat_001 and m.emp_001=vi.emp_001"
                  " where v.emp_001=$2 and ((vi.sit_001=2 and v.ven_001 in (select ci.id_venda from caixaitem ci"
                  " where ci.id_empresa=$2 and ci.id_caixa=$1)) or (v.sit_001=2 and v.id_caixa_abertura=$1))"
-                 " group by v.ven_001, v.ven_024, v.numero_cupom, m.mat_003 order by v.ven_001, m.mat_003",
+                 " group by v.ven_001, v.ven_024, v.ven_025, v.numero_cupom, v.dat_001_1, m.mat_003"
+                 " order by v.ven_001, m.mat_003",
                  {{"PRODUTO", "[mat_003]", 260}, {"QTDE.", "[qtde:#,##0.000]", 90, true},
                   {"VALOR", dinheiro("valor"), 110, true}, {"", "Motivo: [motivo]", 240}},
                  "venda", "[venda]", "SUB TOTAL " + soma("valor"), "TOTAL " + soma("valor"), kNota});
@@ -87,7 +93,7 @@ std::vector<RelatorioCaixa> Monta() {
                  " valor_venda, coalesce('Cliente: ' || c.cli_001 || ' - ' || c.cli_002, '') as cliente from"
                  VENDAS_CAIXA "v left join clientes c on c.cli_001=v.cli_001 and c.emp_001=v.emp_001"
                  " where v.ven_007 > 0 order by v.ven_001",
-                 {{"VENDA", "[tipo]", 200}, {"", "[cliente]", 220}, {"VL. DESC.", dinheiro("ven_007"), 110, true},
+                 {{"VENDA", "[tipo]", 200}, {"", "[cliente]", 220, false, true}, {"VL. DESC.", dinheiro("ven_007"), 110, true},
                   {"VL. VENDA", dinheiro("valor_venda"), 110, true}},
                  "", "", "", "TOTAL " + soma("ven_007") + "   " + soma("valor_venda"), ""});
     r.push_back({"Lucro de Venda", "LUCRO DOS PRODUTOS VENDIDOS", PRODUTOS,
@@ -168,7 +174,12 @@ const std::vector<RelatorioCaixa>& RelatoriosCaixa() {
     return r;
 }
 
-bool PreparaRelatorioCaixa(size_t indice, int id_caixa, int id_empresa, TPreparedReport& saida) {
+bool RelatorioCaixaTemCliente(size_t indice) {
+    const auto& colunas = RelatoriosCaixa().at(indice).colunas;
+    return std::any_of(colunas.begin(), colunas.end(), [](const ColunaRelatorioCaixa& c) { return c.so_com_cliente; });
+}
+
+bool PreparaRelatorioCaixa(size_t indice, int id_caixa, int id_empresa, TPreparedReport& saida, bool nome_cliente) {
     const RelatorioCaixa& d = RelatoriosCaixa().at(indice);
     TConexao& conexao = ConexaoPadrao();
     const std::vector<ValorSql> valores = {std::to_string(id_caixa), std::to_string(id_empresa)};
@@ -220,7 +231,7 @@ bool PreparaRelatorioCaixa(size_t indice, int id_caixa, int id_empresa, TPrepare
     auto& det = rep.AddBand(TBandKind::Detail, 14);
     x = 0;
     for (const ColunaRelatorioCaixa& c : d.colunas) {
-        auto& t = rep.AddText(det, c.texto, x, 0, c.largura, 14);
+        auto& t = rep.AddText(det, c.so_com_cliente && !nome_cliente ? std::string() : c.texto, x, 0, c.largura, 14);
         if (c.direita) t.HAlign = THAlign::Right;
         x += c.largura;
     }

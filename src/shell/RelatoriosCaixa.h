@@ -16,6 +16,7 @@ struct ColunaRelatorioCaixa {
     std::string texto;  // "[campo]" or "[campo:#,##0.00]" ...
     double largura;
     bool direita = false;
+    bool so_com_cliente = false;  // printed only in the variant that names the customer
 };
 
 struct RelatorioCaixa {
@@ -30,7 +31,15 @@ struct RelatorioCaixa {
 const std::vector<RelatorioCaixa>& RelatoriosCaixa();
 
 // The report `indice` of the shift, ready to preview, print or export; false (and nothing in
-// `saida`) when its query has no rows.
-bool PreparaRelatorioCaixa(size_t indice, int id_caixa, int id_empresa, TPreparedReport& saida);
+// `saida`) when its query has no rows. Without `nome_cliente` the customer column stays blank.
+bool PreparaRelatorioCaixa(size_t indice, int id_caixa, int id_empresa, TPreparedReport& saida,
+                           bool nome_cliente = true);
+
+// Whether the report `indice` has a variant without the customer's name.
+bool RelatorioCaixaTemCliente(size_t indice);
+
+// The index of the cancelled-products report: its rows also carry the origin (`origem`), the
+// shift opener (`usuario`) and the sale's opening time (`pedido`, "dd/mm/yyyy hh:mm").
+constexpr size_t kRelatorioCancelamentos = 4;
 
 }  // namespace vantre

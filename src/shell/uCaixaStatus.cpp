@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -413,6 +414,38 @@ std::string TextoDetalhadoCaixa(const TDataSet& r) {
     l.push_back("                   ------- ---------------");
     l.push_back("TOTAL PRODUTOS:    " + AlinhaTexto(Format("%.1f", {qtdeProdutos}), "D", 7, " ") +
                 AlinhaTexto(dois(P), "D", 16, " "));
+    // 9. Audit: the cancelled-products report's rows. They carry one user (the opener) and one
+    // time (the sale's opening), which fill both columns of each pair.
+    auto cancelados = AbreDataSetRelatorio(ConexaoPadrao(), RelatoriosCaixa().at(kRelatorioCancelamentos).sql,
+                                           {std::to_string(id_caixa), std::to_string(emp)});
+    auto cancelado = [&](const char* nome) {
+        std::string t;
+        cancelados->FieldText(nome, t);
+        return t;
+    };
+    if (cancelados->RowCount() > 0) {
+        l.push_back(regra);
+        l.push_back("               AUDITORIA                  ");
+        l.push_back(regra);
+        l.push_back("");
+        l.push_back("-----------EXCLUSAO DE PRODUTOS-----------");
+        l.push_back("ORIGEM     FUNC.             AUTORIZ.     ");
+        l.push_back("DATA/HORA PED.             DATA/HORA EXCL.");
+        l.push_back("PRODUTO            QTDE.             VALOR");
+        l.push_back("MOTIVO                                    ");
+        l.push_back(regra);
+        for (cancelados->First(); !cancelados->Eof(); cancelados->Next()) {
+            const std::string usuario = cancelado("usuario"), pedido = cancelado("pedido");
+            l.push_back(AlinhaTexto(cancelado("origem"), "E", 11, " ") + AlinhaTexto(usuario, "E", 18, " ") +
+                        AlinhaTexto(usuario, "E", 13, " "));
+            l.push_back(AlinhaTexto(pedido, "E", 21, " ") + AlinhaTexto(pedido, "E", 21, " "));
+            l.push_back(AlinhaTexto(cancelado("mat_003"), "E", 18, " ") +
+                        AlinhaTexto(Format("%.1f", {StrToFloatDef(cancelado("qtde"), 0)}), "D", 6, " ") +
+                        AlinhaTexto(dois(StrToFloatDef(cancelado("valor"), 0)), "D", 18, " "));
+            l.push_back("MOTIVO: " + AlinhaTexto(cancelado("motivo"), "E", 27, " "));
+            l.push_back(regra);
+        }
+    }
     // 10. Conference values: the system's against the counted cash.
     l.push_back("---------VALORES DE CONFERENCIA-----------");
     l.push_back("FORMA PAG.    VL SIST.  VL. INFO  DIFEREN.");
@@ -564,6 +597,14 @@ TfrmCaixaStatus::TfrmCaixaStatus(QWidget* sender) : QDialog(sender) {
     for (const RelatorioCaixa& r : RelatoriosCaixa()) {
         auto* b = new QPushButton(QString::fromStdString(r.botao), this);
         b->setObjectName(QString("btnRelatorio%1").arg(btnRelatorios.size() + 1));
+        if (RelatorioCaixaTemCliente(btnRelatorios.size())) {
+            auto* menuCliente = new QMenu(b);
+            const size_t i = btnRelatorios.size();
+            for (bool nome : {true, false})
+                connect(menuCliente->addAction(nome ? "Imprime nome do Cliente" : "Não Imprime nome do Cliente"),
+                        &QAction::triggered, this, [this, i, nome] { RunGuarded([this, i, nome] { AbreRelatorio(i, nome); }); });
+            b->setMenu(menuCliente);
+        }
         relatorios->addWidget(b, int(btnRelatorios.size() / 3), int(btnRelatorios.size() % 3));
         btnRelatorios.push_back(b);
     }
@@ -599,7 +640,8 @@ TfrmCaixaStatus::TfrmCaixaStatus(QWidget* sender) : QDialog(sender) {
     });
     connect(btnReabrirCaixa, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnReabrirCaixaClick(); }); });
     for (size_t i = 0; i < btnRelatorios.size(); ++i)
-        connect(btnRelatorios[i], &QPushButton::clicked, this, [this, i] { RunGuarded([this, i] { AbreRelatorio(i); }); });
+        if (!btnRelatorios[i]->menu())
+            connect(btnRelatorios[i], &QPushButton::clicked, this, [this, i] { RunGuarded([this, i] { AbreRelatorio(i); }); });
 }
 
 TfrmCaixaStatus::~TfrmCaixaStatus() = default;
@@ -655,13 +697,13 @@ std::string TfrmCaixaStatus::ImprimeRelatorioResumidoCaixa() {
     return TextoResumidoCaixa(*qrCaixa, colunas > 0 ? colunas : 48);
 }
 
-bool TfrmCaixaStatus::AbreRelatorio(size_t indice) {
+bool TfrmCaixaStatus::AbreRelatorio(size_t indice, bool nome_cliente) {
     if (CaixaSelecionado() == 0) {
         MessageBox("Não existe caixa selecionado para consultar!", "Atenção", DialogIcon::Warning);
         return false;
     }
     TPreparedReport r;
-    if (!PreparaRelatorioCaixa(indice, CaixaSelecionado(), ProjetoAtual().iEmp, r)) {
+    if (!PreparaRelatorioCaixa(indice, CaixaSelecionado(), ProjetoAtual().iEmp, r, nome_cliente)) {
         MessageBox("Não existem dados para exibir neste relatório!", "Atenção", DialogIcon::Warning);
         return false;
     }

@@ -84,8 +84,9 @@ public:
     std::string ImprimeRelatorioDetalhadoCaixa();
     void btnReabrirCaixaClick();
     // A report button: the report `indice` of the selected shift, previewed; false when there was
-    // nothing to show (its message then).
-    bool AbreRelatorio(size_t indice);
+    // nothing to show (its message then). `nome_cliente` picks the variant of a report that names
+    // the customer.
+    bool AbreRelatorio(size_t indice, bool nome_cliente = true);
 
 private:
     void MostraResumo();

@@ -230,7 +230,8 @@ TEST_F(CaixaStatus, EveryReportOfTheShiftRendersToPdfWithItsTitleAndTotals) {
         "update venda set id_caixa_abertura = 1, ven_027 = 'DESISTIU' where ven_001 = 6;"
         "update venda set b_taxa_entrega = true where ven_001 = 2;"
         "update venda set ven_038 = '3526', numero_cupom = 77 where ven_001 = 5;"
-        "update venda set cli_001 = 1 where ven_001 = 4;"
+        "update venda set cli_001 = 1 where ven_001 in (1, 4);"
+        "update venda set ven_025 = 12 where ven_001 = 1;"
         // Two returns of one line add up; a return booked in another shift stays out.
         "insert into devolucaoitem (id_venda, id_empresa, id_vendaitem, quantidade, id_usuario, id_caixa) values"
         " (3, 1, 1, 0.25, 2, 1), (3, 1, 1, 0.25, 2, 1), (2, 1, 1, 0.0625, 1, 1), (1, 1, 1, 1, 1, 99)");
@@ -252,32 +253,55 @@ TEST_F(CaixaStatus, EveryReportOfTheShiftRendersToPdfWithItsTitleAndTotals) {
         {"VENDAS FIADO / CREDIÁRIO", "TOTAL 30,00"},
     };
     ASSERT_EQ(RelatoriosCaixa().size(), std::size(esperados));
-    for (size_t i = 0; i < std::size(esperados); ++i) {
-        SCOPED_TRACE(esperados[i].first);
-        EXPECT_EQ(RelatoriosCaixa()[i].titulo, esperados[i].first);
+    // The report's text as printed to PDF; the discount report with and without the customer.
+    auto texto = [&](size_t i, bool nome_cliente) {
         TPreparedReport r;
-        ASSERT_TRUE(PreparaRelatorioCaixa(i, 1, 1, r));
-        const std::string pdf = pasta.Path() + "/caixa" + std::to_string(i) + ".pdf";
+        EXPECT_TRUE(PreparaRelatorioCaixa(i, 1, 1, r, nome_cliente));
+        const std::string pdf = pasta.Path() + "/caixa" + std::to_string(i) + (nome_cliente ? "" : "s") + ".pdf";
         SaveReportPDF(r, pdf);
-        std::string texto;
+        std::string t;
         FILE* p = popen(("pdftotext -raw '" + pdf + "' - 2>/dev/null").c_str(), "r");
-        ASSERT_TRUE(p);
+        if (!p) return t;
         char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) texto.append(buf, n);
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) t.append(buf, n);
         pclose(p);
-        EXPECT_NE(texto.find(esperados[i].first), std::string::npos) << texto;
-        EXPECT_NE(texto.find(esperados[i].second), std::string::npos) << texto;
-        EXPECT_NE(texto.find("USUÁRIO: BRUNO"), std::string::npos);
+        return t;
+    };
+    for (size_t i = 0; i < std::size(esperados); ++i) {
+        for (bool nome_cliente : {true, false}) {
+            if (!nome_cliente && !RelatorioCaixaTemCliente(i)) continue;
+            SCOPED_TRACE(std::string(esperados[i].first) + (nome_cliente ? "" : " sem cliente"));
+            EXPECT_EQ(RelatoriosCaixa()[i].titulo, esperados[i].first);
+            const std::string t = texto(i, nome_cliente);
+            EXPECT_NE(t.find(esperados[i].first), std::string::npos) << t;
+            EXPECT_NE(t.find(esperados[i].second), std::string::npos) << t;
+            EXPECT_NE(t.find("USUÁRIO: BRUNO"), std::string::npos);
+            EXPECT_EQ(t.find("Cliente: 1 - CLIENTE X") != std::string::npos,
+                      nome_cliente && RelatorioCaixaTemCliente(i))
+                << t;
+        }
     }
+    EXPECT_TRUE(RelatorioCaixaTemCliente(6));
     // The detailed ticket of the same shift.
     Sql("insert into trocogarcom (id_caixa, id_empresa, id_usuario, id_venda, valor) values (1, 1, 1, 2, 3.5)");
-    auto q = CriaQuery();
-    ASSERT_TRUE(AbreResumoCaixa(*q, 1, 1));
-    std::string detalhado = TextoDetalhadoCaixa(*q);
-    for (const std::string& t : {FormatDateTime("dd/mm/yyyy", q->FieldByName("data_abertura").AsDateTime()),
-                                 FormatDateTime("hh:nn", q->FieldByName("hora_abertura").AsDateTime())})
-        for (size_t p; (p = detalhado.find(t)) != std::string::npos;) detalhado.replace(p, t.size(), "{ABERTURA}");
-    EXPECT_EQ(detalhado, Golden("detalhado_caixa.txt"));
+    auto detalhado = [&] {
+        auto q = CriaQuery();
+        EXPECT_TRUE(AbreResumoCaixa(*q, 1, 1));
+        std::string d = TextoDetalhadoCaixa(*q);
+        for (const std::string& t : {FormatDateTime("dd/mm/yyyy", q->FieldByName("data_abertura").AsDateTime()),
+                                     FormatDateTime("hh:nn", q->FieldByName("hora_abertura").AsDateTime())})
+            for (size_t p; (p = d.find(t)) != std::string::npos;) d.replace(p, t.size(), "{ABERTURA}");
+        return d;
+    };
+    // Without cancelled products there is no audit section.
+    Sql("update venda set id_caixa_abertura = null where ven_001 = 6");
+    EXPECT_EQ(detalhado(), Golden("detalhado_caixa.txt"));
+    // The cancelled sale and a cancelled line of a closed one are audited.
+    Sql("update venda set id_caixa_abertura = 1 where ven_001 = 6;"
+        "update venda set dat_001_1 = '2026-03-04 12:30' where ven_001 in (1, 6);"
+        "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, desconto, sit_001,"
+        " justificativa_cancelamento) values (1, 1, 2, 1, 2, 4.5, 9, 0, 2, 'PEDIDO ERRADO PELO GARCOM DA MESA')");
+    EXPECT_EQ(detalhado(), Golden("detalhado_caixa_cancelamentos.txt"));
 
     // A shift without withdrawals has nothing to show.
     Sql("delete from caixaitem where tipo_movimento = 'S' and classificacao in ('R', 'D')");
