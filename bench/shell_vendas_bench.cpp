@@ -15,38 +15,18 @@ namespace {
 using namespace vantre;
 
 // Company 91 with sale 1 of 50 lines; removed at the end.
-class Banco {
-public:
-    bool Abre(benchmark::State& state) {
-        vantre::bench::DefineConexaoBench(c, "vantre_template");
-        try {
-            c.Connect();
-            Limpa();
-            c.Executa("insert into empresas (emp_001, emp_002) values (91, 'BENCH') on conflict do nothing;"
-                      "insert into venda (ven_001, emp_001, ven_024, sit_001) values (1, 91, 'M', 8);"
-                      "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, sit_001)"
-                      " select 91, 1, n, n, 1, 10 + n, 10 + n, case when n % 10 = 0 then 2 else 4 end"
-                      " from generate_series(1, 50) n");
-        } catch (const Exception& e) {
-            state.SkipWithError(e.Message().c_str());
-            return false;
-        }
-        DefineConexaoPadrao(&c);
-        return true;
-    }
-    ~Banco() {
-        DefineConexaoPadrao(nullptr);
-        try {
-            if (c.Connected()) Limpa();
-        } catch (...) {
-        }
-    }
-    void Limpa() { c.Executa("delete from venda where emp_001=91; delete from empresas where emp_001=91"); }
-    TConexao c;
-};
+const char* const kSemeia =
+    "insert into empresas (emp_001, emp_002) values (91, 'BENCH') on conflict do nothing;"
+    "insert into venda (ven_001, emp_001, ven_024, sit_001) values (1, 91, 'M', 8);"
+    "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, sit_001)"
+    " select 91, 1, n, n, 1, 10 + n, 10 + n, case when n % 10 = 0 then 2 else 4 end"
+    " from generate_series(1, 50) n";
+
+const char* const kLimpa =
+    "delete from venda where emp_001=91; delete from empresas where emp_001=91";
 
 void BM_TotalVenda50Linhas(benchmark::State& state) {
-    Banco b;
+    vantre::bench::BancoBench b(kSemeia, kLimpa);
     if (!b.Abre(state)) return;
     TQuery q(b.c);
     for (auto _ : state) {
@@ -57,7 +37,7 @@ void BM_TotalVenda50Linhas(benchmark::State& state) {
 BENCHMARK(BM_TotalVenda50Linhas)->Unit(benchmark::kMillisecond);
 
 void BM_InsereLinhaComTotal(benchmark::State& state) {
-    Banco b;
+    vantre::bench::BancoBench b(kSemeia, kLimpa);
     if (!b.Abre(state)) return;
     TQuery q(b.c);
     for (auto _ : state) {
