@@ -59,6 +59,14 @@ int PrintPDF(const std::string& pdf, const TReportPrintOptions& options, const T
         const size_t len = std::min(kChunk, pdf.size() - at);
         if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.data() + at, len) != HTTP_STATUS_CONTINUE) fail(LastError());
         if (progress && !progress(at + len, pdf.size())) {
+            // Cancelled while the document is still incomplete, on a connection of its own (the
+            // default one is carrying the document): finishing it first would let the job start
+            // printing before the cancel arrives.
+            if (http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                            30000, nullptr)) {
+                cupsCancelJob2(http, queue.c_str(), job, 0);
+                httpClose(http);
+            }
             cupsFinishDocument(CUPS_HTTP_DEFAULT, queue.c_str());
             cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.c_str(), job, 0);
             throw EAbort("Impressão cancelada");
