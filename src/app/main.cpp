@@ -5,6 +5,8 @@
 
 #include <QApplication>
 
+#include "sales/TelasSales.h"
+#include "service/TelasService.h"
 #include "shell/uMenu.h"
 #include "ui/QtDialogs.h"
 
@@ -16,6 +18,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName("Vantre");
     InstallQtDialogs();
     RegistraTelasShell();
+    RegistraTelasSales();
+    RegistraTelasService();
 
     TfrmMenu menu;
     if (!menu.Inicia()) return 0;
