@@ -1,0 +1,49 @@
+#pragma once
+// The receipt of a closing screen: the sale coupon (as tagged text on a receipt printer or as a
+// report on the cash printer queue), the queue ticket of the password panel, the payment lines
+// of a reprint and the product tickets printed after a closing.
+
+#include <string>
+#include <vector>
+
+#include "base/DataSet.h"
+
+namespace vantre {
+
+// What the closing screen knows about how its receipt prints.
+struct OpcoesCupom {
+    bool impressora_modo_pos = false;  // the cash printer is a receipt printer (tagged text)
+    std::string impressora_caixa;      // the cash printer queue of the report path
+    std::string mensagem_txservico;    // the service-charge message of the coupon
+    bool utiliza_painel_senha = false;
+    bool bTaxaAdicional = false;
+};
+
+// cdsVenda: the closing screen's sale row (id_venda, nro_venda, numero_cupom, tipo_venda,
+// data_atual, nome_vendedor, total_itens, valor_desconto_itens, desconto, acrescimo, valor_tx,
+// valor_total_venda, total_pago, valor_troco, cpf_cliente, cli_001, data_abertura,
+// descricao_mesa, total_couvert, nro_pessoas, valor_pessoa, nro_itens, b_taxa_entrega, ...).
+// cdsParcelasPagamentos: desc_formapag, valor, nro_autorizacao, dinheiro, antecipado, fiado,
+// codbandeira, descbandeira.
+// The sale's lines, options, fractions, receivables and customer are read from the database.
+// The payment list is walked and left on the row it was on.
+void ImprimeCupomVenda(const TDataSet& cdsVenda, TDataSet& cdsParcelasPagamentos,
+                       const OpcoesCupom& opcoes, bool relatorio2, int numero_vias);
+
+// The queue ticket (the sale's password) for the password panel.
+void ImprimePainelSenhaVenda(const TDataSet& cdsVenda, const OpcoesCupom& opcoes);
+
+// One payment of a closed sale as the reprint shows it.
+struct ParcelaReimpressao {
+    int id_formapgto = 0;
+    std::string desc_fpag;
+    double valor = 0;
+    double troco_dinheiro = 0;
+};
+std::vector<ParcelaReimpressao> ParcelasReimpressao(int id_venda);
+
+// The product tickets of a closed sale: one ticket per whole unit of each active line whose
+// product prints a ticket, on the workstation's cash printer.
+void ImprimeProdutosVenda(int id_venda);
+
+}  // namespace vantre
