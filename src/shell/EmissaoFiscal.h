@@ -1,8 +1,9 @@
 #pragma once
-// What the shell's procedures need of the fiscal emission of sales: sending the NFC-e that were
-// issued in contingency and are still pending at the authority. The fiscal emission installs its
-// implementation at start; until then no NFC-e is issued here, so the stand-in sends nothing and
-// never reports a send it did not make as done.
+// What the shell's procedures and the sale closings need of the fiscal emission of sales: the
+// documents a closing may ask for, issuing one for a sale, and sending the NFC-e that were issued
+// in contingency and are still pending at the authority. The fiscal emission installs its
+// implementation at start; until then no document is issued here, so the stand-in offers none,
+// sends nothing and never reports a send it did not make as done.
 
 #include <string>
 #include <vector>
@@ -17,12 +18,38 @@ struct NFCePendente {
     int status_envio_sefaz = 0;  // 3 or 4: issued in contingency; 7: to be sent again online
 };
 
+// How an NFC-e is issued.
+enum TOpNFCe { opNfceNormal = 0, opNfceOffLine = 1, opNfceOffLineEnviar = 2 };
+
+// The documents the installed emission can issue for a closed sale.
+struct DocumentosEmissao {
+    bool sat = false;   // CF-e through the SAT device
+    bool nfce = false;
+    bool nfe = false;
+    bool ecf = false;   // coupon of the fiscal printer
+};
+
 class EmissaoFiscal {
 public:
     virtual ~EmissaoFiscal() = default;
     // Sends every pending, not cancelled NFC-e of `vendas`; `qtde_notas` the number attempted.
     // True when no attempt failed.
     virtual bool EnviaNFCeContingencia(const std::vector<NFCePendente>& vendas, int& qtde_notas) = 0;
+
+    // What a closing may ask for; a closing refuses any other document before it writes anything.
+    virtual DocumentosEmissao Documentos() const { return {}; }
+    // Each issues the sale's document and stores its results in the sale row (ven_038 and the
+    // other fiscal columns) itself, shows its own messages, and is true ONLY when the document was
+    // authorised (an NF-e: signed, sent and authorised, not merely created). Device and
+    // communication failures may raise.
+    virtual bool AutorizarCFe(int id_venda, int id_empresa, int& codigoRet, std::string& mensagem) {
+        codigoRet = 0;
+        mensagem = "Emissão de CF-e não disponível nesta estação!";
+        return false;
+    }
+    virtual bool AutorizarNFCe(int id_venda, int id_empresa, TOpNFCe op) { return false; }
+    virtual bool EmitirECF(int id_venda, int id_empresa) { return false; }
+    virtual bool EmitirNFe(int id_venda, int id_usuario) { return false; }
 };
 
 // The installed emission (the stand-in until one is installed).

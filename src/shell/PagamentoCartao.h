@@ -35,6 +35,22 @@ public:
     // Opens the manager ("Gerenciador TEF") so that the operator cancels the sale's card
     // transactions, and returns them with `cancelada` set for each one the manager cancelled.
     virtual std::vector<TransacaoCartao> CancelaTransacoesVenda(int id_venda, std::vector<TransacaoCartao> transacoes) = 0;
+
+    // The counter and checkout closing. Brings the manager of kind `tipo_gp` (the workstation key
+    // TEF_TIPO) up when it is not yet; false or an exception: the manager is not installed.
+    virtual bool Inicializa(int tipo_gp) { return true; }
+    // One card sale (the manager's CRT) of `valor` with the payment index (`indice`, "02"), the
+    // document it belongs to (the sale number) and the closing's payment slot (`campo`, "1" to
+    // "3"); true when approved, with its answer. The manager prints its own vouchers.
+    virtual bool CRT(double valor, const std::string& indice, const std::string& documento, const std::string& campo,
+                     RespostaCartao& resposta) {
+        return false;
+    }
+    // Undoes an approved card sale that no closing keeps (the closing failed or changed); true
+    // when the manager undid it.
+    virtual bool DesfazTransacao(double valor, const std::string& documento, const RespostaCartao& resposta) {
+        return false;
+    }
 };
 
 // The installed manager (nullptr when none); the caller keeps it alive while installed.

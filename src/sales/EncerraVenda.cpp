@@ -1,0 +1,848 @@
+#include "sales/EncerraVenda.h"
+
+#include <cmath>
+
+#include "base/Clock.h"
+#include "base/Dialogs.h"
+#include "base/Format.h"
+#include "base/Rounding.h"
+#include "base/SettingsStore.h"
+#include "base/Text.h"
+#include "shell/EmissaoFiscal.h"
+#include "shell/Funcao_DB.h"
+#include "shell/IdNulo.h"
+#include "shell/ImpressoraPOS.h"
+#include "shell/Transacao.h"
+#include "shell/uCancelamento.h"
+#include "shell/uEstoque.h"
+#include "shell/uMovimentos.h"
+#include "shell/uPermissoes.h"
+#include "shell/uPrecos.h"
+#include "shell/uProjeto.h"
+
+namespace vantre {
+
+std::function<void(int passo)> TEncerraVenda::PontoTeste;
+
+// The screens that do not offer the dialogs.
+bool TelaEncerramento::VendaFiadoCrediario(int, int, double, ResultadoFiado&) {
+    MessageBox("Controle de fiado / crediário não disponível nesta estação!", "Atenção", DialogIcon::Information);
+    return false;
+}
+
+bool TelaEncerramento::ChamaFiscal(std::string&) { return false; }
+
+namespace {
+
+// The text of an error the closing reports: "Error: " and the message (once).
+std::string TextoErro(const std::exception& e) {
+    const std::string m = e.what();
+    return m.rfind("Error: ", 0) == 0 ? m : "Error: " + m;
+}
+
+bool LerChave(const char* chave) { return LerLogicoXML(chave, ArquivoConfiguracao(), false); }
+
+const char* NomeDocumento(TDocumentoFiscal d) {
+    switch (d) {
+        case TDocumentoFiscal::dfSAT: return "CF-e (SAT)";
+        case TDocumentoFiscal::dfNFCe: return "NFC-e";
+        case TDocumentoFiscal::dfNFe: return "NF-e";
+        case TDocumentoFiscal::dfECF: return "cupom fiscal (ECF)";
+        default: return "";
+    }
+}
+
+}  // namespace
+
+TEncerraVenda::TEncerraVenda(TelaEncerramento& tela) : tela_(tela), dados_(tela.Dados()) {}
+
+TEncerraVenda::~TEncerraVenda() = default;
+
+void TEncerraVenda::Marca(int passo) {
+    if (PontoTeste) PontoTeste(passo);
+}
+
+void TEncerraVenda::Recusa(const std::string& mensagem) {
+    MessageBox(mensagem, "Atenção", DialogIcon::Information);
+    tela_.HabilitaConfirma(true);
+    throw EAbort();
+}
+
+const FormaPagamentoFechamento& TEncerraVenda::Forma(int id_formapgto) {
+    auto it = formas_.find(id_formapgto);
+    if (it != formas_.end()) return it->second;
+    FormaPagamentoFechamento f;
+    if (id_formapgto > 0) {
+        TQuery q;
+        if (AbreSQL(q,
+                    "select for_002, coalesce(sfi_codigo, 0) as sfi_codigo, coalesce(tipo_integracao, 2) as "
+                    "tipo_integracao, coalesce(cnpjcred, '') as cnpjcred, b_tef='T' as b_tef, coalesce(bandeira_cartao, "
+                    "'') as bandeira_cartao, b_fiado, coalesce(id_conta, 0) as id_conta, coalesce(juros, 0) as juros, "
+                    "coalesce(emite_fiscal, false) as emite_fiscal, coalesce(tipo_fiscal, 0) as tipo_fiscal "
+                    "from formapgto where for_001=:forma and emp_001=:emp",
+                    {id_formapgto, id_empresa_})) {
+            f.id = id_formapgto;
+            f.nome = q.FieldByName("for_002").AsString();
+            f.sfi_codigo = q.FieldByName("sfi_codigo").AsInteger();
+            f.tipo_integracao = q.FieldByName("tipo_integracao").AsInteger();
+            f.cnpjcred = Trim(q.FieldByName("cnpjcred").AsString());
+            f.b_tef = q.FieldByName("b_tef").AsBoolean();
+            f.bandeira_cartao = q.FieldByName("bandeira_cartao").AsString();
+            f.b_fiado = q.FieldByName("b_fiado").AsBoolean();
+            f.id_conta = q.FieldByName("id_conta").AsInteger();
+            f.juros = q.FieldByName("juros").AsFloat();
+            f.emite_fiscal = q.FieldByName("emite_fiscal").AsBoolean();
+            f.tipo_fiscal = q.FieldByName("tipo_fiscal").AsInteger();
+        }
+    }
+    return formas_.emplace(id_formapgto, std::move(f)).first->second;
+}
+
+bool TEncerraVenda::Executa() {
+    std::string erro;
+    try {
+        Inicio();
+        DesfazEncerramentoVenda();
+        CalculaTotais();
+        ValidaDesconto();
+        ValidaPagamentos();
+        ValidaVendaFiado();
+        chamaTef();
+        EscolheDocumentoFiscal();
+        Vias();
+        // Steps 15 to 18: an error clears the success flag (the final block removes the closing),
+        // unless the sale was closed already.
+        try {
+            if (bSucesso) {
+                GravaEncerramento();
+                EmiteDocumentoFiscal();
+                if (bSucesso) BaixaEstoqueVenda();
+            }
+            AposEncerramento();
+        } catch (...) {
+            if (!encerrada_) bSucesso = false;
+            throw;
+        }
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        erro = TextoErro(e);
+    }
+    transacao_.reset();  // a transaction left open by an error rolls back here
+    Final();
+    if (!erro.empty()) MessageBox(erro, "Vantre", DialogIcon::Error);
+    return bSucesso;
+}
+
+// Step 0.
+void TEncerraVenda::Inicio() {
+    Marca(0);
+    tela_.PostaEdicao();
+    tela_.HabilitaConfirma(false);
+    id_empresa_ = ProjetoAtual().iEmp;
+    id_venda_ = dados_.id_venda;
+    nro_venda_ = dados_.nro_venda;
+}
+
+// Step 1. A closed or cancelled sale is never reopened here: its closing is final.
+void TEncerraVenda::DesfazEncerramentoVenda() {
+    Marca(1);
+    int situacao = -1;
+    BuscaValorInteiro(situacao, "select sit_001 from venda where ven_001=:venda and emp_001=:emp",
+                      {id_venda_, id_empresa_}, "", false);
+    if (situacao == 1) Recusa("Esta venda já foi encerrada!");
+    if (situacao == 2) Recusa("Esta venda foi cancelada!");
+    if (situacao < 0) Recusa("Venda não encontrada!");
+    pode_desfazer_ = true;
+    try {
+        // A closing is removed whole; a second one (there should be none) goes the same way.
+        for (int i = 0; i < 5; ++i) {
+            int enc = 0;
+            if (!BuscaValorInteiro(enc, "select enc_001 from encerravenda where ven_001=:venda and emp_001=:emp limit 1",
+                                   {id_venda_, id_empresa_}, "", false))
+                break;
+            ::vantre::DesfazEncerramentoVenda(id_venda_);
+        }
+    } catch (const std::exception& e) {
+        throw Exception(TextoErro(e));
+    }
+    tela_.LimpaParcelas();
+}
+
+// Step 2.
+void TEncerraVenda::CalculaTotais() {
+    Marca(2);
+    tela_.CalculaValorPago();
+}
+
+// Step 3.
+void TEncerraVenda::ValidaDesconto() {
+    Marca(3);
+    if (!dados_.permite_desconto && dados_.desconto > 0) Recusa("Não é permitido desconto na venda!");
+}
+
+// Steps 4 to 9.
+void TEncerraVenda::ValidaPagamentos() {
+    ValidaFormas();
+    ValidaCartoes();
+    ValidaFormasRepetidas();
+    ValidaValorRecebido();
+    Marca(8);
+    ControleCheckout();
+    CalculaTroco();
+}
+
+void TEncerraVenda::ValidaFormas() {
+    Marca(4);
+    const auto& p = dados_.pagamentos;
+    bool alguma = false;
+    for (const auto& s : p) alguma = alguma || s.id_formapgto > 0;
+    if (!alguma) {
+        tela_.FocaFormaPagamento(1);
+        Recusa("Selecione a forma de pagamento!");
+    }
+    for (size_t i = 0; i < p.size(); ++i)
+        if (p[i].Usado() && p[i].id_formapgto <= 0) {
+            tela_.FocaFormaPagamento(int(i) + 1);
+            Recusa("Forma de pagamento não informada!");
+        }
+}
+
+void TEncerraVenda::ValidaCartoes() {
+    Marca(5);
+    const auto& p = dados_.pagamentos;
+    for (size_t i = 0; i < p.size(); ++i) {
+        if (!p[i].Usado()) continue;
+        const auto& f = Forma(p[i].id_formapgto);
+        if (f.tipo_integracao != 1 || !f.Cartao()) continue;
+        if (f.cnpjcred.empty())
+            Recusa("CNPJ Credenciadora Cartão não cadastrado.\nVerifique o cadastro da forma de pagamento!");
+        if (!f.b_tef && Trim(p[i].autorizacao).empty()) {
+            tela_.FocaAutorizacao(int(i) + 1);
+            Recusa("Informe a Autorização de Operação!");
+        }
+    }
+}
+
+void TEncerraVenda::ValidaFormasRepetidas() {
+    Marca(6);
+    const auto& p = dados_.pagamentos;
+    for (size_t j = 1; j < p.size(); ++j)
+        for (size_t i = 0; i < j; ++i)
+            if (p[j].id_formapgto > 0 && p[i].id_formapgto == p[j].id_formapgto) {
+                tela_.FocaFormaPagamento(int(j) + 1);
+                Recusa("Forma de pagamento informada mais de uma vez!");
+            }
+}
+
+void TEncerraVenda::ValidaValorRecebido() {
+    Marca(7);
+    if (RoundHalfEven(dados_.total_pago - dados_.valor_total_venda, 2) < -0.001)
+        Recusa("O valor recebido é inferior ao valor da venda!");
+}
+
+// Step 9. Only a cash slot that carries an amount can give change.
+void TEncerraVenda::CalculaTroco() {
+    Marca(9);
+    slot_troco_ = 0;
+    valor_troco_ = dados_.valor_troco;
+    if (valor_troco_ <= 0) return;
+    const auto& p = dados_.pagamentos;
+    double dinheiro = 0;
+    for (size_t i = 0; i < p.size(); ++i)
+        if (p[i].Usado() && Forma(p[i].id_formapgto).sfi_codigo == 1) {
+            slot_troco_ = int(i) + 1;
+            dinheiro = p[i].valor;
+        }
+    const bool todas = dados_.b_permite_troco_todas_formas;
+    if (slot_troco_ == 0 && !todas) Recusa("O valor recebido é superior ao valor da venda!");
+    if (valor_troco_ > dinheiro) {
+        slot_troco_ = 0;
+        if (!todas) Recusa("Não é possível devolver troco pois o valor recebido em dinheiro é insuficiente!");
+    }
+    if (slot_troco_ == 0) {
+        for (size_t i = 0; i < p.size() && slot_troco_ == 0; ++i)
+            if (p[i].valor > valor_troco_) slot_troco_ = int(i) + 1;
+        if (slot_troco_ == 0) Recusa("Não é possível devolver troco em nenhuma forma de pagamento informada!");
+    }
+}
+
+// Steps 10 and 11.
+void TEncerraVenda::ValidaVendaFiado() {
+    Marca(10);
+    const auto& p = dados_.pagamentos;
+    for (size_t i = 0; i < p.size() && !bFiado; ++i) {
+        if (!p[i].Usado()) continue;
+        const auto& f = Forma(p[i].id_formapgto);
+        if (!f.b_fiado) continue;
+        bFiado = true;
+        slot_fiado_ = int(i) + 1;
+        id_forma_fiado_ = f.id;
+        valor_fiado_ = p[i].valor;
+        id_conta_fiado_ = f.id_conta;
+    }
+    if (!bFiado) return;
+    Marca(11);
+    ValidaClienteFiado();
+    AplicaJurosFiado();
+    ParcelasFiado();
+}
+
+void TEncerraVenda::ValidaClienteFiado() {
+    if (dados_.cli_001 <= 1) tela_.Alterar1Click();
+    if (dados_.cli_001 <= 1) throw EAbort();
+    const int cliente = dados_.cli_001;
+
+    int spc = 0;
+    BuscaValorInteiro(spc, "select coalesce(id_situacao_spc, 0) from clientes where cli_001=:cli and emp_001=:emp",
+                      {cliente, id_empresa_}, "", false);
+    const char* recusa = spc == 2   ? "Não foi possível fazer a venda! Cadastro em observação!"
+                         : spc == 3 ? "Não foi possível fazer a venda! Cadastro está inativo!"
+                         : spc == 4 ? "Não foi possível fazer a venda! Cadastro está no SPC!"
+                         : spc == 5 ? "Não foi possível fazer a venda! Cadastro está no Bloqueado!"
+                                    : nullptr;
+    if (recusa) {
+        tela_.FocaValorPagamento(1);
+        Recusa(recusa);
+    }
+
+    if (dados_.b_utiliza_controle_cliente) {
+        bool atraso = false;
+        BuscaValorBoolean(atraso,
+                          "select exists (select 1 from creceber where id_empresa=:emp and id_cliente=:cli and "
+                          "id_situacao=4 and data_vencimento < localtimestamp)",
+                          {id_empresa_, cliente}, "", false);
+        if (atraso) {
+            if (MessageBox("O cliente possui contas em atraso. Deseja fazer a venda mesmo com as parcelas em atraso?   ",
+                           "Atenção", DialogIcon::Question, DialogButtons::YesNo) != DialogResult::Yes)
+                throw EAbort();
+            int supervisor = 0;
+            if (!ConfirmacaoSenha("b_libera_venda_conta_atraso", supervisor)) throw EAbort();
+        }
+    }
+
+    double saldo = 0, limite = 0, haver = 0;
+    if (!VerificaLimiteCredito(saldo, limite, haver, cliente, id_empresa_, valor_fiado_)) {
+        std::string nome;
+        BuscaValorString(nome, "select cli_002 from clientes where cli_001=:cli and emp_001=:emp", {cliente, id_empresa_},
+                         "", false);
+        Recusa(Format("O cliente %s não possui saldo suficiente!\r\nEm Haver: %m\r\nSaldo: %m\r\nLimite: %m",
+                      {nome, haver, saldo, limite}));
+    }
+}
+
+void TEncerraVenda::AplicaJurosFiado() {
+    const double juros = Forma(id_forma_fiado_).juros;
+    bool aplica = true;
+    if (dados_.desconto > 0 && juros != 0) {
+        aplica = MessageBox("Forma de Pagamento Crediário com juros automático.\rNão é permitido lançar desconto "
+                            "simultaneamente.\rDeseja manter o desconto (os juros não serão lançados)?",
+                            "Atenção", DialogIcon::Question, DialogButtons::YesNo) != DialogResult::Yes;
+        if (aplica) {
+            valor_fiado_ += dados_.desconto;
+            tela_.PermiteCalculo(false);
+            dados_.desconto = 0;
+            tela_.SelecionaAcrescimoReais();
+        }
+    }
+    if (aplica) {
+        const double valor_juros = juros * valor_fiado_ / 100;
+        tela_.PermiteCalculo(false);
+        dados_.acrescimo += valor_juros;
+        valor_fiado_ += valor_juros;
+        if (valor_juros > 0) tela_.SelecionaAcrescimoReais();
+        for (auto& s : dados_.pagamentos)
+            if (s.Usado() && Forma(s.id_formapgto).sfi_codigo == 5) {
+                s.valor = valor_fiado_;
+                break;
+            }
+        dados_.valor_total_venda = RoundHalfEven(dados_.total_itens + dados_.acrescimo - dados_.desconto, 2);
+    }
+    tela_.PermiteCalculo(true);
+    tela_.CalculaValorPago();
+}
+
+void TEncerraVenda::ParcelasFiado() {
+    fiado_ = ResultadoFiado();
+    if (tela_.VendaFiadoCrediario(id_venda_, dados_.cli_001, valor_fiado_, fiado_)) {
+        dados_.cli_001 = fiado_.id_cliente;
+        valor_parcela_saldo_ = fiado_.valor_parcela_saldo;
+        return;
+    }
+    throw EAbort();
+}
+
+// Step 12. Before the first charge: no card step and no document this workstation cannot run,
+// and the approvals an earlier, cut-off run of this sale recorded are taken over or undone.
+void TEncerraVenda::chamaTef() {
+    Marca(12);
+    auto& p = dados_.pagamentos;
+    bool usa_tef = false;
+    for (const auto& s : p) usa_tef = usa_tef || (s.Usado() && Forma(s.id_formapgto).b_tef);
+    PagamentoCartao* tef = PagamentoCartaoAtual();
+    if (usa_tef && !tef) Recusa("Pagamento com cartão (TEF) não disponível nesta estação!");
+    if (dados_.emite_fiscal && LerChave("CKOCULTAR_MENU_FISCAL")) {
+        const TDocumentoFiscal d = DocumentoPelasFormas();
+        if (!DocumentoDisponivel(d)) Recusa(std::string("Emissão de ") + NomeDocumento(d) + " não disponível nesta estação!");
+    }
+
+    std::vector<AprovacaoTef> anteriores;
+    {
+        TQuery q;
+        AbreSQL(q,
+                "select id_transacao, slot, id_formapgto, valor, coalesce(autorizacao, '') as autorizacao, "
+                "coalesce(codbandeira, '') as codbandeira, coalesce(descbandeira, '') as descbandeira "
+                "from venda_transacao_tef where id_empresa=:emp and id_venda=:venda and situacao='A' order by id_transacao",
+                {id_empresa_, id_venda_});
+        for (q.First(); !q.Eof(); q.Next()) {
+            AprovacaoTef a;
+            a.id_transacao = q.FieldByName("id_transacao").AsInteger();
+            a.slot = q.FieldByName("slot").AsInteger();
+            a.id_formapgto = q.FieldByName("id_formapgto").AsInteger();
+            a.valor = q.FieldByName("valor").AsFloat();
+            a.resposta.autorizacao = q.FieldByName("autorizacao").AsString();
+            a.resposta.codbandeira = q.FieldByName("codbandeira").AsString();
+            a.resposta.descbandeira = q.FieldByName("descbandeira").AsString();
+            anteriores.push_back(std::move(a));
+        }
+    }
+    std::vector<bool> coberto(p.size(), false);
+    for (auto& a : anteriores) {
+        const int i = a.slot - 1;
+        if (i >= 0 && size_t(i) < p.size() && !coberto[i] && p[i].Usado() && Forma(p[i].id_formapgto).b_tef &&
+            p[i].id_formapgto == a.id_formapgto && std::fabs(p[i].valor - a.valor) < 0.005) {
+            coberto[i] = true;
+            p[i].autorizacao = a.resposta.autorizacao;
+            transacao_com_tef_ = true;
+            aprovacoes_.push_back(a);
+        } else if (tef) {
+            // The operator changed the payments since: the earlier charge must not stand.
+            bool desfeita = false;
+            try {
+                desfeita = tef->DesfazTransacao(a.valor, IntToStr(nro_venda_), a.resposta);
+            } catch (const std::exception&) {
+            }
+            if (!desfeita)
+                Recusa("Não foi possível desfazer a transação de cartão anterior de R$ " + FormatFloat("#,##0.00", a.valor) +
+                       (a.resposta.autorizacao.empty() ? "" : " (autorização " + a.resposta.autorizacao + ")") +
+                       ". Verifique no Gerenciador TEF.");
+            ExecutaSQLParametros("update venda_transacao_tef set situacao='D' where id_transacao=:id", a.id_transacao);
+        }
+    }
+
+    for (size_t i = 0; i < p.size(); ++i) {
+        if (coberto[i] || !p[i].Usado() || !Forma(p[i].id_formapgto).b_tef) continue;
+        if (!TransacaoTef(int(i) + 1)) throw EAbort();
+    }
+}
+
+bool TEncerraVenda::TransacaoTef(int slot) {
+    PagamentoCartao& tef = *PagamentoCartaoAtual();
+    PagamentoFechamento& s = dados_.pagamentos[size_t(slot) - 1];
+    tela_.MostraAguarde(true);
+    bool pronto = false;
+    try {
+        const int tipo = LerInteiroXML("TEF_TIPO", ArquivoConfiguracao(), 1);
+        pronto = tef.Inicializa(tipo > 0 ? tipo : 1);
+    } catch (const std::exception&) {
+    }
+    if (!pronto) {
+        tela_.MostraAguarde(false);
+        MessageBox("GP para tipo de pagamento solicitado não instalado.", "Informação do Sistema",
+                   DialogIcon::Information);
+        return false;
+    }
+    RespostaCartao resposta;
+    bool aprovada = false;
+    try {
+        aprovada = tef.CRT(s.valor, "02", IntToStr(nro_venda_), IntToStr(slot), resposta);
+    } catch (const std::exception& e) {
+        tela_.MostraAguarde(false);
+        const auto* ex = dynamic_cast<const Exception*>(&e);
+        MessageBox((ex ? ex->ClassName() : std::string("Exception")) + "ERRO: " + e.what(), "Atenção",
+                   DialogIcon::Error);
+        return false;
+    }
+    tela_.MostraAguarde(false);
+    if (!aprovada) return false;
+
+    // The approval is on record before anything else happens: a later failure undoes it, a cut
+    // finds it at the next try.
+    AprovacaoTef a;
+    a.slot = slot;
+    a.id_formapgto = s.id_formapgto;
+    a.valor = s.valor;
+    a.resposta = resposta;
+    try {
+        int id = 0;
+        BuscaValorInteiro(id,
+                          "insert into venda_transacao_tef (id_empresa, id_venda, slot, id_formapgto, valor, autorizacao, "
+                          "codbandeira, descbandeira, situacao) values (:emp, :venda, :slot, :forma, :valor, :aut, "
+                          ":codb, :descb, 'A') returning id_transacao",
+                          {id_empresa_, id_venda_, slot, a.id_formapgto, a.valor, resposta.autorizacao,
+                           resposta.codbandeira, resposta.descbandeira},
+                          "", false);
+        a.id_transacao = id;
+    } catch (...) {
+        try {
+            tef.DesfazTransacao(a.valor, IntToStr(nro_venda_), resposta);
+        } catch (...) {
+        }
+        throw;
+    }
+    aprovacoes_.push_back(a);
+    transacao_com_tef_ = true;
+    s.autorizacao = resposta.autorizacao;
+    Marca(121);
+    return true;
+}
+
+TDocumentoFiscal TEncerraVenda::DocumentoPelasFormas() {
+    const auto& p = dados_.pagamentos;
+    const bool sat_cartao = LerChave("ATIVASATCARTAO");
+    const bool toma_slot1 = !(sat_cartao && bFiado) || p[0].Usado();
+    const FormaPagamentoFechamento* f = toma_slot1 ? &Forma(p[0].id_formapgto) : nullptr;
+    for (size_t i = 1; i < p.size(); ++i)
+        if (p[i].Usado() && !(f && f->emite_fiscal && f->tipo_fiscal != 0)) f = &Forma(p[i].id_formapgto);
+    TDocumentoFiscal d = TDocumentoFiscal::dfNenhum;
+    if (f && f->emite_fiscal) {
+        if (f->tipo_fiscal == 1) d = TDocumentoFiscal::dfSAT;
+        else if (f->tipo_fiscal == 2) d = TDocumentoFiscal::dfECF;
+        else if (f->tipo_fiscal == 3 && LerChave("CKATIVARNFCE")) d = TDocumentoFiscal::dfNFCe;
+    }
+    if (sat_cartao && p[0].id_formapgto != 1 && !bFiado) d = TDocumentoFiscal::dfSAT;
+    return d;
+}
+
+bool TEncerraVenda::DocumentoDisponivel(TDocumentoFiscal documento) const {
+    const DocumentosEmissao e = EmissaoFiscalAtual().Documentos();
+    switch (documento) {
+        case TDocumentoFiscal::dfSAT: return e.sat;
+        case TDocumentoFiscal::dfNFCe: return e.nfce;
+        case TDocumentoFiscal::dfNFe: return e.nfe;
+        case TDocumentoFiscal::dfECF: return e.ecf;
+        default: return true;
+    }
+}
+
+// Step 13.
+void TEncerraVenda::EscolheDocumentoFiscal() {
+    Marca(13);
+    TDocumentoFiscal d = TDocumentoFiscal::dfNenhum;
+    if (!dados_.emite_fiscal) {
+        bSucesso = true;
+    } else if (LerChave("CKOCULTAR_MENU_FISCAL")) {
+        if (!(LerChave("ATIVASATCARTAO") && bFiado)) {
+            dados_.imprimir_cupom = true;
+            tela_.AtualizaImprimirCupom();
+        }
+        d = DocumentoPelasFormas();
+        bSucesso = true;
+    } else {
+        std::string forma;
+        if (!tela_.ChamaFiscal(forma)) throw EAbort();  // Esc: nothing is written
+        bSucesso = true;
+        if (forma == "SAT") d = TDocumentoFiscal::dfSAT;
+        else if (forma == "NFCE") d = TDocumentoFiscal::dfNFCe;
+        else if (forma == "NFE") d = TDocumentoFiscal::dfNFe;
+    }
+    bSAT = d == TDocumentoFiscal::dfSAT;
+    bNFCe = d == TDocumentoFiscal::dfNFCe;
+    bNFe = d == TDocumentoFiscal::dfNFe;
+    bECF = d == TDocumentoFiscal::dfECF;
+    if (bNFe && dados_.cli_001 == 1) {
+        bSucesso = false;
+        tela_.FocaValorPagamento(1);
+        Recusa("Não é permitido emitir NF-e para cliente CONSUMIDOR FINAL!!");
+    }
+    if (!DocumentoDisponivel(d)) {
+        bSucesso = false;
+        Recusa(std::string("Emissão de ") + NomeDocumento(d) + " não disponível nesta estação!");
+    }
+}
+
+// Step 14.
+void TEncerraVenda::Vias() {
+    Marca(14);
+    numero_vias_ = 1;
+    if (!dados_.imprimir_cupom) return;
+    if (dados_.imprime_duas_vias_cupom) {
+        numero_vias_ = 2;
+        return;
+    }
+    if (!dados_.imprime_varias_vias_cupom) return;
+    for (;;) {
+        std::string resposta = "2";
+        if (!GetDialogs().InputQuery("Informe o número de vias a imprimir", "Número de vias:", resposta)) {
+            numero_vias_ = 1;
+            return;
+        }
+        const int n = StrToIntDef(Trim(resposta), 0);
+        if (n >= 1 && n <= 3) {
+            numero_vias_ = n;
+            return;
+        }
+        ShowMessage("Valor inválido! A quantidade de impressão deve ser de 1 até 3 vias!");
+    }
+}
+
+void TEncerraVenda::AtualizaNumeroCupom(int id_venda) {
+    const int cupom = int(ProximoIdBloqueado(ConexaoPadrao(), "venda", "numero_cupom", {{"emp_001", id_empresa_}}));
+    ExecutaSQLParametros("update venda set numero_cupom=:cupom where ven_001=:id_venda and emp_001=:id_empresa",
+                         {cupom, id_venda, id_empresa_});
+    dados_.numero_cupom = cupom;
+}
+
+bool TEncerraVenda::DocumentoJaAutorizado() {
+    bool autorizado = false;
+    BuscaValorBoolean(autorizado,
+                      "select ven_038 is not null and ven_034 is null from venda where ven_001=:venda and emp_001=:emp",
+                      {id_venda_, id_empresa_}, "", false);
+    return autorizado;
+}
+
+// Step 15. Its transaction stays open into step 17 when no document is issued in between.
+void TEncerraVenda::GravaEncerramento() {
+    Marca(15);
+    valor_venda_ = dados_.valor_total_venda;
+    valor_acrescimos_ = dados_.total_couvert + dados_.acrescimo;
+    valor_descontos_ = dados_.desconto;
+    cpf_ = dados_.cpf_cliente;
+
+    transacao_ = std::make_unique<TTransacao>(ConexaoPadrao());
+    // Another workstation may have closed the sale meanwhile: its closing is not ours to remove.
+    int situacao = -1;
+    BuscaValorInteiro(situacao, "select sit_001 from venda where ven_001=:venda and emp_001=:emp for update",
+                      {id_venda_, id_empresa_}, "", false);
+    if (situacao == 1 || situacao == 2) {
+        pode_desfazer_ = false;
+        throw Exception("Esta venda já foi encerrada em outra estação!");
+    }
+    // An authorised document of an earlier run already set the sale's number.
+    if (!DocumentoJaAutorizado()) AtualizaNumeroCupom(id_venda_);
+
+    ExecutaSQLParametros("update venda set cpf_cliente=:cpf, cli_001 = :idcliente where ven_001=:id_venda and "
+                         "emp_001=:id_empresa",
+                         {cpf_.empty() ? Variant(Null) : Variant(cpf_), IdOuNulo(dados_.cli_001), id_venda_, id_empresa_});
+
+    const auto& p = dados_.pagamentos;
+    int forma_principal = 0;
+    for (const auto& s : p)
+        if (s.valor > 0) {
+            forma_principal = s.id_formapgto;
+            break;
+        }
+    if (forma_principal == 0 && !p.empty()) forma_principal = p.back().id_formapgto;
+
+    id_encerravenda_ = int(InsereComProximoId(ConexaoPadrao(), "encerravenda", "enc_001", {{"emp_001", id_empresa_}},
+                                              {{"ven_001", id_venda_},
+                                               {"cli_001", 0},
+                                               {"enc_003", valor_venda_},
+                                               {"for_001", IdOuNulo(forma_principal)},
+                                               {"sit_001", 1},
+                                               {"enc_006", valor_acrescimos_},
+                                               {"enc_007", valor_descontos_},
+                                               {"ven_cpfconsum", cpf_.empty() ? Variant(Null) : Variant(cpf_)}}));
+
+    int item = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        if (!p[i].Usado()) continue;
+        ++item;
+        const bool troco = slot_troco_ == int(i) + 1 && valor_troco_ > 0;
+        const double valor = troco ? p[i].valor - valor_troco_ : p[i].valor;
+        ExecutaSQLParametros(
+            " insert into encerravendaitem (emp_001, enc_001, ite_001, ite_002,  ite_004, ite_003, ite_005, "
+            "id_formapgto, troco_dinheiro, autorizacao)  values (:emp, :id_encerravenda,  :item, localtimestamp, :item2,  "
+            ":valor, 0, :id_forma, :troco_dinheiro, :autorizacao )",
+            {id_empresa_, id_encerravenda_, item, item, valor, p[i].id_formapgto, troco ? valor_troco_ : 0.0,
+             p[i].autorizacao});
+        InsereItemCaixa(dados_.id_caixa, p[i].id_formapgto, "E", valor, "", id_venda_, id_encerravenda_, item, false,
+                        "V", 0, 0, 0);
+        tela_.insereParcela(p[i].id_formapgto, Forma(p[i].id_formapgto).nome, p[i].valor, "", false, false, false);
+    }
+    if (bFiado) GravaReceberFiado();
+    Marca(155);
+
+    if (bSAT || bNFCe || bNFe || bECF) {
+        // The emission reads the closing from the database and records its own result.
+        transacao_->Commit();
+        transacao_.reset();
+    }
+}
+
+// Step 15.7.
+void TEncerraVenda::GravaReceberFiado() {
+    const int cliente = dados_.cli_001;
+    const int usuario = ProjetoAtual().iUsuario;
+    for (const auto& parcela : fiado_.parcelas) {
+        if (parcela.parcela_saldo_cliente) continue;
+        ExecutaSQLParametros(
+            " insert into creceber (id_empresa, data, id_cliente, id_conta, id_usuario, id_venda,  nota, descricao, "
+            "valor_nota, valor, valor_pago, data_vencimento, id_situacao, documento)  values (:emp, localtimestamp, "
+            ":id_cliente,:id_cont, :id_user, :id_venda , :nota, :desc,  :valor_nota, :valor, 0, :datavenc, 4, :documento)",
+            {id_empresa_, cliente, IdOuNulo(id_conta_fiado_), usuario, id_venda_, IntToStr(id_venda_),
+             Format("Venda %d", {nro_venda_}), valor_fiado_ - valor_parcela_saldo_, parcela.valor, parcela.vencimento,
+             parcela.documento});
+    }
+    if (Arredonda(2, valor_fiado_) - Arredonda(2, valor_parcela_saldo_) > 0)
+        MovimentaContaCliente("C", id_empresa_, cliente, usuario, valor_fiado_ - valor_parcela_saldo_, "S", "",
+                              Clock::Now(), id_venda_, false, id_conta_fiado_, false, 0);
+    if (valor_parcela_saldo_ > 0)
+        MovimentaContaCliente("H", id_empresa_, cliente, usuario, valor_parcela_saldo_, "S",
+                              (dados_.tipo_venda == "B" ? "BALCAO: " : "PDV: ") + IntToStr(id_venda_), Clock::Now(),
+                              id_venda_, false, id_conta_fiado_, false, 0);
+}
+
+// Step 16. Success ONLY on an authorised document; one an earlier, cut-off run got authorised is
+// not issued twice.
+void TEncerraVenda::EmiteDocumentoFiscal() {
+    Marca(16);
+    if (!(bSAT || bNFCe || bNFe || bECF)) return;
+    if (DocumentoJaAutorizado()) {
+        Marca(165);
+        return;
+    }
+    EmissaoFiscal& emissao = EmissaoFiscalAtual();
+    if (bSAT) {
+        int codigo = 0;
+        std::string mensagem;
+        bSucesso = emissao.AutorizarCFe(id_venda_, id_empresa_, codigo, mensagem);
+        if (!bSucesso && !mensagem.empty())
+            MessageBox(Format("CF-e não autorizado (%d): %s", {codigo, mensagem}), "Atenção", DialogIcon::Information);
+    } else if (bNFCe) {
+        bSucesso = emissao.AutorizarNFCe(id_venda_, id_empresa_, dados_.nfce_contingencia ? opNfceOffLine : opNfceNormal);
+    } else if (bNFe) {
+        bSucesso = emissao.EmitirNFe(id_venda_, ProjetoAtual().iUsuario);
+    } else {
+        bSucesso = emissao.EmitirECF(id_venda_, id_empresa_);
+    }
+    Marca(165);
+}
+
+// Step 17: 17.1 to 17.3 and the card approvals kept, in one transaction; then the prints.
+void TEncerraVenda::BaixaEstoqueVenda() {
+    Marca(17);
+    if (!transacao_) transacao_ = std::make_unique<TTransacao>(ConexaoPadrao());
+
+    struct Linha {
+        int material, item, setor;
+        double quantidade;
+        bool combo;
+    };
+    std::vector<Linha> linhas;
+    {
+        TQuery q;
+        AbreSQL(q,
+                "select i.mat_001, i.ite_001, i.ite_002, coalesce(m.id_setor, 0) as id_setor, coalesce(m.utiliza_combo, "
+                "false) as utiliza_combo from vendaitem i join materiais m on m.mat_001=i.mat_001 and m.emp_001=i.emp_001 "
+                "where i.ven_001=:venda and i.emp_001=:emp and i.sit_001 not in (0, 1, 2, 3) and i.ite_003 > 0.01 "
+                "order by i.ite_001",
+                {id_venda_, id_empresa_});
+        for (q.First(); !q.Eof(); q.Next())
+            linhas.push_back({q.FieldByName("mat_001").AsInteger(), q.FieldByName("ite_001").AsInteger(),
+                              q.FieldByName("id_setor").AsInteger(), q.FieldByName("ite_002").AsFloat(),
+                              q.FieldByName("utiliza_combo").AsBoolean()});
+    }
+    const TDateTime agora = Clock::Now();
+    for (const auto& l : linhas)
+        MovimentaEstoque(l.material, "S", "", l.quantidade, ProjetoAtual().iUsuario, id_venda_, l.item, "M", true, 0, 0,
+                         0, agora, false, l.combo, l.setor, 0);
+    ExecutaSQLParametros("update vendaitem set ite_012='S' where emp_001=:emp and ven_001=:venda", {id_empresa_, id_venda_});
+    ExecutaSQLParametros(" update venda set sit_001=1, ven_009=:valor_venda,  ven_008=:valor_acrescimos, "
+                         "ven_007=:valor_descontos  where emp_001=:emp and ven_001=:id_venda",
+                         {valor_venda_, valor_acrescimos_, valor_descontos_, id_empresa_, id_venda_});
+    for (const auto& a : aprovacoes_)
+        ExecutaSQLParametros("update venda_transacao_tef set situacao='C' where id_transacao=:id", a.id_transacao);
+    ExcluiVendasImportadas();
+    transacao_->Commit();
+    transacao_.reset();
+    encerrada_ = true;
+    Marca(175);
+
+    ImprimeEncerramento();
+}
+
+// 17.4 to 17.7: the sale is closed; a printing error is shown and undoes nothing.
+void TEncerraVenda::ImprimeEncerramento() {
+    auto guarda = [](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const EAbort&) {
+        } catch (const std::exception& e) {
+            MessageBox(TextoErro(e), "Vantre", DialogIcon::Error);
+        }
+    };
+    if (dados_.imprimir_cupom) {
+        const bool fiscal = bSAT || bNFCe || bECF;
+        const int vias = !fiscal ? numero_vias_ : numero_vias_ > 1 ? numero_vias_ - 1 : bFiado ? 1 : 0;
+        if (vias > 0) guarda([&] { tela_.ImprimeCupom(false, vias); });
+    }
+    if (dados_.utiliza_painel_senha) guarda([&] { tela_.ImprimePainelSenha(); });
+    if (dados_.utiliza_gaveta) guarda([] { AbrirGaveta(false); });
+    guarda([&] { GravaLogicoXML("PRE_FECHAMENTOPDVCKIMPCUPOM", dados_.imprimir_cupom, ArquivoConfiguracao()); });
+}
+
+// Step 18. The questions come only after a closing: a failed one has its card approvals undone
+// and its sale still open.
+void TEncerraVenda::AposEncerramento() {
+    Marca(18);
+    tela_.HabilitaConfirma(true);
+    if (encerrada_) {
+        auto guarda = [](const std::function<void()>& f) {
+            try {
+                f();
+            } catch (const EAbort&) {
+            } catch (const std::exception& e) {
+                MessageBox(TextoErro(e), "Vantre", DialogIcon::Error);
+            }
+        };
+        if (!(bSAT || bNFCe || bECF) && transacao_com_tef_ &&
+            MessageBox("Deseja imprimir TEF?", "Atenção", DialogIcon::Question, DialogButtons::YesNo) == DialogResult::Yes)
+            guarda([&] { tela_.ImprimeComprovantesTef(); });
+        if (LerChave("IMPRIMIRITENSCOMANDA") &&
+            MessageBox("Deseja imprimir Produtos?", "Atenção", DialogIcon::Question, DialogButtons::YesNo) ==
+                DialogResult::Yes)
+            guarda([&] { tela_.ImprimeProdutos(); });
+    }
+    if (LerChave("ATIVASATCARTAO")) {
+        dados_.imprimir_cupom = false;
+        tela_.AtualizaImprimirCupom();
+    }
+}
+
+void TEncerraVenda::DesfazAprovacoesTef() {
+    PagamentoCartao* tef = PagamentoCartaoAtual();
+    for (const auto& a : aprovacoes_) {
+        bool desfeita = false;
+        try {
+            desfeita = tef && tef->DesfazTransacao(a.valor, IntToStr(nro_venda_), a.resposta);
+            if (desfeita)
+                ExecutaSQLParametros("update venda_transacao_tef set situacao='D' where id_transacao=:id and situacao='A'",
+                                     a.id_transacao);
+        } catch (const std::exception&) {
+        }
+        if (!desfeita)
+            MessageBox("A transação de cartão de R$ " + FormatFloat("#,##0.00", a.valor) +
+                           (a.resposta.autorizacao.empty() ? "" : " (autorização " + a.resposta.autorizacao + ")") +
+                           " não pôde ser desfeita. Ela será usada na próxima tentativa de encerramento desta venda.",
+                       "Atenção", DialogIcon::Warning);
+    }
+    aprovacoes_.clear();
+}
+
+// Step 19.
+void TEncerraVenda::Final() {
+    Marca(19);
+    if (bSucesso) {
+        tela_.Fecha();
+    } else if (pode_desfazer_) {
+        DesfazAprovacoesTef();
+        try {
+            ::vantre::DesfazEncerramentoVenda(id_venda_);
+        } catch (const std::exception& e) {
+            MessageBox(TextoErro(e), "Vantre", DialogIcon::Error);
+        }
+    }
+    tela_.HabilitaConfirma(true);
+}
+
+}  // namespace vantre

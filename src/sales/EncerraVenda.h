@@ -1,0 +1,262 @@
+#pragma once
+// The closing of a sale: the procedure that turns an open sale into a closed, paid and, where
+// asked, fiscally documented sale when the operator presses "Confirma" on a closing screen. It
+// runs as numbered steps, 0 to 19, each a method of TEncerraVenda; the table and delivery closings
+// derive from it and replace the steps they do differently.
+//
+// The procedure reads and changes the closing screen's state (DadosFechamento) and asks the
+// screen, through TelaEncerramento, for what only a screen can do: recompute its totals, move the
+// focus, ask the operator, print. A headless caller (a test, a benchmark) gives its own
+// TelaEncerramento.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/DateTime.h"
+#include "shell/PagamentoCartao.h"
+
+namespace vantre {
+
+// The fiscal document of a closing.
+enum class TDocumentoFiscal { dfNenhum, dfSAT, dfNFCe, dfNFe, dfECF };
+
+// One payment of a closing: a payment slot of the closing screen.
+struct PagamentoFechamento {
+    int id_formapgto = 0;     // the slot's payment form (cod_pagN); 0 none
+    double valor = 0;         // the slot's amount (valor_pagN)
+    std::string autorizacao;  // the slot's authorisation box
+    // A slot is used when its amount is above 0.
+    bool Usado() const { return valor > 0; }
+};
+
+// The closing screen's state as the procedure sees it.
+struct DadosFechamento {
+    int id_venda = 0;
+    int nro_venda = 0;
+    std::string tipo_venda;  // "B" counter, "P" checkout ...
+    int cli_001 = 0;         // 0: no customer
+    std::string nome_cliente;
+    std::string cpf_cliente;
+    int id_caixa = 0;  // the user's open cash register shift
+
+    double total_itens = 0;
+    double acrescimo = 0;
+    double desconto = 0;
+    double total_couvert = 0;
+    double valor_total_venda = 0;  // total_itens + acrescimo - desconto, rounded
+    double total_pago = 0;
+    double valor_restante = 0;
+    double valor_troco = 0;
+    int numero_cupom = 0;
+
+    // Slots 1, 2 and 3 are pagamentos[0], [1] and [2].
+    std::vector<PagamentoFechamento> pagamentos = std::vector<PagamentoFechamento>(3);
+
+    // Options of the screen.
+    bool permite_desconto = false;
+    bool emite_fiscal = false;  // the fiscal step is enabled
+    bool utiliza_gaveta = false;
+    bool utiliza_painel_senha = false;
+    bool imprime_duas_vias_cupom = false;
+    bool imprime_varias_vias_cupom = false;
+    bool nfce_contingencia = false;
+    bool b_utiliza_controle_cliente = false;
+    bool b_permite_troco_todas_formas = false;
+    bool imprimir_cupom = false;  // the "Imprimir cupom" check box
+};
+
+// One instalment of a credit sale as its dialog hands it back.
+struct ParcelaFiado {
+    std::string documento;
+    TDateTime vencimento;
+    double valor = 0;
+    bool parcela_saldo_cliente = false;  // paid from the customer's prepaid credit: no receivable
+};
+
+// The answer of the credit-sale instalments dialog (confirmed).
+struct ResultadoFiado {
+    int id_cliente = 0;
+    double valor_parcela_saldo = 0;  // the part of the credit amount the prepaid credit pays
+    std::vector<ParcelaFiado> parcelas;
+};
+
+// What the closing procedure asks of the screen that runs it. Everything but Dados and
+// CalculaValorPago has a default that does nothing (or refuses, where a dialog is asked).
+class TelaEncerramento {
+public:
+    virtual ~TelaEncerramento() = default;
+
+    virtual DadosFechamento& Dados() = 0;
+    // Recomputes the totals, the amount paid, the remainder and the change into Dados().
+    virtual void CalculaValorPago() = 0;
+
+    // Step 0: posts the value of an edit box being typed in.
+    virtual void PostaEdicao() {}
+    virtual void HabilitaConfirma(bool habilitado) {}
+    // Focus on a slot's (1 to 3) form box, amount box or authorisation box, when it can take it.
+    virtual void FocaFormaPagamento(int slot) {}
+    virtual void FocaValorPagamento(int slot) {}
+    virtual void FocaAutorizacao(int slot) {}
+    // The customer picker ("Alterar"); a chosen customer goes into Dados().cli_001.
+    virtual void Alterar1Click() {}
+    // Stops (false) or allows (true) the screen's automatic recalculation.
+    virtual void PermiteCalculo(bool permite) {}
+    // The discount selector on "Acréscimo - R$" showing Dados().acrescimo (a credit sale's interest).
+    virtual void SelecionaAcrescimoReais() {}
+    // The discount selector and box back as they were before the interest (Dados() restored).
+    virtual void RestauraDescontoAcrescimo() {}
+    // The credit-sale instalments dialog; true when confirmed. The default refuses: the dialog is
+    // not available.
+    virtual bool VendaFiadoCrediario(int id_venda, int id_cliente, double valor_fiado, ResultadoFiado& resultado);
+    // The "Menu fiscal" dialog: true when the operator chose ("SAT", "NFCE", "NFE" or "IMP").
+    virtual bool ChamaFiscal(std::string& forma_selecionada);
+    // The "Imprimir cupom" check box shows Dados().imprimir_cupom again.
+    virtual void AtualizaImprimirCupom() {}
+    // "Por favor aguarde..." while a card transaction runs.
+    virtual void MostraAguarde(bool mostra) {}
+    // Empties the receipt's payment list (a closing that failed may have filled it).
+    virtual void LimpaParcelas() {}
+    // A row of the receipt's payment list.
+    virtual void insereParcela(int id_formapgto, const std::string& desc_formapgto, double valor,
+                               const std::string& nro_autorizacao, bool flag_dinheiro, bool flag_antecipado,
+                               bool flag_fiado) {}
+    // Receipt, queue-number ticket, product tickets, card vouchers.
+    virtual void ImprimeCupom(bool relatorio2, int numero_vias) {}
+    virtual void ImprimePainelSenha() {}
+    virtual void ImprimeProdutos() {}
+    virtual void ImprimeComprovantesTef() {}
+    // Success: Tag 1 and the screen closes.
+    virtual void Fecha() {}
+};
+
+// What a closing reads of a payment form.
+struct FormaPagamentoFechamento {
+    int id = 0;
+    std::string nome;           // for_002
+    int sfi_codigo = 0;         // 1 cash, 3 credit card, 4 debit card, 5 store credit ...
+    int tipo_integracao = 2;    // 1 integrated card payment
+    std::string cnpjcred;
+    bool b_tef = false;
+    std::string bandeira_cartao;
+    bool b_fiado = false;
+    int id_conta = 0;
+    double juros = 0;
+    bool emite_fiscal = false;
+    int tipo_fiscal = 0;        // 1 SAT, 2 fiscal printer, 3 NFC-e
+    bool Cartao() const { return sfi_codigo == 3 || sfi_codigo == 4; }
+};
+
+// A card approval a closing took or took over, as recorded in venda_transacao_tef.
+struct AprovacaoTef {
+    int id_transacao = 0;
+    int slot = 0;  // 1 to 3
+    int id_formapgto = 0;
+    double valor = 0;
+    RespostaCartao resposta;
+};
+
+class TTransacao;
+
+// btConfirmaClick of a closing screen.
+class TEncerraVenda {
+public:
+    explicit TEncerraVenda(TelaEncerramento& tela);
+    virtual ~TEncerraVenda();
+
+    // Runs the steps in order, the final block always. True when the sale was closed. Refusals
+    // show their message and return false; a database or device error is shown as "Error: " +
+    // message and returns false; whatever the closing wrote that is not final is removed.
+    //
+    // Transactions: nothing durable is written before the card step but each card approval (its
+    // own statement, the moment the manager approves). Without a fiscal document the closing rows
+    // (step 15) and the sale's close with its stock exits (step 17) are one transaction; with one,
+    // step 15 commits before the emission, the emission records its own result, and step 17 is one
+    // transaction after it. Runs on ConexaoPadrao() with no transaction open.
+    bool Executa();
+
+    // Tests only: called with the step number at the start of every step, and with 121 after a
+    // card approval is recorded, 155 inside step 15 (its rows written, not committed), 165 after
+    // the emission answered and 175 after step 17 committed.
+    static std::function<void(int passo)> PontoTeste;
+
+protected:
+    TelaEncerramento& tela_;
+    DadosFechamento& dados_;
+
+    // The steps; each refuses by showing its message (Recusa) and raising EAbort. Derived closings
+    // replace the steps they do differently.
+    virtual void Inicio();                   // 0
+    virtual void DesfazEncerramentoVenda();  // 1
+    virtual void CalculaTotais();            // 2
+    virtual void ValidaDesconto();           // 3
+    virtual void ValidaPagamentos();         // 4 to 9
+    virtual void ValidaFormas();             // 4
+    virtual void ValidaCartoes();            // 5
+    virtual void ValidaFormasRepetidas();    // 6
+    virtual void ValidaValorRecebido();      // 7
+    virtual void ControleCheckout() {}       // 8: the checkout's bookkeeping (the checkout overrides)
+    virtual void CalculaTroco();             // 9
+    virtual void ValidaVendaFiado();         // 10, 11
+    virtual void ValidaClienteFiado();       // 11.1 to 11.4
+    virtual void AplicaJurosFiado();         // 11.5
+    virtual void ParcelasFiado();            // 11.6
+    virtual void chamaTef();                 // 12
+    virtual void EscolheDocumentoFiscal();   // 13
+    virtual void Vias();                     // 14
+    virtual void GravaEncerramento();        // 15 (AtualizaNumeroCupom at 15.2)
+    virtual void AtualizaNumeroCupom(int id_venda);
+    virtual void GravaReceberFiado();        // 15.7
+    virtual void EmiteDocumentoFiscal();     // 16
+    virtual void BaixaEstoqueVenda();        // 17
+    virtual void ExcluiVendasImportadas() {} // 17: the checkout's merged sales, inside the transaction
+    virtual void ImprimeEncerramento();      // 17.4 to 17.7, after the commit
+    virtual void AposEncerramento();         // 18
+    virtual void Final();                    // 19
+
+    // A refusal: the message in an "Atenção" box, "Confirma" enabled again, EAbort.
+    [[noreturn]] void Recusa(const std::string& mensagem);
+    // The payment form (read once per closing); an empty one for 0 or an unknown id.
+    const FormaPagamentoFechamento& Forma(int id_formapgto);
+    // The document the payment forms ask for when the workstation hides the fiscal menu.
+    TDocumentoFiscal DocumentoPelasFormas();
+    bool DocumentoDisponivel(TDocumentoFiscal documento) const;
+    // The sale carries an authorised document that is not cancelled (an earlier run issued it).
+    bool DocumentoJaAutorizado();
+    // One card sale for slot `slot` (1 to 3), recorded at once; false when not approved.
+    virtual bool TransacaoTef(int slot);
+    // Undoes through the manager the approvals of this run that no closing kept ("D").
+    void DesfazAprovacoesTef();
+    void Marca(int passo);
+
+    // State of one run.
+    int id_venda_ = 0, nro_venda_ = 0, id_empresa_ = 0;
+    bool bSucesso = false;
+    bool bSAT = false, bNFCe = false, bNFe = false, bECF = false;
+    bool bFiado = false;
+    int slot_fiado_ = 0, id_forma_fiado_ = 0, id_conta_fiado_ = 0;
+    double valor_fiado_ = 0;
+    double valor_parcela_saldo_ = 0;
+    ResultadoFiado fiado_;
+    int slot_troco_ = 0;  // 0 none, else 1 to 3
+    double valor_troco_ = 0;
+    int numero_vias_ = 1;
+    bool transacao_com_tef_ = false;
+    std::vector<AprovacaoTef> aprovacoes_;  // this run's, new or taken over
+    // Kept by step 15 for step 17.
+    double valor_venda_ = 0, valor_acrescimos_ = 0, valor_descontos_ = 0;
+    std::string cpf_;
+    int id_encerravenda_ = 0;
+    // Step 1 found the sale open: the final block may remove what a failed run wrote.
+    bool pode_desfazer_ = false;
+    // Step 17 committed: the sale is closed, nothing after it undoes the closing.
+    bool encerrada_ = false;
+    std::unique_ptr<TTransacao> transacao_;
+
+private:
+    std::map<int, FormaPagamentoFechamento> formas_;
+};
+
+}  // namespace vantre
