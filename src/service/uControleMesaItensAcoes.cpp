@@ -78,6 +78,8 @@ const char* const kMsgFracionadoCancelamento =
     "Este item faz parte de uma composição (item fracionado), todos os itens serão removidos. Deseja continuar?";
 const char* const kMsgJustificativa = "Informe o motivo do cancelamento para continuar!";
 const char* const kMsgQuantidade = "Quantidade inválida!";
+const char* const kMsgItensAlterados =
+    "Os itens desta venda foram alterados em outro terminal. Confira os itens e confirme novamente.";
 
 void Atencao(const std::string& texto) { MessageBox(texto, "Atenção", DialogIcon::Warning); }
 
@@ -731,11 +733,18 @@ bool TfrmControleMesaItensAcoes::btConfirmaClick() {
     if (gModoTela == mdCancelamento) {
         if (!ConfirmaCancelamento()) return false;
     } else if (!gModoTemporario) {
+        bool gravou = true;
         switch (gModoTela) {
             case mdObservacao: GravaObservacoes(); break;
-            case mdDesconto: GravaDescontos(); break;
+            case mdDesconto: gravou = GravaDescontos(); break;
             case mdOpcionais: GravaOpcionais(); break;
-            case mdQuantidade: GravaQuantidades(); break;
+            case mdQuantidade: gravou = GravaQuantidades(); break;
+        }
+        if (!gravou) {
+            Atencao(kMsgItensAlterados);
+            CarregaItens();
+            if (!cdsVendaItem.IsEmpty()) SelecionaLinha(0);
+            return false;
         }
     }
     Tag = 1;
@@ -761,8 +770,32 @@ void TfrmControleMesaItensAcoes::GravaObservacoes() {
     t.Commit();
 }
 
-void TfrmControleMesaItensAcoes::GravaDescontos() {
+// The discount and quantity write totals computed from the quantity, price and surcharge read
+// at creation: inside the transaction the sale's lines are locked and compared with what was read,
+// so a line another workstation changed, launched more of or cancelled meanwhile is never written
+// with a stale total.
+bool TfrmControleMesaItensAcoes::LinhasInalteradas() {
+    auto q = CriaQuery();
+    AbreSQL(*q,
+            "select ite_001, ite_002, ite_003, acrescimo, sit_001 from vendaitem where emp_001=:emp and"
+            " ven_001=:id_venda order by ite_001 for update",
+            {ProjetoAtual().iEmp, id_venda});
+    for (int r = 0; r < cdsVendaItem.RecordCount(); ++r) {
+        const auto& l = cdsVendaItem.Row(r);
+        auto campo = [&](const char* nome) { return l[size_t(cdsVendaItem.FieldIndex(nome))]; };
+        if (!q->Locate("ite_001", campo("nro_item"))) return false;
+        if (q->FieldByName("ite_002").AsFloat() != campo("qtdevenda_old").AsFloat() ||
+            q->FieldByName("ite_003").AsFloat() != campo("vlrvenda").AsFloat() ||
+            q->FieldByName("acrescimo").AsFloat() != campo("acrescimo").AsFloat() ||
+            q->FieldByName("sit_001").AsInteger() != campo("cod_status").AsInteger())
+            return false;
+    }
+    return true;
+}
+
+bool TfrmControleMesaItensAcoes::GravaDescontos() {
     TTransacao t;
+    if (!LinhasInalteradas()) return false;
     for (int r = 0; r < cdsVendaItem.RecordCount(); ++r) {
         cdsVendaItem.SetRecNo(r);
         ExecutaSQLParametros("update vendaitem set desconto=:desconto, ite_005=:valor_total where emp_001=:emp and "
@@ -772,10 +805,12 @@ void TfrmControleMesaItensAcoes::GravaDescontos() {
                               cdsVendaItem.FieldValue("nro_item")});
     }
     t.Commit();
+    return true;
 }
 
-void TfrmControleMesaItensAcoes::GravaQuantidades() {
+bool TfrmControleMesaItensAcoes::GravaQuantidades() {
     TTransacao t;
+    if (!LinhasInalteradas()) return false;
     for (int r = 0; r < cdsVendaItem.RecordCount(); ++r) {
         cdsVendaItem.SetRecNo(r);
         ExecutaSQLParametros("update vendaitem set ite_002=:quantidade, quantidade_impressao=:quantidade, "
@@ -786,6 +821,7 @@ void TfrmControleMesaItensAcoes::GravaQuantidades() {
                               cdsVendaItem.FieldValue("id_venda"), cdsVendaItem.FieldValue("nro_item")});
     }
     t.Commit();
+    return true;
 }
 
 // The sale's options are rewritten as one change: the delete and every insert in one

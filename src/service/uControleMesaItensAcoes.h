@@ -145,9 +145,10 @@ private:
     bool ConfirmaCancelamento();
     void ImprimeCancelamento(int nro, int grupo, const std::string& justificativa);
     void GravaObservacoes();
-    void GravaDescontos();
+    bool LinhasInalteradas();
+    bool GravaDescontos();
     void GravaOpcionais();
-    void GravaQuantidades();
+    bool GravaQuantidades();
     bool TeclaPrevia(QWidget* focado, int tecla);
 
     TMemDataSet cdsOpcionalTodos_;  // qrOpcional as read, before the filter box

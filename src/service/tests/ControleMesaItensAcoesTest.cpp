@@ -161,6 +161,38 @@ TEST_F(ItensAcoes, QuantityRulesAndWhatTheConfirmationWrites) {
     EXPECT_EQ(Linha(v, 2, "ite_002, ite_005"), "0.5000|20.00");
 }
 
+TEST_F(ItensAcoes, DiscountAndQuantityNeverWriteOverALineChangedMeanwhile) {
+    struct Caso {
+        int modo;
+        const char* outro_terminal;  // what another workstation does to line 1 while the dialog is open
+    };
+    const Caso casos[] = {
+        {Tela::mdDesconto, "ite_002 = ite_002 + 1, ite_005 = ite_005 + 20"},  // more launched onto the line
+        {Tela::mdQuantidade, "sit_001 = 2"},
+        {Tela::mdQuantidade, "ite_003 = 22"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.outro_terminal);
+        const int v = NovaVenda({{kXBurguer, 1, 20.00}, {kRefri, 1, 6.00}});
+        auto t = Abre(v, c.modo);
+        Sql(std::string("update vendaitem set ") + c.outro_terminal + " where ite_001 = 1 and ven_001 = " +
+            std::to_string(v));
+        const std::string antes = Linha(v, 1, "ite_002, ite_003, ite_005, desconto, sit_001") + " " +
+                                  Linha(v, 2, "ite_002, ite_005, desconto");
+        if (c.modo == Tela::mdDesconto) t->AlteraDescontoPerc(50);
+        else t->AlteraQuantidade(2.0);
+        dialogs.Clear();
+        EXPECT_FALSE(t->btConfirmaClick());
+        EXPECT_EQ(t->Tag, 0);
+        EXPECT_NE(dialogs.LastMessage().find("alterados em outro terminal"), std::string::npos) << dialogs.LastMessage();
+        EXPECT_EQ(Linha(v, 1, "ite_002, ite_003, ite_005, desconto, sit_001") + " " +
+                      Linha(v, 2, "ite_002, ite_005, desconto"),
+                  antes);
+        // The lines as they are now: a second confirmation goes through.
+        EXPECT_TRUE(t->btConfirmaClick());
+    }
+}
+
 // ---- Cancellation ----
 
 TEST_F(ItensAcoes, CancellingOnePartCancelsTheWholeGroupWithTheUserAndJustification) {
@@ -369,15 +401,16 @@ TEST_F(ItensAcoes, AFailingOptionInsertLeavesTheStoredOptionsAsTheyWere) {
     OpcionaisCadastro();
     const int v = NovaVenda({{kXBurguer, 1, 20.00}, {kRefri, 1, 6.00}});
     Sql("insert into vendaitemopcional (id_venda, id_empresa, id_vendaitem, id_opcional, qtde) values (" +
-        std::to_string(v) + ", 1, 1, 1, 1)");
+        std::to_string(v) + ", 1, 1, 1, 1), (" + std::to_string(v) + ", 1, 2, 2, 1)");
+    // From now on the database refuses CHEDDAR: the rewrite fails at the second line's stored option.
     Sql("create or replace function falha_opcional() returns trigger language plpgsql as $$ begin"
         " if new.id_opcional = 2 then raise exception 'opcional recusado'; end if; return new; end $$;"
         "create trigger falha_opcional before insert on vendaitemopcional for each row execute function falha_opcional()");
     auto t = Abre(v, Tela::mdOpcionais);
-    t->AdicionaOpcional(1);  // CHEDDAR, refused by the database
+    t->AdicionaOpcional(1);  // CHEDDAR on line 1 too
     EXPECT_THROW(t->btConfirmaClick(), Exception);
     EXPECT_EQ(t->Tag, 0);
-    EXPECT_EQ(Opcionais(v), "1:1:1");
+    EXPECT_EQ(Opcionais(v), "1:1:1 2:2:1");
 }
 
 TEST_F(ItensAcoes, OptionsOfALineLaunchedMeanwhileByAnotherWorkstationStay) {
