@@ -331,6 +331,8 @@ void TEncerraVenda::ValidaClienteFiado() {
 }
 
 void TEncerraVenda::AplicaJurosFiado() {
+    antes_juros_ = dados_;
+    valor_fiado_antes_juros_ = valor_fiado_;
     const double juros = Forma(id_forma_fiado_).juros;
     bool aplica = true;
     if (dados_.desconto > 0 && juros != 0) {
@@ -368,6 +370,11 @@ void TEncerraVenda::ParcelasFiado() {
         valor_parcela_saldo_ = fiado_.valor_parcela_saldo;
         return;
     }
+    // Not confirmed: the surcharge, discount, total and amounts as they were before the interest.
+    dados_ = antes_juros_;
+    valor_fiado_ = valor_fiado_antes_juros_;
+    tela_.RestauraDescontoAcrescimo();
+    tela_.CalculaValorPago();
     throw EAbort();
 }
 

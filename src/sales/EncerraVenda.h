@@ -240,6 +240,8 @@ protected:
     double valor_fiado_ = 0;
     double valor_parcela_saldo_ = 0;
     ResultadoFiado fiado_;
+    DadosFechamento antes_juros_;  // the screen's state before the interest of step 11.5
+    double valor_fiado_antes_juros_ = 0;
     int slot_troco_ = 0;  // 0 none, else 1 to 3
     double valor_troco_ = 0;
     int numero_vias_ = 1;

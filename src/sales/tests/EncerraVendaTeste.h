@@ -1,0 +1,216 @@
+#pragma once
+// The closing tests' parts: a headless closing screen that holds its state and computes it as
+// the closing screen does, scripted stand-ins of the card-payment manager and of the fiscal
+// emission that write what they did into files (so a test sees it across a forked child too),
+// and a snapshot of every table a closing touches.
+
+#include <deque>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BalcaoTeste.h"
+#include "base/Exception.h"
+#include "base/Format.h"
+#include "base/Rounding.h"
+#include "sales/EncerraVenda.h"
+#include "shell/EmissaoFiscal.h"
+#include "shell/PagamentoCartao.h"
+
+namespace vantre::test {
+
+// The closing screen without widgets.
+class TelaEncerramentoTeste : public TelaEncerramento {
+public:
+    DadosFechamento d;
+    DadosFechamento& Dados() override { return d; }
+    void CalculaValorPago() override {
+        d.valor_total_venda = RoundHalfEven(d.total_itens + d.acrescimo - d.desconto, 2);
+        d.total_pago = 0;
+        for (const auto& p : d.pagamentos) d.total_pago += p.valor;
+        const double dif = RoundHalfEven(d.valor_total_venda - d.total_pago, 2);
+        d.valor_restante = dif >= 0 ? dif : 0;
+        d.valor_troco = dif >= 0 ? 0 : -dif;
+    }
+
+    // The customer picker chooses this customer (0: none).
+    int cliente_escolhido = 0;
+    void Alterar1Click() override {
+        if (cliente_escolhido) d.cli_001 = cliente_escolhido;
+    }
+    // The instalments dialog: confirmed with these instalments when set, else the default.
+    bool responde_fiado = false;
+    ResultadoFiado fiado;
+    double valor_fiado_pedido = 0;
+    bool VendaFiadoCrediario(int id_venda, int id_cliente, double valor_fiado, ResultadoFiado& r) override {
+        valor_fiado_pedido = valor_fiado;
+        if (!responde_fiado) return TelaEncerramento::VendaFiadoCrediario(id_venda, id_cliente, valor_fiado, r);
+        r = fiado;
+        r.id_cliente = id_cliente;
+        return true;
+    }
+    // The "Menu fiscal" choice; empty: Esc.
+    std::string escolha_fiscal;
+    bool ChamaFiscal(std::string& forma) override {
+        forma = escolha_fiscal;
+        return !forma.empty();
+    }
+    std::vector<std::string> parcelas;
+    void LimpaParcelas() override { parcelas.clear(); }
+    void insereParcela(int id_formapgto, const std::string& desc, double valor, const std::string&, bool, bool,
+                       bool) override {
+        parcelas.push_back(desc + " " + FormatFloat("0.00", valor));
+    }
+    int vias_impressas = 0, fechada = 0;
+    bool confirma_habilitado = true;
+    void ImprimeCupom(bool, int numero_vias) override { vias_impressas += numero_vias; }
+    void HabilitaConfirma(bool h) override { confirma_habilitado = h; }
+    void Fecha() override { ++fechada; }
+};
+
+inline void AcrescentaLinha(const std::string& arquivo, const std::string& linha) {
+    std::ofstream f(arquivo, std::ios::app);
+    f << linha << "\n";
+}
+inline std::vector<std::string> LinhasArquivo(const std::string& arquivo) {
+    std::vector<std::string> linhas;
+    std::ifstream f(arquivo);
+    for (std::string l; std::getline(f, l);) linhas.push_back(l);
+    return linhas;
+}
+
+// The card-payment manager: approves, refuses or throws as scripted (approving when the script
+// is empty); every charge ("CRT") and undo ("DESFAZ") goes into its file.
+class CartaoRoteiro : public PagamentoCartao {
+public:
+    enum Resposta { Aprova, Recusa, Lanca };
+    explicit CartaoRoteiro(std::string arquivo) : arquivo_(std::move(arquivo)) {}
+    std::deque<Resposta> roteiro;
+    bool desfaz = true;
+
+    bool AdicionarPagamento(const std::string&, double, int, RespostaCartao&) override { return false; }
+    std::vector<TransacaoCartao> CancelaTransacoesVenda(int, std::vector<TransacaoCartao> t) override { return t; }
+    bool CRT(double valor, const std::string& indice, const std::string& documento, const std::string& campo,
+             RespostaCartao& resposta) override {
+        const Resposta r = roteiro.empty() ? Aprova : roteiro.front();
+        if (!roteiro.empty()) roteiro.pop_front();
+        if (r == Lanca) throw EInOutError("Gerenciador padrão não está ativo");
+        if (r == Recusa) return false;
+        resposta.autorizacao = "AUT" + std::to_string(LinhasArquivo(arquivo_).size() + 1);
+        resposta.codbandeira = "1";
+        resposta.descbandeira = "VISA";
+        AcrescentaLinha(arquivo_, "CRT " + campo + " " + FormatFloat("0.00", valor) + " " + indice + " " + documento +
+                                      " " + resposta.autorizacao);
+        return true;
+    }
+    bool DesfazTransacao(double valor, const std::string& documento, const RespostaCartao& resposta) override {
+        if (desfaz) AcrescentaLinha(arquivo_, "DESFAZ " + FormatFloat("0.00", valor) + " " + resposta.autorizacao);
+        return desfaz;
+    }
+    int Cobrancas() const { return Conta("CRT "); }
+    int Desfeitas() const { return Conta("DESFAZ "); }
+
+private:
+    int Conta(const std::string& prefixo) const {
+        int n = 0;
+        for (const auto& l : LinhasArquivo(arquivo_)) n += l.rfind(prefixo, 0) == 0;
+        return n;
+    }
+    std::string arquivo_;
+};
+
+// The fiscal emission: offers every document; authorises (recording the key on the sale, as the
+// real emission does), refuses or throws as set; every attempt goes into its file.
+class EmissaoRoteiro : public EmissaoFiscal {
+public:
+    enum Resposta { Autoriza, Recusa, Lanca };
+    explicit EmissaoRoteiro(std::string arquivo) : arquivo_(std::move(arquivo)) {}
+    Resposta resposta = Autoriza;
+
+    bool EnviaNFCeContingencia(const std::vector<NFCePendente>&, int& qtde) override {
+        qtde = 0;
+        return true;
+    }
+    DocumentosEmissao Documentos() const override { return {true, true, true, true}; }
+    bool AutorizarCFe(int id_venda, int id_empresa, int& codigo, std::string& mensagem) override {
+        codigo = 1999;
+        mensagem = "Rejeição de teste";
+        return Emite("SAT", id_venda, id_empresa);
+    }
+    bool AutorizarNFCe(int id_venda, int id_empresa, TOpNFCe op) override {
+        return Emite(op == opNfceOffLine ? "NFCE-OFFLINE" : "NFCE", id_venda, id_empresa);
+    }
+    bool EmitirECF(int id_venda, int id_empresa) override { return Emite("ECF", id_venda, id_empresa); }
+    bool EmitirNFe(int id_venda, int) override { return Emite("NFE", id_venda, 1); }
+    int Emissoes() const { return int(LinhasArquivo(arquivo_).size()); }
+
+private:
+    bool Emite(const std::string& tipo, int id_venda, int id_empresa) {
+        AcrescentaLinha(arquivo_, tipo + " " + std::to_string(id_venda));
+        if (resposta == Lanca) throw EInOutError("Falha de comunicação com a SEFAZ");
+        if (resposta == Recusa) return false;
+        ExecutaSQLParametros("update venda set ven_038=:chave, tipofiscal=:tipo where ven_001=:venda and emp_001=:emp",
+                             VariantArray{"35261200000000000000650010000000011000000010", tipo, id_venda, id_empresa});
+        return true;
+    }
+    std::string arquivo_;
+};
+
+class EncerraVendaTeste : public BalcaoTeste {
+protected:
+    void SetUp() override {
+        BalcaoTeste::SetUp();
+        DefinePagamentoCartao(nullptr);
+        DefineEmissaoFiscal(nullptr);
+    }
+    void TearDown() override {
+        TEncerraVenda::PontoTeste = nullptr;
+        DefinePagamentoCartao(nullptr);
+        DefineEmissaoFiscal(nullptr);
+        BalcaoTeste::TearDown();
+    }
+
+    // The screen for an open counter sale, as the closing screen fills it (receipt printing on).
+    void PreparaTela(TelaEncerramentoTeste& t, int id_venda) {
+        t.d.id_venda = id_venda;
+        t.d.nro_venda = Inteiro("select ven_029 from venda where ven_001=" + std::to_string(id_venda));
+        t.d.tipo_venda = "B";
+        t.d.id_caixa = 1;
+        t.d.total_itens = Valor("select sum(ite_005) from vendaitem where sit_001=4 and ven_001=" + std::to_string(id_venda));
+        t.d.imprimir_cupom = true;
+        t.CalculaValorPago();
+    }
+    static void Paga(TelaEncerramentoTeste& t, std::vector<PagamentoFechamento> pagos) {
+        pagos.resize(3);
+        t.d.pagamentos = std::move(pagos);
+        t.CalculaValorPago();
+    }
+
+    // Every table a closing touches (row counts) and the sale's own state.
+    std::map<std::string, std::string> Estado(int id_venda) {
+        const std::string v = std::to_string(id_venda);
+        std::map<std::string, std::string> e;
+        for (const char* tabela : {"encerravenda", "encerravendaitem", "caixaitem", "movimentoestoque",
+                                   "movimento_estoque_composicao", "creceber", "movimentocontacliente",
+                                   "movimentocontacorrente", "venda_transacao_tef"})
+            e[tabela] = std::to_string(Inteiro(std::string("select count(*) from ") + tabela));
+        e["venda"] = Texto("select sit_001 || ' ' || ven_009 || ' ' || ven_008 || ' ' || ven_007 || ' ' || coalesce(cli_001::text, '-') "
+                           "|| ' ' || coalesce(cpf_cliente, '-') || ' ' || coalesce(ven_038, '-') from venda where ven_001=" + v);
+        e["numero_cupom"] = Texto("select coalesce(numero_cupom::text, '-') from venda where ven_001=" + v);
+        e["vendaitem pagos"] = std::to_string(Inteiro("select count(*) from vendaitem where ite_012='S' and ven_001=" + v));
+        e["clientes"] = Texto("select string_agg(cli_001 || ':' || coalesce(saldo_atual, 0) || '/' || coalesce(em_haver, 0), ' ' "
+                              "order by cli_001) from clientes");
+        e["setor_estoque_material"] = Texto("select coalesce(string_agg(id_material || ':' || quantidade, ' ' order by id_material), '') "
+                                            "from setor_estoque_material");
+        return e;
+    }
+    // The snapshot without what a failed closing keeps by design.
+    static std::map<std::string, std::string> Sem(std::map<std::string, std::string> e, std::vector<std::string> chaves) {
+        for (const auto& k : chaves) e.erase(k);
+        return e;
+    }
+};
+
+}  // namespace vantre::test
