@@ -60,11 +60,10 @@ constexpr const char* kSqlVenda =
     " left join usuarios u on u.usu_001 = v.id_vendedor"
     " where v.ven_001 = :id2 and v.emp_001 = :emp2";
 
-// The active payment forms of the company that are not the credit of a return, by id.
+// The active payment forms of the company that are not the credit of a return, by id, with what
+// the slots tell apart (the closing reads the rest of a chosen form itself).
 constexpr const char* kSqlFormas =
-    "select for_001, for_002, coalesce(sfi_codigo, 0) as sfi_codigo, coalesce(tipo_integracao, 0) as tipo_integracao,"
-    " coalesce(cnpjcred, '') as cnpjcred, b_tef = 'T' as b_tef, coalesce(bandeira_cartao, '') as bandeira_cartao,"
-    " b_fiado, b_devolucao, b_pos"
+    "select for_001, for_002, coalesce(sfi_codigo, 0) as sfi_codigo, coalesce(tipo_integracao, 0) as tipo_integracao"
     " from formapgto where emp_001 = :emp and sit_001 = 4 and not b_devolucao order by for_001";
 
 }  // namespace
@@ -336,19 +335,13 @@ void TfrmPDVFechamento::AbreVenda() {
 void TfrmPDVFechamento::AbreFormas() {
     TQuery q;
     AbreSQL(q, kSqlFormas, {ProjetoAtual().iEmp});
-    std::vector<FormaPagamentoSlot> lista;
+    std::vector<FormaPagamentoFechamento> lista;
     for (q.First(); !q.Eof(); q.Next()) {
-        FormaPagamentoSlot f;
-        f.for_001 = q.FieldByName("for_001").AsInteger();
-        f.for_002 = q.FieldByName("for_002").AsString();
+        FormaPagamentoFechamento f;
+        f.id = q.FieldByName("for_001").AsInteger();
+        f.nome = q.FieldByName("for_002").AsString();
         f.sfi_codigo = q.FieldByName("sfi_codigo").AsInteger();
         f.tipo_integracao = q.FieldByName("tipo_integracao").AsInteger();
-        f.cnpjCred = q.FieldByName("cnpjcred").AsString();
-        f.b_tef = q.FieldByName("b_tef").AsBoolean();
-        f.bandeira_cartao = q.FieldByName("bandeira_cartao").AsString();
-        f.b_fiado = q.FieldByName("b_fiado").AsBoolean();
-        f.b_devolucao = q.FieldByName("b_devolucao").AsBoolean();
-        f.b_pos = q.FieldByName("b_pos").AsBoolean();
         lista.push_back(std::move(f));
     }
     mostrando_ = true;
@@ -356,7 +349,7 @@ void TfrmPDVFechamento::AbreFormas() {
         formas_[i] = lista;
         cbFormaPag[i]->clear();
         cbFormaPag[i]->addItem(QString());
-        for (const FormaPagamentoSlot& f : lista) cbFormaPag[i]->addItem(Q(f.for_002));
+        for (const FormaPagamentoFechamento& f : lista) cbFormaPag[i]->addItem(Q(f.nome));
         cbFormaPag[i]->setCurrentIndex(0);
     }
     mostrando_ = false;
@@ -412,25 +405,14 @@ void TfrmPDVFechamento::Computa() {
     if (!calculo_permitido_) return;
     calculo_permitido_ = false;
     DadosFechamento& d = dados_;
-    const double v = desconto_acrescimo_;
-    switch (TipoDesconto()) {
-        case TipoDescontoAcrescimo::DescontoPercentual:
-            d.desconto = RoundHalfEven(d.total_itens * v / 100, 2);
-            d.acrescimo = 0;
-            break;
-        case TipoDescontoAcrescimo::DescontoReais:
-            d.desconto = v;
-            d.acrescimo = 0;
-            break;
-        case TipoDescontoAcrescimo::AcrescimoPercentual:
-            d.acrescimo = RoundHalfEven(d.total_itens * v / 100, 2);
-            d.desconto = 0;
-            break;
-        case TipoDescontoAcrescimo::AcrescimoReais:
-            d.acrescimo = v;
-            d.desconto = 0;
-            break;
-    }
+    const TipoDescontoAcrescimo tipo = TipoDesconto();
+    const bool percentual =
+        tipo == TipoDescontoAcrescimo::DescontoPercentual || tipo == TipoDescontoAcrescimo::AcrescimoPercentual;
+    const bool desconto =
+        tipo == TipoDescontoAcrescimo::DescontoPercentual || tipo == TipoDescontoAcrescimo::DescontoReais;
+    const double valor = percentual ? RoundHalfEven(d.total_itens * desconto_acrescimo_ / 100, 2) : desconto_acrescimo_;
+    d.desconto = desconto ? valor : 0;
+    d.acrescimo = desconto ? 0 : valor;
     d.valor_total_venda = RoundHalfEven(d.total_itens + d.acrescimo - d.desconto, 2);
     calculo_permitido_ = true;
 }
@@ -505,7 +487,7 @@ void TfrmPDVFechamento::MostraValores() {
 
 // ---- Payment slots ----
 
-const FormaPagamentoSlot* TfrmPDVFechamento::FormaSelecionada(int slot) const {
+const FormaPagamentoFechamento* TfrmPDVFechamento::FormaSelecionada(int slot) const {
     const int indice = cbFormaPag[size_t(slot - 1)]->currentIndex();
     const auto& lista = formas_[size_t(slot - 1)];
     return indice >= 1 && size_t(indice) <= lista.size() ? &lista[size_t(indice - 1)] : nullptr;
@@ -518,14 +500,15 @@ void TfrmPDVFechamento::SelecionaForma(int slot, int indice) {
         cb->setCurrentIndex(indice);
         mostrando_ = false;
     }
-    const FormaPagamentoSlot* f = FormaSelecionada(slot);
-    dados_.pagamentos[size_t(slot - 1)].id_formapgto = f ? f->for_001 : 0;
+    const FormaPagamentoFechamento* f = FormaSelecionada(slot);
+    dados_.pagamentos[size_t(slot - 1)].id_formapgto = f ? f->id : 0;
     AtualizaAutorizacao(slot);
 }
 
 void TfrmPDVFechamento::AtualizaAutorizacao(int slot) {
-    const FormaPagamentoSlot* f = FormaSelecionada(slot);
-    const bool pede = f && f->PedeAutorizacao();
+    const FormaPagamentoFechamento* f = FormaSelecionada(slot);
+    // An integrated credit or debit card asks for the operation's authorisation.
+    const bool pede = f && f->tipo_integracao == 1 && f->Cartao();
     lblAutorizacao[size_t(slot - 1)]->setVisible(pede);
     edAutorizacao[size_t(slot - 1)]->setVisible(pede);
 }
@@ -754,6 +737,8 @@ void TfrmPDVFechamento::MostraAguarde(bool mostra) {
     ProcessMessages();
 }
 
+void TfrmPDVFechamento::LimpaParcelas() { cdsParcelasPagamentos.EmptyDataSet(); }
+
 void TfrmPDVFechamento::insereParcela(int id_formapgto, const std::string& desc_formapgto, double valor,
                                       const std::string& nro_autorizacao, bool flag_dinheiro, bool flag_antecipado,
                                       bool flag_fiado) {
@@ -815,7 +800,7 @@ void TfrmPDVFechamento::Fecha() {
 }
 
 void TfrmPDVFechamento::ReimpressaoCupom() {
-    cdsParcelasPagamentos.EmptyDataSet();
+    LimpaParcelas();
     double troco = 0;
     for (const ParcelaReimpressao& p : ParcelasReimpressao(dados_.id_venda)) {
         insereParcela(p.id_formapgto, p.desc_fpag, p.valor, "", false, false, false);

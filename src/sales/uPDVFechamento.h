@@ -29,22 +29,6 @@ namespace vantre {
 
 class TMoneyEdit;
 
-// One payment form offered in a slot.
-struct FormaPagamentoSlot {
-    int for_001 = 0;
-    std::string for_002;
-    int sfi_codigo = 0;
-    int tipo_integracao = 0;
-    std::string cnpjCred;
-    bool b_tef = false;
-    std::string bandeira_cartao;
-    bool b_fiado = false;
-    bool b_devolucao = false;
-    bool b_pos = false;
-    // An integrated credit or debit card: the slot asks for the operation's authorisation.
-    bool PedeAutorizacao() const { return tipo_integracao == 1 && (sfi_codigo == 3 || sfi_codigo == 4); }
-};
-
 // The discount selector's entries, in their order.
 enum class TipoDescontoAcrescimo { DescontoPercentual, DescontoReais, AcrescimoPercentual, AcrescimoReais };
 
@@ -95,10 +79,11 @@ public:
     QPushButton* btConfirma;
     QPushButton* btCancelar;
 
-    // The forms offered in a slot (1 to 3), in the slot's order; its box shows an empty entry first.
-    const std::vector<FormaPagamentoSlot>& FormasSlot(int slot) const { return formas_[size_t(slot - 1)]; }
+    // The forms offered in a slot (1 to 3), in the slot's order (id, name, kind and integration);
+    // its box shows an empty entry first.
+    const std::vector<FormaPagamentoFechamento>& FormasSlot(int slot) const { return formas_[size_t(slot - 1)]; }
     // The slot's chosen form; nullptr when none.
-    const FormaPagamentoSlot* FormaSelecionada(int slot) const;
+    const FormaPagamentoFechamento* FormaSelecionada(int slot) const;
     TipoDescontoAcrescimo TipoDesconto() const;
 
     // Handlers.
@@ -137,6 +122,7 @@ public:
     bool ChamaFiscal(std::string& forma_selecionada) override;
     void AtualizaImprimirCupom() override;
     void MostraAguarde(bool mostra) override;
+    void LimpaParcelas() override;
     void insereParcela(int id_formapgto, const std::string& desc_formapgto, double valor,
                        const std::string& nro_autorizacao, bool flag_dinheiro, bool flag_antecipado,
                        bool flag_fiado) override;
@@ -166,7 +152,7 @@ private:
     static bool Visivel(const QWidget* w);
 
     DadosFechamento dados_;
-    std::array<std::vector<FormaPagamentoSlot>, 3> formas_;
+    std::array<std::vector<FormaPagamentoFechamento>, 3> formas_;
     double desconto_acrescimo_ = 0;  // the discount box's value
     bool calculo_permitido_ = false;
     bool mostrando_ = false;  // the controls are being refreshed from the state

@@ -65,7 +65,7 @@ protected:
     static void EscolheForma(TfrmPDVFechamento& t, int slot, int for_001) {
         const auto& formas = t.FormasSlot(slot);
         for (size_t i = 0; i < formas.size(); ++i)
-            if (formas[i].for_001 == for_001) t.cbFormaPag[size_t(slot - 1)]->setCurrentIndex(int(i) + 1);
+            if (formas[i].id == for_001) t.cbFormaPag[size_t(slot - 1)]->setCurrentIndex(int(i) + 1);
     }
 };
 
@@ -127,7 +127,7 @@ TEST_F(PDVFechamento, OpensWithTheSaleTotalsAndTheSlotOneFormReadyToPay) {
     t = Abre(id);
     for (int slot = 1; slot <= 3; ++slot) {
         std::vector<int> ids;
-        for (const auto& f : t->FormasSlot(slot)) ids.push_back(f.for_001);
+        for (const auto& f : t->FormasSlot(slot)) ids.push_back(f.id);
         EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4, 5, 7})) << slot;
         EXPECT_EQ(t->cbFormaPag[size_t(slot - 1)]->count(), 7);
     }
