@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <set>
 
 #include "base/Clock.h"
 #include "base/Dialogs.h"
@@ -325,27 +326,12 @@ void TfrmControleMesaItensAcoes::MontaTela() {
     connect(edJustificativa, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (!cdsVendaItem.IsEmpty()) cdsVendaItem.SetValue("justificativa_cancelamento", t.toStdString());
     });
-    connect(edDescontoPerc, &QLineEdit::editingFinished, this, [this] {
-        if (!edDescontoPerc->isModified()) return;
-        edDescontoPerc->setModified(false);
-        RunGuarded([&] { AlteraDescontoPerc(edDescontoPerc->Value()); });
-    });
-    connect(edDescontoValor, &QLineEdit::editingFinished, this, [this] {
-        if (!edDescontoValor->isModified()) return;
-        edDescontoValor->setModified(false);
-        RunGuarded([&] {
-            const std::string t = Trim(edDescontoValor->text().toStdString());
-            AlteraDescontoValor(t.empty() ? Variant(Null) : Variant(edDescontoValor->Value()));
-        });
-    });
-    connect(edQuantidade, &QLineEdit::editingFinished, this, [this] {
-        if (!edQuantidade->isModified()) return;
-        edQuantidade->setModified(false);
-        RunGuarded([&] {
-            const std::string t = Trim(edQuantidade->text().toStdString());
-            AlteraQuantidade(t.empty() ? Variant(Null) : Variant(edQuantidade->Value()));
-        });
-    });
+    // A typed value is taken when the field is left or "Confirma" is pressed (the money edits
+    // rewrite their own text on leaving, so what counts is that the operator typed).
+    for (TMoneyEdit* e : {edDescontoPerc, edDescontoValor, edQuantidade}) {
+        connect(e, &QLineEdit::textEdited, this, [this, e] { editados_.insert(e); });
+        connect(e, &QLineEdit::editingFinished, this, [this] { RunGuarded([&] { PostaEdicoes(); }); });
+    }
     connect(grdOpcional, &QAbstractItemView::doubleClicked, this, [this] { RunGuarded([&] { AdicionaOpcional(); }); });
     connect(btAdicionar, &QPushButton::clicked, this, [this] { RunGuarded([&] { AdicionaOpcional(); }); });
     connect(btRemover, &QPushButton::clicked, this, [this] { RunGuarded([&] { RemoveOpcional(); }); });
@@ -518,9 +504,18 @@ void TfrmControleMesaItensAcoes::AtualizaEditores() {
     edDescontoPerc->SetValue(cdsVendaItem.FieldByName("desconto_perc").AsFloat());
     edDescontoValor->SetValue(cdsVendaItem.FieldByName("desconto").AsFloat());
     edQuantidade->SetValue(cdsVendaItem.FieldByName("qtdevenda").AsFloat());
-    for (QLineEdit* e : {static_cast<QLineEdit*>(edDescontoPerc), static_cast<QLineEdit*>(edDescontoValor),
-                         static_cast<QLineEdit*>(edQuantidade)})
-        e->setModified(false);
+    editados_.clear();
+}
+
+bool TfrmControleMesaItensAcoes::PostaEdicoes() {
+    auto valor = [](TMoneyEdit* e) {
+        return Trim(e->text().toStdString()).empty() ? Variant(Null) : Variant(e->Value());
+    };
+    bool aceito = true;
+    if (editados_.erase(edQuantidade)) aceito = AlteraQuantidade(valor(edQuantidade));
+    if (editados_.erase(edDescontoValor)) AlteraDescontoValor(valor(edDescontoValor));
+    if (editados_.erase(edDescontoPerc)) AlteraDescontoPerc(edDescontoPerc->Value());
+    return aceito;
 }
 
 void TfrmControleMesaItensAcoes::AlteraObservacao(const std::string& texto) {
@@ -716,20 +711,7 @@ void TfrmControleMesaItensAcoes::RemoveOpcional(int linha_item) {
 
 bool TfrmControleMesaItensAcoes::btConfirmaClick() {
     // The edit of the focused field is posted first.
-    if (edQuantidade->isModified()) {
-        edQuantidade->setModified(false);
-        const std::string t = Trim(edQuantidade->text().toStdString());
-        if (!AlteraQuantidade(t.empty() ? Variant(Null) : Variant(edQuantidade->Value()))) return false;
-    }
-    if (edDescontoValor->isModified()) {
-        edDescontoValor->setModified(false);
-        const std::string t = Trim(edDescontoValor->text().toStdString());
-        AlteraDescontoValor(t.empty() ? Variant(Null) : Variant(edDescontoValor->Value()));
-    }
-    if (edDescontoPerc->isModified()) {
-        edDescontoPerc->setModified(false);
-        AlteraDescontoPerc(edDescontoPerc->Value());
-    }
+    if (!PostaEdicoes()) return false;
     if (gModoTela == mdCancelamento) {
         if (!ConfirmaCancelamento()) return false;
     } else if (!gModoTemporario) {

@@ -10,6 +10,7 @@
 // confirmed. With ModoTemporario nothing is written: the caller reads cdsVendaItem and
 // cdsVendaItemOpcional itself.
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -150,11 +151,15 @@ private:
     void GravaOpcionais();
     bool GravaQuantidades();
     bool TeclaPrevia(QWidget* focado, int tecla);
+    // Takes what the operator typed into the discount and quantity fields; false when the
+    // quantity was refused.
+    bool PostaEdicoes();
 
     TMemDataSet cdsOpcionalTodos_;  // qrOpcional as read, before the filter box
     std::string filtroOpcional_;
     int ultimo_item_ = 0;  // the sale's highest line number when its options were read
     bool carregando_ = false;
+    std::set<QWidget*> editados_;  // number fields typed into and not yet taken
 };
 
 }  // namespace vantre

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QSpinBox>
 #include <QTabWidget>
 
@@ -20,7 +22,9 @@
 #include "service/uControleMesaItensAcoes.h"
 #include "shell/Telas.h"
 #include "support/CupsTestServer.h"
+#include "ui/DataGrid.h"
 #include "ui/Edits.h"
+#include "ui/tests/UiTestSupport.h"
 
 namespace vantre::test {
 namespace {
@@ -150,8 +154,8 @@ TEST_F(ItensAcoes, QuantityRulesAndWhatTheConfirmationWrites) {
     }
     // The refused edit in the field is posted by "Confirma", which then writes nothing.
     t->SelecionaLinha(0);
-    t->edQuantidade->setText("0");
-    t->edQuantidade->setModified(true);
+    t->edQuantidade->selectAll();
+    QTest::keyClicks(t->edQuantidade, "0");
     EXPECT_FALSE(t->btConfirmaClick());
     EXPECT_EQ(Linha(v, 1, "ite_002"), "2.0000");
     // The accepted 3 keeps the line's 10 % discount: 3.00 of 30.00.
@@ -425,6 +429,58 @@ TEST_F(ItensAcoes, OptionsOfALineLaunchedMeanwhileByAnotherWorkstationStay) {
     t->AdicionaOpcional(0);  // BACON on line 1
     ASSERT_TRUE(t->btConfirmaClick());
     EXPECT_EQ(Opcionais(v), "1:1:1 2:2:1");
+}
+
+// ---- At the keyboard ----
+
+TEST_F(ItensAcoes, TheOperatorsKeysReachTheEditorsAndTheConfirmation) {
+    OpcionaisCadastro();
+    const int v = NovaVenda({{kXBurguer, 2, 20.00}});
+    {
+        // Observation: Enter on the lines goes to the field; what is typed is written.
+        auto t = Abre(v, Tela::mdObservacao);
+        ASSERT_TRUE(ShowActive(*t));
+        t->grdItens->setFocus();
+        QTest::keyClick(t->grdItens, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), t->edObservacao);
+        QTest::keyClicks(t->edObservacao, "SEM CEBOLA");
+        QTest::mouseClick(t->btConfirma, Qt::LeftButton);
+        EXPECT_EQ(t->Tag, 1);
+        EXPECT_EQ(Linha(v, 1, "ite_006"), "SEM CEBOLA");
+    }
+    {
+        // Quantity: the field has the focus, "+" and "-" are ignored, the typed quantity is written.
+        auto t = Abre(v, Tela::mdQuantidade);
+        ASSERT_TRUE(ShowActive(*t));
+        EXPECT_EQ(QApplication::focusWidget(), t->edQuantidade);
+        t->edQuantidade->selectAll();
+        QTest::keyClicks(t->edQuantidade, "+3-");
+        QTest::mouseClick(t->btConfirma, Qt::LeftButton);
+        EXPECT_EQ(Linha(v, 1, "ite_002, ite_005"), "3.0000|60.00");
+    }
+    {
+        // Discount: the amount typed and confirmed without leaving the field.
+        auto t = Abre(v, Tela::mdDesconto);
+        ASSERT_TRUE(ShowActive(*t));
+        t->edDescontoValor->setFocus();
+        t->edDescontoValor->selectAll();
+        QTest::keyClicks(t->edDescontoValor, "6");
+        QTest::mouseClick(t->btConfirma, Qt::LeftButton);
+        EXPECT_EQ(Linha(v, 1, "desconto, ite_005"), "6.00|54.00");
+    }
+    // Options: Enter in the filter box filters and moves to the list; Enter there adds the option.
+    auto t = Abre(v, Tela::mdOpcionais);
+    ASSERT_TRUE(ShowActive(*t));
+    t->edFiltroOpcional->setFocus();
+    QTest::keyClicks(t->edFiltroOpcional, "ched");
+    QTest::keyClick(t->edFiltroOpcional, Qt::Key_Return);
+    EXPECT_EQ(t->cdsOpcional.RecordCount(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), t->grdOpcional);
+    QTest::keyClick(t->grdOpcional, Qt::Key_Return);
+    EXPECT_EQ(t->lbItensOpcionais->text().toStdString(), "Itens: 1 ");
+    EXPECT_EQ(t->lbTotalOpcionais->text().toStdString(), "Total: R$ 2.50");
+    QTest::mouseClick(t->btConfirma, Qt::LeftButton);
+    EXPECT_EQ(Opcionais(v), "1:2:1");
 }
 
 // ---- The registry ----
