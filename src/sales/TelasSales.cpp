@@ -4,6 +4,7 @@
 
 #include "sales/uChamaFiscal.h"
 #include "sales/uPDVFechamento.h"
+#include "sales/uVendaBalcao.h"
 #include "shell/Telas.h"
 
 namespace vantre {
@@ -15,6 +16,9 @@ void RegistraTelasSales() {
     });
     RegistraTela("TfrmChamaFiscal", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmChamaFiscal>(owner);
+    });
+    RegistraTela("TfrmVendaBalcao", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmVendaBalcao>(owner);
     });
 }
 

@@ -1,0 +1,66 @@
+#include "sales/uPesquisavendabalcao1.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "base/Dialogs.h"
+#include "shell/Funcao_DB.h"
+#include "shell/uProjeto.h"
+#include "ui/DataGrid.h"
+#include "ui/EventBoundary.h"
+
+namespace vantre {
+
+TfrmPesquisavendabalcao1::TfrmPesquisavendabalcao1(QWidget* owner) : TfrmModelo(owner) {
+    setObjectName("frmPesquisavendabalcao1");
+    setWindowTitle(QString::fromUtf8("Pesquisa Vendas Balcão"));
+    auto* v = new QVBoxLayout(pnPrincipal);
+    cxGrid1 = new TDataGrid(pnPrincipal);
+    cxGrid1->setObjectName("cxGrid1");
+    v->addWidget(cxGrid1);
+    btFinalizarVenda = AdicionaBotao("btFinalizarVenda", "Finalizar Venda");
+    btCancelar = AdicionaBotao("btCancelar", "Cancelar");
+    AbreSQL(qrVenda,
+            "SELECT * FROM VENDA WHERE SIT_001=21 and emp_001=:emp_001 and ven_024 = 'B' order by ven_001",
+            {ProjetoAtual().iEmp});
+    cxGrid1->SetDataSet(qrVenda);
+    cxGrid1->SetColumns({{"ven_001", "Venda", 80, {}, {}},
+                         {"nome_cliente", "Cliente", 300, {}, {}},
+                         {"ven_009", "Valor R$", 110, {}, "#,##0.00"}});
+    if (!qrVenda.IsEmpty()) {
+        qrVenda.Last();
+        cxGrid1->SetCurrentRow(qrVenda.RecordCount() - 1);
+    }
+    connect(btFinalizarVenda, &QPushButton::clicked, this, [this] { RunGuarded([this] { btFinalizarVendaClick(); }); });
+    connect(cxGrid1, &QAbstractItemView::doubleClicked, this, [this] { RunGuarded([this] { btFinalizarVendaClick(); }); });
+    connect(btCancelar, &QPushButton::clicked, this, [this] { btCancelarClick(); });
+    resize(560, 380);
+}
+
+int TfrmPesquisavendabalcao1::IdVendaSelecionada() const {
+    return qrVenda.Active() && !qrVenda.IsEmpty() ? qrVenda.FieldByName("ven_001").AsInteger() : 0;
+}
+
+void TfrmPesquisavendabalcao1::btFinalizarVendaClick() {
+    if (qrVenda.IsEmpty()) {
+        MessageBox("Não existe vendas a serem fechadas! ", "Atenção", DialogIcon::Question);
+    } else if (MessageBox("Deseja realmente retornar a essa venda?", "Atenção", DialogIcon::Question,
+                          DialogButtons::YesNo) == DialogResult::Yes) {
+        if (cxGrid1->CurrentRow() >= 0) qrVenda.SetRecNo(cxGrid1->CurrentRow());
+        // Only while it is still parked: two workstations never take up the same sale.
+        if (ExecutaSQLParametros("update venda set sit_001=0 where ven_001=:ven_001 and emp_001=:emp_001 and sit_001=21",
+                                 VariantArray{qrVenda.FieldByName("ven_001").AsInteger(),
+                                              qrVenda.FieldByName("emp_001").AsInteger()}) == 1)
+            Tag = 1;
+        else
+            MessageBox("Esta venda não está mais em espera!", "Atenção", DialogIcon::Information);
+    }
+    done(Tag == 1 ? 1 : 2);
+}
+
+void TfrmPesquisavendabalcao1::btCancelarClick() {
+    Tag = 0;
+    done(2);
+}
+
+}  // namespace vantre

@@ -1,0 +1,31 @@
+#pragma once
+// "Pesquisa Vendas Balcão": the company's parked counter sales; the chosen one is set back to
+// status 0 for the counter sale to take up again.
+
+#include "shell/Query.h"
+#include "shell/uFrmModelo.h"
+
+class QPushButton;
+
+namespace vantre {
+
+class TDataGrid;
+
+class TfrmPesquisavendabalcao1 : public TfrmModelo {
+    Q_OBJECT
+public:
+    explicit TfrmPesquisavendabalcao1(QWidget* owner = nullptr);
+
+    TQuery qrVenda;  // the list; its current row is the chosen sale (ven_001, emp_001)
+    TDataGrid* cxGrid1;
+    QPushButton* btFinalizarVenda;
+    QPushButton* btCancelar;
+
+    // The chosen sale's id (0 with an empty list).
+    int IdVendaSelecionada() const;
+    // "Finalizar Venda" or a double click: asks, and with Yes sets the sale to status 0 (Tag 1).
+    void btFinalizarVendaClick();
+    void btCancelarClick();
+};
+
+}  // namespace vantre

@@ -1,0 +1,112 @@
+#include "sales/uVendaSelecao.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <QApplication>
+
+#include "base/Variant.h"
+#include "shell/uBuscaRegistro.h"
+#include "shell/Telas.h"
+#include "shell/uProjeto.h"
+#include "ui/DAZaEnterTab.h"
+#include "ui/DataGrid.h"
+#include "ui/EventBoundary.h"
+
+namespace vantre {
+
+TfrmVendaSelecao::TfrmVendaSelecao(QWidget* owner, const char* titulo) : TfrmModelo(owner) {
+    setWindowTitle(QString::fromUtf8(titulo));
+    auto* v = new QVBoxLayout(pnPrincipal);
+    lbDescricao = new QLabel(pnPrincipal);
+    lbDescricao->setObjectName("lbDescricao");
+    v->addWidget(lbDescricao);
+    cxGrid1 = new TDataGrid(pnPrincipal);
+    cxGrid1->setObjectName("cxGrid1");
+    cxGrid1->SetColumnsFitWidth(true);
+    v->addWidget(cxGrid1, 1);
+    btConfirmar = AdicionaBotao("btConfirmar", "Confirmar");
+    btCancelar = AdicionaBotao("btCancelar", "Cancelar");
+    connect(btConfirmar, &QPushButton::clicked, this, [this] { RunGuarded([this] { btConfirmarClick(); }); });
+    connect(btCancelar, &QPushButton::clicked, this, [this] { btCancelarClick(); });
+    connect(cxGrid1, &QAbstractItemView::doubleClicked, this, [this] { RunGuarded([this] { btConfirmarClick(); }); });
+    DAZaEnterTab1->SetKeyPreview([this](QWidget* focado, QKeyEvent* e) {
+        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        if (enter && focado && (focado == cxGrid1 || cxGrid1->isAncestorOf(focado)) && cxGrid1->HasRows()) {
+            RunGuarded([this] { btConfirmarClick(); });
+            return true;
+        }
+        if (e->key() == Qt::Key_Escape) {
+            btCancelarClick();
+            return true;
+        }
+        return false;
+    });
+    resize(420, 320);
+}
+
+void TfrmVendaSelecao::MontaGrade(TQuery& consulta, std::vector<TGridColumn> colunas) {
+    cxGrid1->SetDataSet(consulta);
+    cxGrid1->SetColumns(std::move(colunas));
+}
+
+void TfrmVendaSelecao::SelecionaLinha(const std::string& campo) {
+    TDataSet* ds = nullptr;
+    if (auto* fonte = dynamic_cast<DataSetRowSource*>(cxGrid1->Model().Source())) ds = &fonte->DataSet();
+    if (!ds || ds->IsEmpty()) return;
+    int linha = 0;
+    for (int i = 0; i < ds->RecordCount(); ++i) {
+        ds->SetRecNo(i);
+        if (ds->FieldByName(campo).AsBoolean()) {
+            linha = i;
+            break;
+        }
+    }
+    ds->SetRecNo(linha);
+    cxGrid1->SetCurrentRow(linha);
+}
+
+void TfrmVendaSelecao::Confirma() {
+    Tag = 1;
+    done(1);
+}
+
+void TfrmVendaSelecao::btCancelarClick() {
+    Tag = 0;
+    done(2);
+}
+
+void TfrmVendaSelecao::showEvent(QShowEvent* event) {
+    TfrmModelo::showEvent(event);
+    cxGrid1->setFocus();
+}
+
+bool PesquisaProdutoVenda(QWidget* owner, bool somente_balcao, std::string& codigo) {
+    std::string filtro = " mat.sit_001=4 and MAT.emp_001=" + std::to_string(ProjetoAtual().iEmp);
+    if (somente_balcao) filtro += " and MAT.PRO_BALCAO = True";
+    TfrmBuscaRegistro busca(owner,
+                            " SELECT MAT.MAT_001,  MAT.MAT_004,  MAT.MAT_003,  CAT.CAT_002,  UNI.UNI_002,  MAT.MAT_008 "
+                            " FROM MATERIAIS MAT  LEFT OUTER JOIN UNIDADES UNI ON (UNI.EMP_001 = MAT.EMP_001) AND"
+                            " (UNI.UNI_001 = MAT.UNI_001)  LEFT OUTER JOIN CATEGORIA CAT ON (CAT.EMP_001 = MAT.EMP_001)"
+                            " AND (CAT.CAT_001 = MAT.CAT_001)",
+                            ArrayInt({1, 2, 3, 4, 5}), ArrayStr({"Código", "Produto", "Categoria", "Unidade", "Preço"}),
+                            1, 1, filtro, 800, 500, false);
+    ExibeModal(busca, "TfrmBuscaRegistro");
+    if (busca.Tag != 1 || busca.valor_retorno.IsEmpty()) return false;
+    codigo = busca.valor_retorno.AsString();
+    return true;
+}
+
+std::string TipoVendaTelaAberta() {
+    bool delivery = false, balcao = false;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const QString classe = w->property("classe").toString();
+        if (classe == "TfrmControleMesa") return w->property("tipo_venda").toString().toStdString();
+        if (classe == "TfrmControleDeliveryDetalheVenda") delivery = true;
+        if (classe == "TfrmVendaBalcao") balcao = true;
+    }
+    return delivery ? "D" : balcao ? "B" : "";
+}
+
+}  // namespace vantre

@@ -1,0 +1,58 @@
+#pragma once
+// What the size, price-list and seller pickers share: a framed dialog with a grid of choices that
+// has the focus when shown; a double click, or Enter while the grid has the focus and rows,
+// presses "Confirmar"; Esc presses "Cancelar" (Tag 0, closed).
+
+#include <QLabel>
+#include <string>
+#include <vector>
+
+#include "shell/Query.h"
+#include "shell/uFrmModelo.h"
+#include "ui/DataGridModel.h"
+
+class QPushButton;
+
+namespace vantre {
+
+class TDataGrid;
+
+class TfrmVendaSelecao : public TfrmModelo {
+    Q_OBJECT
+public:
+    TDataGrid* cxGrid1;
+    QLabel* lbDescricao;  // the product's name above the grid (empty for the seller picker)
+    QPushButton* btConfirmar;
+    QPushButton* btCancelar;
+
+    // "Confirmar" with the grid's current row.
+    virtual void btConfirmarClick() = 0;
+    void btCancelarClick();
+
+protected:
+    TfrmVendaSelecao(QWidget* owner, const char* titulo);
+    // Shows the query's rows in the grid under these columns.
+    void MontaGrade(TQuery& consulta, std::vector<TGridColumn> colunas);
+    // Selects the first row whose field is true (the first row when none is).
+    void SelecionaLinha(const std::string& campo);
+    // Closes the dialog with Tag 1.
+    void Confirma();
+    void showEvent(QShowEvent* event) override;
+};
+
+}  // namespace vantre
+
+namespace vantre {
+
+// The product search of the sale screens (the generic search dialog over the active products of
+// the company with code, name, category, unit and price). With `somente_balcao` only the products
+// offered at the counter are listed (the consultation, which returns nothing). True with the
+// chosen product code in `codigo`.
+bool PesquisaProdutoVenda(QWidget* owner, bool somente_balcao, std::string& codigo);
+
+// The sale kind of the sale screen open underneath a dialog: the current sale's kind of the table
+// map (its property "tipo_venda"), else "D" with the delivery order entry open, else "B" with the
+// counter sale open; empty when none of them is open.
+std::string TipoVendaTelaAberta();
+
+}  // namespace vantre
