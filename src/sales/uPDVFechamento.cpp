@@ -128,6 +128,13 @@ void TfrmPDVFechamento::MontaTela() {
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         totais->addWidget(l, linha++, 1);
     }
+    // What is to be paid, what remains and the change read from afar.
+    for (QLabel* l : {lblValorTotal, lblValorRestante, lblTroco}) {
+        QFont f = l->font();
+        f.setPointSize(f.pointSize() * 3 / 2);
+        f.setBold(true);
+        l->setFont(f);
+    }
     v->addLayout(totais);
 
     auto* desconto = new QHBoxLayout;

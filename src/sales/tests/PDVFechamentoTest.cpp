@@ -434,6 +434,49 @@ TEST_F(PDVFechamento, OptionsComeFromTheWorkstationByKindOfSaleAndTheCompany) {
     }
 }
 
+TEST_F(PDVFechamento, EnterInAnAmountBoxMovesOnByTheSlotRules) {
+    auto t = AbreVendaDe(40);
+    ASSERT_NE(t, nullptr);
+    t->show();
+    QApplication::setActiveWindow(t.get());
+    t->edValorPag[0]->setFocus();
+    t->edValorPag[0]->selectAll();
+    QTest::keyClicks(t->edValorPag[0], "15");
+    QTest::keyClick(t->edValorPag[0], Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(t->Dados().valor_restante, 25);
+    EXPECT_EQ(Foco(*t), "cbFormaPag2 (lista)");
+    EscolheForma(*t, 2, kPix);
+    t->edValorPag[1]->setFocus();  // takes what remains
+    EXPECT_EQ(t->edValorPag[1]->text(), "25,00");
+    QTest::keyClick(t->edValorPag[1], Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(t->Dados().valor_restante, 0);
+    EXPECT_EQ(Foco(*t), "btConfirma");
+    t->hide();
+}
+
+TEST_F(PDVFechamento, CtrlGOpensTheDrawerOnlyWhenTheWorkstationUsesOne) {
+    const std::string cfg = ArquivoConfiguracao();
+    GravaNumeroXML("CBMODELOIMPGAVETA", int(ppEscPosEpson), cfg);
+    TDAZaPosPrinter referencia;
+    referencia.SetModelo(ppEscPosEpson);
+    const std::string comando = referencia.PosPrinter().ComandoGaveta(1);
+    for (bool usa : {false, true}) {
+        SCOPED_TRACE(usa);
+        const std::string porta = pasta.File(usa ? "gaveta1.prn" : "gaveta0.prn");
+        GravaTextoXML("CBPORTAIMPGAVETA", porta, cfg);
+        GravaLogicoXML("CKUTILIZAGAVETA", usa, cfg);
+        auto t = AbreVendaDe(20);
+        ASSERT_NE(t, nullptr);
+        t->show();
+        QTest::keyClick(t.get(), Qt::Key_G, Qt::ControlModifier);
+        if (DAZaPosPrinter1().Ativo()) DAZaPosPrinter1().Desativar();
+        EXPECT_EQ(std::filesystem::exists(porta), usa);
+        if (usa) EXPECT_NE(pasta.Read("gaveta1.prn").find(comando), std::string::npos);
+        EXPECT_TRUE(dialogs.Messages().empty());
+        t->hide();
+    }
+}
+
 TEST_F(PDVFechamento, EscAndCancelarCloseWithoutClosingTheSale) {
     auto t = AbreVendaDe(20);
     ASSERT_NE(t, nullptr);
