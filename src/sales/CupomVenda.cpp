@@ -1,13 +1,364 @@
 #include "sales/CupomVenda.h"
 
+#include <cmath>
+#include <memory>
+
+#include "base/Dialogs.h"
+#include "base/Exception.h"
+#include "base/Format.h"
+#include "base/ProgramFolder.h"
+#include "base/SettingsStore.h"
+#include "base/Text.h"
+#include "base/Workstation.h"
+#include "report/ReportEngine.h"
+#include "report/ReportPrinter.h"
+#include "report/ReportTemplate.h"
+#include "shell/CupomPOS.h"
+#include "shell/Funcao_DB.h"
+#include "shell/ImpressoraPOS.h"
+#include "shell/Query.h"
+#include "shell/uProjeto.h"
+
 namespace vantre {
 
-void ImprimeCupomVenda(const TDataSet&, TDataSet&, const OpcoesCupom&, bool, int) {}
+namespace {
 
-void ImprimePainelSenhaVenda(const TDataSet&, const OpcoesCupom&) {}
+// ---- The sale's datasets of the receipt ----
 
-std::vector<ParcelaReimpressao> ParcelasReimpressao(int) { return {}; }
+// The lines of the sale that the receipt shows: not being entered, closed, cancelled or deleted.
+const char* const kLinhaAtiva = " vi.emp_001 = :emp and vi.ven_001 = :venda and vi.sit_001 not between 0 and 3 ";
+// Lines of no fraction group with a unit price above 0.01 (the gifts of 0.01 are left out).
+const char* const kLinhaSimples = " and vi.ite_003 > 0.01 and coalesce(vi.item_fracionado, 0) = 0 ";
+const char* const kLinhaFracionada = " and coalesce(vi.item_fracionado, 0) <> 0 ";
 
-void ImprimeProdutosVenda(int) {}
+// The size name of the line's size code, from the company's size names.
+const char* const kTamanho =
+    " (case vi.tamanho when 'P' then t.tamanho_p when 'M' then t.tamanho_m when 'G' then t.tamanho_g"
+    " when 'GG' then t.tamanho_gg when 'E' then t.tamanho_extra end) ";
+
+std::string SqlLinhas(const char* filtro, bool fracionada) {
+    const std::string tamanho = kTamanho;
+    return std::string(
+               "select vi.ite_001 as nro_item, vi.ite_002 as qtdevenda, vi.ite_003 as vlrvenda,"
+               " m.mat_003 as descricao_item_sem_tamanho, coalesce(") +
+           tamanho + ", '') as desc_tamanho, cast(trim(m.mat_003 || case when vi.b_venda_tamanho and " + tamanho +
+           " is not null then ' (' || " + tamanho +
+           " || ')' else '' end) as varchar(100)) as descricao_item,"
+           " vi.ite_006 as observacao, vi.data_hora_lancamento, vi.sit_001 as cod_status,"
+           " fn_situacoes(vi.sit_001) as status, vi.desconto,"
+           " vi.ite_002 * vi.ite_003 * vi.desconto * 0.01 as valor_desconto, vi.ite_005 as valor_total,"
+           " vi.ite_005 * 0.1 * :fator as valor_taxa10, vi.ite_005 + vi.ite_005 * 0.1 * :fator as valor_total_taxa10,"
+           " row_number() over (order by vi.ite_001) as ordem_item, vi.mat_001 as id_material, vi.item_fracionado" +
+           (fracionada ? std::string(
+                             ", case round(vi.ite_002, 3) when round(1/2.0, 3) then '1/2' when round(1/3.0, 3) then '1/3'"
+                             " when round(1/4.0, 3) then '1/4' else '' end as qtd_fracao")
+                       : std::string()) +
+           " from vendaitem vi join materiais m on m.mat_001 = vi.mat_001 and m.emp_001 = vi.emp_001"
+           " left join desc_tamanho_material t on t.id_empresa = vi.emp_001"
+           " where" + kLinhaAtiva + filtro + " order by vi.ite_001";
+}
+
+// "Opcional: " + the option + " (Valor: " + the amount + ")", the amount in the database's format.
+std::string TextoOpcional(const std::string& valor) {
+    return "cast('Opcional: ' || o.descricao || ' (Valor: ' || to_char(" + valor +
+           ", '99999990D99') || ')' as varchar(300))";
+}
+const char* const kOpcionaisDaLinha =
+    " from vendaitem vi join vendaitemopcional vio on vio.id_empresa = vi.emp_001 and vio.id_venda = vi.ven_001"
+    " and vio.id_vendaitem = vi.ite_001"
+    " join opcional o on o.id_empresa = vio.id_empresa and o.id_opcional = vio.id_opcional";
+
+std::string SqlObservacoes(const char* filtro) {
+    return std::string("select vi.ite_001 as id_vendaitem, cast('Obs: ' || vi.ite_006 as varchar(300)) as descricao,"
+                       " 0.0 as valor, 0 as ord, 0 as tipo from vendaitem vi where") +
+           kLinhaAtiva + filtro + " and coalesce(trim(vi.ite_006), '') <> ''";
+}
+
+// Each line's observation and options.
+std::string SqlOpcionais() {
+    const std::string texto = TextoOpcional("o.valor * vi.ite_002");
+    return "select * from (" + SqlObservacoes(kLinhaSimples) + " union all select vi.ite_001, " + texto +
+           ", o.valor * vi.ite_002, 1, o.tipo" + kOpcionaisDaLinha + " where" + kLinhaAtiva + kLinhaSimples +
+           ") x order by id_vendaitem, ord, tipo, descricao";
+}
+
+// The fraction groups' options once per group, summed over its lines and shown under its highest
+// line; the observations per line.
+std::string SqlOpcionaisFracionados() {
+    const std::string texto = TextoOpcional("sum(o.valor * vi.ite_002)");
+    return "select * from (" + SqlObservacoes(kLinhaFracionada) + " union all select g.ultimo, " + texto +
+           ", sum(o.valor * vi.ite_002), 1, o.tipo" + kOpcionaisDaLinha +
+           " join (select vi.item_fracionado, max(vi.ite_001) as ultimo from vendaitem vi where" + kLinhaAtiva +
+           kLinhaFracionada + " group by vi.item_fracionado) g on g.item_fracionado = vi.item_fracionado where" +
+           kLinhaAtiva + kLinhaFracionada +
+           " group by g.ultimo, o.id_opcional, o.descricao, o.tipo) x order by id_vendaitem, ord, tipo, descricao";
+}
+
+const char* const kSqlCliente =
+    "select c.cli_002 as nome, cast(coalesce(c.cep_004, '') || ' ' || coalesce(c.cli_008, '') as varchar(100))"
+    " as endereco, c.cep_003 as bairro, c.cidade_desc, c.cli_012 as telefone1, c.cli_004 as cpf"
+    " from clientes c where c.emp_001 = :emp and c.cli_001 = :cli";
+const char* const kSqlReceber =
+    "select documento, data_vencimento, valor from creceber where id_empresa = :emp and id_venda = :venda"
+    " order by documento";
+
+// The datasets of one sale's receipt, opened on the shared connection.
+struct DadosVenda {
+    std::unique_ptr<TQuery> cliente = CriaQuery(), itens = CriaQuery(), opcionais = CriaQuery(),
+                            fracionados = CriaQuery(), opcionais_fracionados = CriaQuery(), receber = CriaQuery();
+
+    DadosVenda(const TDataSet& cdsVenda, bool bTaxaAdicional) {
+        const int emp = ProjetoAtual().iEmp;
+        const int venda = cdsVenda.FieldByName("id_venda").AsInteger();
+        const double fator = bTaxaAdicional ? 1.0 : 0.0;
+        AbreSQL(*cliente, kSqlCliente, {emp, cdsVenda.FieldByName("cli_001").AsInteger()});
+        AbreSQL(*itens, SqlLinhas(kLinhaSimples, false), {fator, emp, venda});
+        AbreSQL(*fracionados, SqlLinhas(kLinhaFracionada, true), {fator, emp, venda});
+        AbreSQL(*opcionais, SqlOpcionais(), {emp, venda});
+        AbreSQL(*opcionais_fracionados, SqlOpcionaisFracionados(), {emp, venda});
+        AbreSQL(*receber, kSqlReceber, {emp, venda});
+    }
+};
+
+// "COMANDA: " and the sale number for a counter sale with the queue panel.
+std::string MensagemComanda(const TDataSet& cdsVenda, const OpcoesCupom& opcoes) {
+    if (opcoes.utiliza_painel_senha && UpperCase(Trim(cdsVenda.FieldByName("tipo_venda").AsString())) == "B")
+        return "COMANDA: " + cdsVenda.FieldByName("nro_venda").AsString();
+    return {};
+}
+
+// ---- Reports on the cash printer ----
+
+// A field as report text: numbers with the decimal comma, dates "dd/mm/yyyy" with " hh:nn" when
+// they carry a time of day.
+std::string TextoCampo(const TFieldRef& f) {
+    if (f.IsNull()) return {};
+    if (f.Def().Type == TFieldType::DateTime || f.Value().GetKind() == Variant::Kind::DateTime) {
+        const TDateTime d = f.AsDateTime();
+        return FormatDateTime(d.Value == std::floor(d.Value) ? "dd/mm/yyyy" : "dd/mm/yyyy hh:nn", d);
+    }
+    return f.AsString();
+}
+
+std::vector<std::string> Colunas(const TDataSet& ds) {
+    std::vector<std::string> nomes;
+    for (int i = 0; i < ds.FieldCount(); ++i) nomes.push_back(ds.FieldDef(i).Name);
+    return nomes;
+}
+
+std::vector<std::vector<std::string>> Linhas(TDataSet& ds) {
+    std::vector<std::vector<std::string>> linhas;
+    const int atual = ds.RecNo();
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        std::vector<std::string> l;
+        for (int i = 0; i < ds.FieldCount(); ++i) l.push_back(TextoCampo(ds.Field(i)));
+        linhas.push_back(std::move(l));
+    }
+    ds.SetRecNo(atual);
+    return linhas;
+}
+
+std::unique_ptr<TMemRecordSource> Fonte(TDataSet& ds) {
+    auto fonte = std::make_unique<TMemRecordSource>(Colunas(ds));
+    for (auto& l : Linhas(ds)) fonte->AddRow(std::move(l));
+    return fonte;
+}
+
+// The rows of a detail dataset that belong to the master's current record (detail field equal to
+// the master field), as a sub-report walks them.
+class FonteDetalhe : public TRecordSource {
+public:
+    FonteDetalhe(TDataSet& ds, const TRecordSource& mestre, std::string campo_mestre, const std::string& campo)
+        : colunas_(Colunas(ds)), linhas_(Linhas(ds)), mestre_(mestre), campo_mestre_(std::move(campo_mestre)) {
+        chave_ = ds.FieldByName(campo).Index();
+    }
+    void First() override {
+        pos_ = 0;
+        Pula();
+    }
+    void Next() override {
+        if (pos_ < linhas_.size()) ++pos_;
+        Pula();
+    }
+    bool Eof() const override { return pos_ >= linhas_.size(); }
+    int RecNo() const override { return int(pos_) + 1; }
+    bool FieldText(const std::string& nome, std::string& texto) const override {
+        if (Eof()) return false;
+        for (size_t i = 0; i < colunas_.size(); ++i)
+            if (SameText(colunas_[i], nome)) {
+                texto = linhas_[pos_][i];
+                return true;
+            }
+        return false;
+    }
+
+private:
+    void Pula() {
+        std::string chave;
+        mestre_.FieldText(campo_mestre_, chave);
+        while (pos_ < linhas_.size() && linhas_[pos_][size_t(chave_)] != chave) ++pos_;
+    }
+    std::vector<std::string> colunas_;
+    std::vector<std::vector<std::string>> linhas_;
+    const TRecordSource& mestre_;
+    std::string campo_mestre_;
+    int chave_ = 0;
+    size_t pos_ = 0;
+};
+
+// A template of the program folder's Relatorios folder; nullptr (after telling the operator) when
+// it is missing or is not one of ours.
+std::unique_ptr<TReport> CarregaModelo(const std::string& nome) {
+    const std::string arquivo = ProgramFolder::File("Relatorios/" + nome + ".fr3");
+    try {
+        std::string xml;
+        if (!ReadWholeFile(arquivo, xml)) {
+            MessageBox("O modelo de relatório \"" + arquivo + "\" não foi encontrado. Nada foi impresso.", "Atenção",
+                       DialogIcon::Warning);
+            return nullptr;
+        }
+        return LoadReportTemplate(xml);
+    } catch (const std::exception& e) {
+        MessageBox("Não foi possível ler o modelo de relatório \"" + arquivo + "\".\n\n" + e.what(), "Atenção",
+                   DialogIcon::Warning);
+        return nullptr;
+    }
+}
+
+// Prints the prepared report `copias` times, one job each, on the queue. A failure is told: the
+// sale is closed by then and stays so.
+void ImprimeNaFila(const TPreparedReport& relatorio, const std::string& fila, const std::string& titulo, int copias) {
+    try {
+        for (int i = 0; i < copias; ++i) PrintReport(relatorio, {fila, 1, false, titulo});
+    } catch (const std::exception& e) {
+        MessageBox("Não foi possível imprimir \"" + titulo + "\" na impressora \"" + fila + "\".\n\n" + e.what(),
+                   "Atenção", DialogIcon::Warning);
+    }
+}
+
+void VariaveisEmpresa(TReport& rep) {
+    const ContextoCupomPOS c = ContextoCupomAtual();
+    rep.SetVariable("emp_003", c.emp_003);
+    rep.SetVariable("cep_004", c.cep_004);
+    rep.SetVariable("emp_007", c.emp_007);
+    rep.SetVariable("cep_003", c.cep_003);
+    rep.SetVariable("emp_013", c.emp_013);
+}
+
+void ImprimeRelatorioCupom(const TDataSet& cdsVenda, TDataSet& cdsParcelasPagamentos, const OpcoesCupom& opcoes,
+                           DadosVenda& dados, bool relatorio2, int numero_vias) {
+    std::unique_ptr<TReport> rep = CarregaModelo(relatorio2 ? "RepFechaConta2" : "RepFechaConta");
+    if (!rep) return;
+    for (int i = 0; i < cdsVenda.FieldCount(); ++i)
+        rep->SetVariable(cdsVenda.FieldDef(i).Name, TextoCampo(cdsVenda.Field(i)));
+    VariaveisEmpresa(*rep);
+    const std::string tipo = UpperCase(Trim(cdsVenda.FieldByName("tipo_venda").AsString()));
+    // The surcharge of a counter or checkout sale is its `acrescimo` (its service fee is always 0);
+    // tables and tabs show their service fee, delivery its fee.
+    const bool taxa = tipo == "M" || tipo == "C";
+    rep->SetVariable("sNomeOperador", ProjetoAtual().sUsuario);
+    rep->SetVariable("sMensagemTxServico", opcoes.mensagem_txservico);
+    rep->SetVariable("sNroComanda", MensagemComanda(cdsVenda, opcoes));
+    rep->SetVariable("sAcrescimo", FormatFloat("###,###,##0.00",
+                                               cdsVenda.FieldByName(taxa ? "valor_tx" : "acrescimo").AsFloat()));
+
+    auto cliente = Fonte(*dados.cliente);
+    auto itens = Fonte(*dados.itens);
+    auto fracionados = Fonte(*dados.fracionados);
+    FonteDetalhe opcionais(*dados.opcionais, *itens, "nro_item", "id_vendaitem");
+    FonteDetalhe opcionais_fracionados(*dados.opcionais_fracionados, *fracionados, "nro_item", "id_vendaitem");
+    auto pagamentos = Fonte(cdsParcelasPagamentos);
+    auto receber = Fonte(*dados.receber);
+    rep->BindSource("qrDadosCliente", cliente.get());
+    rep->BindSource("qrVendaItemRep", itens.get());
+    rep->BindSource("qrVendaItemOpcional", &opcionais);
+    rep->BindSource("qrVendaItemFracionadoRep", fracionados.get());
+    rep->BindSource("qrVendaItemFracionadoOpcional", &opcionais_fracionados);
+    rep->BindSource("cdsParcelasPagamentos", pagamentos.get());
+    rep->BindSource("qrCreceberFiado", receber.get());
+    const TPreparedReport preparado = TReportEngine().Prepare(*rep);
+    ImprimeNaFila(preparado, opcoes.impressora_caixa, "Cupom da venda " + cdsVenda.FieldByName("nro_venda").AsString(),
+                  relatorio2 ? 1 : numero_vias);
+}
+
+}  // namespace
+
+// ---- The receipt ----
+
+void ImprimeCupomVenda(const TDataSet& cdsVenda, TDataSet& cdsParcelasPagamentos, const OpcoesCupom& opcoes,
+                       bool relatorio2, int numero_vias) {
+    DadosVenda dados(cdsVenda, opcoes.bTaxaAdicional);
+    if (opcoes.impressora_modo_pos) {
+        ImprimeCupomPOS(&cdsVenda, dados.cliente.get(), dados.itens.get(), dados.opcionais.get(),
+                        dados.fracionados.get(), dados.opcionais_fracionados.get(), &cdsParcelasPagamentos,
+                        dados.receber.get(), relatorio2 ? 2 : 1, "", opcoes.mensagem_txservico,
+                        MensagemComanda(cdsVenda, opcoes), false, "", "CAIXA", numero_vias, false, false);
+        return;
+    }
+    ImprimeRelatorioCupom(cdsVenda, cdsParcelasPagamentos, opcoes, dados, relatorio2, numero_vias);
+}
+
+// ---- The queue ticket ----
+
+void ImprimePainelSenhaVenda(const TDataSet& cdsVenda, const OpcoesCupom& opcoes) {
+    const std::string nro_venda = cdsVenda.FieldByName("nro_venda").AsString();
+    if (!opcoes.impressora_modo_pos || LerLogicoXML("ATIVASATCARTAO", ArquivoConfiguracao(), false)) {
+        std::unique_ptr<TReport> rep = CarregaModelo("repPainelSenha");
+        if (!rep) return;
+        rep->SetVariable("sEmpresa", ProjetoAtual().sEmpFantasia);
+        rep->SetVariable("sNroVenda", nro_venda);
+        ImprimeNaFila(TReportEngine().Prepare(*rep), opcoes.impressora_caixa, "Senha " + nro_venda, 1);
+        return;
+    }
+    ImprimeTextoPOS("CAIXA", "</zera>\r\n</linha_dupla>\r\n</fn></ce><n>" + ProjetoAtual().sEmpFantasia +
+                                 "\r\n\r\n<e>COMANDA: " + nro_venda + "\r\n\r\n</n></e></ae></linha_dupla>\r\n</corte_total>");
+}
+
+// ---- The payments of a reprint ----
+
+std::vector<ParcelaReimpressao> ParcelasReimpressao(int id_venda) {
+    auto q = CriaQuery();
+    AbreSQL(*q,
+            " select evi.id_formapgto, f.for_002 as desc_fpag,  (evi.ite_003+ coalesce(evi.troco_dinheiro, 0.0))  as"
+            " valor,  coalesce(evi.troco_dinheiro, 0.0) as troco_dinheiro   from encerravendaitem evi   join"
+            " encerravenda e on  e.enc_001=evi.enc_001 and e.emp_001=evi.emp_001  join venda v on v.ven_001=e.ven_001"
+            " and e.emp_001=v.emp_001  join formapgto f on f.for_001=evi.id_formapgto and f.emp_001 = evi.emp_001 "
+            " where v.ven_001=:venda  and v.emp_001=:emp and evi.ite_003 > 0.01 order by evi.enc_001, evi.ite_001",
+            {id_venda, ProjetoAtual().iEmp});
+    std::vector<ParcelaReimpressao> parcelas;
+    for (q->First(); !q->Eof(); q->Next())
+        parcelas.push_back({q->FieldByName("id_formapgto").AsInteger(), q->FieldByName("desc_fpag").AsString(),
+                            q->FieldByName("valor").AsFloat(), q->FieldByName("troco_dinheiro").AsFloat()});
+    return parcelas;
+}
+
+// ---- The product tickets ----
+
+void ImprimeProdutosVenda(int id_venda) {
+    auto q = CriaQuery();
+    AbreSQL(*q,
+            "SELECT venda.ven_026 as comanda, vendaitem.ite_002 as quantidade, venda.ven_001, ven_004,"
+            " materiais.mat_003 as produto, ite_006 FROM public.materiais, public.venda, public.vendaitem"
+            " WHERE venda.ven_001 = vendaitem.ven_001 AND venda.emp_001 = vendaitem.emp_001"
+            " AND vendaitem.mat_001 = materiais.mat_001 AND materiais.emp_001 = vendaitem.emp_001"
+            " AND vendaitem.sit_001 not between 0 and 3 and venda.ven_001 = :venda AND venda.emp_001 = :emp"
+            " ORDER BY vendaitem.ite_001",
+            {id_venda, ProjetoAtual().iEmp});
+    if (q->IsEmpty()) return;
+    const std::string fila = Trim(LerTextoExato("CAMIMPCAIXA", ArquivoConfiguracao(), ""));
+    std::unique_ptr<TReport> rep = CarregaModelo("pedido");
+    if (!rep) return;
+    for (q->First(); !q->Eof(); q->Next()) {
+        const int vias = int(std::floor(q->FieldByName("quantidade").AsFloat() + 1e-9));
+        if (vias <= 0) continue;
+        TMemRecordSource ticket({"comanda", "quantidade", "qtde", "produto", "ven_001", "ven_004", "ite_006"});
+        ticket.AddRow({TextoCampo(q->FieldByName("comanda")), TextoCampo(q->FieldByName("quantidade")), "1",
+                       TextoCampo(q->FieldByName("produto")), TextoCampo(q->FieldByName("ven_001")),
+                       TextoCampo(q->FieldByName("ven_004")), TextoCampo(q->FieldByName("ite_006"))});
+        rep->BindSource("pedido", &ticket);
+        if (rep->DataSetName.empty()) rep->Source = &ticket;
+        ImprimeNaFila(TReportEngine().Prepare(*rep), fila, "Produto " + q->FieldByName("produto").AsString(), vias);
+    }
+}
 
 }  // namespace vantre
