@@ -128,6 +128,7 @@ bool TEncerraVenda::Executa() {
         erro = TextoErro(e);
     }
     transacao_.reset();  // a transaction left open by an error rolls back here
+    if (!encerrada_) bSucesso = false;
     Final();
     if (!erro.empty()) MessageBox(erro, "Vantre", DialogIcon::Error);
     return bSucesso;
@@ -138,6 +139,9 @@ void TEncerraVenda::Inicio() {
     Marca(0);
     tela_.PostaEdicao();
     tela_.HabilitaConfirma(false);
+    // A card approval must be on record the moment it is given: no caller's transaction around it.
+    if (ConexaoPadrao().NivelTransacao() != 0)
+        throw EDatabaseError("O encerramento da venda não pode rodar dentro de uma transação aberta");
     id_empresa_ = ProjetoAtual().iEmp;
     id_venda_ = dados_.id_venda;
     nro_venda_ = dados_.nro_venda;
@@ -505,6 +509,7 @@ bool TEncerraVenda::TransacaoTef(int slot) {
 
 TDocumentoFiscal TEncerraVenda::DocumentoPelasFormas() {
     const auto& p = dados_.pagamentos;
+    if (p.empty()) return TDocumentoFiscal::dfNenhum;
     const bool sat_cartao = LerChave("ATIVASATCARTAO");
     const bool toma_slot1 = !(sat_cartao && bFiado) || p[0].Usado();
     const FormaPagamentoFechamento* f = toma_slot1 ? &Forma(p[0].id_formapgto) : nullptr;
@@ -841,12 +846,14 @@ void TEncerraVenda::Final() {
     Marca(19);
     if (bSucesso) {
         tela_.Fecha();
-    } else if (pode_desfazer_) {
+    } else {
         DesfazAprovacoesTef();
-        try {
-            ::vantre::DesfazEncerramentoVenda(id_venda_);
-        } catch (const std::exception& e) {
-            MessageBox(TextoErro(e), "Vantre", DialogIcon::Error);
+        if (pode_desfazer_) {
+            try {
+                ::vantre::DesfazEncerramentoVenda(id_venda_);
+            } catch (const std::exception& e) {
+                MessageBox(TextoErro(e), "Vantre", DialogIcon::Error);
+            }
         }
     }
     tela_.HabilitaConfirma(true);
