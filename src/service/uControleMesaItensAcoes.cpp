@@ -717,10 +717,23 @@ bool TfrmControleMesaItensAcoes::btConfirmaClick() {
     } else if (!gModoTemporario) {
         bool gravou = true;
         switch (gModoTela) {
-            case mdObservacao: GravaObservacoes(); break;
-            case mdDesconto: gravou = GravaDescontos(); break;
+            case mdObservacao:
+                GravaLinhas("update vendaitem set ite_006=:obs where emp_001=:emp and ven_001=:id_venda and "
+                            "ite_001=:nro_item",
+                            {"observacao"}, false);
+                break;
+            case mdDesconto:
+                gravou = GravaLinhas("update vendaitem set desconto=:desconto, ite_005=:valor_total where "
+                                     "emp_001=:emp and ven_001=:id_venda and ite_001=:nro_item",
+                                     {"desconto", "valor_total_calc"}, true);
+                break;
             case mdOpcionais: GravaOpcionais(); break;
-            case mdQuantidade: gravou = GravaQuantidades(); break;
+            case mdQuantidade:
+                gravou = GravaLinhas("update vendaitem set ite_002=:quantidade, quantidade_impressao=:quantidade, "
+                                     "desconto=:desconto, ite_005=:valor_total where emp_001=:emp and "
+                                     "ven_001=:id_venda and ite_001=:nro_item",
+                                     {"qtdevenda", "desconto", "valor_total_calc"}, true);
+                break;
         }
         if (!gravou) {
             Atencao(kMsgItensAlterados);
@@ -739,17 +752,22 @@ void TfrmControleMesaItensAcoes::btCancelarClick() {
     reject();
 }
 
-// Each confirmation writes its lines in one transaction: a failing statement leaves every line as
-// it was.
-void TfrmControleMesaItensAcoes::GravaObservacoes() {
+// Modes 1, 2 and 5 write every line shown: `sql` with the line's `campos` and then its company,
+// sale and line number, all in one transaction, so a failing statement leaves every line as it
+// was.
+bool TfrmControleMesaItensAcoes::GravaLinhas(const char* sql, std::initializer_list<const char*> campos,
+                                             bool confere) {
     TTransacao t;
+    if (confere && !LinhasInalteradas()) return false;
     for (int r = 0; r < cdsVendaItem.RecordCount(); ++r) {
         cdsVendaItem.SetRecNo(r);
-        ExecutaSQLParametros("update vendaitem set ite_006=:obs where emp_001=:emp and ven_001=:id_venda and ite_001=:nro_item",
-                             {cdsVendaItem.FieldValue("observacao"), cdsVendaItem.FieldValue("id_empresa"),
-                              cdsVendaItem.FieldValue("id_venda"), cdsVendaItem.FieldValue("nro_item")});
+        VariantArray valores;
+        for (const char* c : campos) valores.push_back(cdsVendaItem.FieldValue(c));
+        for (const char* c : {"id_empresa", "id_venda", "nro_item"}) valores.push_back(cdsVendaItem.FieldValue(c));
+        ExecutaSQLParametros(sql, valores);
     }
     t.Commit();
+    return true;
 }
 
 // The discount and quantity write totals computed from the quantity, price and surcharge read
@@ -772,37 +790,6 @@ bool TfrmControleMesaItensAcoes::LinhasInalteradas() {
             q->FieldByName("sit_001").AsInteger() != campo("cod_status").AsInteger())
             return false;
     }
-    return true;
-}
-
-bool TfrmControleMesaItensAcoes::GravaDescontos() {
-    TTransacao t;
-    if (!LinhasInalteradas()) return false;
-    for (int r = 0; r < cdsVendaItem.RecordCount(); ++r) {
-        cdsVendaItem.SetRecNo(r);
-        ExecutaSQLParametros("update vendaitem set desconto=:desconto, ite_005=:valor_total where emp_001=:emp and "
-                             "ven_001=:id_venda and ite_001=:nro_item",
-                             {cdsVendaItem.FieldValue("desconto"), cdsVendaItem.FieldValue("valor_total_calc"),
-                              cdsVendaItem.FieldValue("id_empresa"), cdsVendaItem.FieldValue("id_venda"),
-                              cdsVendaItem.FieldValue("nro_item")});
-    }
-    t.Commit();
-    return true;
-}
-
-bool TfrmControleMesaItensAcoes::GravaQuantidades() {
-    TTransacao t;
-    if (!LinhasInalteradas()) return false;
-    for (int r = 0; r < cdsVendaItem.RecordCount(); ++r) {
-        cdsVendaItem.SetRecNo(r);
-        ExecutaSQLParametros("update vendaitem set ite_002=:quantidade, quantidade_impressao=:quantidade, "
-                             "desconto=:desconto, ite_005=:valor_total where emp_001=:emp and ven_001=:id_venda and "
-                             "ite_001=:nro_item",
-                             {cdsVendaItem.FieldValue("qtdevenda"), cdsVendaItem.FieldValue("desconto"),
-                              cdsVendaItem.FieldValue("valor_total_calc"), cdsVendaItem.FieldValue("id_empresa"),
-                              cdsVendaItem.FieldValue("id_venda"), cdsVendaItem.FieldValue("nro_item")});
-    }
-    t.Commit();
     return true;
 }
 

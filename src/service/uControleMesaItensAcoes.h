@@ -10,6 +10,7 @@
 // confirmed. With ModoTemporario nothing is written: the caller reads cdsVendaItem and
 // cdsVendaItemOpcional itself.
 
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <vector>
@@ -145,11 +146,9 @@ private:
     std::vector<int> LinhasDoGrupo(int grupo) const;
     bool ConfirmaCancelamento();
     void ImprimeCancelamento(int nro, int grupo, const std::string& justificativa);
-    void GravaObservacoes();
+    bool GravaLinhas(const char* sql, std::initializer_list<const char*> campos, bool confere);
     bool LinhasInalteradas();
-    bool GravaDescontos();
     void GravaOpcionais();
-    bool GravaQuantidades();
     bool TeclaPrevia(QWidget* focado, int tecla);
     // Takes what the operator typed into the discount and quantity fields; false when the
     // quantity was refused.
