@@ -137,7 +137,8 @@ void TfrmVendaBalcao::MontaTela() {
     entrada->addWidget(edValorTotal, 1, 4);
     entrada->addWidget(rotulo("Observação do item"), 2, 0, 1, 5);
     entrada->addWidget(edObservacaoItem, 3, 0, 1, 5);
-    entrada->setColumnStretch(1, 1);
+    entrada->setColumnStretch(0, 1);
+    entrada->setColumnStretch(1, 3);
     raiz->addLayout(entrada);
     setTabOrder(edCodProduto, edQuantidade);
     setTabOrder(edQuantidade, edValorUnitario);
@@ -148,6 +149,7 @@ void TfrmVendaBalcao::MontaTela() {
     cxGrid1->setObjectName("cxGrid1");
     cxGrid1->setFocusPolicy(Qt::NoFocus);
     cxGrid1->SetDataSet(cdsGrade);
+    cxGrid1->SetColumnsFitWidth(true);
     cxGrid1->SetColumns({{"ordem_item", "Item", 50, Qt::AlignCenter, {}},
                          {"descricao_item", "Produto", 380, {}, {}},
                          {"qtdevenda", "Quantidade", 100, {}, "#,##0.000"},
@@ -181,7 +183,7 @@ void TfrmVendaBalcao::MontaTela() {
     raiz->addLayout(meio, 1);
 
     auto* botoes = new QGridLayout;
-    int n = 0;
+    std::vector<QPushButton*> lista;
     auto acao = [&](QAction*& a, const char* nome, const char* caption, QKeySequence tecla, QPushButton** botao,
                     const char* nomeBotao, void (TfrmVendaBalcao::*metodo)()) {
         a = new QAction(QString::fromUtf8(caption), this);
@@ -200,8 +202,7 @@ void TfrmVendaBalcao::MontaTela() {
         b->setMinimumHeight(40);
         connect(b, &QPushButton::clicked, a, &QAction::trigger);
         connect(a, &QAction::changed, b, [a, b] { b->setEnabled(a->isEnabled()); });
-        botoes->addWidget(b, n / 7, n % 7);
-        ++n;
+        lista.push_back(b);
         *botao = b;
     };
     acao(acAbertura, "acAbertura", "Abertura [F1]", {}, nullptr, nullptr, &TfrmVendaBalcao::acAberturaExecute);
@@ -237,12 +238,19 @@ void TfrmVendaBalcao::MontaTela() {
     btSair->setFocusPolicy(Qt::NoFocus);
     btSair->setAutoDefault(false);
     btSair->setMinimumHeight(40);
-    botoes->addWidget(btSair, n / 7, n % 7);
+    lista.push_back(btSair);
     connect(btSair, &QPushButton::clicked, this, [this] { close(); });
-    raiz->addLayout(botoes);
     // "Delivery" waits for the delivery monitor.
-    btDelivery->setVisible(TelaRegistrada("TfrmControleDelivery"));
-    acDelivery->setVisible(TelaRegistrada("TfrmControleDelivery"));
+    const bool delivery = TelaRegistrada("TfrmControleDelivery");
+    btDelivery->setVisible(delivery);
+    acDelivery->setVisible(delivery);
+    int n = 0;
+    for (QPushButton* b : lista) {
+        if (b == btDelivery && !delivery) continue;
+        botoes->addWidget(b, n / 7, n % 7);
+        ++n;
+    }
+    raiz->addLayout(botoes);
 
     connect(btBuscaProduto, &QPushButton::clicked, acInserirItem, &QAction::trigger);
     // The quantity and price fields are bound to the prepared product.
