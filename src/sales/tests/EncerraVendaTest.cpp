@@ -401,5 +401,63 @@ TEST_F(EncerraVendaTest, FiadoRecusadoNoDialogoDevolveOsJuros) {
     EXPECT_EQ(Estado(venda), antes);
 }
 
+// An approval an earlier, cut-off run left for another amount is undone before the new charge;
+// when the manager cannot undo it the closing stops before charging anything.
+TEST_F(EncerraVendaTest, AprovacaoAnteriorDeOutroValorEDesfeitaAntesDaNovaCobranca) {
+    DefinePagamentoCartao(&cartao);
+    struct Caso {
+        bool desfaz;
+        bool encerra;
+        std::string situacoes;
+        std::vector<std::string> arquivo;
+    };
+    const std::vector<Caso> casos = {
+        {true, true, "DC", {"DESFAZ 25,00 OLD1", "CRT 1 20,00 02 " + std::to_string(tela.d.nro_venda) + " AUT2"}},
+        {false, false, "A", {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.desfaz ? "desfeita" : "o gerenciador não desfaz");
+        Sql("delete from venda_transacao_tef; update venda set sit_001=0 where ven_001=" + v);
+        std::filesystem::remove(pasta.File("cartao.txt"));
+        ExecutaSQLParametros("insert into venda_transacao_tef (id_empresa, id_venda, slot, id_formapgto, valor, autorizacao,"
+                             " situacao) values (1, :v, 1, 2, 25.00, 'OLD1', 'A')",
+                             VariantArray{venda});
+        cartao.desfaz = c.desfaz;
+        TelaEncerramentoTeste nova;
+        PreparaTela(nova, venda);
+        tela = nova;
+        Paga(tela, {{kCartaoTef, 20.00}, {kDinheiro, 20.51}});
+        dialogs.Clear();
+
+        EXPECT_EQ(Encerra(), c.encerra) << dialogs.LastMessage();
+        EXPECT_EQ(Texto("select string_agg(situacao, '' order by id_transacao) from venda_transacao_tef"), c.situacoes);
+        EXPECT_EQ(LinhasArquivo(pasta.File("cartao.txt")), c.arquivo);
+        if (!c.encerra)
+            EXPECT_EQ(dialogs.LastMessage(), "Não foi possível desfazer a transação de cartão anterior de R$ 25,00"
+                                             " (autorização OLD1). Verifique no Gerenciador TEF.");
+    }
+}
+
+// Another workstation closes the sale while this one is between its checks and its rows: this
+// closing stops, leaves the other's closing alone and undoes its own card approval.
+TEST_F(EncerraVendaTest, OutraEstacaoEncerrouAntesNaoTemSeuEncerramentoRemovido) {
+    DefinePagamentoCartao(&cartao);
+    TConexao outra;
+    ConectaTeste(outra);
+    TEncerraVenda::PontoTeste = [&](int passo) {
+        if (passo != 15) return;
+        outra.Executa("insert into encerravenda (enc_001, emp_001, ven_001, enc_003, sit_001) values (77, 1, " + v +
+                      ", 40.51, 1); update venda set sit_001=1 where ven_001=" + v);
+    };
+    Paga(tela, {{kCartaoTef, 20.00}, {kDinheiro, 20.51}});
+
+    EXPECT_FALSE(Encerra());
+    EXPECT_EQ(dialogs.LastMessage(), "Error: Esta venda já foi encerrada em outra estação!");
+    EXPECT_EQ(Texto("select string_agg(enc_001::text, ',') from encerravenda where ven_001=" + v), "77");
+    EXPECT_EQ(Inteiro("select count(*) from caixaitem"), 0);
+    EXPECT_EQ(Texto("select string_agg(situacao, '') from venda_transacao_tef"), "D");
+    EXPECT_EQ(cartao.Desfeitas(), 1);
+}
+
 }  // namespace
 }  // namespace vantre::test
