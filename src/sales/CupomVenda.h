@@ -25,25 +25,34 @@ struct OpcoesCupom {
 // descricao_mesa, total_couvert, nro_pessoas, valor_pessoa, nro_itens, b_taxa_entrega, ...).
 // cdsParcelasPagamentos: desc_formapag, valor, nro_autorizacao, dinheiro, antecipado, fiado,
 // codbandeira, descbandeira.
-// The sale's lines, options, fractions, receivables and customer are read from the database.
-// The payment list is walked and left on the row it was on.
+// The sale's lines, options, fractions, receivables and customer (cli_001) are read from the
+// database for id_venda. The payment list is walked and left on the row it was on.
+// With impressora_modo_pos: the coupon (ImprimeCupomPOS) on the receipt printer of role "CAIXA",
+// numero_vias times, layout 2 when relatorio2; device errors reach the caller. Otherwise the
+// report "Relatorios/RepFechaConta.fr3" of the program folder printed numero_vias times, or
+// "RepFechaConta2.fr3" (relatorio2) once, on impressora_caixa; a missing template or a failed print
+// is told to the operator and never raised (the sale is closed by then).
 void ImprimeCupomVenda(const TDataSet& cdsVenda, TDataSet& cdsParcelasPagamentos,
                        const OpcoesCupom& opcoes, bool relatorio2, int numero_vias);
 
-// The queue ticket (the sale's password) for the password panel.
+// The queue ticket (the sale's number) for the password panel: tagged text on the receipt printer
+// of role "CAIXA", or the report "Relatorios/repPainelSenha.fr3" on impressora_caixa when the
+// cash printer is no receipt printer or the workstation's ATIVASATCARTAO is set.
 void ImprimePainelSenhaVenda(const TDataSet& cdsVenda, const OpcoesCupom& opcoes);
 
-// One payment of a closed sale as the reprint shows it.
+// One payment line of a closed sale as the reprint shows it: the amount received (kept + change).
 struct ParcelaReimpressao {
     int id_formapgto = 0;
     std::string desc_fpag;
     double valor = 0;
     double troco_dinheiro = 0;
 };
+// The sale's payment lines above 0.01 of the current company.
 std::vector<ParcelaReimpressao> ParcelasReimpressao(int id_venda);
 
-// The product tickets of a closed sale: one ticket per whole unit of each active line whose
-// product prints a ticket, on the workstation's cash printer.
+// The product tickets of a closed sale: for each active line of the sale (current company), one
+// ticket per whole unit of its quantity, from the template "Relatorios/pedido.fr3" of the program
+// folder, on the workstation's cash printer (CAMIMPCAIXA).
 void ImprimeProdutosVenda(int id_venda);
 
 }  // namespace vantre
