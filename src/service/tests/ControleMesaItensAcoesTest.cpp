@@ -319,6 +319,14 @@ TEST_F(ItensAcoes, ATableCancellationPrintsEveryCancelledPartOnOneTicket) {
     // 80 x 448 mm.
     const std::string info = roda("pdfinfo '" + pasta.File("ticket.pdf") + "' 2>&1");
     EXPECT_NE(info.find("226.772 x 1269.92 pts"), std::string::npos) << info;
+
+    // A ticket that cannot print is told; the cancellation stays.
+    GravaTextoXML("CAMIMPCAIXA", "VANTRE_SEM_FILA", ArquivoConfiguracao());
+    auto t2 = Abre(v, Tela::mdCancelamento);
+    t2->edJustificativa->setText("ERRO");
+    ASSERT_TRUE(t2->btConfirmaClick());
+    EXPECT_EQ(Linha(v, 1, "sit_001"), "2");
+    EXPECT_NE(dialogs.LastMessage().find("Não foi possível imprimir"), std::string::npos) << dialogs.LastMessage();
 }
 
 TEST_F(ItensAcoes, ATicketShowsATabByItsNumberAndACounterSaleNeverPrints) {
