@@ -106,6 +106,7 @@ void TfrmVendaBalcao::MontaTela() {
     auto rotulo = [this](const char* t) { return new QLabel(QString::fromUtf8(t), this); };
     edCodProduto = new QLineEdit(this);
     edCodProduto->setObjectName("edCodProduto");
+    edCodProduto->setMinimumWidth(200);
     btBuscaProduto = new QPushButton("...", this);
     btBuscaProduto->setObjectName("btBuscaProduto");
     btBuscaProduto->setFocusPolicy(Qt::NoFocus);
@@ -137,8 +138,7 @@ void TfrmVendaBalcao::MontaTela() {
     entrada->addWidget(edValorTotal, 1, 4);
     entrada->addWidget(rotulo("Observação do item"), 2, 0, 1, 5);
     entrada->addWidget(edObservacaoItem, 3, 0, 1, 5);
-    entrada->setColumnStretch(0, 1);
-    entrada->setColumnStretch(1, 3);
+    entrada->setColumnStretch(1, 1);
     raiz->addLayout(entrada);
     setTabOrder(edCodProduto, edQuantidade);
     setTabOrder(edQuantidade, edValorUnitario);
@@ -149,9 +149,8 @@ void TfrmVendaBalcao::MontaTela() {
     cxGrid1->setObjectName("cxGrid1");
     cxGrid1->setFocusPolicy(Qt::NoFocus);
     cxGrid1->SetDataSet(cdsGrade);
-    cxGrid1->SetColumnsFitWidth(true);
     cxGrid1->SetColumns({{"ordem_item", "Item", 50, Qt::AlignCenter, {}},
-                         {"descricao_item", "Produto", 380, {}, {}},
+                         {"descricao_item", "Produto", 560, {}, {}},
                          {"qtdevenda", "Quantidade", 100, {}, "#,##0.000"},
                          {"vlrvenda", "Valor Unit.", 100, {}, "#,##0.00"},
                          {"valor_total", "Total", 110, {}, "#,##0.00"}});

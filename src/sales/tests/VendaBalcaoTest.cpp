@@ -21,6 +21,7 @@
 #include "sales/uVendaSelecaoTamanho.h"
 #include "sales/uVendaSelecaoVendedor.h"
 #include "shell/Telas.h"
+#include "shell/uBuscaRegistro.h"
 #include "shell/uMemo.h"
 #include "shell/uMenu.h"
 #include "support/PtyPeer.h"
@@ -584,6 +585,54 @@ TEST_F(VendaBalcao, TheClosingScreenRefusalKeepsTheSaleAndTheRibbonOffersTheScre
     menu.verifica_modulo_sistema();
     EXPECT_TRUE(menu.dxRibbon1->IsEntryVisible("VENDAS/BALCÃO"));
     EXPECT_TRUE(TelaRegistrada("TfrmVendaBalcao"));
+}
+
+TEST_F(VendaBalcao, TheLineDialogsOpenTheItemActionsInTheirModeAndRefreshTheTotal) {
+    // A stand-in of the item actions: it records its arguments and, in mode 3, cancels the lines.
+    static std::vector<std::vector<int>> abertas;
+    abertas.clear();
+    RegistraTela("TfrmControleMesaItensAcoes", [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {
+        std::vector<int> v;
+        for (const Variant& x : a) v.push_back(x.AsInteger());
+        abertas.push_back(v);
+        if (v.at(2) == 3) ExecutaSQL("update vendaitem set sit_001=2 where ven_001=" + std::to_string(v.at(0)));
+        return std::make_unique<QDialog>(owner);
+    });
+    Chave("CKEXIGIRSENHACANCELAMENTOITENSBALCAO", true);
+    Chave("ckPermiteDescontoitemBalcao", true);
+    auto t = Tela();
+    Lanca(*t, "789");
+    const int id = t->IdVenda();
+    t->acObsItemExecute();
+    t->acDescontoItemExecute();
+    t->acOpcionaisExecute();
+    dialogs.OnModal("TfrmConfirmacaoSenha", [](ModalScreen&) { return 2; });
+    t->acCancelarItemExecute();  // the supervisor refused: nothing opens
+    Supervisor("gerente", "g2");
+    t->acCancelarItemExecute();
+    EXPECT_EQ(abertas, (std::vector<std::vector<int>>{
+                           {id, 1, 1, 0, 0, 0}, {id, 1, 2, 0, 0, 0}, {id, 1, 4, 0, 0, 0}, {id, 2, 3, 0, 0, 0}}));
+    EXPECT_TRUE(t->cdsGrade.IsEmpty());
+    EXPECT_DOUBLE_EQ(Valor("select ven_009 from venda where ven_001=" + std::to_string(id)), 0);
+    EXPECT_EQ(t->lbTotalVenda->text().toStdString(), "0,00");
+}
+
+TEST_F(VendaBalcao, TheProductSearchPutsTheChosenCodeThroughTheCodeEntry) {
+    auto t = Tela();
+    dialogs.OnModal("TfrmBuscaRegistro", [](ModalScreen& s) {
+        auto& b = TelaDe<TfrmBuscaRegistro>(s);
+        for (int i = 0; i < b.cxGrid1->Model().rowCount(); ++i)
+            if (b.cxGrid1->Model().Value(i, "mat_004").AsInteger() == 13) b.cxGrid1->SetCurrentRow(i);
+        return b.btConfirmaClick() ? 1 : 2;
+    });
+    t->acInserirItemExecute();
+    ASSERT_TRUE(t->ProdutoPreparado()) << dialogs.LastMessage();
+    EXPECT_EQ(t->ProdutoAtual().descricao, "SUCO NATURAL");
+    t->edObservacaoItemKeyDown();
+    EXPECT_DOUBLE_EQ(Valor("select ven_009 from venda where ven_001=" + std::to_string(t->IdVenda())), 8.5);
+    // Nothing chosen: nothing entered.
+    t->acInserirItemExecute();
+    EXPECT_FALSE(t->ProdutoPreparado());
 }
 
 }  // namespace
