@@ -268,16 +268,25 @@ TEST_F(CupomPOSImpressao, ContextoDaEmpresaPreviaViasEPapelSemArquivo) {
     const std::string esperado = TextoCupomPOS(d, c, 42);  // the role's printer has 42 columns
 
     // The preview shows the role's coupon and prints nothing by itself, whatever the copies.
-    std::string mostrado;
-    dialogs.OnModal("TfrmVisualizaRelatorioTexto", [&](ModalScreen& s) {
-        auto& t = TelaDe<TfrmVisualizaRelatorioTexto>(s);
-        mostrado = t.str_impressao;
-        EXPECT_EQ(t.impressora, "CAIXA");
-        return 2;
-    });
+    std::string mostrado = "nada";
+    const auto previa = [&] {
+        dialogs.OnModal("TfrmVisualizaRelatorioTexto", [&](ModalScreen& s) {
+            auto& t = TelaDe<TfrmVisualizaRelatorioTexto>(s);
+            mostrado = t.str_impressao;
+            EXPECT_EQ(t.impressora, "CAIXA");
+            return 2;
+        });
+    };
+    previa();
     Imprime(v, "caixa", 0, true);
     EXPECT_EQ(mostrado, esperado);
     EXPECT_EQ(Saida(), "");
+    // A printer of 40 columns has no layout: the coupon is empty.
+    GravaNumeroXML("COLUNAS", 40, ArquivoConfigImpressoraPOS("CAIXA"));
+    previa();
+    Imprime(v, "CAIXA", 1, true);
+    EXPECT_EQ(mostrado, "");
+    GravaNumeroXML("COLUNAS", 42, ArquivoConfigImpressoraPOS("CAIXA"));
 
     // No copies: nothing printed; two copies: the coupon twice.
     Imprime(v, "CAIXA", 0, false);
