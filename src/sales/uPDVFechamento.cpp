@@ -12,7 +12,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "base/Clock.h"
 #include "base/Dialogs.h"
@@ -42,6 +44,14 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 std::string Dinheiro(double v) { return FormatFloat("#,##0.00", v); }
+
+// Amounts, discounts and surcharges are never negative: a negative amount would lower what the
+// closing counts as paid while the slot records nothing, and a negative surcharge would be a
+// discount that bypasses the discount permission.
+double ValorPositivo(const TMoneyEdit* e) { return std::max(0.0, e->Value()); }
+void SemNegativo(TMoneyEdit* e) {
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression("^[0-9.]*(,[0-9]{0,2})?$"), e));
+}
 
 const char* const kTiposDesconto[] = {"Desconto - %", "Desconto - R$", "Acréscimo - %", "Acréscimo - R$"};
 
@@ -143,6 +153,7 @@ void TfrmPDVFechamento::MontaTela() {
     for (const char* t : kTiposDesconto) cbDescontoAcrescimo->addItem(QString::fromUtf8(t));
     edDescontoAcrescimo = new TMoneyEdit(this);
     edDescontoAcrescimo->setObjectName("edDescontoAcrescimo");
+    SemNegativo(edDescontoAcrescimo);
     desconto->addWidget(cbDescontoAcrescimo);
     desconto->addWidget(edDescontoAcrescimo);
     v->addLayout(desconto);
@@ -154,6 +165,7 @@ void TfrmPDVFechamento::MontaTela() {
         cbFormaPag[size_t(i)]->setObjectName(Q("cbFormaPag" + n));
         edValorPag[size_t(i)] = new TMoneyEdit(this);
         edValorPag[size_t(i)]->setObjectName(Q("edValorPag" + n));
+        SemNegativo(edValorPag[size_t(i)]);
         lblAutorizacao[size_t(i)] = rotulo(("lblAutorizacao" + n).c_str(), Q("Aut. Operação " + n));
         edAutorizacao[size_t(i)] = new QLineEdit(this);
         edAutorizacao[size_t(i)]->setObjectName(Q("edAutorizacao" + n));
@@ -222,7 +234,7 @@ void TfrmPDVFechamento::MontaTela() {
             if (!mostrando_) RunGuarded([&] { SelecionaForma(slot, indice); });
         });
         connect(edValorPag[size_t(i)], &QLineEdit::textChanged, this, [this, i] {
-            if (!mostrando_) dados_.pagamentos[size_t(i)].valor = edValorPag[size_t(i)]->Value();
+            if (!mostrando_) dados_.pagamentos[size_t(i)].valor = ValorPositivo(edValorPag[size_t(i)]);
         });
         connect(edValorPag[size_t(i)], &QLineEdit::editingFinished, this,
                 [this, slot] { RunGuarded([&] { ValorPagamentoExit(slot); }); });
@@ -235,7 +247,7 @@ void TfrmPDVFechamento::MontaTela() {
         if (!mostrando_ && calculo_permitido_) RunGuarded([this] { CalculaValorPago(); });
     });
     connect(edDescontoAcrescimo, &QLineEdit::textChanged, this, [this] {
-        if (!mostrando_) desconto_acrescimo_ = edDescontoAcrescimo->Value();
+        if (!mostrando_) desconto_acrescimo_ = ValorPositivo(edDescontoAcrescimo);
     });
     connect(edDescontoAcrescimo, &QLineEdit::editingFinished, this, [this] {
         if (calculo_permitido_) RunGuarded([this] { CalculaValorPago(); });
@@ -418,7 +430,8 @@ void TfrmPDVFechamento::Computa() {
     const bool desconto =
         tipo == TipoDescontoAcrescimo::DescontoPercentual || tipo == TipoDescontoAcrescimo::DescontoReais;
     const double valor = percentual ? RoundHalfEven(d.total_itens * desconto_acrescimo_ / 100, 2) : desconto_acrescimo_;
-    d.desconto = desconto ? valor : 0;
+    // A discount never takes the sale below zero.
+    d.desconto = desconto ? std::min(valor, d.total_itens) : 0;
     d.acrescimo = desconto ? 0 : valor;
     d.valor_total_venda = RoundHalfEven(d.total_itens + d.acrescimo - d.desconto, 2);
     calculo_permitido_ = true;
@@ -693,10 +706,10 @@ void TfrmPDVFechamento::btConfirmaClick() { TEncerraVenda(*this).Executa(); }
 void TfrmPDVFechamento::PostaEdicao() {
     DadosFechamento& d = dados_;
     for (size_t i = 0; i < 3; ++i) {
-        d.pagamentos[i].valor = edValorPag[i]->Value();
+        d.pagamentos[i].valor = ValorPositivo(edValorPag[i]);
         d.pagamentos[i].autorizacao = edAutorizacao[i]->text().toStdString();
     }
-    desconto_acrescimo_ = edDescontoAcrescimo->Value();
+    desconto_acrescimo_ = ValorPositivo(edDescontoAcrescimo);
     d.cpf_cliente = SomenteNumeros(edCPF->text().toStdString()).substr(0, 14);
     d.imprimir_cupom = ckImprimirCupom->isChecked();
     if (QWidget* f = focusWidget(); f && f != btConfirma) TDAZaEnterTab::FocusNextControl(f);

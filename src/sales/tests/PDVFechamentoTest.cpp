@@ -146,6 +146,11 @@ TEST_F(PDVFechamento, DiscountAndSurchargeFromTheSelectorRoundHalfToEven) {
         {40.00, TipoDescontoAcrescimo::DescontoReais, "7,5", 7.50, 0, 32.50},
         {33.33, TipoDescontoAcrescimo::AcrescimoPercentual, "10", 0, 3.33, 36.66},
         {40.00, TipoDescontoAcrescimo::AcrescimoReais, "2,25", 0, 2.25, 42.25},
+        // Never below zero: a discount above the items, a negative surcharge (a discount in disguise).
+        {40.00, TipoDescontoAcrescimo::DescontoPercentual, "150", 40.00, 0, 0},
+        {40.00, TipoDescontoAcrescimo::DescontoReais, "50", 40.00, 0, 0},
+        {40.00, TipoDescontoAcrescimo::AcrescimoReais, "-5", 0, 0, 40.00},
+        {40.00, TipoDescontoAcrescimo::DescontoReais, "-5", 0, 0, 40.00},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.itens);
@@ -223,6 +228,14 @@ TEST_F(PDVFechamento, AmountsPaidGiveRemainderOrChangeAndOpenTheNextSlots) {
     // An amount box already holding an amount keeps it when entered.
     t->ValorPagamentoEnter(2);
     EXPECT_EQ(t->edValorPag[1]->text(), "10,00");
+    // A negative amount counts as nothing paid.
+    Digita(t->edValorPag[1], "-10,00");
+    t->ValorPagamentoExit(2);
+    EXPECT_DOUBLE_EQ(d.pagamentos[1].valor, 0);
+    EXPECT_DOUBLE_EQ(d.valor_restante, 12.10);
+    EXPECT_EQ(t->edValorPag[1]->text(), "0,00");
+    Digita(t->edValorPag[1], "10,00");
+    t->ValorPagamentoExit(2);
     // Leaving a slot's form box without a form drops its amount.
     t->cbFormaPag[1]->setCurrentIndex(0);
     t->FormaPagamentoExit(2);
