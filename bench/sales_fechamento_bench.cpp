@@ -9,7 +9,6 @@
 #include <string>
 
 #include "base/ProgramFolder.h"
-#include "base/Rounding.h"
 #include "sales/EncerraVenda.h"
 #include "shell/Funcao_DB.h"
 #include "shell/uProjeto.h"
@@ -51,14 +50,7 @@ class Tela : public TelaEncerramento {
 public:
     DadosFechamento d;
     DadosFechamento& Dados() override { return d; }
-    void CalculaValorPago() override {
-        d.valor_total_venda = RoundHalfEven(d.total_itens + d.acrescimo - d.desconto, 2);
-        d.total_pago = 0;
-        for (const auto& p : d.pagamentos) d.total_pago += p.valor;
-        const double dif = RoundHalfEven(d.valor_total_venda - d.total_pago, 2);
-        d.valor_restante = dif >= 0 ? dif : 0;
-        d.valor_troco = dif >= 0 ? 0 : -dif;
-    }
+    void CalculaValorPago() override { CalculaTotaisFechamento(d); }
 };
 
 void BM_EncerraVendaDinheiro10Linhas(benchmark::State& state) {

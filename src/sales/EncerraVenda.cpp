@@ -24,6 +24,15 @@ namespace vantre {
 
 std::function<void(int passo)> TEncerraVenda::PontoTeste;
 
+void CalculaTotaisFechamento(DadosFechamento& d) {
+    d.valor_total_venda = RoundHalfEven(d.total_itens + d.acrescimo - d.desconto, 2);
+    d.total_pago = 0;
+    for (const auto& p : d.pagamentos) d.total_pago += p.valor;
+    const double diferenca = RoundHalfEven(d.valor_total_venda - d.total_pago, 2);
+    d.valor_restante = diferenca >= 0 ? diferenca : 0;
+    d.valor_troco = diferenca >= 0 ? 0 : -diferenca;
+}
+
 // The screens that do not offer the dialogs.
 bool TelaEncerramento::VendaFiadoCrediario(int, int, double, ResultadoFiado&) {
     MessageBox("Controle de fiado / crediário não disponível nesta estação!", "Atenção", DialogIcon::Information);
@@ -41,6 +50,22 @@ std::string TextoErro(const std::exception& e) {
 }
 
 bool LerChave(const char* chave) { return LerLogicoXML(chave, ArquivoConfiguracao(), false); }
+
+// What runs after the sale is closed: an error is shown and undoes nothing.
+void DepoisDeEncerrada(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        MessageBox(TextoErro(e), "Vantre", DialogIcon::Error);
+    }
+}
+
+// "R$ 25,00 (autorização 123)".
+std::string DescricaoAprovacao(const AprovacaoTef& a) {
+    return "R$ " + FormatFloat("#,##0.00", a.valor) +
+           (a.resposta.autorizacao.empty() ? "" : " (autorização " + a.resposta.autorizacao + ")");
+}
 
 const char* NomeDocumento(TDocumentoFiscal d) {
     switch (d) {
@@ -433,8 +458,7 @@ void TEncerraVenda::chamaTef() {
             } catch (const std::exception&) {
             }
             if (!desfeita)
-                Recusa("Não foi possível desfazer a transação de cartão anterior de R$ " + FormatFloat("#,##0.00", a.valor) +
-                       (a.resposta.autorizacao.empty() ? "" : " (autorização " + a.resposta.autorizacao + ")") +
+                Recusa("Não foi possível desfazer a transação de cartão anterior de " + DescricaoAprovacao(a) +
                        ". Verifique no Gerenciador TEF.");
             ExecutaSQLParametros("update venda_transacao_tef set situacao='D' where id_transacao=:id", a.id_transacao);
         }
@@ -775,22 +799,14 @@ void TEncerraVenda::BaixaEstoqueVenda() {
 
 // 17.4 to 17.7: the sale is closed; a printing error is shown and undoes nothing.
 void TEncerraVenda::ImprimeEncerramento() {
-    auto guarda = [](const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const EAbort&) {
-        } catch (const std::exception& e) {
-            MessageBox(TextoErro(e), "Vantre", DialogIcon::Error);
-        }
-    };
     if (dados_.imprimir_cupom) {
         const bool fiscal = bSAT || bNFCe || bECF;
         const int vias = !fiscal ? numero_vias_ : numero_vias_ > 1 ? numero_vias_ - 1 : bFiado ? 1 : 0;
-        if (vias > 0) guarda([&] { tela_.ImprimeCupom(false, vias); });
+        if (vias > 0) DepoisDeEncerrada([&] { tela_.ImprimeCupom(false, vias); });
     }
-    if (dados_.utiliza_painel_senha) guarda([&] { tela_.ImprimePainelSenha(); });
-    if (dados_.utiliza_gaveta) guarda([] { AbrirGaveta(false); });
-    guarda([&] { GravaLogicoXML("PRE_FECHAMENTOPDVCKIMPCUPOM", dados_.imprimir_cupom, ArquivoConfiguracao()); });
+    if (dados_.utiliza_painel_senha) DepoisDeEncerrada([&] { tela_.ImprimePainelSenha(); });
+    if (dados_.utiliza_gaveta) DepoisDeEncerrada([] { AbrirGaveta(false); });
+    DepoisDeEncerrada([&] { GravaLogicoXML("PRE_FECHAMENTOPDVCKIMPCUPOM", dados_.imprimir_cupom, ArquivoConfiguracao()); });
 }
 
 // Step 18. The questions come only after a closing: a failed one has its card approvals undone
@@ -799,21 +815,13 @@ void TEncerraVenda::AposEncerramento() {
     Marca(18);
     tela_.HabilitaConfirma(true);
     if (encerrada_) {
-        auto guarda = [](const std::function<void()>& f) {
-            try {
-                f();
-            } catch (const EAbort&) {
-            } catch (const std::exception& e) {
-                MessageBox(TextoErro(e), "Vantre", DialogIcon::Error);
-            }
-        };
         if (!(bSAT || bNFCe || bECF) && transacao_com_tef_ &&
             MessageBox("Deseja imprimir TEF?", "Atenção", DialogIcon::Question, DialogButtons::YesNo) == DialogResult::Yes)
-            guarda([&] { tela_.ImprimeComprovantesTef(); });
+            DepoisDeEncerrada([&] { tela_.ImprimeComprovantesTef(); });
         if (LerChave("IMPRIMIRITENSCOMANDA") &&
             MessageBox("Deseja imprimir Produtos?", "Atenção", DialogIcon::Question, DialogButtons::YesNo) ==
                 DialogResult::Yes)
-            guarda([&] { tela_.ImprimeProdutos(); });
+            DepoisDeEncerrada([&] { tela_.ImprimeProdutos(); });
     }
     if (LerChave("ATIVASATCARTAO")) {
         dados_.imprimir_cupom = false;
@@ -833,8 +841,7 @@ void TEncerraVenda::DesfazAprovacoesTef() {
         } catch (const std::exception&) {
         }
         if (!desfeita)
-            MessageBox("A transação de cartão de R$ " + FormatFloat("#,##0.00", a.valor) +
-                           (a.resposta.autorizacao.empty() ? "" : " (autorização " + a.resposta.autorizacao + ")") +
+            MessageBox("A transação de cartão de " + DescricaoAprovacao(a) +
                            " não pôde ser desfeita. Ela será usada na próxima tentativa de encerramento desta venda.",
                        "Atenção", DialogIcon::Warning);
     }

@@ -68,6 +68,11 @@ struct DadosFechamento {
     bool imprimir_cupom = false;  // the "Imprimir cupom" check box
 };
 
+// The arithmetic of the closing screen's CalculaValorPago on its state: valor_total_venda =
+// total_itens + acrescimo - desconto (half-even to 2 decimals), total_pago = the slots' amounts,
+// and the remainder or the change of their difference (rounded the same way).
+void CalculaTotaisFechamento(DadosFechamento& d);
+
 // One instalment of a credit sale as its dialog hands it back.
 struct ParcelaFiado {
     std::string documento;

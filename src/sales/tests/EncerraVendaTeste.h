@@ -14,7 +14,6 @@
 #include "BalcaoTeste.h"
 #include "base/Exception.h"
 #include "base/Format.h"
-#include "base/Rounding.h"
 #include "sales/EncerraVenda.h"
 #include "shell/EmissaoFiscal.h"
 #include "shell/PagamentoCartao.h"
@@ -26,14 +25,7 @@ class TelaEncerramentoTeste : public TelaEncerramento {
 public:
     DadosFechamento d;
     DadosFechamento& Dados() override { return d; }
-    void CalculaValorPago() override {
-        d.valor_total_venda = RoundHalfEven(d.total_itens + d.acrescimo - d.desconto, 2);
-        d.total_pago = 0;
-        for (const auto& p : d.pagamentos) d.total_pago += p.valor;
-        const double dif = RoundHalfEven(d.valor_total_venda - d.total_pago, 2);
-        d.valor_restante = dif >= 0 ? dif : 0;
-        d.valor_troco = dif >= 0 ? 0 : -dif;
-    }
+    void CalculaValorPago() override { CalculaTotaisFechamento(d); }
 
     // The customer picker chooses this customer (0: none).
     int cliente_escolhido = 0;
