@@ -456,28 +456,32 @@ void TfrmPDVFechamento::AtualizaCdsVenda() {
     const DadosFechamento& d = dados_;
     if (cdsVenda.IsEmpty()) cdsVenda.Append();
     cdsVenda.First();
-    cdsVenda.SetValue("id_venda", d.id_venda);
-    cdsVenda.SetValue("nro_venda", d.nro_venda);
-    cdsVenda.SetValue("tipo_venda", d.tipo_venda);
-    cdsVenda.SetValue("cli_001", d.cli_001 > 0 ? Variant(d.cli_001) : Variant(Null));
-    cdsVenda.SetValue("nome_cliente", d.nome_cliente);
-    cdsVenda.SetValue("cpf_cliente", d.cpf_cliente);
-    cdsVenda.SetValue("id_caixa", d.id_caixa);
-    cdsVenda.SetValue("total_itens", d.total_itens);
-    cdsVenda.SetValue("desconto", d.desconto);
-    cdsVenda.SetValue("acrescimo", d.acrescimo);
-    cdsVenda.SetValue("desconto_acrescimo", desconto_acrescimo_);
-    cdsVenda.SetValue("valor_total_venda", d.valor_total_venda);
-    for (size_t i = 0; i < 3; ++i) {
-        const std::string n = std::to_string(i + 1);
-        cdsVenda.SetValue("valor_pag" + n, d.pagamentos[i].valor);
-        cdsVenda.SetValue("cod_pag" + n, d.pagamentos[i].id_formapgto);
-    }
-    cdsVenda.SetValue("total_pago", d.total_pago);
-    cdsVenda.SetValue("valor_restante", d.valor_restante);
-    cdsVenda.SetValue("valor_troco", d.valor_troco);
-    cdsVenda.SetValue("total_couvert", d.total_couvert);
-    cdsVenda.SetValue("numero_cupom", d.numero_cupom);
+    const std::initializer_list<std::pair<const char*, Variant>> valores = {
+        {"id_venda", d.id_venda},
+        {"nro_venda", d.nro_venda},
+        {"tipo_venda", d.tipo_venda},
+        {"cli_001", d.cli_001 > 0 ? Variant(d.cli_001) : Variant(Null)},
+        {"nome_cliente", d.nome_cliente},
+        {"cpf_cliente", d.cpf_cliente},
+        {"id_caixa", d.id_caixa},
+        {"total_itens", d.total_itens},
+        {"desconto", d.desconto},
+        {"acrescimo", d.acrescimo},
+        {"desconto_acrescimo", desconto_acrescimo_},
+        {"valor_total_venda", d.valor_total_venda},
+        {"valor_pag1", d.pagamentos[0].valor},
+        {"valor_pag2", d.pagamentos[1].valor},
+        {"valor_pag3", d.pagamentos[2].valor},
+        {"cod_pag1", d.pagamentos[0].id_formapgto},
+        {"cod_pag2", d.pagamentos[1].id_formapgto},
+        {"cod_pag3", d.pagamentos[2].id_formapgto},
+        {"total_pago", d.total_pago},
+        {"valor_restante", d.valor_restante},
+        {"valor_troco", d.valor_troco},
+        {"total_couvert", d.total_couvert},
+        {"numero_cupom", d.numero_cupom},
+    };
+    for (const auto& [campo, valor] : valores) cdsVenda.SetValue(campo, valor);
     cdsVenda.SetValue("data_atual", Clock::Now());
 }
 
