@@ -116,7 +116,7 @@ protected:
     }
 
     // The text of the PDF jobs the queue received after `antes` bytes, once `jobs` are complete.
-    static std::string JobsDaFila(size_t antes, int jobs, int& recebidos) {
+    std::string JobsDaFila(size_t antes, int jobs, int& recebidos) {
         CupsTestServer& cups = CupsTestServer::Instance();
         std::string saida;
         for (int i = 0; i < 100; ++i) {
@@ -135,7 +135,7 @@ protected:
         std::string texto;
         size_t inicio = antes;
         for (size_t fim = saida.find("%%EOF", inicio); fim != std::string::npos; fim = saida.find("%%EOF", inicio)) {
-            const std::string arquivo = std::filesystem::temp_directory_path() / "vantre_cupom_job.pdf";
+            const std::string arquivo = pasta.File("job.pdf");
             std::ofstream(arquivo, std::ios::binary) << saida.substr(inicio, fim + 5 - inicio);
             FILE* p = popen(("pdftotext -raw '" + arquivo + "' - 2>/dev/null").c_str(), "r");
             char buf[4096];
