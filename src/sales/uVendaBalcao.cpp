@@ -950,57 +950,43 @@ void TfrmVendaBalcao::acInsereProdutoFracionadoExecute() {
 
 // ---------------------------------------------------------------- line dialogs
 
-void TfrmVendaBalcao::AbreItensAcoes(int modo, int id_usuario) {
-    AbreTelaModal("TfrmControleMesaItensAcoes", this, {venda_.ven_001, id_usuario, modo, false, false, 0});
-}
-
-void TfrmVendaBalcao::acCancelarItemExecute() {
-    if (!emEdicao_) return;
+bool TfrmVendaBalcao::VendaComItens() {
+    if (!emEdicao_) return false;
     if (qrVendaItem.IsEmpty()) {
         Atencao("Esta venda não possui itens!");
-        return;
+        return false;
     }
-    int usuario = ProjetoAtual().iUsuario;
-    if (bExigeSenhaCancelamentoItem && !ConfirmacaoSenha("b_cancelamento_balcao", usuario)) return;
-    AbreItensAcoes(3, usuario);
-    AtualizaTotalVenda();
+    return true;
+}
+
+void TfrmVendaBalcao::AbreItensAcoes(int modo, int id_usuario, bool atualiza_total) {
+    AbreTelaModal("TfrmControleMesaItensAcoes", this, {venda_.ven_001, id_usuario, modo, false, false, 0});
+    if (atualiza_total) AtualizaTotalVenda();
     AtualizaItens();
 }
 
+void TfrmVendaBalcao::acCancelarItemExecute() {
+    if (!VendaComItens()) return;
+    int usuario = ProjetoAtual().iUsuario;
+    if (bExigeSenhaCancelamentoItem && !ConfirmacaoSenha("b_cancelamento_balcao", usuario)) return;
+    AbreItensAcoes(3, usuario, true);
+}
+
 void TfrmVendaBalcao::acDescontoItemExecute() {
-    if (!emEdicao_) return;
-    if (qrVendaItem.IsEmpty()) {
-        Atencao("Esta venda não possui itens!");
-        return;
-    }
+    if (!VendaComItens()) return;
     if (!bPermiteDescontoItem) {
         Atencao("Ação não permitida!");
         return;
     }
-    AbreItensAcoes(2, ProjetoAtual().iUsuario);
-    AtualizaTotalVenda();
-    AtualizaItens();
+    AbreItensAcoes(2, ProjetoAtual().iUsuario, true);
 }
 
 void TfrmVendaBalcao::acObsItemExecute() {
-    if (!emEdicao_) return;
-    if (qrVendaItem.IsEmpty()) {
-        Atencao("Esta venda não possui itens!");
-        return;
-    }
-    AbreItensAcoes(1, ProjetoAtual().iUsuario);
-    AtualizaItens();
+    if (VendaComItens()) AbreItensAcoes(1, ProjetoAtual().iUsuario, false);
 }
 
 void TfrmVendaBalcao::acOpcionaisExecute() {
-    if (!emEdicao_) return;
-    if (qrVendaItem.IsEmpty()) {
-        Atencao("Esta venda não possui itens!");
-        return;
-    }
-    AbreItensAcoes(4, ProjetoAtual().iUsuario);
-    AtualizaTotalVenda();
-    AtualizaItens();
+    if (VendaComItens()) AbreItensAcoes(4, ProjetoAtual().iUsuario, true);
 }
 
 // ---------------------------------------------------------------- customer, park, recall, cancel

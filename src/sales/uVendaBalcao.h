@@ -181,8 +181,10 @@ private:
     void FechaProduto();
     void MostraProduto();
     void MostraTotais();
-    // Opens the item-actions dialog for the lines in `modo`.
-    void AbreItensAcoes(int modo, int id_usuario);
+    // The line dialogs need lines: false (with "Esta venda não possui itens!") without any.
+    bool VendaComItens();
+    // Opens the item-actions dialog for the lines in `modo`, then refreshes the lines (and the total).
+    void AbreItensAcoes(int modo, int id_usuario, bool atualiza_total);
     bool VendaTemItens();
 
     Venda venda_;

@@ -6,7 +6,10 @@
 
 #include <QApplication>
 
+#include "base/Dialogs.h"
+#include "base/Exception.h"
 #include "base/Variant.h"
+#include "shell/Funcao_DB.h"
 #include "shell/uBuscaRegistro.h"
 #include "shell/Telas.h"
 #include "shell/uProjeto.h"
@@ -46,9 +49,25 @@ TfrmVendaSelecao::TfrmVendaSelecao(QWidget* owner, const char* titulo) : TfrmMod
     resize(420, 320);
 }
 
+void TfrmVendaSelecao::AbreEscolhas(TQuery& consulta, const std::string& sql, const VariantArray& parametros,
+                                    const char* mensagem) {
+    if (AbreSQL(consulta, sql, parametros)) return;
+    Tag = 0;
+    MessageBox(mensagem, "Atenção", DialogIcon::Information);
+    Abort();
+}
+
 void TfrmVendaSelecao::MontaGrade(TQuery& consulta, std::vector<TGridColumn> colunas) {
+    if (consulta.FieldIndex("desc") >= 0)
+        lbDescricao->setText(QString::fromStdString(consulta.FieldByName("desc").AsString()));
     cxGrid1->SetDataSet(consulta);
     cxGrid1->SetColumns(std::move(colunas));
+}
+
+bool TfrmVendaSelecao::LinhaAtual(TQuery& consulta) {
+    if (consulta.IsEmpty()) return false;
+    if (cxGrid1->CurrentRow() >= 0) consulta.SetRecNo(cxGrid1->CurrentRow());
+    return true;
 }
 
 void TfrmVendaSelecao::SelecionaLinha(const std::string& campo) {

@@ -31,8 +31,13 @@ public:
 
 protected:
     TfrmVendaSelecao(QWidget* owner, const char* titulo);
-    // Shows the query's rows in the grid under these columns.
+    // Opens the choices; without a row shows `mensagem` (Tag 0) and aborts the creation.
+    void AbreEscolhas(TQuery& consulta, const std::string& sql, const VariantArray& parametros, const char* mensagem);
+    // Shows the query's rows in the grid under these columns, the product's name above them when
+    // the query has a field "desc".
     void MontaGrade(TQuery& consulta, std::vector<TGridColumn> colunas);
+    // The query on the grid's current row; false when it has no rows.
+    bool LinhaAtual(TQuery& consulta);
     // Selects the first row whose field is true (the first row when none is).
     void SelecionaLinha(const std::string& campo);
     // Closes the dialog with Tag 1.

@@ -1,8 +1,6 @@
 #include "sales/uVendaSelecaoPreco.h"
 
 #include "base/Dialogs.h"
-#include "base/Exception.h"
-#include "shell/Funcao_DB.h"
 #include "shell/uProjeto.h"
 #include "ui/DataGrid.h"
 
@@ -10,28 +8,21 @@ namespace vantre {
 
 TfrmVendaSelecaoPreco::TfrmVendaSelecaoPreco(QWidget* owner, int id_material) : TfrmVendaSelecao(owner, "Preço") {
     setObjectName("frmVendaSelecaoPreco");
-    const bool achou = AbreSQL(
+    AbreEscolhas(
         qrTamanhoMaterial,
         "select p.descricao, p.valor, m.mat_003 as desc from materiais m"
         " cross join lateral (values (1, 'A vista', coalesce(m.mat_008, 0.00)),"
         " (2, 'A prazo', coalesce(m.valor_tabela2, 0.00)), (3, 'Atacado', coalesce(m.valor_atacado, 0.00)))"
         " as p (ordem, descricao, valor)"
         " where m.mat_001 = :id and m.emp_001 = :emp and p.valor > 0 order by p.ordem",
-        {id_material, ProjetoAtual().iEmp});
-    if (!achou) {
-        Tag = 0;
-        MessageBox("Produto não encontrado!", "Atenção", DialogIcon::Information);
-        Abort();
-    }
-    lbDescricao->setText(QString::fromStdString(qrTamanhoMaterial.FieldByName("desc").AsString()));
+        {id_material, ProjetoAtual().iEmp}, "Produto não encontrado!");
     MontaGrade(qrTamanhoMaterial, {{"descricao", "Opção", 240, {}, {}}, {"valor", "Valor", 110, {}, "#,##0.00"}});
     cxGrid1->SetCurrentRow(0);
     if (qrTamanhoMaterial.RecordCount() == 1) btConfirmarClick();
 }
 
 void TfrmVendaSelecaoPreco::btConfirmarClick() {
-    if (qrTamanhoMaterial.IsEmpty()) return;
-    if (cxGrid1->CurrentRow() >= 0) qrTamanhoMaterial.SetRecNo(cxGrid1->CurrentRow());
+    if (!LinhaAtual(qrTamanhoMaterial)) return;
     valor = qrTamanhoMaterial.FieldByName("valor").AsFloat();
     if (valor > 0) {
         Confirma();

@@ -1,8 +1,5 @@
 #include "sales/uVendaSelecaoTamanho.h"
 
-#include "base/Dialogs.h"
-#include "base/Exception.h"
-#include "shell/Funcao_DB.h"
 #include "shell/uProjeto.h"
 #include "ui/DataGrid.h"
 
@@ -20,7 +17,7 @@ std::string SufixoTamanho(const std::string& tamanho) {
 TfrmVendaSelecaoTamanho::TfrmVendaSelecaoTamanho(QWidget* owner, int id_material)
     : TfrmVendaSelecao(owner, "Tamanho") {
     setObjectName("frmVendaSelecaoTamanho");
-    const bool achou = AbreSQL(
+    AbreEscolhas(
         qrTamanhoMaterial,
         "select m.mat_003 as desc, coalesce(t.tamanho = m.tamanho_padrao, false) as padrao, t.tamanho,"
         " case t.tamanho when 'P' then d.tamanho_p when 'M' then d.tamanho_m when 'G' then d.tamanho_g"
@@ -30,20 +27,13 @@ TfrmVendaSelecaoTamanho::TfrmVendaSelecaoTamanho(QWidget* owner, int id_material
         " from materiais m join desc_tamanho_material d on d.id_empresa = m.emp_001"
         " cross join (values (1, 'P'), (2, 'M'), (3, 'G'), (4, 'GG'), (5, 'E')) as t (ordem, tamanho)"
         " where m.mat_001 = :id and m.emp_001 = :emp order by t.ordem",
-        {id_material, ProjetoAtual().iEmp});
-    if (!achou) {
-        Tag = 0;
-        MessageBox("Produto não encontrado!", "Atenção", DialogIcon::Information);
-        Abort();
-    }
-    lbDescricao->setText(QString::fromStdString(qrTamanhoMaterial.FieldByName("desc").AsString()));
+        {id_material, ProjetoAtual().iEmp}, "Produto não encontrado!");
     MontaGrade(qrTamanhoMaterial, {{"desc_tamanho", "Tamanho", 240, {}, {}}, {"valor", "Valor", 110, {}, "#,##0.00"}});
     SelecionaLinha("padrao");
 }
 
 void TfrmVendaSelecaoTamanho::btConfirmarClick() {
-    if (qrTamanhoMaterial.IsEmpty()) return;
-    if (cxGrid1->CurrentRow() >= 0) qrTamanhoMaterial.SetRecNo(cxGrid1->CurrentRow());
+    if (!LinhaAtual(qrTamanhoMaterial)) return;
     tamanho = qrTamanhoMaterial.FieldByName("tamanho").AsString();
     Confirma();
 }
