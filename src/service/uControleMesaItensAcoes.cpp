@@ -650,13 +650,11 @@ void TfrmControleMesaItensAcoes::AtualizaOpcionaisItem() {
 std::string TfrmControleMesaItensAcoes::TextoTotalOpcionais() const {
     double total = 0;
     for (int r = 0; r < cdsOpcionaisItem.RecordCount(); ++r) total += cdsOpcionaisItem.Row(r)[4].AsFloat();
-    char texto[64];
-    std::snprintf(texto, sizeof texto, "Total: R$ %.2f", total);
-    return texto;
+    return Format("Total: R$ %.2f", {total});
 }
 
 std::string TfrmControleMesaItensAcoes::TextoItensOpcionais() const {
-    return "Itens: " + std::to_string(cdsOpcionaisItem.RecordCount()) + " ";
+    return Format("Itens: %d ", {cdsOpcionaisItem.RecordCount()});
 }
 
 void TfrmControleMesaItensAcoes::AdicionaOpcional(int linha_disponivel) {

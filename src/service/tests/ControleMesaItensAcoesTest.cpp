@@ -353,7 +353,7 @@ TEST_F(ItensAcoes, OptionsOfAFractionGroupAreAddedToAndRemovedFromEveryPart) {
     Sql("insert into vendaitemopcional (id_venda, id_empresa, id_vendaitem, id_opcional, qtde) values (" +
         std::to_string(v) + ", 1, 1, 1, 2)");
     auto t = Abre(v, Tela::mdOpcionais);
-    EXPECT_EQ(t->TextoTotalOpcionais(), "Total: R$ 3.00");  // line 1 with its BACON
+    EXPECT_EQ(t->TextoTotalOpcionais(), "Total: R$ 3,00");  // line 1 with its BACON
     EXPECT_EQ(t->TextoItensOpcionais(), "Itens: 1 ");
     t->SelecionaLinha(1);
     // The pizza's active options, by description.
@@ -366,7 +366,7 @@ TEST_F(ItensAcoes, OptionsOfAFractionGroupAreAddedToAndRemovedFromEveryPart) {
     t->AdicionaOpcional(0);          // once only
     t->AdicionaOpcional(1);          // CHEDDAR
     EXPECT_EQ(t->cdsVendaItem.FieldByName("nro_item").AsInteger(), 2);  // the current line stays
-    EXPECT_EQ(t->TextoTotalOpcionais(), "Total: R$ 6.50");
+    EXPECT_EQ(t->TextoTotalOpcionais(), "Total: R$ 6,50");
     EXPECT_EQ(t->TextoItensOpcionais(), "Itens: 2 ");
     ASSERT_TRUE(t->btConfirmaClick());
     EXPECT_EQ(Opcionais(v), "1:1:2 2:2:1 2:3:1 3:2:1 3:3:1");
@@ -486,7 +486,7 @@ TEST_F(ItensAcoes, TheOperatorsKeysReachTheEditorsAndTheConfirmation) {
     EXPECT_EQ(QApplication::focusWidget(), t->grdOpcional);
     QTest::keyClick(t->grdOpcional, Qt::Key_Return);
     EXPECT_EQ(t->lbItensOpcionais->text().toStdString(), "Itens: 1 ");
-    EXPECT_EQ(t->lbTotalOpcionais->text().toStdString(), "Total: R$ 2.50");
+    EXPECT_EQ(t->lbTotalOpcionais->text().toStdString(), "Total: R$ 2,50");
     QTest::mouseClick(t->btConfirma, Qt::LeftButton);
     EXPECT_EQ(Opcionais(v), "1:2:1");
 }
