@@ -588,6 +588,7 @@ void TfrmVendaBalcao::edCodProdutoExit(const std::string& texto_digitado) {
     }
     // 4.
     b_flag_busca_valida = true;
+    textoPreparado_ = texto_digitado;
     produto_.quantidade = quantidade;
     // 5. The price: the happy hour, else the price list.
     double hh = produto_.valor_unit;
@@ -1155,9 +1156,9 @@ bool TfrmVendaBalcao::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut && watched == edCodProduto) {
         const auto motivo = static_cast<QFocusEvent*>(event)->reason();
         if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason) {
+            // The product just prepared from this same text is not prepared again.
             const std::string texto = edCodProduto->text().toStdString();
-            if (!produtoAberto_ || !b_flag_busca_valida)
-                RunGuarded([this, texto] { edCodProdutoExit(texto); });
+            if (!produtoAberto_ || texto != textoPreparado_) RunGuarded([this, texto] { edCodProdutoExit(texto); });
         }
         return false;
     }

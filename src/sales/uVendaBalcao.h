@@ -191,6 +191,7 @@ private:
     bool emEdicao_ = false;
     Produto produto_;
     bool produtoAberto_ = false;
+    std::string textoPreparado_;  // the code field's text the prepared product came from
     bool fechando_ = false;
 };
 

@@ -635,4 +635,28 @@ TEST_F(VendaBalcao, TheProductSearchPutsTheChosenCodeThroughTheCodeEntry) {
     EXPECT_FALSE(t->ProdutoPreparado());
 }
 
+TEST_F(VendaBalcao, TheWeekdayPromotionDiscountsTheLineAndTheCustomerIsAskedAfterTheFirstLine) {
+    DefineFonteDataHoraServidor([] { return Clock::Now(); });  // Tuesday
+    Sql("insert into promocao (id_material, id_empresa, tipo_desconto, dia_ter, tipo_balcao, desconto_ter_padrao,"
+        " desconto_ter_tam_g) values (1, 1, 0, true, true, 10, 0), (3, 1, 1, true, true, 0, 5)");
+    Chave("CKSOLICITARCLIENTEVENDABALCAO", true);
+    dialogs.OnModal("TfrmVendaSelecaoTamanho", [](ModalScreen& s) {
+        auto& d = TelaDe<TfrmVendaSelecaoTamanho>(s);
+        d.cxGrid1->SetCurrentRow(2);
+        d.btConfirmarClick();
+        return 1;
+    });
+    auto t = Tela();
+    Lanca(*t, "3*789");
+    Lanca(*t, "2*50");  // "G" at 50.00 less 5.00 a unit
+    const int id = t->IdVenda();
+    EXPECT_EQ(Texto("select string_agg(desconto || ' ' || ite_005, '|' order by ite_001) from vendaitem where ven_001=" +
+                    std::to_string(id)),
+              "6.00 54.00|10.00 90.00");
+    EXPECT_DOUBLE_EQ(Valor("select ven_009 from venda where ven_001=" + std::to_string(id)), 144);
+    int clientes = 0;
+    for (const ShownDialog& d : dialogs.Shown()) clientes += d.Text == "TfrmPDVCliente";
+    EXPECT_EQ(clientes, 1);
+}
+
 }  // namespace
