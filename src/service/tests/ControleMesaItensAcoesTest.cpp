@@ -379,6 +379,13 @@ TEST_F(ItensAcoes, OptionsOfAFractionGroupAreAddedToAndRemovedFromEveryPart) {
     EXPECT_EQ(t2->TextoItensOpcionais(), "Itens: 1 ");
     ASSERT_TRUE(t2->btConfirmaClick());
     EXPECT_EQ(Opcionais(v), "1:1:2 2:2:1 3:2:1");
+
+    // Opened for one part only (the line just launched): the other part gets the option too.
+    auto t3 = Abre(v, Tela::mdOpcionais, false, 1, 3);
+    ASSERT_EQ(t3->cdsVendaItem.RecordCount(), 1);
+    t3->AdicionaOpcional(2);  // MASSA FINA
+    ASSERT_TRUE(t3->btConfirmaClick());
+    EXPECT_EQ(Opcionais(v), "1:1:2 2:2:1 2:4:1 3:2:1 3:4:1");
 }
 
 TEST_F(ItensAcoes, TheFilterBoxAndTheTypeButtons) {
