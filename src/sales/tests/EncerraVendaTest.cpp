@@ -459,5 +459,22 @@ TEST_F(EncerraVendaTest, OutraEstacaoEncerrouAntesNaoTemSeuEncerramentoRemovido)
     EXPECT_EQ(cartao.Desfeitas(), 1);
 }
 
+// A printer that fails after the sale is closed is reported and never undoes the closing.
+TEST_F(EncerraVendaTest, ErroDeImpressaoDepoisDeEncerradaNaoDesfazOEncerramento) {
+    struct TelaImpressoraDesligada : TelaEncerramentoTeste {
+        void ImprimeCupom(bool, int) override { throw EInOutError("Impressora desligada"); }
+    } desligada;
+    PreparaTela(desligada, venda);
+    Paga(desligada, {{kDinheiro, 50.00}});
+
+    EXPECT_TRUE(TEncerraVenda(desligada).Executa());
+    EXPECT_EQ(dialogs.LastMessage(), "Error: Impressora desligada");
+    EXPECT_EQ(Texto("select v.sit_001 || ' ' || count(e.enc_001) from venda v left join encerravenda e on"
+                    " e.ven_001=v.ven_001 and e.emp_001=v.emp_001 where v.ven_001=" + v + " group by v.sit_001"),
+              "1 1");
+    EXPECT_EQ(Texto("select count(*) || ' ' || sum(valor) from caixaitem where id_venda=" + v), "1 40.51");
+    EXPECT_EQ(desligada.fechada, 1);
+}
+
 }  // namespace
 }  // namespace vantre::test
