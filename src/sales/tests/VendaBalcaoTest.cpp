@@ -7,6 +7,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <chrono>
+#include <thread>
+
 #include "BalcaoTeste.h"
 #include "base/Exception.h"
 #include "base/Rounding.h"
@@ -21,6 +24,7 @@
 #include "sales/uVendaSelecaoTamanho.h"
 #include "sales/uVendaSelecaoVendedor.h"
 #include "shell/Telas.h"
+#include "shell/Transacao.h"
 #include "shell/uBuscaRegistro.h"
 #include "shell/uMemo.h"
 #include "shell/uMenu.h"
@@ -657,6 +661,29 @@ TEST_F(VendaBalcao, TheWeekdayPromotionDiscountsTheLineAndTheCustomerIsAskedAfte
     int clientes = 0;
     for (const ShownDialog& d : dialogs.Shown()) clientes += d.Text == "TfrmPDVCliente";
     EXPECT_EQ(clientes, 1);
+}
+
+TEST_F(VendaBalcao, ANewSaleWaitsForAnotherWorkstationsIdAndNumberInsteadOfTakingThemTwice) {
+    // Another workstation is inserting its counter sale: id and queue number taken, not committed.
+    TConexao outra;
+    ConectaTeste(outra);
+    int id_outra = 0;
+    std::thread confirma;
+    {
+        auto t = std::make_unique<TTransacao>(outra);
+        id_outra = int(ProximoIdBloqueado(outra, "venda", "ven_001", {{"emp_001", 1}}));
+        outra.Executa("insert into venda (ven_001, emp_001, ven_024, sit_001, ven_029, terminal_abertura) values (" +
+                      std::to_string(id_outra) + ", 1, 'B', 0, 1, 'CX2')");
+        confirma = std::thread([t = std::move(t)]() mutable {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            t->Commit();
+        });
+    }
+    auto tela = Tela();
+    ASSERT_TRUE(tela->NovoRegistro());
+    confirma.join();
+    EXPECT_EQ(tela->IdVenda(), id_outra + 1);
+    EXPECT_EQ(tela->VendaAtual().nro_venda, 2);
 }
 
 }  // namespace
