@@ -476,5 +476,37 @@ TEST_F(EncerraVendaTest, ErroDeImpressaoDepoisDeEncerradaNaoDesfazOEncerramento)
     EXPECT_EQ(desligada.fechada, 1);
 }
 
+// The drawer opens once the sale is closed; a drawer that fails is reported and undoes nothing.
+TEST_F(EncerraVendaTest, GavetaAbreDepoisDeEncerradaEFalhaNaoDesfaz) {
+    const std::string cfg = ArquivoConfiguracao();
+    GravaNumeroXML("CBMODELOIMPGAVETA", int(ppEscPosEpson), cfg);
+    TDAZaPosPrinter referencia;
+    referencia.SetModelo(ppEscPosEpson);
+    const std::string comando = referencia.PosPrinter().ComandoGaveta(1);
+    for (const bool funciona : {true, false}) {
+        SCOPED_TRACE(funciona ? "gaveta ligada" : "gaveta com porta inexistente");
+        const std::string porta = funciona ? pasta.File("gaveta.prn") : pasta.File("nao/existe/gaveta.prn");
+        GravaTextoXML("CBPORTAIMPGAVETA", porta, cfg);
+        Sql("delete from caixaitem; delete from encerravendaitem; delete from encerravenda;"
+            " update venda set sit_001=0 where ven_001=" + v);
+        TelaEncerramentoTeste nova;
+        PreparaTela(nova, venda);
+        tela = nova;
+        tela.d.utiliza_gaveta = true;
+        Paga(tela, {{kDinheiro, 50.00}});
+        dialogs.Clear();
+
+        EXPECT_TRUE(Encerra());
+        if (DAZaPosPrinter1().Ativo()) DAZaPosPrinter1().Desativar();
+        EXPECT_EQ(Inteiro("select sit_001 from venda where ven_001=" + v), 1);
+        if (funciona) {
+            EXPECT_NE(pasta.Read("gaveta.prn").find(comando), std::string::npos);
+            EXPECT_TRUE(dialogs.Messages().empty());
+        } else {
+            EXPECT_EQ(dialogs.LastMessage().rfind("Erro ao abrir a gaveta, verifique as configurações!", 0), 0u);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vantre::test
