@@ -165,7 +165,7 @@ struct AprovacaoTef {
 
 class TTransacao;
 
-// btConfirmaClick of a closing screen.
+// btConfirmaClick of a closing screen: one object per press of "Confirma".
 class TEncerraVenda {
 public:
     explicit TEncerraVenda(TelaEncerramento& tela);
@@ -180,6 +180,13 @@ public:
     // (step 15) and the sale's close with its stock exits (step 17) are one transaction; with one,
     // step 15 commits before the emission, the emission records its own result, and step 17 is one
     // transaction after it. Runs on ConexaoPadrao() with no transaction open.
+    //
+    // A run cut off (crash, power) leaves the sale as before, closed whole, or with what an
+    // external step recorded: card approvals ("A" in venda_transacao_tef, taken over by the next
+    // run when slot, form and amount match, undone through the manager otherwise) and, with a
+    // fiscal document, step 15's rows and the document's result on the sale; the next run removes
+    // those rows, does not issue an authorised document again and ends with one closing. A sale
+    // already closed or cancelled is refused.
     bool Executa();
 
     // Tests only: called with the step number at the start of every step, and with 121 after a
