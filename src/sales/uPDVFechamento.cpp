@@ -719,7 +719,11 @@ void TfrmPDVFechamento::PostaEdicao() {
     if (QWidget* f = focusWidget(); f && f != btConfirma) TDAZaEnterTab::FocusNextControl(f);
 }
 
-void TfrmPDVFechamento::HabilitaConfirma(bool habilitado) { btConfirma->setEnabled(habilitado); }
+void TfrmPDVFechamento::HabilitaConfirma(bool habilitado) {
+    btConfirma->setEnabled(habilitado);
+    // A closing that ends with the screen open shows what it changed (receipt number, customer).
+    if (habilitado) MostraValores();
+}
 
 void TfrmPDVFechamento::PermiteCalculo(bool permite) { calculo_permitido_ = permite; }
 
