@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "base/SettingsStore.h"
+#include "shell/EmissaoFiscal.h"
 
 namespace vantre {
 
@@ -33,7 +34,10 @@ TfrmChamaFiscal::TfrmChamaFiscal(QWidget* owner) : QDialog(owner) {
     btNFCe = botao("btNFCe", "NFC-e (4)");
     btNFe = botao("btNFe", "NF-e (5)");
     botoes_ = {btImpressora, btSat, btNFCe, btNFe};
-    const bool mostra[] = {true, sat, nfe, nfe};
+    // A document this workstation's emission cannot issue is not offered: choosing it would only be
+    // refused after the card payments were taken.
+    const DocumentosEmissao emite = EmissaoFiscalAtual().Documentos();
+    const bool mostra[] = {true, sat && emite.sat, nfe && emite.nfce, nfe && emite.nfe};
 
     auto* grade = new QGridLayout(this);
     grade->setContentsMargins(5, 5, 5, 5);

@@ -100,8 +100,9 @@ TEST_F(EncerraVendaCorteTest, CorteEmQualquerPassoENovaConfirmacaoEncerraUmaVez)
                 EXPECT_EQ(depois.at("movimentoestoque"), "3");
                 break;
         }
-        if (c.depois != ComoAntes)
+        if (c.depois != ComoAntes) {
             EXPECT_EQ(Texto("select string_agg(situacao, '') from venda_transacao_tef"), c.depois == Encerrada ? "C" : "A");
+        }
 
         // The operator confirms again.
         dialogs.Clear();

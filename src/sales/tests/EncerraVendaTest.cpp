@@ -233,7 +233,9 @@ TEST_F(EncerraVendaTest, RecusasNaoGravamNada) {
         EXPECT_FALSE(Encerra());
         EXPECT_EQ(Estado(venda), antes);
         EXPECT_EQ(dialogs.LastMessage(), c.mensagem);
-        if (c.mensagem.empty()) EXPECT_TRUE(dialogs.Messages().empty());
+        if (c.mensagem.empty()) {
+            EXPECT_TRUE(dialogs.Messages().empty());
+        }
         EXPECT_EQ(tela.fechada, 0);
         EXPECT_TRUE(tela.confirma_habilitado);
         EXPECT_EQ(cartao.Cobrancas(), 0);
@@ -432,9 +434,10 @@ TEST_F(EncerraVendaTest, AprovacaoAnteriorDeOutroValorEDesfeitaAntesDaNovaCobran
         EXPECT_EQ(Encerra(), c.encerra) << dialogs.LastMessage();
         EXPECT_EQ(Texto("select string_agg(situacao, '' order by id_transacao) from venda_transacao_tef"), c.situacoes);
         EXPECT_EQ(LinhasArquivo(pasta.File("cartao.txt")), c.arquivo);
-        if (!c.encerra)
+        if (!c.encerra) {
             EXPECT_EQ(dialogs.LastMessage(), "Não foi possível desfazer a transação de cartão anterior de R$ 25,00"
                                              " (autorização OLD1). Verifique no Gerenciador TEF.");
+        }
     }
 }
 

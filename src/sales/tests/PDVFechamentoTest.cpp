@@ -21,6 +21,7 @@
 #include "sales/uChamaFiscal.h"
 #include "sales/uOpcoesTroco.h"
 #include "sales/uPDVFechamento.h"
+#include "shell/EmissaoFiscal.h"
 #include "shell/Telas.h"
 #include "shell/uBuscaRegistro.h"
 #include "ui/Edits.h"
@@ -29,6 +30,16 @@ using namespace vantre;
 using namespace vantre::test;
 
 namespace {
+
+// An emission that issues every document.
+class EmissaoCompleta : public EmissaoFiscal {
+public:
+    bool EnviaNFCeContingencia(const std::vector<NFCePendente>&, int& qtde_notas) override {
+        qtde_notas = 0;
+        return true;
+    }
+    DocumentosEmissao Documentos() const override { return {true, true, true, true}; }
+};
 
 class PDVFechamento : public BalcaoTeste {
 protected:
@@ -510,6 +521,11 @@ TEST_F(PDVFechamento, TheClosingAsksTheFiscalChooserModally) {
     auto t = AbreVendaDe(20);
     ASSERT_NE(t, nullptr);
     GravaLogicoXML("CKUTILIZANFE", true, ArquivoConfiguracao());
+    EmissaoCompleta emissao;
+    DefineEmissaoFiscal(&emissao);
+    struct Restaura {
+        ~Restaura() { DefineEmissaoFiscal(nullptr); }
+    } restaura;
     dialogs.OnModal("TfrmChamaFiscal", [](ModalScreen& s) {
         auto& m = TelaDe<TfrmChamaFiscal>(s);
         QTest::keyClick(&m, Qt::Key_4);
@@ -530,7 +546,29 @@ TEST_F(PDVFechamento, TheClosingAsksTheFiscalChooserModally) {
 
 // ---- The fiscal document chooser ----
 
-class ChamaFiscal : public BalcaoTeste {};
+class ChamaFiscal : public BalcaoTeste {
+protected:
+    void SetUp() override {
+        BalcaoTeste::SetUp();
+        DefineEmissaoFiscal(&emissao);
+    }
+    void TearDown() override {
+        DefineEmissaoFiscal(nullptr);
+        BalcaoTeste::TearDown();
+    }
+    EmissaoCompleta emissao;
+};
+
+TEST_F(ChamaFiscal, DocumentsTheEmissionCannotIssueAreNotOffered) {
+    DefineEmissaoFiscal(nullptr);
+    GravaLogicoXML("CKUTILIZASAT", true, ArquivoConfiguracao());
+    GravaLogicoXML("CKUTILIZANFE", true, ArquivoConfiguracao());
+    TfrmChamaFiscal m;
+    EXPECT_FALSE(m.btImpressora->isHidden());
+    EXPECT_TRUE(m.btSat->isHidden());
+    EXPECT_TRUE(m.btNFCe->isHidden());
+    EXPECT_TRUE(m.btNFe->isHidden());
+}
 
 TEST_F(ChamaFiscal, ButtonsShownBySettingsSizeTheWindowAndTheirDigitsChoose) {
     using W = TfrmChamaFiscal;
