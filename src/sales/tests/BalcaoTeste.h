@@ -122,16 +122,6 @@ protected:
             " delete from categoria; delete from clientes");
     }
 
-    // The next supervisor confirmation identifies `login` with `senha`.
-    void Supervisor(const char* login, const char* senha) {
-        dialogs.OnModal("TfrmConfirmacaoSenha", [login, senha](ModalScreen& s) {
-            auto& t = TelaDe<TfrmConfirmacaoSenha>(s);
-            t.edUsuario->setText(login);
-            t.edSenha->setText(senha);
-            t.Confirma();
-            return t.Tag == 1 ? 1 : 2;
-        });
-    }
 
     // A counter sale of the open shift at this workstation with its lines (product, quantity, unit
     // price); line totals are quantity x price. Returns the sale id.
@@ -152,21 +142,6 @@ protected:
         return id;
     }
 
-    double Valor(const std::string& sql) {
-        double v = -99999;
-        BuscaValorFloat(v, sql, "", false);
-        return v;
-    }
-    int Inteiro(const std::string& sql) {
-        int v = -99999;
-        BuscaValorInteiro(v, sql, "", false);
-        return v;
-    }
-    std::string Texto(const std::string& sql) {
-        std::string v;
-        BuscaValorString(v, sql, "", false);
-        return v;
-    }
     // What the receipt printer of role "CAIXA" wrote, once its port is closed.
     std::string SaidaImpressora() {
         if (DAZaPosPrinter1().Ativo()) DAZaPosPrinter1().Desativar();

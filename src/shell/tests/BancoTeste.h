@@ -7,6 +7,7 @@
 #include <string>
 
 #include "shell/Conexao.h"
+#include "shell/Funcao_DB.h"
 #include "support/PgTestDatabase.h"
 
 namespace vantre::test {
@@ -29,6 +30,22 @@ protected:
     void TearDown() override { DefineConexaoPadrao(nullptr); }
     // Runs SQL of the test's own set-up on the shared connection.
     void Sql(const std::string& sql) { conexao.Executa(sql); }
+    // The first column of the first row of `sql`; -99999 (or empty) when there is no row.
+    double Valor(const std::string& sql) {
+        double v = -99999;
+        BuscaValorFloat(v, sql, "", false);
+        return v;
+    }
+    int Inteiro(const std::string& sql) {
+        int v = -99999;
+        BuscaValorInteiro(v, sql, "", false);
+        return v;
+    }
+    std::string Texto(const std::string& sql) {
+        std::string v;
+        BuscaValorString(v, sql, "", false);
+        return v;
+    }
 
     TConexao conexao;
 };

@@ -73,16 +73,6 @@ protected:
             " delete from categoria where emp_001 = 1");
     }
 
-    // The next supervisor confirmation identifies `login`.
-    void Supervisor(const char* login, const char* senha) {
-        dialogs.OnModal("TfrmConfirmacaoSenha", [login, senha](ModalScreen& s) {
-            auto& t = TelaDe<TfrmConfirmacaoSenha>(s);
-            t.edUsuario->setText(login);
-            t.edSenha->setText(senha);
-            t.Confirma();
-            return t.Tag == 1 ? 1 : 2;
-        });
-    }
     // A screen built as the main window builds it; nullptr when its constructor refused.
     template <class T>
     std::unique_ptr<T> Cria(const std::string& modo) {
@@ -93,11 +83,6 @@ protected:
         }
     }
 
-    double Valor(const std::string& sql) {
-        double v = -99999;
-        BuscaValorFloat(v, sql, "", false);
-        return v;
-    }
     // The bank movements in order: "<type> <value> <note>".
     std::string MovimentosBanco() {
         auto q = CriaQuery();

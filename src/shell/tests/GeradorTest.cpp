@@ -54,15 +54,7 @@ protected:
         ProjetoAtual().iEmp = 1;
     }
     // The supervisor confirmation answered by the given login.
-    void Supervisor(const char* login = "super", const char* senha = "s1") {
-        dialogs.OnModal("TfrmConfirmacaoSenha", [login, senha](ModalScreen& s) {
-            auto& t = TelaDe<TfrmConfirmacaoSenha>(s);
-            t.edUsuario->setText(login);
-            t.edSenha->setText(senha);
-            t.Confirma();
-            return t.Tag == 1 ? 1 : 2;
-        });
-    }
+    void Supervisor(const char* login = "super", const char* senha = "s1") { TelasTeste::Supervisor(login, senha); }
     int InsereRelatorio(const std::string& nome, const std::string& hierarquia, const char* emissao = nullptr,
                         const std::string& modelo = TemplatePadraoRelatorio()) {
         TQuery q;

@@ -1,8 +1,11 @@
 #include "TelasTeste.h"
 
+#include <QLineEdit>
+
 #include "base/Installation.h"
 #include "base/PasswordHash.h"
 #include "shell/Funcao_DB.h"
+#include "shell/uConfirmacaoSenha.h"
 #include "shell/uProjeto.h"
 
 namespace vantre::test {
@@ -30,6 +33,16 @@ void TelasTeste::CriaUsuario(int id, const std::string& nome, const std::string&
 void TelasTeste::CriaEmpresa(int id, const std::string& nome) {
     ExecutaSQLParametros("insert into empresas (emp_001, emp_002, emp_003, identificador) values (:a, :b, :b2, 'VANTRE')",
                          VariantArray{id, nome, nome});
+}
+
+void TelasTeste::Supervisor(const char* login, const char* senha) {
+    dialogs.OnModal("TfrmConfirmacaoSenha", [login, senha](ModalScreen& s) {
+        auto& t = TelaDe<TfrmConfirmacaoSenha>(s);
+        t.edUsuario->setText(login);
+        t.edSenha->setText(senha);
+        t.Confirma();
+        return t.Tag == 1 ? 1 : 2;
+    });
 }
 
 }  // namespace vantre::test

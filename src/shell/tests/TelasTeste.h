@@ -31,6 +31,8 @@ protected:
     void CriaUsuario(int id, const std::string& nome, const std::string& login, const std::string& senha,
                      const std::string& direitos = {}, int situacao = 4);
     void CriaEmpresa(int id, const std::string& nome);
+    // The next supervisor confirmation is answered with `login` and `senha`.
+    void Supervisor(const char* login, const char* senha);
 
     TempFolder pasta;
     ScriptedDialogs dialogs;

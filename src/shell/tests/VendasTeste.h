@@ -60,21 +60,6 @@ protected:
         BancoTeste::TearDown();
     }
 
-    double Valor(const std::string& sql) {
-        double v = -99999;
-        BuscaValorFloat(v, sql, "", false);
-        return v;
-    }
-    int Inteiro(const std::string& sql) {
-        int v = -99999;
-        BuscaValorInteiro(v, sql, "", false);
-        return v;
-    }
-    std::string Texto(const std::string& sql) {
-        std::string v;
-        BuscaValorString(v, sql, "", false);
-        return v;
-    }
 
 private:
     void Limpa() {
