@@ -30,11 +30,7 @@ CupsTestServer::CupsTestServer() {
     dir_ = tmpl;
     std::string cmd = "port=$(bash '" + root + "/scripts/freeport.sh') && bash '" + root + "/scripts/cups.sh' start '" +
                       dir_ + "' $port";
-    FILE* p = popen(cmd.c_str(), "r");
-    char line[256] = {};
-    std::string out;
-    while (p && std::fgets(line, sizeof line, p)) out += line;
-    if (p) pclose(p);
+    const std::string out = CommandOutput(cmd);
     auto eq = out.find("CUPS_SERVER=");
     if (eq == std::string::npos) throw std::runtime_error("CupsTestServer: cupsd did not start: " + out);
     server_ = out.substr(eq + 12);
@@ -68,6 +64,31 @@ std::string CupsTestServer::WaitOutput(size_t size, int timeoutMs) const {
         out = Output();
     }
     return out;
+}
+
+std::string CupsTestServer::WaitDocument(size_t from, int timeoutMs) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::string out = Output();
+    while ((out.size() <= from || out.find("%%EOF", from) == std::string::npos) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        out = Output();
+    }
+    return out;
+}
+
+std::string CommandOutput(const std::string& command) {
+    std::string text;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return text;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+    pclose(p);
+    return text;
+}
+
+std::string PdfText(const std::string& pdf, const std::string& mode) {
+    return CommandOutput("pdftotext " + mode + " '" + pdf + "' - 2>/dev/null");
 }
 
 }  // namespace vantre::test

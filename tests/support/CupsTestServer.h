@@ -16,6 +16,9 @@ public:
     std::string Output() const;                               // what the queue has printed
     // Waits (bounded) until the output holds at least `size` bytes.
     std::string WaitOutput(size_t size, int timeoutMs = 5000) const;
+    // Waits (bounded) until a whole PDF job ("%%EOF") has arrived after the first `from` bytes;
+    // the output as it then stands.
+    std::string WaitDocument(size_t from, int timeoutMs = 5000) const;
     ~CupsTestServer();
 
 private:
@@ -24,5 +27,10 @@ private:
     std::string dir_;
     bool ours_ = false;
 };
+
+// What a shell command writes on its standard output; empty when it cannot run.
+std::string CommandOutput(const std::string& command);
+// The text of a PDF file as pdftotext gives it ("-raw" or "-layout"); empty when it cannot run.
+std::string PdfText(const std::string& pdf, const std::string& mode = "-raw");
 
 }  // namespace vantre::test

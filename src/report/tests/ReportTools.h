@@ -5,18 +5,11 @@
 #include <fstream>
 #include <string>
 
+#include "support/CupsTestServer.h"
+
 namespace vantre::test {
 
-inline std::string RunTool(const std::string& command) {
-    std::string out;
-    FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
+inline std::string RunTool(const std::string& command) { return CommandOutput(command + " 2>/dev/null"); }
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;

@@ -137,10 +137,7 @@ protected:
         for (size_t fim = saida.find("%%EOF", inicio); fim != std::string::npos; fim = saida.find("%%EOF", inicio)) {
             const std::string arquivo = pasta.File("job.pdf");
             std::ofstream(arquivo, std::ios::binary) << saida.substr(inicio, fim + 5 - inicio);
-            FILE* p = popen(("pdftotext -raw '" + arquivo + "' - 2>/dev/null").c_str(), "r");
-            char buf[4096];
-            for (size_t n; p && (n = fread(buf, 1, sizeof buf, p)) > 0;) texto.append(buf, n);
-            if (p) pclose(p);
+            texto += PdfText(arquivo);
             texto += "\f<fim do job>\n";
             inicio = fim + 5;
         }

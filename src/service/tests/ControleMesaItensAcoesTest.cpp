@@ -290,23 +290,10 @@ TEST_F(ItensAcoes, ATableCancellationPrintsEveryCancelledPartOnOneTicket) {
     t->SelecionaLinha(1);
     t->edJustificativa->setText("PEDIDO ERRADO");
     ASSERT_TRUE(t->btConfirmaClick());
-    std::string saida = cups.WaitOutput(antes + 1);
-    for (int i = 0; i < 50 && saida.find("%%EOF", antes) == std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        saida = cups.Output();
-    }
+    const std::string saida = cups.WaitDocument(antes);
     ASSERT_GT(saida.size(), antes);
     pasta.Write("ticket.pdf", saida.substr(antes));
-    auto roda = [](const std::string& cmd) {
-        std::string texto;
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return texto;
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) texto.append(buf, n);
-        pclose(p);
-        return texto;
-    };
-    const std::string texto = roda("pdftotext -raw '" + pasta.File("ticket.pdf") + "' - 2>/dev/null");
+    const std::string texto = PdfText(pasta.File("ticket.pdf"));
     for (const char* esperado :
          {"CANCELAMENTO DE ITEM", "MESA 07", "VENDA: 4321", "DATA: 15/12/2026 19:30", "USUÁRIO: GERENTE",
           "Descrição Qtde. Frac.", "PIZZA MUSSARELA 0,500 SIM", "OBSERVAÇÕES:", "PEDIDO ERRADO"})
@@ -317,7 +304,7 @@ TEST_F(ItensAcoes, ATableCancellationPrintsEveryCancelledPartOnOneTicket) {
         ++partes;
     EXPECT_EQ(partes, 2u) << texto;
     // 80 x 448 mm.
-    const std::string info = roda("pdfinfo '" + pasta.File("ticket.pdf") + "' 2>&1");
+    const std::string info = CommandOutput("pdfinfo '" + pasta.File("ticket.pdf") + "' 2>&1");
     EXPECT_NE(info.find("226.772 x 1269.92 pts"), std::string::npos) << info;
 
     // A ticket that cannot print is told; the cancellation stays.

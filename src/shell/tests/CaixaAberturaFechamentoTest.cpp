@@ -278,10 +278,7 @@ TEST_F(CaixaAberturaFechamento, TheClosingHandsTheShiftReportAsPdfToTheEmailSend
     std::string texto;
     DefineEnvioEmailFechamento([&](const EmailFechamentoCaixa& e) {
         enviados.push_back(e);
-        FILE* p = popen(("pdftotext -layout '" + e.anexo + "' - 2>/dev/null").c_str(), "r");
-        char buf[4096];
-        for (size_t n; p && (n = fread(buf, 1, sizeof buf, p)) > 0;) texto.append(buf, n);
-        if (p) pclose(p);
+        texto += PdfText(e.anexo, "-layout");
     });
     AbreCaixa("100,00");
     const TDateTime abertura = ProjetoAtual().dCaixaDataAbertura;
@@ -340,19 +337,10 @@ TEST_F(CaixaAberturaFechamento, WithoutAReceiptPrinterTheOpeningTicketPrintsAsAR
     const size_t antes = cups.Output().size();
     AbreCaixa("100,00", "FUNDO");
     EXPECT_TRUE(impressos.empty());  // nothing went to the receipt printer
-    std::string saida = cups.WaitOutput(antes + 1);
-    for (int i = 0; i < 50 && saida.find("%%EOF", antes) == std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        saida = cups.Output();
-    }
+    const std::string saida = cups.WaitDocument(antes);
     ASSERT_GT(saida.size(), antes);
     pasta.Write("ticket.pdf", saida.substr(antes));
-    std::string texto;
-    FILE* p = popen(("pdftotext -raw '" + pasta.File("ticket.pdf") + "' - 2>/dev/null").c_str(), "r");
-    ASSERT_TRUE(p);
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) texto.append(buf, n);
-    pclose(p);
+    const std::string texto = PdfText(pasta.File("ticket.pdf"));
     for (const char* esperado : {"ABERTURA DE CAIXA", "USUÁRIO ABERTURA: BRUNO", "DINHEIRO: 100,00", "FUNDO"})
         EXPECT_NE(texto.find(esperado), std::string::npos) << esperado << "\n" << texto;
     EXPECT_EQ(texto.find("TOTALIZADOR"), std::string::npos);

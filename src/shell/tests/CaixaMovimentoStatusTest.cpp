@@ -13,6 +13,7 @@
 #include "shell/uCaixaLancaMovimento.h"
 #include "shell/uCaixaStatus.h"
 #include "shell/uMovimentos.h"
+#include "support/CupsTestServer.h"
 
 using namespace vantre;
 using namespace vantre::test;
@@ -259,13 +260,7 @@ TEST_F(CaixaStatus, EveryReportOfTheShiftRendersToPdfWithItsTitleAndTotals) {
         EXPECT_TRUE(PreparaRelatorioCaixa(i, 1, 1, r, nome_cliente));
         const std::string pdf = pasta.Path() + "/caixa" + std::to_string(i) + (nome_cliente ? "" : "s") + ".pdf";
         SaveReportPDF(r, pdf);
-        std::string t;
-        FILE* p = popen(("pdftotext -raw '" + pdf + "' - 2>/dev/null").c_str(), "r");
-        if (!p) return t;
-        char buf[4096];
-        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) t.append(buf, n);
-        pclose(p);
-        return t;
+        return PdfText(pdf);
     };
     for (size_t i = 0; i < std::size(esperados); ++i) {
         for (bool nome_cliente : {true, false}) {

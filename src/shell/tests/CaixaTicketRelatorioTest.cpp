@@ -10,6 +10,7 @@
 #include "shell/RelatoriosTicketCaixa.h"
 #include "shell/uCaixaAberturaFechamento.h"
 #include "shell/uCaixaStatus.h"
+#include "support/CupsTestServer.h"
 #include "support/TempFolder.h"
 
 namespace vantre::test {
@@ -17,13 +18,7 @@ namespace {
 
 std::string TextoPdf(const TPreparedReport& r, const std::string& pdf) {
     SaveReportPDF(r, pdf);
-    std::string texto;
-    FILE* p = popen(("pdftotext -raw '" + pdf + "' - 2>/dev/null").c_str(), "r");
-    if (!p) return texto;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) texto.append(buf, n);
-    pclose(p);
-    return texto;
+    return PdfText(pdf);
 }
 
 TEST(CaixaTicketRelatorio, OpeningAndClosingShowTheirValuesAndOnlyTheClosingItsTotals) {

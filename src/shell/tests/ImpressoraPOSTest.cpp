@@ -13,6 +13,7 @@
 #include <QDialog>
 #include "shell/ServicosCaixa.h"
 #include "shell/uVisualizaRelatorioTexto.h"
+#include "support/CupsTestServer.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 #include <gtest/gtest.h>
@@ -113,12 +114,7 @@ TEST_F(ImpressoraPOS, ComprovanteTefEmRelatorioUmaPaginaPorCorte) {
 
     // The page renders with its lines, in order.
     pasta.Write("via.pdf", ReportPDF(RelatorioComprovanteTef(paginas[0])));
-    std::string texto;
-    FILE* p = ::popen(("pdftotext -layout '" + pasta.File("via.pdf") + "' - 2>&1").c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) texto.append(buf, n);
-    ::pclose(p);
+    const std::string texto = PdfText(pasta.File("via.pdf"), "-layout");
     const size_t loja = texto.find("LOJA"), asteriscos = texto.find(std::string(38, '*')), as = texto.find(std::string(38, 'A'));
     EXPECT_NE(loja, std::string::npos) << texto;
     EXPECT_LT(loja, asteriscos);
