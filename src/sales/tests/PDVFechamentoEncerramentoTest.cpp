@@ -1,14 +1,19 @@
 // The closing screen running the closing: a cash sale typed and confirmed through the screen is
 // closed with its rows and its receipt, a short payment leaves everything as it was, and the
-// hidden screen reprints the closed sale's receipt with the change of its closing.
+// hidden screen reprints the closed sale's receipt with the change of its closing; a closing in three
+// payments prints its receipt and opens the drawer.
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 
+#include <cstdlib>
 #include <memory>
 
 #include "BalcaoTeste.h"
 #include "base/Exception.h"
+#include "base/Text.h"
 #include "sales/TelasSales.h"
 #include "sales/uPDVFechamento.h"
 #include "shell/Telas.h"
@@ -39,6 +44,20 @@ protected:
         std::string s;
         for (q->First(); !q->Eof(); q->Next()) s += q->FieldByName("r").AsString() + ";";
         return s;
+    }
+    // Chooses form `id_formapgto` in slot `slot` and types its amount (and authorisation).
+    static void Paga(TfrmPDVFechamento& t, int slot, int id_formapgto, const char* valor, const char* autorizacao = "") {
+        const auto& formas = t.FormasSlot(slot);
+        int indice = 0;
+        for (size_t i = 0; i < formas.size(); ++i)
+            if (formas[i].id == id_formapgto) indice = int(i) + 1;  // after the empty entry
+        ASSERT_GT(indice, 0) << id_formapgto;
+        t.cbFormaPag[size_t(slot - 1)]->setCurrentIndex(indice);
+        t.FormaPagamentoExit(slot);
+        t.edValorPag[size_t(slot - 1)]->setFocus();
+        t.edValorPag[size_t(slot - 1)]->setText(valor);
+        t.ValorPagamentoExit(slot);
+        if (*autorizacao) t.edAutorizacao[size_t(slot - 1)]->setText(autorizacao);
     }
 };
 
@@ -93,6 +112,45 @@ TEST_F(PDVFechamentoEncerramento, AShortPaymentIsRefusedAndTheScreenStaysOpen) {
     EXPECT_EQ(Encerramento(id), "");
     EXPECT_EQ(Inteiro("select sit_001 from venda where ven_001 = " + std::to_string(id)), 0);
     t.hide();
+}
+
+TEST_F(PDVFechamentoEncerramento, AClosingInThreePaymentsGivesTheChangeFromCashPrintsItsReceiptAndOpensTheDrawer) {
+    const std::string cfg = ArquivoConfiguracao();
+    GravaLogicoXML("PRE_FECHAMENTOPDVCKIMPCUPOM", true, cfg);
+    GravaLogicoXML("CKUTILIZAGAVETA", true, cfg);
+    GravaNumeroXML("CBMODELOIMPGAVETA", int(ppEscPosEpson), cfg);
+    GravaTextoXML("CBPORTAIMPGAVETA", pasta.File("gaveta.prn"), cfg);
+    const int id = NovaVenda({{kXBurguer, 2, 20}, {kRefri, 1, 6}});
+    Sql("update venda set dat_001_1 = '2026-12-15 19:05', ven_004 = '2026-12-15 19:05'");
+    TfrmPDVFechamento t(nullptr, id, false, 0);
+    t.show();
+    Paga(t, 1, kCartaoPos, "20,00", "POS777");
+    Paga(t, 2, kPix, "10,00");
+    Paga(t, 3, kDinheiro, "30,00");
+    EXPECT_DOUBLE_EQ(t.Dados().valor_troco, 14.00);
+    t.btConfirma->click();
+
+    ASSERT_EQ(t.Tag, 1) << dialogs.LastMessage();
+    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{});
+    // One closing of 46.00 on the card form; the change comes out of the cash line, which keeps 16.00.
+    EXPECT_EQ(Encerramento(id), "E46.00 F3 I1 20.00 T0.00 C20.00E,10.00E,16.00E;"
+                                "E46.00 F3 I2 10.00 T0.00 C20.00E,10.00E,16.00E;"
+                                "E46.00 F3 I3 16.00 T14.00 C20.00E,10.00E,16.00E;");
+    EXPECT_EQ(Texto("select string_agg(coalesce(nullif(autorizacao, ''), '-'), ' ' order by ite_001) from encerravendaitem"),
+              "POS777 - -");
+    EXPECT_EQ(Inteiro("select count(*) from movimentoestoque where id_venda = " + std::to_string(id)), 2);
+
+    // The receipt as the printer received it, and the drawer's pulse.
+    if (DAZaPosPrinter1().Ativo()) DAZaPosPrinter1().Desativar();
+    const std::string cupom = SaidaImpressora();
+    if (std::getenv("VANTRE_GRAVA_GOLDEN"))
+        std::ofstream(std::filesystem::path(__FILE__).parent_path() / "golden" / "fechamento_tres_pagamentos.prn",
+                      std::ios::binary)
+            << cupom;
+    EXPECT_EQ(cupom, Golden("fechamento_tres_pagamentos.prn"));
+    TDAZaPosPrinter referencia;
+    referencia.SetModelo(ppEscPosEpson);
+    EXPECT_NE(pasta.Read("gaveta.prn").find(referencia.PosPrinter().ComandoGaveta(1)), std::string::npos);
 }
 
 }  // namespace
