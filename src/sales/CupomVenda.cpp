@@ -1,5 +1,6 @@
 #include "sales/CupomVenda.h"
 
+#include "sales/TamanhoVenda.h"
 #include <cmath>
 #include <memory>
 
@@ -13,6 +14,7 @@
 #include "report/ReportEngine.h"
 #include "report/ReportPrinter.h"
 #include "report/ReportTemplate.h"
+#include "sales/TamanhoVenda.h"
 #include "shell/CupomPOS.h"
 #include "shell/Funcao_DB.h"
 #include "shell/ImpressoraPOS.h"
@@ -31,13 +33,8 @@ const char* const kLinhaAtiva = " vi.emp_001 = :emp and vi.ven_001 = :venda and 
 const char* const kLinhaSimples = " and vi.ite_003 > 0.01 and coalesce(vi.item_fracionado, 0) = 0 ";
 const char* const kLinhaFracionada = " and coalesce(vi.item_fracionado, 0) <> 0 ";
 
-// The size name of the line's size code, from the company's size names.
-const char* const kTamanho =
-    " (case vi.tamanho when 'P' then t.tamanho_p when 'M' then t.tamanho_m when 'G' then t.tamanho_g"
-    " when 'GG' then t.tamanho_gg when 'E' then t.tamanho_extra end) ";
-
 std::string SqlLinhas(const char* filtro, bool fracionada) {
-    const std::string tamanho = kTamanho;
+    const std::string tamanho = SqlNomeTamanho("vi.tamanho", "t");
     return std::string(
                "select vi.ite_001 as nro_item, vi.ite_002 as qtdevenda, vi.ite_003 as vlrvenda,"
                " m.mat_003 as descricao_item_sem_tamanho, coalesce(") +

@@ -478,14 +478,12 @@ void TfrmVendaBalcao::AtualizaItens() {
         AbreSQL(qrVendaItem,
                 "select i.ite_001 as nro_item, i.ite_002 as qtdevenda, i.ite_003 as vlrvenda, i.acrescimo,"
                 " m.mat_003 || case when i.b_venda_tamanho and i.tamanho in ('P', 'M', 'G', 'GG', 'E') then ' (' ||"
-                " coalesce(case i.tamanho when 'P' then d.tamanho_p when 'M' then d.tamanho_m when 'G' then d.tamanho_g"
-                " when 'GG' then d.tamanho_gg else d.tamanho_extra end, '') || ')' else '' end as descricao_item,"
+                " coalesce(" + SqlNomeTamanho("i.tamanho", "d") + ", '') || ')' else '' end as descricao_item,"
                 " i.ite_006 as observacao, i.data_hora_lancamento, i.sit_001 as cod_status,"
                 " fn_situacoes(i.sit_001)::varchar(100) as status, i.desconto,"
                 " i.ite_002 * i.ite_003 * i.desconto * 0.01 as valor_desconto, i.ite_005 as valor_total,"
                 " row_number() over (order by i.ite_001) as ordem_item, i.mat_001 as id_material,"
-                " case i.tamanho when 'P' then d.tamanho_p when 'M' then d.tamanho_m when 'G' then d.tamanho_g"
-                " when 'GG' then d.tamanho_gg when 'E' then d.tamanho_extra end as desc_tamanho, i.item_fracionado"
+                + SqlNomeTamanho("i.tamanho", "d") + "as desc_tamanho, i.item_fracionado"
                 " from vendaitem i join materiais m on m.mat_001 = i.mat_001 and m.emp_001 = i.emp_001"
                 " left join desc_tamanho_material d on d.id_empresa = i.emp_001"
                 " where i.ven_001 = :id and i.emp_001 = :emp and i.sit_001 not in (0, 1, 2, 3) order by i.ite_001",

@@ -5,23 +5,13 @@
 
 namespace vantre {
 
-std::string SufixoTamanho(const std::string& tamanho) {
-    if (tamanho == "P") return "p";
-    if (tamanho == "M") return "m";
-    if (tamanho == "G") return "g";
-    if (tamanho == "GG") return "gg";
-    if (tamanho == "E") return "extra";
-    return "";
-}
-
 TfrmVendaSelecaoTamanho::TfrmVendaSelecaoTamanho(QWidget* owner, int id_material)
     : TfrmVendaSelecao(owner, "Tamanho") {
     setObjectName("frmVendaSelecaoTamanho");
     AbreEscolhas(
         qrTamanhoMaterial,
         "select m.mat_003 as desc, coalesce(t.tamanho = m.tamanho_padrao, false) as padrao, t.tamanho,"
-        " case t.tamanho when 'P' then d.tamanho_p when 'M' then d.tamanho_m when 'G' then d.tamanho_g"
-        " when 'GG' then d.tamanho_gg else d.tamanho_extra end as desc_tamanho,"
+        + SqlNomeTamanho("t.tamanho", "d") + "as desc_tamanho,"
         " case t.tamanho when 'P' then m.valor_tam_p when 'M' then m.valor_tam_m when 'G' then m.valor_tam_g"
         " when 'GG' then m.valor_tam_gg else m.valor_tam_extra end as valor"
         " from materiais m join desc_tamanho_material d on d.id_empresa = m.emp_001"

@@ -4,14 +4,11 @@
 
 #include <string>
 
+#include "sales/TamanhoVenda.h"
 #include "sales/uVendaSelecao.h"
 #include "shell/Query.h"
 
 namespace vantre {
-
-// The field suffix of a size code ("p", "m", "g", "gg", "extra" for "P", "M", "G", "GG", "E"), as in
-// the columns valor_tam_<suffix> and descricao_<suffix>; empty for any other code.
-std::string SufixoTamanho(const std::string& tamanho);
 
 class TfrmVendaSelecaoTamanho : public TfrmVendaSelecao {
     Q_OBJECT

@@ -1,0 +1,20 @@
+#include "sales/TamanhoVenda.h"
+
+namespace vantre {
+
+std::string SufixoTamanho(const std::string& tamanho) {
+    if (tamanho == "P") return "p";
+    if (tamanho == "M") return "m";
+    if (tamanho == "G") return "g";
+    if (tamanho == "GG") return "gg";
+    if (tamanho == "E") return "extra";
+    return "";
+}
+
+std::string SqlNomeTamanho(const std::string& coluna_tamanho, const std::string& nomes) {
+    return " (case " + coluna_tamanho + " when 'P' then " + nomes + ".tamanho_p when 'M' then " + nomes +
+           ".tamanho_m when 'G' then " + nomes + ".tamanho_g when 'GG' then " + nomes + ".tamanho_gg when 'E' then " +
+           nomes + ".tamanho_extra end) ";
+}
+
+}  // namespace vantre
