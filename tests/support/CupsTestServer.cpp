@@ -8,6 +8,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vantre::test {
 
 CupsTestServer& CupsTestServer::Instance() {
@@ -21,8 +24,25 @@ CupsTestServer::CupsTestServer() {
     if (s && *s && d && *d) {
         server_ = s;
         dir_ = d;
-        return;
+    } else {
+        Start();
     }
+    output_ = dir_ + "/saida.prn";
+    // A queue of this program's own, when the server takes it.
+    const std::string pid = std::to_string(getpid());
+    const std::string file = dir_ + "/saida_" + pid + ".prn";
+    std::ofstream(file, std::ios::binary | std::ios::trunc).close();
+    chmod(file.c_str(), 0666);
+    const std::string queue = "vantre_raw_" + pid;
+    if (std::system(("lpadmin -h '" + server_ + "' -p '" + queue + "' -v 'vantrefile:" + file + "' -E >/dev/null 2>&1")
+                        .c_str()) == 0) {
+        queue_ = queue;
+        output_ = file;
+        ownQueue_ = true;
+    }
+}
+
+void CupsTestServer::Start() {
     const char* src = std::getenv("VANTRE_SOURCE_DIR");
     std::string root = src ? src : ".";
     char tmpl[] = "/tmp/vantre-cups-XXXXXX";
@@ -41,6 +61,11 @@ CupsTestServer::CupsTestServer() {
 }
 
 CupsTestServer::~CupsTestServer() {
+    if (ownQueue_) {
+        if (std::system(("lpadmin -h '" + server_ + "' -x '" + queue_ + "' >/dev/null 2>&1").c_str()) != 0) {
+        }
+        std::remove(output_.c_str());
+    }
     if (!ours_) return;
     const char* src = std::getenv("VANTRE_SOURCE_DIR");
     std::string root = src ? src : ".";

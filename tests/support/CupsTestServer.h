@@ -1,7 +1,9 @@
 #pragma once
 // The private cupsd of the tests, with one raw queue "vantre_raw" that writes its jobs to a file.
 // scripts/test.sh starts it and exports CUPS_SERVER and VANTRE_CUPSDIR; a test run on its own
-// starts one through scripts/cups.sh for the life of the test program.
+// starts one through scripts/cups.sh for the life of the test program. Test programs run side by
+// side, so each adds a raw queue of its own ("vantre_raw_<pid>", writing to a file of its own) and
+// removes it at exit: what one program reads back is only what it printed.
 
 #include <string>
 
@@ -11,8 +13,8 @@ class CupsTestServer {
 public:
     static CupsTestServer& Instance();
     const std::string& Server() const { return server_; }   // "127.0.0.1:port"
-    std::string Queue() const { return "vantre_raw"; }
-    std::string OutputFile() const { return dir_ + "/saida.prn"; }
+    const std::string& Queue() const { return queue_; }
+    const std::string& OutputFile() const { return output_; }
     std::string Output() const;                               // what the queue has printed
     // Waits (bounded) until the output holds at least `size` bytes.
     std::string WaitOutput(size_t size, int timeoutMs = 5000) const;
@@ -23,9 +25,13 @@ public:
 
 private:
     CupsTestServer();
+    void Start();  // a cupsd of this program's own
     std::string server_;
     std::string dir_;
+    std::string queue_ = "vantre_raw";
+    std::string output_;
     bool ours_ = false;
+    bool ownQueue_ = false;
 };
 
 // What a shell command writes on its standard output; empty when it cannot run.
