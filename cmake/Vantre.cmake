@@ -29,7 +29,9 @@ function(vantre_test target)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()
-  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+  # Tests run from the build folder's root, the folder the compiler ran in: a source path that ccache
+  # wrote relative to it (its base_dir setting) still names the same file.
+  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
   set_tests_properties(${target} PROPERTIES
     LABELS "${ARG_LABEL}"
     TIMEOUT ${ARG_TIMEOUT}

@@ -116,6 +116,12 @@ namespace {
 
 class CaixaStatus : public CaixaMovimento {
 protected:
+    void SetUp() override {
+        CaixaMovimento::SetUp();
+        // The server stamps the shifts with its own clock and the status screen lists the shifts of the
+        // workstation's day: both clocks tell the same day, as at a real workstation.
+        Clock::SetFixed(DataHoraServidor());
+    }
     // A closed sale with its closing record and one payment movement per payment.
     void Venda(int id, const char* tipo, double total, double desconto, double acrescimo, double couvert_f,
                double couvert_m, double caixinha, double desconto_item,
