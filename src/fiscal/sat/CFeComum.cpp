@@ -6,6 +6,7 @@
 #include "base/Exception.h"
 #include "base/Rounding.h"
 #include "base/Text.h"
+#include "base/TextUtils.h"
 #include "fiscal/model/pcnAuxiliar.h"
 
 namespace vantre {
@@ -40,6 +41,34 @@ TDateTime TEmissaoCFe::hEmi() const { return HoraDoDia(FDataHora); }
 void TEmissaoCFe::SetdEmi(TDateTime dia) { FDataHora = TDateTime(DateOf(dia).Value + hEmi().Value); }
 
 void TEmissaoCFe::SethEmi(TDateTime hora) { FDataHora = TDateTime(dEmi().Value + HoraDoDia(hora).Value); }
+
+void TDocumentoCFe::CopiarOpcoesTexto(TGerador& gerador) const {
+    gerador.Opcoes.RetirarAcentos = RetirarAcentos;
+    gerador.Opcoes.RetirarEspacos = RetirarEspacos;
+    gerador.Opcoes.IdentarXML = IdentarXML;
+    gerador.Opcoes.TamanhoIdentacao = TamanhoIdentacao;
+}
+
+bool TDocumentoCFe::LoadFromFile(const std::string& AFileName) {
+    SetXMLString(LerArquivoTexto(AFileName));
+    NomeArquivo = AFileName;
+    return true;
+}
+
+bool TDocumentoCFe::SaveToFile(const std::string& AFileName) {
+    GravarArquivoTexto(AFileName, AsXMLString());
+    NomeArquivo = AFileName;
+    return true;
+}
+
+void IniciarXMLCFe(TGerador& gerador, bool comDeclaracao) {
+    gerador.ArquivoFormatoXML.clear();
+    gerador.ArquivoFormatoTXT.clear();
+    gerador.LayoutArquivoTXT.clear();
+    if (!comDeclaracao) return;
+    gerador.wTexto(kDeclaracaoXML);
+    if (gerador.Opcoes.IdentarXML) gerador.wTexto("\r\n");
+}
 
 bool DeveGerarAssinatura(TpcnTagAssinatura regra, const TSignature& assinatura) {
     const bool digest = !assinatura.DigestValue.empty(), valor = !assinatura.SignatureValue.empty(),
@@ -94,6 +123,15 @@ void GerarObsFiscoCFe(TGerador& gerador, const pcnCFe::TobsFiscoCollection& list
     }
 }
 
+void LerEnderEmitCFe(TCamposCFe& c, pcnCFe::TenderEmit& e) {
+    e.xLgr = c.Texto("xLgr");
+    e.nro = c.Texto("nro");
+    e.xCpl = c.Texto("xCpl");
+    e.xBairro = c.Texto("xBairro");
+    e.xMun = c.Texto("xMun");
+    e.CEP = c.Inteiro("CEP");
+}
+
 void LerAssinaturaCFe(TLeitor& leitor, TSignature& assinatura) {
     TCamposCFe c{leitor};
     leitor.Grupo = leitor.Arquivo;
@@ -116,28 +154,13 @@ std::string TextoParaLeitura(const std::string& bytes) {
     return texto;
 }
 
-std::string TextoEmLinhas(const std::string& texto) {
-    std::string r;
-    r.reserve(texto.size() + 2);
-    size_t inicio = 0;
-    while (inicio < texto.size()) {
-        size_t fim = texto.find_first_of("\r\n", inicio);
-        if (fim == std::string::npos) fim = texto.size();
-        r.append(texto, inicio, fim - inicio);
-        r += "\r\n";
-        inicio = fim + 1;
-        if (fim < texto.size() && texto[fim] == '\r' && inicio < texto.size() && texto[inicio] == '\n') ++inicio;
-    }
-    return r;
-}
-
 std::string LerArquivoTexto(const std::string& arquivo) {
     std::ifstream f(arquivo, std::ios::binary);
     if (!f) throw EInOutError("Não foi possível abrir o arquivo \"" + arquivo + "\".");
     std::ostringstream bytes;
     bytes << f.rdbuf();
     if (f.bad()) throw EInOutError("Não foi possível ler o arquivo \"" + arquivo + "\".");
-    return TextoEmLinhas(DecodeText(bytes.str()));
+    return LinhasComCRLF(DecodeText(bytes.str()));
 }
 
 void GravarArquivoTexto(const std::string& arquivo, const std::string& bytes) {

@@ -67,7 +67,52 @@ struct TobsFiscoCollectionItem : TNFeObjeto<TobsFiscoCollectionItem> {
 };
 using TobsFiscoCollection = TColecaoNFe<TobsFiscoCollectionItem>;
 
+// The issuer's address, in the sale and in the cancellation.
+struct TenderEmit : TNFeObjeto<TenderEmit> {
+    std::string xLgr;
+    std::string nro;
+    std::string xCpl;
+    std::string xBairro;
+    std::string xMun;
+    int CEP = 0;
+    void Clear() { *this = TenderEmit(); }
+};
+
 }  // namespace pcnCFe
+
+// What the CF-e and its cancellation share as documents: the text options of their writers, the
+// file last loaded or saved, the text last generated or read, and the files they are kept in.
+class TDocumentoCFe {
+public:
+    virtual ~TDocumentoCFe() = default;
+
+    std::string NomeArquivo;
+    bool RetirarAcentos = true;
+    bool RetirarEspacos = true;
+    bool IdentarXML = false;
+    int TamanhoIdentacao = 3;
+
+    // The text last generated, loaded or assigned.
+    const std::string& XMLOriginal() const { return FXMLOriginal; }
+    // XMLOriginal when there is one, else the full form generated now (and kept).
+    std::string AsXMLString() { return FXMLOriginal.empty() ? GerarXML(false) : FXMLOriginal; }
+    // The XML with its declaration: the application's form for the device, or the full form.
+    // The writer's alerts do not stop it and are not returned. Kept as XMLOriginal.
+    virtual std::string GerarXML(bool ApenasTagsAplicacao) = 0;
+    // Reads the text (UTF-8, or CP1252 bytes) into the document and keeps it as XMLOriginal.
+    virtual void SetXMLString(const std::string& AValue) = 0;
+
+    // The file's text (UTF-8, else CP1252, its lines ended by CR LF) read as the document;
+    // NomeArquivo is set. The errors of the file and of the reader reach the caller.
+    bool LoadFromFile(const std::string& AFileName);
+    // AsXMLString written byte for byte, replacing the file; NomeArquivo is set.
+    bool SaveToFile(const std::string& AFileName);
+
+protected:
+    // The text options into the field writer of the document's writer.
+    void CopiarOpcoesTexto(TGerador& gerador) const;
+    std::string FXMLOriginal;
+};
 
 namespace pcnCFeW {
 
@@ -85,6 +130,9 @@ struct TGeradorOpcoes {
 
 }  // namespace pcnCFeW
 
+// Empties the field writer's text, its text mirror and layout (not its alerts) and, when asked,
+// starts the text with the XML declaration (and a line break when indenting).
+void IniciarXMLCFe(TGerador& gerador, bool comDeclaracao);
 // The groups the SAT documents keep out of the alert path of their field writer.
 inline constexpr const char* kIgnorarTagNivelCFe = "|?xml version|CFe xmlns|infCFe versao|obsCont|obsFisco|";
 inline constexpr const char* kDeclaracaoXML = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
@@ -136,6 +184,8 @@ struct TCamposCFe {
     }
 };
 
+// The issuer's address from a reader's current group (enderEmit).
+void LerEnderEmitCFe(TCamposCFe& campos, pcnCFe::TenderEmit& endereco);
 // The signature values, searched in the whole text of the reader.
 void LerAssinaturaCFe(TLeitor& leitor, TSignature& assinatura);
 
@@ -145,8 +195,6 @@ std::string TextoParaLeitura(const std::string& bytes);
 // A text file read as lines (UTF-8, else CP1252) joined with CR LF after each line;
 // EInOutError when it cannot be read.
 std::string LerArquivoTexto(const std::string& arquivo);
-// The lines of `texto` written with CR LF after each (the form LerArquivoTexto reads).
-std::string TextoEmLinhas(const std::string& texto);
 // Writes `bytes` to the file, replacing it; an existing file is left alone when `bytes` is
 // empty. EInOutError when it cannot be written.
 void GravarArquivoTexto(const std::string& arquivo, const std::string& bytes);

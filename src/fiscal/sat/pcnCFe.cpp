@@ -45,35 +45,18 @@ void TCFe::ClearSessao() {
 
 std::string TCFe::GerarXML(bool ApenasTagsAplicacao) {
     TCFeW escritor(*this);
-    escritor.Gerador.Opcoes.RetirarAcentos = RetirarAcentos;
-    escritor.Gerador.Opcoes.RetirarEspacos = RetirarEspacos;
-    escritor.Gerador.Opcoes.IdentarXML = IdentarXML;
-    escritor.Gerador.Opcoes.TamanhoIdentacao = TamanhoIdentacao;
+    CopiarOpcoesTexto(escritor.Gerador);
     escritor.Opcoes.AjustarTagNro = AjustarTagNro;
     escritor.GerarXml(ApenasTagsAplicacao);
     FXMLOriginal = std::string(kDeclaracaoXML) + escritor.Gerador.ArquivoFormatoXML;
     return FXMLOriginal;
 }
 
-std::string TCFe::AsXMLString() { return FXMLOriginal.empty() ? GerarXML(false) : FXMLOriginal; }
-
 void TCFe::SetXMLString(const std::string& AValue) {
     TCFeR leitor(*this);
     leitor.Leitor.Arquivo = TextoParaLeitura(AValue);
     leitor.LerXml();
     FXMLOriginal = AValue;
-}
-
-bool TCFe::LoadFromFile(const std::string& AFileName) {
-    SetXMLString(LerArquivoTexto(AFileName));
-    NomeArquivo = AFileName;
-    return true;
-}
-
-bool TCFe::SaveToFile(const std::string& AFileName) {
-    GravarArquivoTexto(AFileName, AsXMLString());
-    NomeArquivo = AFileName;
-    return true;
 }
 
 // ---- The INI form ---------------------------------------------------------------------------

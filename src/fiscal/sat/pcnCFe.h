@@ -49,16 +49,6 @@ struct Tide : TEmissaoCFe, TNFeObjeto<Tide> {
     void ClearSessao();
 };
 
-struct TenderEmit : TNFeObjeto<TenderEmit> {
-    std::string xLgr;
-    std::string nro;
-    std::string xCpl;
-    std::string xBairro;
-    std::string xMun;
-    int CEP = 0;
-    void Clear() { *this = TenderEmit(); }
-};
-
 struct TEmit : TNFeObjeto<TEmit> {
     std::string CNPJ;
     std::string xNome;
@@ -261,7 +251,7 @@ struct TInfAdic : TNFeObjeto<TInfAdic> {
 
 }  // namespace pcnCFe
 
-class TCFe : public TNFeObjeto<TCFe> {
+class TCFe : public TDocumentoCFe, public TNFeObjeto<TCFe> {
 public:
     TCFe() { Clear(); }
 
@@ -276,43 +266,21 @@ public:
     pcnCFe::TInfAdic InfAdic;
     pcnCFe::TobsFiscoCollection obsFisco;  // layouts 0.08 and later
     TSignature signature;
-    std::string NomeArquivo;
 
-    // Writer options.
-    bool RetirarAcentos = true;
-    bool RetirarEspacos = true;
-    bool IdentarXML = false;
-    int TamanhoIdentacao = 3;
+    // Writer option besides the text options: pad numeric address numbers to three digits.
     bool AjustarTagNro = true;
 
     void Clear();
     void ClearSessao();
 
-    // The text last generated, loaded or assigned.
-    const std::string& XMLOriginal() const { return FXMLOriginal; }
-    // XMLOriginal when there is one, else the full form generated now (and kept).
-    std::string AsXMLString();
-    // Reads the text (UTF-8, or CP1252 bytes) into the document and keeps it as XMLOriginal.
+    std::string GerarXML(bool ApenasTagsAplicacao) override;
     // An authorised document (it holds "<nserieSAT>") replaces the whole document; the
     // application's form is read over it, its items and payments appended.
-    void SetXMLString(const std::string& AValue);
-
-    // The XML with its declaration: the application's form for the device, or the full form.
-    // Alerts of the writer do not stop it and are not returned. Kept as XMLOriginal.
-    std::string GerarXML(bool ApenasTagsAplicacao);
-
-    // The file's text (UTF-8, else CP1252) read as the document; NomeArquivo is set. The errors
-    // of the file and of the reader reach the caller.
-    bool LoadFromFile(const std::string& AFileName);
-    // AsXMLString written byte for byte, replacing the file; NomeArquivo is set.
-    bool SaveToFile(const std::string& AFileName);
+    void SetXMLString(const std::string& AValue) override;
     // The document filled from its INI form, given as text or as the name of a file. The
     // document is not cleared first; an error while the sections are read clears it and gives
     // false. An argument that is no INI text and no file name, or a missing file, raises.
     bool LoadFromIni(const std::string& IniArquivoOuString);
-
-private:
-    std::string FXMLOriginal;
 };
 
 // A batch of documents.

@@ -39,34 +39,17 @@ void TCFeCanc::ClearSessao() {
 
 std::string TCFeCanc::GerarXML(bool ApenasTagsAplicacao) {
     TCFeCancW escritor(*this);
-    escritor.Gerador.Opcoes.RetirarAcentos = RetirarAcentos;
-    escritor.Gerador.Opcoes.RetirarEspacos = RetirarEspacos;
-    escritor.Gerador.Opcoes.IdentarXML = IdentarXML;
-    escritor.Gerador.Opcoes.TamanhoIdentacao = TamanhoIdentacao;
+    CopiarOpcoesTexto(escritor.Gerador);
     escritor.GerarXml(ApenasTagsAplicacao);
     FXMLOriginal = escritor.Gerador.ArquivoFormatoXML;
     return FXMLOriginal;
 }
-
-std::string TCFeCanc::AsXMLString() { return FXMLOriginal.empty() ? GerarXML(false) : FXMLOriginal; }
 
 void TCFeCanc::SetXMLString(const std::string& AValue) {
     TCFeCancR leitor(*this);
     leitor.Leitor.Arquivo = TextoParaLeitura(AValue);
     leitor.LerXml();
     FXMLOriginal = AValue;
-}
-
-bool TCFeCanc::LoadFromFile(const std::string& AFileName) {
-    SetXMLString(LerArquivoTexto(AFileName));
-    NomeArquivo = AFileName;
-    return true;
-}
-
-bool TCFeCanc::SaveToFile(const std::string& AFileName) {
-    GravarArquivoTexto(AFileName, AsXMLString());
-    NomeArquivo = AFileName;
-    return true;
 }
 
 // ---- The writer -----------------------------------------------------------------------------
@@ -77,12 +60,7 @@ std::string TCFeCancW::ObterNomeArquivo() const { return SomenteDigitos(CFeCanc.
 
 bool TCFeCancW::GerarXml(bool ApenasTagsAplicacao) {
     FApenasTagsAplicacao = ApenasTagsAplicacao;
-    Gerador.ArquivoFormatoXML.clear();
-    Gerador.ArquivoFormatoTXT.clear();
-    Gerador.LayoutArquivoTXT.clear();
-
-    Gerador.wTexto(kDeclaracaoXML);
-    if (Gerador.Opcoes.IdentarXML) Gerador.wTexto("\r\n");
+    IniciarXMLCFe(Gerador, true);
     Gerador.wGrupo("CFeCanc");
     GerarInfCFe();
     GerarIde();
@@ -218,15 +196,7 @@ bool TCFeCancR::LerXml() {
         emit.xFant = c.Texto("xFant");
         emit.IE = c.Texto("IE");
         emit.IM = c.Texto("IM");
-        if (c.Grupo(2, "enderEmit")) {
-            TenderEmit& e = emit.EnderEmit;
-            e.xLgr = c.Texto("xLgr");
-            e.nro = c.Texto("nro");
-            e.xCpl = c.Texto("xCpl");
-            e.xBairro = c.Texto("xBairro");
-            e.xMun = c.Texto("xMun");
-            e.CEP = c.Inteiro("CEP");
-        }
+        if (c.Grupo(2, "enderEmit")) LerEnderEmitCFe(c, emit.EnderEmit);
     }
     if (c.Grupo(1, "dest")) CFeCanc.Dest.CNPJCPF = Leitor.rCampoCNPJCPF();
     if (c.Grupo(1, "total")) CFeCanc.Total.vCFe = c.Decimal("vCFe");

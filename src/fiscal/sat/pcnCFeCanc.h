@@ -38,14 +38,7 @@ struct Tide : TEmissaoCFe, TNFeObjeto<Tide> {
     int numeroCaixa = 0;
 };
 
-struct TenderEmit : TNFeObjeto<TenderEmit> {
-    std::string xLgr;
-    std::string nro;
-    std::string xCpl;
-    std::string xBairro;
-    std::string xMun;
-    int CEP = 0;
-};
+using TenderEmit = pcnCFe::TenderEmit;
 
 struct TEmit : TNFeObjeto<TEmit> {
     std::string CNPJ;
@@ -73,7 +66,7 @@ struct TInfAdic : TNFeObjeto<TInfAdic> {
 
 }  // namespace pcnCFeCanc
 
-class TCFeCanc : public TNFeObjeto<TCFeCanc> {
+class TCFeCanc : public TDocumentoCFe, public TNFeObjeto<TCFeCanc> {
 public:
     TCFeCanc() { Clear(); }
 
@@ -84,13 +77,6 @@ public:
     pcnCFeCanc::TTotal Total;
     pcnCFeCanc::TInfAdic InfAdic;
     TSignature signature;
-    std::string NomeArquivo;
-
-    // Writer options.
-    bool RetirarAcentos = true;
-    bool RetirarEspacos = true;
-    bool IdentarXML = false;
-    int TamanhoIdentacao = 3;
 
     // Empties infCFe, the device's and the issuer's fields of ide and Emit, then ClearSessao.
     void Clear();
@@ -98,19 +84,9 @@ public:
     // date-time, cDV and assinaturaQRCODE of ide, Dest, Total, InfAdic and signature.
     void ClearSessao();
 
-    const std::string& XMLOriginal() const { return FXMLOriginal; }
-    // XMLOriginal when there is one, else the full form generated now.
-    std::string AsXMLString();
-    // Reads the text into the document (cleared first) and keeps it as XMLOriginal.
-    void SetXMLString(const std::string& AValue);
-    // The XML (with its declaration) of the application's form or of the full form, kept as
-    // XMLOriginal; the writer's alerts do not stop it.
-    std::string GerarXML(bool ApenasTagsAplicacao);
-    bool LoadFromFile(const std::string& AFileName);
-    bool SaveToFile(const std::string& AFileName);
-
-private:
-    std::string FXMLOriginal;
+    std::string GerarXML(bool ApenasTagsAplicacao) override;
+    // The document is cleared first.
+    void SetXMLString(const std::string& AValue) override;
 };
 
 using TLoteCFeCancCollection = TColecaoNFe<TCFeCanc>;

@@ -98,15 +98,7 @@ void TCFeR::LerEmit() {
     if (const std::string s = c.Texto("cRegTribISSQN"); !s.empty())
         emit.cRegTribISSQN = c.Codigo(StrToRegTribISSQN, s);
     if (const std::string s = c.Texto("indRatISSQN"); !s.empty()) emit.indRatISSQN = c.Codigo(StrToIndRatISSQN, s);
-    if (c.Grupo(2, "enderEmit")) {
-        TenderEmit& e = emit.EnderEmit;
-        e.xLgr = c.Texto("xLgr");
-        e.nro = c.Texto("nro");
-        e.xCpl = c.Texto("xCpl");
-        e.xBairro = c.Texto("xBairro");
-        e.xMun = c.Texto("xMun");
-        e.CEP = c.Inteiro("CEP");
-    }
+    if (c.Grupo(2, "enderEmit")) LerEnderEmitCFe(c, emit.EnderEmit);
 }
 
 void TCFeR::LerDest() {

@@ -28,9 +28,7 @@ bool TCFeW::VersaoDesde(double versao) const {
 
 bool TCFeW::GerarXml(bool ApenasTagsAplicacao) {
     FApenasTagsAplicacao = ApenasTagsAplicacao;
-    Gerador.ArquivoFormatoXML.clear();
-    Gerador.ArquivoFormatoTXT.clear();
-    Gerador.LayoutArquivoTXT.clear();
+    IniciarXMLCFe(Gerador, false);
 
     Gerador.wGrupo("CFe");
     GerarInfCFe();

@@ -1,6 +1,7 @@
 #include "fiscal/sat/pcnRede.h"
 
 #include "base/Text.h"
+#include "base/TextUtils.h"
 #include "fiscal/model/pcnConversao.h"
 #include "fiscal/sat/CFeComum.h"
 
@@ -54,7 +55,7 @@ bool TRede::LoadFromFile(const std::string& AFileName) {
 }
 
 bool TRede::SaveToFile(const std::string& AFileName, bool) const {
-    GravarArquivoTexto(AFileName, TextoEmLinhas(AsXMLString()));
+    GravarArquivoTexto(AFileName, LinhasComCRLF(AsXMLString()));
     return true;
 }
 
@@ -76,12 +77,7 @@ void TRedeW::CampoSecreto(const std::string& ID, const std::string& TAG, const s
 }
 
 bool TRedeW::GerarXml() {
-    Gerador.ArquivoFormatoXML.clear();
-    Gerador.ArquivoFormatoTXT.clear();
-    Gerador.LayoutArquivoTXT.clear();
-
-    Gerador.wTexto(kDeclaracaoXML);
-    if (Gerador.Opcoes.IdentarXML) Gerador.wTexto("\r\n");
+    IniciarXMLCFe(Gerador, true);
     Gerador.wGrupo("config");
     Gerador.wCampo(tcStr, "C01", "tipoInter", 1, 4, 1, TipoInterfaceToStr(Rede.tipoInter),
                    "Tipo de interface de rede utilizada pelo Equipamento");

@@ -1,6 +1,6 @@
-// The CF-e INI form: a whole form read into the document, then one table of the edge cases of
-// the form (missing sections, older keys, versions) and of the two refusals, and the issue
-// date and time.
+// The CF-e INI form: a whole form read into the document, one table of the edge cases of the
+// form (missing sections, older keys, versions) with the two refusals, a form in a file, and the
+// issue date and time.
 
 #include <gtest/gtest.h>
 
@@ -61,10 +61,13 @@ TEST(CFeIni, ReadsTheFormOfTheApplicationsGolden) {
     EXPECT_EQ(cfe.GerarXML(true), test::DadosTeste("cfe-aplicacao-simples-nacional.xml"));
 }
 
+// A form and what it gives: the document's values, or the error it raises (the document then
+// unchanged).
 struct CasoIni {
     const char* nome;
     std::string ini;
     std::function<void(const TCFe&)> verificar;
+    std::string erro = "";
 };
 
 const std::vector<CasoIni>& CasosIni() {
@@ -136,47 +139,45 @@ const std::vector<CasoIni>& CasosIni() {
              EXPECT_EQ(c.ide.numeroCaixa, 7);  // the current value
              EXPECT_EQ(c.Det[0].Prod.qCom, 0.0);
          }},
+        {"XMLNaoEFormaINI", "<CFe><infCFe/></CFe>", {}, "String INI informada não é válida."},
+        {"NomeLongoDemais", std::string(300, 'a'), {}, "String INI informada não é válida."},
+        {"TextoVazio", "", {}, "String INI informada não é válida."},
+        {"ArquivoQueNaoExiste", "/nao/existe/cfe.ini", {}, "Arquivo: /nao/existe/cfe.ini não encontrado."},
     };
     return casos;
 }
 
 class CFeIniCaso : public testing::TestWithParam<CasoIni> {};
 
-TEST_P(CFeIniCaso, ReadsTheForm) {
+TEST_P(CFeIniCaso, ReadsTheFormOrRefusesIt) {
+    const CasoIni& caso = GetParam();
     TCFe cfe;
     cfe.ide.numeroCaixa = 7;
-    ASSERT_TRUE(cfe.LoadFromIni(GetParam().ini));
-    GetParam().verificar(cfe);
+    if (caso.erro.empty()) {
+        ASSERT_TRUE(cfe.LoadFromIni(caso.ini));
+        caso.verificar(cfe);
+        return;
+    }
+    test::MontarCFeAplicacao(cfe);
+    try {
+        cfe.LoadFromIni(caso.ini);
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), caso.erro);
+    }
+    EXPECT_EQ(cfe.Det.Count(), 1);
+    EXPECT_EQ(cfe.ide.numeroCaixa, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formas, CFeIniCaso, testing::ValuesIn(CasosIni()),
                          [](const testing::TestParamInfo<CasoIni>& i) { return i.param.nome; });
 
-TEST(CFeIni, RefusesWhatIsNoFormAndNoFileLeavingTheDocumentAlone) {
+TEST(CFeIni, ReadsAFormFromAFile) {
     test::TempFolder pasta;
-    const struct {
-        std::string argumento, mensagem;
-    } casos[] = {
-        {"<CFe><infCFe/></CFe>", "String INI informada não é válida."},
-        {std::string(300, 'a'), "String INI informada não é válida."},
-        {"", "String INI informada não é válida."},
-        {pasta.File("nao-existe.ini"), "Arquivo: " + pasta.File("nao-existe.ini") + " não encontrado."},
-    };
-    for (const auto& c : casos) {
-        TCFe cfe;
-        test::MontarCFeAplicacao(cfe);
-        try {
-            cfe.LoadFromIni(c.argumento);
-            ADD_FAILURE() << "no error for " << c.argumento;
-        } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), c.mensagem);
-        }
-        EXPECT_EQ(cfe.Det.Count(), 1);
-    }
-
     pasta.Write("cfe.ini", "[Produto001]\ncProd=9\n");
     TCFe cfe;
     EXPECT_TRUE(cfe.LoadFromIni(pasta.File("cfe.ini")));
+    ASSERT_EQ(cfe.Det.Count(), 1);
     EXPECT_EQ(cfe.Det[0].Prod.cProd, "9");
 }
 
