@@ -90,6 +90,7 @@ TEST(CFeReader, ReadsTheDevicesAuthorisedDocument) {
 }
 
 TEST(CFeReader, KeepsTheDevicesTextByteForByte) {
+    EXPECT_TRUE(test::BemFormado("cfe-dispositivo-autorizado.xml"));
     TCFe cfe;
     cfe.SetXMLString(Dispositivo());
     EXPECT_EQ(cfe.XMLOriginal(), Dispositivo());

@@ -120,6 +120,13 @@ void Servico(TCFe& c) {
     iss.cMunFG = 3550308;
 }
 
+// The eleven MP groups of the case of eleven payments: the form's cash payment and ten more.
+std::string OnzePagamentos() {
+    std::string r = "<pgto><MP><cMP>01</cMP><vMP>10.00</vMP></MP>";
+    for (int i = 0; i < 10; ++i) r += "<MP><cMP>01</cMP><vMP>1.00</vMP></MP>";
+    return r + "</pgto>";
+}
+
 void Completo(TCFe& c) {
     c.Clear();
     test::MontarCFeCompleto(c, 0.08);
@@ -189,7 +196,7 @@ const std::vector<CasoFormato>& CasosFormato() {
          [](TCFe& c) {
              for (int i = 0; i < 10; ++i) c.Pagto.New().vMP = 1;
          },
-         true, {"<MP><cMP>01</cMP><vMP>1.00</vMP></MP></pgto>"}, {},
+         true, {OnzePagamentos()}, {},
          {"TAG:<CFe><pgto> ID:WA02/MP(Grupo de informações sobre Pagamento do CFe) - Número de ocorrências maior "
           "que o máximo permitido - Máximo 10."}},
         {"MaisDeQuinhentosItens",
