@@ -17,7 +17,9 @@ endfunction()
 # vantre_test(<target> LABEL <subsystem> SOURCES ... LIBS ...)
 # One GoogleTest executable per folder, registered with ctest as one test with its subsystem label.
 # Tests run from the build folder with QT_QPA_PLATFORM=offscreen; tests/support reads the private
-# PostgreSQL cluster from VANTRE_PGHOST / VANTRE_PGPORT / VANTRE_PGTEMPLATE.
+# PostgreSQL cluster from VANTRE_PGHOST / VANTRE_PGPORT / VANTRE_PGTEMPLATE. The build folder is the
+# working directory, so a test's __FILE__ finds its golden files whether the compiler saw the source
+# by its absolute path or (ccache's base_dir) by one relative to the build folder.
 function(vantre_test target)
   cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT VANTRE_TESTS OR NOT ARG_SOURCES)
@@ -29,7 +31,7 @@ function(vantre_test target)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 600)
   endif()
-  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
   set_tests_properties(${target} PROPERTIES
     LABELS "${ARG_LABEL}"
     TIMEOUT ${ARG_TIMEOUT}
