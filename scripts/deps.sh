@@ -21,7 +21,7 @@ PACKAGES=(
   # formatting
   libfmt-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev poppler-utils zbar-tools python3-openpyxl
+  libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev poppler-utils zbar-tools python3 python3-openpyxl
 )
 
 missing=()
