@@ -180,3 +180,7 @@ ALTER TABLE unidades ADD COLUMN IF NOT EXISTS usu_001_2 integer;
 ALTER TABLE unidades ADD COLUMN IF NOT EXISTS usu_001_3 integer;
 ALTER TABLE unidades ADD COLUMN IF NOT EXISTS dat_001_2 timestamp;
 ALTER TABLE unidades ADD COLUMN IF NOT EXISTS dat_001_3 timestamp;
+
+-- Payment forms: the index of the form in the fiscal printer is 1 unless set.
+ALTER TABLE formapgto ALTER COLUMN codigo_ecf SET DEFAULT '1';
+UPDATE formapgto SET codigo_ecf = '1' WHERE codigo_ecf IS NULL;

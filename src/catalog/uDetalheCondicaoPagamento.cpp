@@ -148,13 +148,13 @@ bool TfrmDetalheCondicaoPagamento::btGerarParcelasClick() {
 void TfrmDetalheCondicaoPagamento::GravaDependentes(bool) {
     // The stored plan is replaced by the one on the screen, with the condition's own key.
     const Variant id = Campo("id_condicaopagamento"), empresa = Campo("id_empresa");
-    ExecutaSQLParametros("delete from condicaopagamentoparcela where id_condicaopagamento = :id and id_empresa = :emp",
-                         VariantArray{id, empresa});
+    ExecutaGravacao("delete from condicaopagamentoparcela where id_condicaopagamento = :id and id_empresa = :emp",
+                    {id, empresa});
     for (int i = 0; i < cdsCondicaoPagParcela.RecordCount(); ++i) {
         const auto& linha = cdsCondicaoPagParcela.Row(i);
-        ExecutaSQLParametros("insert into condicaopagamentoparcela (id_condicaopagamento, id_empresa, nro_parcela,"
-                             " dias_prazo) values (:id, :emp, :parcela, :dias)",
-                             VariantArray{id, empresa, linha[2], linha[3]});
+        ExecutaGravacao("insert into condicaopagamentoparcela (id_condicaopagamento, id_empresa, nro_parcela,"
+                        " dias_prazo) values (:id, :emp, :parcela, :dias)",
+                        {id, empresa, linha[2], linha[3]});
     }
 }
 

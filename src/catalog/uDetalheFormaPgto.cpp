@@ -153,6 +153,7 @@ TfrmDetalheFormaPgto::TfrmDetalheFormaPgto(QWidget* owner, int id_formapgto)
     edJuros->setObjectName("edJuros");
     SemNegativo(edJuros);
     poe("Juros Fechamento", edJuros);
+    g->setRowStretch(linha + 1, 1);
 
     connect(btBuscaConta, &QPushButton::clicked, this, [this] { RunGuarded([this] { acBuscaConta(); }); });
     connect(btBuscaContabancaria, &QPushButton::clicked, this,
@@ -223,7 +224,7 @@ TfrmDetalheFormaPgto::TfrmDetalheFormaPgto(QWidget* owner, int id_formapgto)
     });
 
     ckOcultar_menu_fiscal = LerLogicoXML("ckOcultar_menu_fiscal", ArquivoConfiguracao(), false);
-    resize(720, 600);
+    resize(720, 560);
     Abre();
     // The fiscal document is chosen at each closing unless the payment forms choose it.
     cxFiscal->setVisible(ckOcultar_menu_fiscal);
@@ -363,6 +364,8 @@ bool TfrmDetalheFormaPgto::btEditarClick() {
     if (!Campo("emite_fiscal").AsBoolean()) {
         DefineCampo("tipo_fiscal", 0);
         cbtipo_fiscal->setVisible(false);
+    } else {
+        cbtipo_fiscal->setVisible(ckOcultar_menu_fiscal);
     }
     edDescricao->setFocus();
     return true;
@@ -384,7 +387,8 @@ bool TfrmDetalheFormaPgto::btSalvarClick() {
             return alerta("O prazo de cartão não pode ser menor ou iqual a 0", edPrazoCartao);
         if (Campo("id_contacorrente").IsEmpty()) return alerta("Conta corrente não pode ser vazio", edContabancaria);
     }
-    if (Campo("emite_fiscal").AsBoolean() && Campo("tipo_fiscal").AsInteger() == 0)
+    // The fiscal document is the forms' choice only where the workstation lets them choose it.
+    if (ckOcultar_menu_fiscal && Campo("emite_fiscal").AsBoolean() && Campo("tipo_fiscal").AsInteger() == 0)
         return alerta("Por favor selecione uma opção válida: SAT, ECF ou NFC-e", cbForma);
     if (Campo("tipo_integracao").AsInteger() == 0) return alerta("Por favor selecione o Tipo de Integração", cbTipoIntegracao);
     if (!Cartao() && !Campo("cnpjcred").IsEmpty()) DefineCampo("cnpjcred", Null);

@@ -103,6 +103,7 @@ TfrmDetalheFornecedor::TfrmDetalheFornecedor(QWidget* owner, int id_fornecedor)
     mmObservacoes->setMaximumHeight(60);
     g->addWidget(new QLabel("Observações", pnPrincipal), linha, 0);
     g->addWidget(mmObservacoes, linha, 1, 1, 3);
+    g->setRowStretch(linha + 1, 1);
     connect(btBuscaCEP, &QPushButton::clicked, this, [this] { RunGuarded([this] { acBuscaCEP(); }); });
     connect(btBuscaCidade, &QPushButton::clicked, this, [this] { RunGuarded([this] { acBuscaCidade(); }); });
 

@@ -163,6 +163,8 @@ TfrmDetalheCliente::TfrmDetalheCliente(QWidget* owner, int id_cliente) : TfrmMod
     poe("NÚMERO", edNumero);
     edComplemento = texto("edComplemento", 100);
     poe("COMPLEMENTO", edComplemento);
+    edReferencia = texto("edReferencia", 80);
+    poe("PONTO DE REFERÊNCIA", edReferencia);
     {
         auto* w = codigo(edCodBairro, "edCodBairro", btBuscaBairro, "btBuscaBairro");
         btIncluirBairro = botao(w, "btIncluirBairro", "+");
@@ -179,8 +181,6 @@ TfrmDetalheCliente::TfrmDetalheCliente(QWidget* owner, int id_cliente) : TfrmMod
     poe("", edCidade);
     edUF = texto("edUF", 2);
     poe("UF", edUF);
-    edReferencia = texto("edReferencia", 80);
-    poe("PONTO DE REFERÊNCIA", edReferencia, 2);
     edTelefone1 = texto("edTelefone1", 20);
     poe("TELEFONE RESIDENCIAL", edTelefone1);
     edTelefone2 = texto("edTelefone2", 20);
@@ -784,7 +784,7 @@ void TfrmDetalheCliente::AbreListas() {
             std::string("select ") + kDocumento + " as nota, to_char(r.data, 'dd/mm/yyyy') as data, r.valor_nota,"
             " r.id_venda, r.id_situacao from creceber r where r.id_cliente = :cliente and r.id_empresa = :emp"
             " group by r.nota, r.id_venda, r.conta_avulsa, r.id_empresa, r.id_cliente, r.valor_nota,"
-            " to_char(r.data, 'dd/mm/yyyy'), r.id_situacao order by 1",
+            " to_char(r.data, 'dd/mm/yyyy'), r.id_situacao order by 1, r.id_situacao",
             chave);
     double total = 0;
     for (qrfinanceiro.First(); !qrfinanceiro.Eof(); qrfinanceiro.Next())

@@ -12,6 +12,7 @@
 #include "base/Exception.h"
 #include "base/Format.h"
 #include "base/Text.h"
+#include "base/TextUtils.h"
 #include "shell/db/Conexao.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/Query.h"
@@ -295,7 +296,7 @@ bool TRegistroCadastro::LeEditor(const TVinculo& v, Variant& valor) const {
     const TFieldType tipo = f < 0 ? TFieldType::String : qrCadastro.FieldDef(f).Type;
     if (auto* m = qobject_cast<TMaskEdit*>(v.Controle)) {
         const std::string digitos = m->Digits();
-        valor = digitos.empty() ? Variant(Null) : Variant(v.SoDigitos ? digitos : m->text().toStdString());
+        valor = digitos.empty() ? Variant(Null) : Variant(v.SoDigitos ? digitos : AplicaMascara(m->EditMask(), digitos));
         return true;
     }
     if (auto* d = qobject_cast<TDateEdit*>(v.Controle)) {
@@ -592,7 +593,6 @@ void TRegistroCadastro::GravaRegistro(bool inserindo) {
     const std::set<std::string>& colunas = ColunasTabela();
     const std::string chave = Minusculas(CampoChave), chave2 = Minusculas(CampoChave2), empresa = Empresa();
     auto gravavel = [&](const std::string& nome) { return colunas.count(nome) && !naoGrava_.count(nome); };
-    TQuery q;
     if (inserindo) {
         // A key the operator types is written as typed; a proposed one is computed in the insert.
         bool digitada = false;
@@ -621,9 +621,9 @@ void TRegistroCadastro::GravaRegistro(bool inserindo) {
             nomes += (i ? ", " : "") + ValidaIdentificador(valores[i].first);
             parametros += (i ? ", :p" : ":p") + std::to_string(i);
         }
-        q.SQL.SetText("insert into " + ValidaIdentificador(Tabela) + " (" + nomes + ") values (" + parametros + ")");
-        for (size_t i = 0; i < valores.size(); ++i) q.Params(int(i)) = valores[i].second;
-        q.ExecSQL();
+        VariantArray v;
+        for (const auto& [nome, valor] : valores) v.push_back(valor);
+        ExecutaGravacao("insert into " + ValidaIdentificador(Tabela) + " (" + nomes + ") values (" + parametros + ")", v);
         return;
     }
     std::string sets;
@@ -646,13 +646,18 @@ void TRegistroCadastro::GravaRegistro(bool inserindo) {
     }
     if (sets.empty()) return;
     const std::string where = CondicaoChave(valores);
-    q.SQL.SetText("update " + ValidaIdentificador(Tabela) + " set " + sets + where);
-    for (size_t i = 0; i < valores.size(); ++i) q.Params(int(i)) = valores[i];
-    if (q.ExecSQL() == 0) {
+    if (ExecutaGravacao("update " + ValidaIdentificador(Tabela) + " set " + sets + where, valores) == 0) {
         MessageBox("O registro não foi encontrado. Ele pode ter sido excluído em outra estação.", "Atenção",
                    DialogIcon::Warning);
         Abort();
     }
+}
+
+int TRegistroCadastro::ExecutaGravacao(const std::string& sql, const VariantArray& valores) {
+    TQuery q;
+    q.SQL.SetText(sql);
+    for (size_t i = 0; i < valores.size(); ++i) q.Params(int(i)) = valores[i];
+    return q.ExecSQL();
 }
 
 void TRegistroCadastro::CancelaRegistro() {
@@ -695,10 +700,8 @@ bool TRegistroCadastro::ExcluiRegistro() {
         TTransacao t(ConexaoPadrao());
         if (!EmUso()) {
             std::vector<Variant> chave;
-            TQuery q;
-            q.SQL.SetText("delete from " + ValidaIdentificador(Tabela) + CondicaoChave(chave));
-            for (size_t i = 0; i < chave.size(); ++i) q.Params(int(i)) = chave[i];
-            q.ExecSQL();
+            const std::string where = CondicaoChave(chave);
+            ExecutaGravacao("delete from " + ValidaIdentificador(Tabela) + where, chave);
             t.Commit();
             excluido = true;
         }
@@ -726,11 +729,10 @@ void TRegistroCadastro::ExclusaoRecusada() {
 
 void TRegistroCadastro::InativaRegistro() {
     std::vector<Variant> valores{3};
-    TQuery q;
-    q.SQL.SetText("update " + ValidaIdentificador(Tabela) + " set " + ValidaIdentificador(CampoStatus) + " = :k1" +
-                  CondicaoChave(valores));
-    for (size_t i = 0; i < valores.size(); ++i) q.Params(int(i)) = valores[i];
-    q.ExecSQL();
+    const std::string where = CondicaoChave(valores);
+    ExecutaGravacao("update " + ValidaIdentificador(Tabela) + " set " + ValidaIdentificador(CampoStatus) + " = :k1" +
+                        where,
+                    valores);
     Carrega(id_, id2_);
     MudaEstado(TEstado::Navegando);
     MostraRegistro();

@@ -200,6 +200,10 @@ protected:
     // The database refused the delete: the default offers to inactivate the row.
     virtual void ExclusaoRecusada();
 
+    // Runs a statement of the save (":name" parameters filled in order) on the shared connection;
+    // a database error keeps its SQLSTATE, so the operator is told what went wrong. Rows affected.
+    static int ExecutaGravacao(const std::string& sql, const VariantArray& valores);
+
     // The key of the shown row (0 while none has been written).
     int IdRegistro() const { return id_; }
 
