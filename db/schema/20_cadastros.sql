@@ -70,8 +70,10 @@ ALTER TABLE clientes ADD COLUMN IF NOT EXISTS estado_civil varchar(20);
 ALTER TABLE clientes ADD COLUMN IF NOT EXISTS ram_001 integer;
 ALTER TABLE clientes ADD COLUMN IF NOT EXISTS for_001 integer;
 ALTER TABLE clientes ADD COLUMN IF NOT EXISTS con_001 integer;
--- The customer list searches names, phones and loyalty codes anywhere in the text.
-CREATE INDEX IF NOT EXISTS clientes_nome_trgm_idx ON clientes USING gin (upper(cli_002) gin_trgm_ops);
+-- The customer list searches a name by any part of it. New customers go straight into the index
+-- (no pending list that every search would have to read until the next vacuum).
+CREATE INDEX IF NOT EXISTS clientes_nome_trgm_idx ON clientes USING gin (upper(cli_002) gin_trgm_ops)
+    WITH (fastupdate = off);
 -- The duplicate test of a CPF/CNPJ compares its digits.
 CREATE INDEX IF NOT EXISTS clientes_documento_idx ON clientes (emp_001, regexp_replace(cli_004, '[^0-9]', '', 'g'))
     WHERE cli_004 IS NOT NULL;
