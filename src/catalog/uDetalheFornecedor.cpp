@@ -161,16 +161,7 @@ TfrmDetalheFornecedor::TfrmDetalheFornecedor(QWidget* owner, int id_fornecedor)
         if (vazio("endereco_bairro") && !e.bairro.empty()) DefineCampo("endereco_bairro", e.bairro);
         if (vazio("endereco_uf") && !e.uf.empty()) DefineCampo("endereco_uf", e.uf);
     });
-    RegraCampo("id_cidade", [this] {
-        if (Campo("id_cidade").IsEmpty()) return;
-        std::string nome, uf;
-        if (!LocalizaCidade(Campo("id_cidade").AsInteger(), nome, uf, true)) {
-            DefineCampo("id_cidade", Null);
-            return;
-        }
-        DefineCampo("endereco_cidade", nome);
-        DefineCampo("endereco_uf", uf);
-    });
+    RegraCampo("id_cidade", [this] { RegraCidade(*this, "id_cidade", "endereco_cidade", "endereco_uf"); });
     Verificacao([this] {
         const std::string tipo = Campo("tipo_pessoa").AsString();
         if (tipo == "J" && Campo("cnpj").IsEmpty())

@@ -480,16 +480,7 @@ TfrmDetalheCliente::TfrmDetalheCliente(QWidget* owner, int id_cliente) : TfrmMod
         }
         DefineCampo("cep_003", nome);
     });
-    RegraCampo("cid_001", [this] {
-        if (Campo("cid_001").IsEmpty()) return;
-        std::string nome, uf;
-        if (!LocalizaCidade(Campo("cid_001").AsInteger(), nome, uf, true)) {
-            DefineCampo("cid_001", Null);
-            return;
-        }
-        DefineCampo("cidade_desc", nome);
-        DefineCampo("uf", uf);
-    });
+    RegraCampo("cid_001", [this] { RegraCidade(*this, "cid_001", "cidade_desc", "uf"); });
     RegraCampo("cli_004", [this] {
         const std::string digitos = SomenteNumeros(Campo("cli_004").AsString());
         if (Campo("cli_004").IsEmpty() || digitos.empty()) return;

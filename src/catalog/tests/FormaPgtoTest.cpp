@@ -15,8 +15,7 @@
 #include "base/SettingsStore.h"
 #include "catalog/TelasCatalog.h"
 #include "catalog/uDetalheFormaPgto.h"
-#include "sales/EncerraVenda.h"
-#include "sales/tests/EncerraVendaTeste.h"
+#include "FechamentoTeste.h"
 #include "ui/Edits.h"
 
 namespace vantre::test {
@@ -193,19 +192,8 @@ TEST_F(FormaPgto, AFormSavedHerePaysAClosing) {
     ASSERT_EQ(Salva(*t), "salvo");
     const int forma = t->Campo("for_001").AsInteger();
 
-    Sql("insert into materiais (mat_001, emp_001, mat_003, mat_008) values (1, 1, 'X-BURGUER', 25);"
-        "insert into caixa (id_caixa, id_empresa, id_usuario, valor_inicial) values (1, 1, 1, 0);"
-        "insert into venda (ven_001, emp_001, ven_029, ven_024, sit_001, id_caixa_abertura) values (1, 1, 1, 'B', 0, 1);"
-        "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005) values (1, 1, 1, 1, 1, 25, 25)");
-    ProjetoAtual().iIDCaixa = 1;
     TelaEncerramentoTeste fechamento;
-    fechamento.d.id_venda = 1;
-    fechamento.d.nro_venda = 1;
-    fechamento.d.tipo_venda = "B";
-    fechamento.d.id_caixa = 1;
-    fechamento.d.total_itens = 25;
-    fechamento.d.pagamentos[0] = {forma, 30};
-    fechamento.CalculaValorPago();
+    PreparaVendaBalcao(fechamento, 25, forma, 30);
     ASSERT_TRUE(TEncerraVenda(fechamento).Executa()) << dialogs.LastMessage();
     EXPECT_EQ(Texto("select sit_001 || ' ' || ven_009 from venda where ven_001 = 1"), "1 25.00");
     EXPECT_EQ(Texto("select id_formapgto || ' ' || ite_003 || ' ' || troco_dinheiro from encerravendaitem"),

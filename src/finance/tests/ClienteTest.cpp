@@ -20,8 +20,7 @@
 #include "CadastrosTeste.h"
 #include "finance/TelasFinance.h"
 #include "finance/uDetalheCliente.h"
-#include "sales/EncerraVenda.h"
-#include "sales/tests/EncerraVendaTeste.h"
+#include "FechamentoTeste.h"
 #include "sales/uPDVCliente.h"
 #include "shell/forms/uMemo.h"
 #include "ui/DataGrid.h"
@@ -233,12 +232,7 @@ TEST_F(Cliente, ACreditSaleClosedMeanwhileKeepsItsBalances) {
         " pontos_atuais) values (5, 1, 'MARIA', 500, -10, 20, false, 7);"
         "insert into conta (id_conta, id_empresa, descricao) values (1, 1, 'VENDAS A PRAZO');"
         "insert into formapgto (for_001, emp_001, for_002, sfi_codigo, b_fiado, id_conta, emite_fiscal, tipo_fiscal)"
-        " values (1, 1, 'FIADO', 5, true, 1, false, 0);"
-        "insert into materiais (mat_001, emp_001, mat_003, mat_008) values (1, 1, 'X-BURGUER', 30);"
-        "insert into caixa (id_caixa, id_empresa, id_usuario, valor_inicial) values (1, 1, 1, 0);"
-        "insert into venda (ven_001, emp_001, ven_029, ven_024, sit_001, id_caixa_abertura) values (1, 1, 1, 'B', 0, 1);"
-        "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005) values (1, 1, 1, 1, 1, 30, 30)");
-    ProjetoAtual().iIDCaixa = 1;
+        " values (1, 1, 'FIADO', 5, true, 1, false, 0)");
     auto tela = Tela(5);
     ASSERT_TRUE(tela && tela->btEditarClick());
     tela->edTelefone1->setText("(11) 98888-7777");
@@ -246,14 +240,7 @@ TEST_F(Cliente, ACreditSaleClosedMeanwhileKeepsItsBalances) {
 
     // Another workstation closes a credit sale of 30.00 for her and gives her 3 points.
     TelaEncerramentoTeste fechamento;
-    fechamento.d.id_venda = 1;
-    fechamento.d.nro_venda = 1;
-    fechamento.d.tipo_venda = "B";
-    fechamento.d.id_caixa = 1;
-    fechamento.d.cli_001 = 5;
-    fechamento.d.total_itens = 30;
-    fechamento.d.pagamentos[0] = {1, 30};
-    fechamento.CalculaValorPago();
+    PreparaVendaBalcao(fechamento, 30, 1, 30, 5);
     fechamento.responde_fiado = true;
     fechamento.fiado.parcelas = {{"1/1", EncodeDateTime(2027, 1, 15, 0, 0, 0), 30, false}};
     ASSERT_TRUE(TEncerraVenda(fechamento).Executa()) << dialogs.LastMessage();

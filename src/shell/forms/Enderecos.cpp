@@ -5,6 +5,7 @@
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/Query.h"
 #include "shell/forms/uBuscaRegistro.h"
+#include "shell/forms/uRegistroCadastro.h"
 
 namespace vantre {
 
@@ -38,6 +39,19 @@ bool LocalizaCidade(int id_cidade, std::string& nome, std::string& uf, bool most
     nome = q.FieldByName("cid_002").AsString();
     uf = q.FieldByName("est_003").AsString();
     return true;
+}
+
+void RegraCidade(TRegistroCadastro& registro, const std::string& campo_codigo, const std::string& campo_nome,
+                 const std::string& campo_uf) {
+    const Variant codigo = registro.Campo(campo_codigo);
+    if (codigo.IsEmpty()) return;
+    std::string nome, uf;
+    if (!LocalizaCidade(codigo.AsInteger(), nome, uf, true)) {
+        registro.DefineCampo(campo_codigo, Null);
+        return;
+    }
+    registro.DefineCampo(campo_nome, nome);
+    registro.DefineCampo(campo_uf, uf);
 }
 
 bool PesquisaCEP(QWidget* owner, Variant& cep) {

@@ -22,6 +22,12 @@ bool LocalizaCEP(const std::string& cep, TEnderecoCEP& endereco);
 // warning "Cidade não encontrada(o)!" when asked.
 bool LocalizaCidade(int id_cidade, std::string& nome, std::string& uf, bool mostra_mensagem);
 
+class TRegistroCadastro;
+// The city rule of a register's address: a city code not found is warned about and cleared; a
+// found one writes the city's name and its state into their fields.
+void RegraCidade(TRegistroCadastro& registro, const std::string& campo_codigo, const std::string& campo_nome,
+                 const std::string& campo_uf);
+
 // The search dialogs: the postal code (as written) and the city code of the chosen row.
 bool PesquisaCEP(QWidget* owner, Variant& cep);
 bool PesquisaCidade(QWidget* owner, Variant& id_cidade);

@@ -99,66 +99,44 @@ std::string MensagemErroGravacao(const Exception& e) {
 
 // ---- bindings ----
 
-TRegistroCadastro::TVinculo& TRegistroCadastro::Vincula(QLineEdit* editor, const std::string& campo,
-                                                        const std::string& rotulo, bool obrigatorio) {
+TRegistroCadastro::TVinculo& TRegistroCadastro::NovoVinculo(QWidget* controle, const std::string& campo,
+                                                           const std::string& rotulo, bool obrigatorio) {
     TVinculo& v = vinculos_.emplace_back();
-    v.Controle = editor;
+    v.Controle = controle;
     v.Campo = campo;
     v.Rotulo = rotulo;
     v.Obrigatorio = obrigatorio;
     ConectaSinal(v);
     return v;
+}
+
+TRegistroCadastro::TVinculo& TRegistroCadastro::Vincula(QLineEdit* editor, const std::string& campo,
+                                                        const std::string& rotulo, bool obrigatorio) {
+    return NovoVinculo(editor, campo, rotulo, obrigatorio);
 }
 
 TRegistroCadastro::TVinculo& TRegistroCadastro::Vincula(QPlainTextEdit* editor, const std::string& campo,
                                                         const std::string& rotulo, bool obrigatorio) {
-    TVinculo& v = vinculos_.emplace_back();
-    v.Controle = editor;
-    v.Campo = campo;
-    v.Rotulo = rotulo;
-    v.Obrigatorio = obrigatorio;
-    return v;
+    return NovoVinculo(editor, campo, rotulo, obrigatorio);
 }
 
 TRegistroCadastro::TVinculo& TRegistroCadastro::Vincula(QComboBox* lista, const std::string& campo,
                                                         const std::string& rotulo, bool obrigatorio) {
-    TVinculo& v = vinculos_.emplace_back();
-    v.Controle = lista;
-    v.Campo = campo;
-    v.Rotulo = rotulo;
-    v.Obrigatorio = obrigatorio;
-    ConectaSinal(v);
-    return v;
+    return NovoVinculo(lista, campo, rotulo, obrigatorio);
 }
 
 TRegistroCadastro::TVinculo& TRegistroCadastro::Vincula(QCheckBox* caixa, const std::string& campo,
                                                         const std::string& rotulo, bool obrigatorio) {
-    TVinculo& v = vinculos_.emplace_back();
-    v.Controle = caixa;
-    v.Campo = campo;
-    v.Rotulo = rotulo;
-    v.Obrigatorio = obrigatorio;
-    ConectaSinal(v);
-    return v;
+    return NovoVinculo(caixa, campo, rotulo, obrigatorio);
 }
 
 TRegistroCadastro::TVinculo& TRegistroCadastro::Vincula(TRadioGroup* grupo, const std::string& campo,
                                                         const std::string& rotulo, bool obrigatorio) {
-    TVinculo& v = vinculos_.emplace_back();
-    v.Controle = grupo;
-    v.Campo = campo;
-    v.Rotulo = rotulo;
-    v.Obrigatorio = obrigatorio;
-    ConectaSinal(v);
-    return v;
+    return NovoVinculo(grupo, campo, rotulo, obrigatorio);
 }
 
 TRegistroCadastro::TVinculo& TRegistroCadastro::Vincula(QLabel* rotuloTela, const std::string& campo) {
-    TVinculo& v = vinculos_.emplace_back();
-    v.Controle = rotuloTela;
-    v.Campo = campo;
-    v.SoExibe = true;
-    return v;
+    return NovoVinculo(rotuloTela, campo, {}, false).Exibe();
 }
 
 TRegistroCadastro::~TRegistroCadastro() {

@@ -208,6 +208,7 @@ protected:
     int IdRegistro() const { return id_; }
 
 private:
+    TVinculo& NovoVinculo(QWidget* controle, const std::string& campo, const std::string& rotulo, bool obrigatorio);
     void Carrega(int id, int id2);
     void MudaEstado(TEstado e);
     const std::set<std::string>& ColunasTabela();
