@@ -439,6 +439,7 @@ bool TfrmVendaBalcao::PostaVenda() {
         }))
         return false;
     cliente_alterado_ = false;
+    total_gravado_ = false;
     venda_.total_itens = total_itens;
     venda_.total_venda = total_venda;
     return true;
@@ -477,6 +478,7 @@ void TfrmVendaBalcao::FechaVenda() {
     qrVendaItemOpcional.Close();
     emEdicao_ = false;
     venda_ = {};
+    cliente_alterado_ = total_gravado_ = false;
     FechaProduto();
     AtualizaItens();
     MostraTotais();
@@ -544,7 +546,10 @@ void TfrmVendaBalcao::MostraTotais() {
 
 void TfrmVendaBalcao::AtualizaTotalVenda() {
     if (!emEdicao_) return;
-    PostaVenda();
+    if (total_gravado_)
+        total_gravado_ = false;  // the line insert just stored it
+    else
+        PostaVenda();
     MostraTotais();
 }
 
@@ -953,9 +958,17 @@ bool TfrmVendaBalcao::InsereVendaItem(int id_material, int nro_item, double qtde
     if (ConexaoPadrao().NivelTransacao() != 0) {
         GravaItemVenda(ConexaoPadrao(), venda_.emp_001, venda_.ven_001, nro_item, colunas);
     } else {
-        if (!EscreveVendaAtual(
-                [&] { GravaItemVenda(ConexaoPadrao(), venda_.emp_001, venda_.ven_001, nro_item, colunas); }))
+        // The line and the sale's total from its lines are one write: the total shown is the one
+        // stored, and the next AtualizaTotalVenda writes it no second time.
+        double total_itens = 0, total_venda = 0;
+        if (!EscreveVendaAtual([&] {
+                GravaItemVenda(ConexaoPadrao(), venda_.emp_001, venda_.ven_001, nro_item, colunas);
+                total_itens = PostaVendaBalcao(ConexaoPadrao(), venda_.emp_001, venda_.ven_001, nullptr, total_venda);
+            }))
             return false;
+        venda_.total_itens = total_itens;
+        venda_.total_venda = total_venda;
+        total_gravado_ = true;
         // 4. What follows the insert does not undo it.
         vantre::AvisaEsoqueMinimo(id_material, "B", qtde, [](const std::string& chave) {
             return LerLogicoExato(chave, ArquivoConfiguracao(), false);

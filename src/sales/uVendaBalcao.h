@@ -221,6 +221,7 @@ private:
 
     Venda venda_;
     bool cliente_alterado_ = false;  // the customer dialog changed the customer: PostaVenda writes it
+    bool total_gravado_ = false;     // the last line insert stored the total with the line
     bool emEdicao_ = false;
     Produto produto_;
     bool produtoAberto_ = false;

@@ -304,11 +304,14 @@ int64_t InsereComProximoId(TConexao& conexao, const std::string& tabela, const s
     // caller's condition fails, and nothing is inserted.
     const std::string sql = "INSERT INTO " + tabela + " (" + nomes + ") SELECT " + selecao + " FROM " + tabela +
                             filtro + (condicao.empty() ? "" : " HAVING " + condicao) + " RETURNING " + campoId;
-    TTransacao t(conexao);
+    // Inside the caller's scope the insert is one of its statements (a failure fails that scope);
+    // alone it is a scope of its own, so the lock ends with it.
+    std::optional<TTransacao> t;
+    if (conexao.NivelTransacao() == 0) t.emplace(conexao);
     BloqueiaGrupo(conexao, tabela, grupo);
     const PgResult r = conexao.Executa(sql, valores);
     const int64_t id = condicao.empty() || PQntuples(r.get()) > 0 ? PrimeiroInteiro(r) : 0;
-    t.Commit();
+    if (t) t->Commit();
     return id;
 }
 

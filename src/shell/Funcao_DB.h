@@ -118,7 +118,7 @@ using ValoresColunas = std::vector<std::pair<std::string, Variant>>;
 // Inserts one row into `tabela` whose `campoId` is coalesce(max(campoId),0)+1 among the rows with
 // the same `grupo` values (the company; a parent for line numbers), and returns that id. The id is
 // computed inside the INSERT under pg_advisory_xact_lock of the table and the group, in the open
-// TTransacao scope of the connection or in a scope of its own. `grupo` and `colunas` give the
+// TTransacao scope of the connection (as one of its statements) or in a scope of its own. `grupo` and `colunas` give the
 // other columns' values (the group columns are stored too). Requires READ COMMITTED.
 // `condicao`, when given, is SQL of our own that may use the group's values as $1, $2 ... (in the
 // order of `grupo`): the row is inserted only when it holds, else nothing is and the result is 0
