@@ -94,6 +94,8 @@ int Servidor(const std::map<std::string, std::string>& o) {
     d.Porta = Required(o, "porta");
     d.Banco = Required(o, "banco");
     d.Usuario = Required(o, "usuario");
+    // The installation's password is the program role's: it never goes with the superuser's name.
+    if (d.Usuario == "postgres") throw Exception("o usuário do programa não pode ser o superusuário do servidor");
     GravaArquivoServidor(ArquivoServidor(), d);
     return 0;
 }

@@ -128,6 +128,7 @@ bool TEncerraVenda::Executa() {
     std::string erro;
     try {
         Inicio();
+        BloqueiaVenda();
         DesfazEncerramentoVenda();
         CalculaTotais();
         ValidaDesconto();
@@ -198,15 +199,19 @@ void TEncerraVenda::Inicio() {
     nro_venda_ = dados_.nro_venda;
 }
 
-// Step 1, under the sale's hold: a closed or cancelled sale is never reopened here (its closing
-// is final), and the lines must be those the screen shows.
-void TEncerraVenda::DesfazEncerramentoVenda() {
-    Marca(1);
+// Before step 1, whatever closing runs the steps: the sale held until the final block ended.
+void TEncerraVenda::BloqueiaVenda() {
     bloqueio_ = std::make_unique<TBloqueioVenda>(ConexaoPadrao(), id_empresa_, id_venda_);
     if (!bloqueio_->Bloqueia()) {
         bloqueio_.reset();
         Recusa(kMsgVendaEmEncerramento);
     }
+}
+
+// Step 1, under the sale's hold: a closed or cancelled sale is never reopened here (its closing
+// is final), and the lines must be those the screen shows.
+void TEncerraVenda::DesfazEncerramentoVenda() {
+    Marca(1);
     int situacao = -1;
     BuscaValorInteiro(situacao, "select sit_001 from venda where ven_001=:venda and emp_001=:emp",
                       {id_venda_, id_empresa_}, "", false);

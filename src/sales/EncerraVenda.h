@@ -253,6 +253,8 @@ protected:
     // Undoes through the manager the approvals of this run that no closing kept ("D").
     void DesfazAprovacoesTef();
     void Marca(int passo);
+    // Takes the sale's hold (between steps 0 and 1, not a step a derived closing replaces).
+    void BloqueiaVenda();
     // Runs `passos` (steps that write in transacao_) again while the server undoes them for a
     // conflict with another session, a bounded few times; the receipt's payment list starts again.
     void RepeteGravacao(const std::function<void()>& passos);
