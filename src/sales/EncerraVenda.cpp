@@ -213,15 +213,21 @@ void TEncerraVenda::BloqueiaVenda() {
 void TEncerraVenda::DesfazEncerramentoVenda() {
     Marca(1);
     int situacao = -1;
-    BuscaValorInteiro(situacao, "select sit_001 from venda where ven_001=:venda and emp_001=:emp",
-                      {id_venda_, id_empresa_}, "", false);
+    double itens = 0;
+    {
+        TQuery q;
+        if (AbreSQL(q,
+                    "select v.sit_001, (select coalesce(sum(i.ite_005), 0) from vendaitem i where i.ven_001=v.ven_001"
+                    " and i.emp_001=v.emp_001 and i.sit_001=4) as itens from venda v where v.ven_001=:venda and"
+                    " v.emp_001=:emp",
+                    {id_venda_, id_empresa_})) {
+            situacao = q.FieldByName("sit_001").AsInteger();
+            itens = q.FieldByName("itens").AsFloat();
+        }
+    }
     if (situacao == 1) Recusa("Esta venda já foi encerrada!");
     if (situacao == 2) Recusa("Esta venda foi cancelada!");
     if (situacao < 0 || situacao == 3) Recusa("Venda não encontrada!");
-    double itens = 0;
-    BuscaValorFloat(itens,
-                    "select coalesce(sum(ite_005), 0) from vendaitem where ven_001=:venda and emp_001=:emp and sit_001=4",
-                    {id_venda_, id_empresa_}, "", false);
     if (std::fabs(itens - dados_.total_itens) > 0.005) {
         // Another window or workstation changed the lines since the screen read them: the screen
         // shows the total as it is now and the operator confirms again.

@@ -216,6 +216,11 @@ bool CancelaVenda(int id_venda, int id_usuario, const std::string& justificativa
 
 bool DesfazEncerramentoVenda(int id_venda, int id_encerravenda) {
     const int emp = ProjetoAtual().iEmp;
+    // Most sales have no closing to undo: that costs one lookup.
+    int existe = 0;
+    if (!BuscaValorInteiro(existe, "select 1 from encerravenda where ven_001=:venda and emp_001=:emp limit 1",
+                           {id_venda, emp}, "", false))
+        return false;
     bool desfez = false;
     RepeteEmConflito(ConexaoPadrao(), [&] {
         desfez = false;
