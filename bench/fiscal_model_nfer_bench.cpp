@@ -1,8 +1,14 @@
 // Reading an NFC-e back from its XML into the model, for 4 and 100 items (the golden NFC-e of
-// the writer's tests with its items repeated, written once before the loop).
+// the writer's tests with its items repeated, written once before the loop): the whole read
+// (the one parse, its normal form, the text scan into the model), and the parse alone.
+//
+// The read must stay within 1.5 times the text scan it replaced, which read the raw text with no
+// parse. That scan's figures on the build machine, measured before the change in the same session:
+// 4 items 0.79 ms, 100 items 12.7 ms (see the issue note).
 
 #include <benchmark/benchmark.h>
 
+#include "fiscal/model/XmlSeguro.h"
 #include "fiscal/model/pcnNFeR.h"
 #include "fiscal/model/pcnNFeW.h"
 #include "fiscal/model/tests/NFeExemplos.h"
@@ -37,6 +43,12 @@ void BM_LerNFCe(benchmark::State& state) {
     state.counters["bytes"] = double(xml.size());
 }
 BENCHMARK(BM_LerNFCe)->Arg(4)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+void BM_NormalizarNFCe(benchmark::State& state) {
+    const std::string xml = NFCe(int(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(NormalizarXml(xml).Texto.size());
+}
+BENCHMARK(BM_NormalizarNFCe)->Arg(4)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
