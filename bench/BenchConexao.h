@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/Conexao.h"
+#include "shell/db/Conexao.h"
 
 namespace vantre::bench {
 

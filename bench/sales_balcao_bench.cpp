@@ -11,8 +11,8 @@
 
 #include "BenchConexao.h"
 #include "sales/uVendaBalcao.h"
-#include "shell/Funcao_DB.h"
-#include "shell/uProjeto.h"
+#include "shell/db/Funcao_DB.h"
+#include "shell/db/uProjeto.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "base/ProgramFolder.h"
 #include "sales/EncerraVenda.h"
-#include "shell/Funcao_DB.h"
-#include "shell/uProjeto.h"
+#include "shell/db/Funcao_DB.h"
+#include "shell/db/uProjeto.h"
 
 namespace {
 

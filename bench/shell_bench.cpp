@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/Funcao_DB.h"
+#include "shell/db/Funcao_DB.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/Funcao_DB.h"
-#include "shell/uCaixaStatus.h"
+#include "sales/caixa/uCaixaStatus.h"
+#include "shell/db/Funcao_DB.h"
 
 namespace {
 

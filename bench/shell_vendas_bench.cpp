@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/Funcao_DB.h"
+#include "shell/db/Funcao_DB.h"
 
 namespace {
 

@@ -17,7 +17,9 @@ endfunction()
 # vantre_test(<target> LABEL <subsystem> SOURCES ... LIBS ...)
 # One GoogleTest executable per folder, registered with ctest as one test with its subsystem label.
 # Tests run from the build folder with QT_QPA_PLATFORM=offscreen; tests/support reads the private
-# PostgreSQL cluster from VANTRE_PGHOST / VANTRE_PGPORT / VANTRE_PGTEMPLATE.
+# PostgreSQL cluster from VANTRE_PGHOST / VANTRE_PGPORT / VANTRE_PGTEMPLATE. The build folder is the
+# working directory, so a test's __FILE__ finds its golden files whether the compiler saw the source
+# by its absolute path or (ccache's base_dir) by one relative to the build folder.
 function(vantre_test target)
   cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   if(NOT VANTRE_TESTS OR NOT ARG_SOURCES)

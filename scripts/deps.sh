@@ -7,9 +7,9 @@ PACKAGES=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git
   # screens
-  qt6-base-dev qt6-charts-dev libgl-dev
+  qt6-base-dev libgl-dev
   # database
-  postgresql-15 postgresql-client-15 libpq-dev libpqxx-dev
+  postgresql-15 postgresql-client-15 libpq-dev
   # XML, crypto, TLS, HTTPS, SMTP, JSON
   libxml2-dev libssl-dev libcurl4-openssl-dev nlohmann-json3-dev xmlsec1
   # compression, archives, spreadsheets
@@ -21,7 +21,7 @@ PACKAGES=(
   # formatting
   libfmt-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev poppler-utils zbar-tools python3-openpyxl
+  libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev poppler-utils zbar-tools python3 python3-openpyxl libxml2-utils
 )
 
 missing=()

@@ -6,6 +6,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/deps.sh
+# The tiers of the folders and the shell's rooms (CONVENTIONS.md), before anything is built.
+python3 scripts/layers.py
 bash scripts/build.sh
 build=${VANTRE_BUILD_DIR:-$root/build}
 

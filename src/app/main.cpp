@@ -7,7 +7,7 @@
 
 #include "sales/TelasSales.h"
 #include "service/TelasService.h"
-#include "shell/uMenu.h"
+#include "shell/menu/uMenu.h"
 #include "ui/QtDialogs.h"
 
 using namespace vantre;

@@ -34,12 +34,12 @@
 #include "base/PasswordHash.h"
 #include "base/ProgramFolder.h"
 #include "base/SettingsStore.h"
-#include "base/TextUtils.h"
 #include "base/Text.h"
+#include "base/TextUtils.h"
 #include "base/Workstation.h"
 #include "devices/DAZaPosPrinterConfig.h"
 #include "devices/DAZaPosPrinterTypes.h"
-#include "shell/ArquivoServidor.h"
+#include "shell/db/ArquivoServidor.h"
 
 using namespace vantre;
 

@@ -51,6 +51,21 @@ std::string ListaParaTexto(const std::vector<std::string>& lista, bool quebraLin
     return Trim(out);
 }
 
+std::string LinhasComCRLF(std::string_view texto) {
+    std::string r;
+    r.reserve(texto.size() + texto.size() / 40 + 2);
+    size_t inicio = 0;
+    while (inicio < texto.size()) {
+        size_t fim = texto.find_first_of("\r\n", inicio);
+        if (fim == std::string_view::npos) fim = texto.size();
+        r.append(texto, inicio, fim - inicio);
+        r += "\r\n";
+        inicio = fim + 1;
+        if (fim < texto.size() && texto[fim] == '\r' && inicio < texto.size() && texto[inicio] == '\n') ++inicio;
+    }
+    return r;
+}
+
 std::string ArrayIntParaTexto(const std::vector<int>& valores, std::string_view separador) {
     std::string out;
     for (size_t i = 0; i < valores.size(); ++i) {

@@ -23,6 +23,9 @@ inline std::string RemoveCaractere(char caractere, std::string_view texto) {
 std::vector<std::string> SeparaTexto(std::string_view texto, std::string_view separador);
 // The lines joined by "\r\n" when `quebraLinha`, else by `separador`; the whole trimmed.
 std::string ListaParaTexto(const std::vector<std::string>& lista, bool quebraLinha, std::string_view separador);
+// The text as a list of lines saved as text: each line (ended by CR LF, LF or CR, or by the end
+// of the text) followed by CR LF, the last one too; an empty text stays empty.
+std::string LinhasComCRLF(std::string_view texto);
 // The integers in decimal joined by the separator, trimmed ("1,2,3" for SQL "in" lists of ids).
 std::string ArrayIntParaTexto(const std::vector<int>& valores, std::string_view separador);
 // A readable form of a raw device answer: printable bytes followed by a blank, the others (the

@@ -15,11 +15,11 @@
 #include "report/ReportPrinter.h"
 #include "report/ReportTemplate.h"
 #include "sales/TamanhoVenda.h"
-#include "shell/CupomPOS.h"
-#include "shell/Funcao_DB.h"
-#include "shell/ImpressoraPOS.h"
-#include "shell/Query.h"
-#include "shell/uProjeto.h"
+#include "shell/db/Funcao_DB.h"
+#include "shell/db/Query.h"
+#include "shell/db/uProjeto.h"
+#include "shell/printing/CupomPOS.h"
+#include "shell/printing/ImpressoraPOS.h"
 
 namespace vantre {
 

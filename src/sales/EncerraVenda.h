@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "base/DateTime.h"
-#include "shell/PagamentoCartao.h"
+#include "shell/venda/PagamentoCartao.h"
 
 namespace vantre {
 

@@ -2,10 +2,13 @@
 
 #include <QDialog>
 
+#include "sales/caixa/uCaixaAberturaFechamento.h"
+#include "sales/caixa/uCaixaLancaMovimento.h"
+#include "sales/caixa/uCaixaStatus.h"
 #include "sales/uChamaFiscal.h"
 #include "sales/uPDVFechamento.h"
 #include "sales/uVendaBalcao.h"
-#include "shell/Telas.h"
+#include "shell/forms/Telas.h"
 
 namespace vantre {
 
@@ -19,6 +22,15 @@ void RegistraTelasSales() {
     });
     RegistraTela("TfrmVendaBalcao", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmVendaBalcao>(owner);
+    });
+    RegistraTela("TfrmCaixaAberturaFechamento", [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmCaixaAberturaFechamento>(owner, a.empty() ? "A" : a[0].AsString());
+    });
+    RegistraTela("TfrmCaixaLancaMovimento", [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmCaixaLancaMovimento>(owner, a.empty() ? "E" : a[0].AsString());
+    });
+    RegistraTela("TfrmCaixaStatus", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmCaixaStatus>(owner);
     });
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The screens of the sales folder, registered once at start.
+// The screens of the sales folder and of its cash register (sales/caixa), registered once at start.
 
 namespace vantre {
 

@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "base/SettingsStore.h"
-#include "shell/EmissaoFiscal.h"
+#include "shell/venda/EmissaoFiscal.h"
 
 namespace vantre {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "shell/Query.h"
-#include "shell/uFrmModelo.h"
+#include "shell/db/Query.h"
+#include "shell/forms/uFrmModelo.h"
 
 class QLineEdit;
 class QPushButton;

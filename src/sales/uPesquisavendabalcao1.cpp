@@ -4,8 +4,8 @@
 #include <QVBoxLayout>
 
 #include "base/Dialogs.h"
-#include "shell/Funcao_DB.h"
-#include "shell/uProjeto.h"
+#include "shell/db/Funcao_DB.h"
+#include "shell/db/uProjeto.h"
 #include "ui/DataGrid.h"
 #include "ui/EventBoundary.h"
 

@@ -2,8 +2,8 @@
 // "Pesquisa Vendas Balcão": the company's parked counter sales; the chosen one is set back to
 // status 0 for the counter sale to take up again.
 
-#include "shell/Query.h"
-#include "shell/uFrmModelo.h"
+#include "shell/db/Query.h"
+#include "shell/forms/uFrmModelo.h"
 
 class QPushButton;
 

@@ -12,7 +12,7 @@
 #include "base/DataSet.h"
 #include "base/DateTime.h"
 #include "base/Variant.h"
-#include "shell/Query.h"
+#include "shell/db/Query.h"
 
 class QAction;
 class QLabel;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "base/DataSet.h"
-#include "shell/Query.h"
-#include "shell/uFrmModelo.h"
+#include "shell/db/Query.h"
+#include "shell/forms/uFrmModelo.h"
 
 class QLabel;
 class QLineEdit;

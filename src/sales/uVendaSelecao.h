@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/Query.h"
-#include "shell/uFrmModelo.h"
+#include "shell/db/Query.h"
+#include "shell/forms/uFrmModelo.h"
 #include "ui/DataGridModel.h"
 
 class QPushButton;

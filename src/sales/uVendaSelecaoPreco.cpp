@@ -1,7 +1,7 @@
 #include "sales/uVendaSelecaoPreco.h"
 
 #include "base/Dialogs.h"
-#include "shell/uProjeto.h"
+#include "shell/db/uProjeto.h"
 #include "ui/DataGrid.h"
 
 namespace vantre {

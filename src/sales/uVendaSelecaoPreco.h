@@ -4,7 +4,7 @@
 // creation without being shown.
 
 #include "sales/uVendaSelecao.h"
-#include "shell/Query.h"
+#include "shell/db/Query.h"
 
 namespace vantre {
 

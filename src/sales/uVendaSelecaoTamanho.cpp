@@ -1,6 +1,6 @@
 #include "sales/uVendaSelecaoTamanho.h"
 
-#include "shell/uProjeto.h"
+#include "shell/db/uProjeto.h"
 #include "ui/DataGrid.h"
 
 namespace vantre {

@@ -6,7 +6,7 @@
 
 #include "sales/TamanhoVenda.h"
 #include "sales/uVendaSelecao.h"
-#include "shell/Query.h"
+#include "shell/db/Query.h"
 
 namespace vantre {
 

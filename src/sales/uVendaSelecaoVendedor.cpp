@@ -1,6 +1,6 @@
 #include "sales/uVendaSelecaoVendedor.h"
 
-#include "shell/uProjeto.h"
+#include "shell/db/uProjeto.h"
 #include "ui/DataGrid.h"
 
 namespace vantre {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "sales/uVendaSelecao.h"
-#include "shell/Query.h"
+#include "shell/db/Query.h"
 
 namespace vantre {
 

@@ -3,7 +3,7 @@
 #include <QDialog>
 
 #include "service/uControleMesaItensAcoes.h"
-#include "shell/Telas.h"
+#include "shell/forms/Telas.h"
 
 namespace vantre {
 

@@ -17,7 +17,7 @@
 
 #include "base/DataSet.h"
 #include "report/PreparedReport.h"
-#include "shell/uFrmModelo.h"
+#include "shell/forms/uFrmModelo.h"
 
 class QLabel;
 class QLineEdit;

@@ -34,6 +34,9 @@ TEST(TextUtils, SplittingAndJoining) {
     EXPECT_EQ(ArrayIntParaTexto({1, -2, 30}, ","), "1,-2,30");
     EXPECT_EQ(ArrayIntParaTexto({7}, ","), "7");
     EXPECT_EQ(ArrayIntParaTexto({}, ","), "");
+    EXPECT_EQ(LinhasComCRLF("a\nb\r\nc\rd"), "a\r\nb\r\nc\r\nd\r\n");
+    EXPECT_EQ(LinhasComCRLF("a\r\n\r\nb\r\n"), "a\r\n\r\nb\r\n");
+    EXPECT_EQ(LinhasComCRLF(""), "");
 }
 
 TEST(TextUtils, DeviceAnswerWithCodes) {

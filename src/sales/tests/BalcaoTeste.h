@@ -23,10 +23,10 @@
 #include "devices/DAZaPosPrinter.h"
 #include "devices/DAZaPosPrinterClass.h"
 #include "devices/DAZaPosPrinterConfig.h"
-#include "shell/Funcao_DB.h"
-#include "shell/ImpressoraPOS.h"
-#include "shell/uConfirmacaoSenha.h"
-#include "shell/uProjeto.h"
+#include "shell/access/uConfirmacaoSenha.h"
+#include "shell/db/Funcao_DB.h"
+#include "shell/db/uProjeto.h"
+#include "shell/printing/ImpressoraPOS.h"
 
 namespace vantre::test {
 

@@ -15,8 +15,8 @@
 #include "base/Exception.h"
 #include "base/Format.h"
 #include "sales/EncerraVenda.h"
-#include "shell/EmissaoFiscal.h"
-#include "shell/PagamentoCartao.h"
+#include "shell/venda/EmissaoFiscal.h"
+#include "shell/venda/PagamentoCartao.h"
 
 namespace vantre::test {
 

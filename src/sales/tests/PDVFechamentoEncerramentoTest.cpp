@@ -16,7 +16,7 @@
 #include "base/Text.h"
 #include "sales/TelasSales.h"
 #include "sales/uPDVFechamento.h"
-#include "shell/Telas.h"
+#include "shell/forms/Telas.h"
 #include "ui/Edits.h"
 
 using namespace vantre;

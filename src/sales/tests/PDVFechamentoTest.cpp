@@ -21,9 +21,9 @@
 #include "sales/uChamaFiscal.h"
 #include "sales/uOpcoesTroco.h"
 #include "sales/uPDVFechamento.h"
-#include "shell/EmissaoFiscal.h"
-#include "shell/Telas.h"
-#include "shell/uBuscaRegistro.h"
+#include "shell/forms/Telas.h"
+#include "shell/forms/uBuscaRegistro.h"
+#include "shell/venda/EmissaoFiscal.h"
 #include "ui/Edits.h"
 
 using namespace vantre;

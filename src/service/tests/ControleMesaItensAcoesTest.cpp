@@ -20,7 +20,7 @@
 #include "base/Exception.h"
 #include "service/TelasService.h"
 #include "service/uControleMesaItensAcoes.h"
-#include "shell/Telas.h"
+#include "shell/forms/Telas.h"
 #include "support/CupsTestServer.h"
 #include "ui/DataGrid.h"
 #include "ui/Edits.h"

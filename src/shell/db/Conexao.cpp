@@ -1,0 +1,117 @@
+#include "shell/db/Conexao.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "base/Text.h"
+
+namespace vantre {
+namespace {
+
+std::atomic<TConexao*> conexaoPadrao{nullptr};
+
+void IgnoraAvisos(void*, const char*) {}
+
+std::string MensagemResultado(const PGresult* r, PGconn* c) {
+    std::string m = r ? PQresultErrorMessage(r) : "";
+    if (m.empty() && c) m = PQerrorMessage(c);
+    return TrimRight(m);
+}
+
+}  // namespace
+
+void PgResultDeleter::operator()(pg_result* r) const { PQclear(r); }
+
+TConexao::TConexao() = default;
+
+TConexao::~TConexao() { Disconnect(); }
+
+void TConexao::Connect() {
+    Disconnect();
+    const std::string timeout = std::to_string(std::max(2, TempoLimiteConexao));
+    std::vector<const char*> keys, values;
+    auto add = [&](const char* k, const std::string& v) {
+        if (v.empty()) return;
+        keys.push_back(k);
+        values.push_back(v.c_str());
+    };
+    add("host", Server);
+    add("port", Port);
+    add("dbname", Database);
+    add("user", UserName);
+    add("password", Password);
+    add("connect_timeout", timeout);
+    static const std::string encoding = "UTF8", application = "Vantre", options = "-c DateStyle=ISO,DMY";
+    add("client_encoding", encoding);
+    add("application_name", application);
+    add("options", options);
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+
+    PGconn* c = PQconnectdbParams(keys.data(), values.data(), 0);
+    if (!c) throw EDatabaseError("Sem memória para a conexão com o banco de dados");
+    if (PQstatus(c) != CONNECTION_OK) {
+        std::string m = TrimRight(PQerrorMessage(c));
+        PQfinish(c);
+        throw EDatabaseError(m);
+    }
+    PQsetNoticeProcessor(c, IgnoraAvisos, nullptr);
+    conn_ = c;
+    servidorConectado_ = Server;
+    nivelTransacao_ = 0;
+    ++sessao_;
+    if (AfterConnect) {
+        try {
+            AfterConnect(*this);
+        } catch (...) {
+            Disconnect();
+            throw;
+        }
+    }
+}
+
+void TConexao::Disconnect() {
+    if (conn_) PQfinish(conn_);
+    conn_ = nullptr;
+    servidorConectado_.clear();
+    nivelTransacao_ = 0;
+    ++sessao_;
+}
+
+bool TConexao::Connected() const { return conn_ && PQstatus(conn_) == CONNECTION_OK; }
+
+const std::string& TConexao::ServidorAtual() const { return conn_ ? servidorConectado_ : Server; }
+
+PgResult TConexao::Executa(const std::string& sql, const std::vector<ValorSql>& valores) {
+    return Roda(sql, valores, !valores.empty());
+}
+
+PgResult TConexao::ExecutaUmComando(const std::string& sql, const std::vector<ValorSql>& valores) {
+    return Roda(sql, valores, true);
+}
+
+PgResult TConexao::Roda(const std::string& sql, const std::vector<ValorSql>& valores, bool estendido) {
+    if (!conn_) throw EDatabaseError("Não há conexão com o banco de dados");
+    std::vector<const char*> p;
+    p.reserve(valores.size());
+    for (const auto& v : valores) p.push_back(v ? v->c_str() : nullptr);
+    // Without values the simple protocol runs the text, which may hold several statements.
+    PgResult r(!estendido ? PQexec(conn_, sql.c_str())
+                          : PQexecParams(conn_, sql.c_str(), int(p.size()), nullptr, p.data(), nullptr, nullptr, 0));
+    const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) return r;
+    const char* state = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
+    throw EPgError(MensagemResultado(r.get(), conn_), state ? state : "");
+}
+
+TConexao& ConexaoPadrao() {
+    TConexao* c = conexaoPadrao.load();
+    if (!c) throw EDatabaseError("Nenhuma conexão com o banco de dados foi definida");
+    return *c;
+}
+
+void DefineConexaoPadrao(TConexao* conexao) { conexaoPadrao.store(conexao); }
+
+}  // namespace vantre

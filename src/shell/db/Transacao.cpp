@@ -1,0 +1,58 @@
+#include "shell/db/Transacao.h"
+
+#include <libpq-fe.h>
+
+#include <string>
+
+namespace vantre {
+namespace {
+
+std::string Savepoint(int nivel) { return "vantre_sp_" + std::to_string(nivel); }
+
+}  // namespace
+
+TTransacao::TTransacao(TConexao& conexao) : conexao_(conexao), nivel_(conexao.nivelTransacao_ + 1) {
+    conexao_.Executa(nivel_ == 1 ? std::string("BEGIN") : "SAVEPOINT " + Savepoint(nivel_));
+    conexao_.nivelTransacao_ = nivel_;
+    sessao_ = conexao_.sessao_;
+}
+
+TTransacao::~TTransacao() {
+    if (!ativa_) return;
+    try {
+        Encerra(false);
+    } catch (...) {
+        // A rollback that fails (connection lost) leaves nothing to keep: the server discards an
+        // unfinished transaction with its session.
+    }
+}
+
+void TTransacao::Commit() { Encerra(true); }
+
+void TTransacao::Rollback() { Encerra(false); }
+
+void TTransacao::Encerra(bool manter) {
+    if (!ativa_) throw EDatabaseError("A transação já foi encerrada");
+    if (conexao_.sessao_ != sessao_) {
+        // The connection was closed or reconnected under the scope: the server discarded its work.
+        ativa_ = false;
+        if (manter) throw EDatabaseError("A conexão com o banco de dados foi perdida durante a transação");
+        return;
+    }
+    if (conexao_.nivelTransacao_ != nivel_) throw EDatabaseError("Há uma transação interna ainda aberta");
+    ativa_ = false;
+    conexao_.nivelTransacao_ = nivel_ - 1;
+    if (nivel_ == 1) {
+        PgResult r = conexao_.Executa(manter ? "COMMIT" : "ROLLBACK");
+        // The server answers COMMIT of a transaction that an error aborted with a rollback.
+        if (manter && std::string(PQcmdStatus(r.get())) == "ROLLBACK")
+            throw EDatabaseError("A transação foi desfeita porque um comando dela falhou");
+    } else if (manter) {
+        conexao_.Executa("RELEASE SAVEPOINT " + Savepoint(nivel_));
+    } else {
+        conexao_.Executa("ROLLBACK TO SAVEPOINT " + Savepoint(nivel_));
+        conexao_.Executa("RELEASE SAVEPOINT " + Savepoint(nivel_));
+    }
+}
+
+}  // namespace vantre

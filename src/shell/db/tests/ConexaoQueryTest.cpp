@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "BancoTeste.h"
+#include "base/Format.h"
+#include "shell/db/Query.h"
+
+namespace vantre::test {
+namespace {
+
+TEST(Conexao, PortaFechadaFalhaLogoComAMensagemDoBanco) {
+    TConexao c;
+    c.Server = "127.0.0.1";
+    c.Port = "1";
+    c.Database = "x";
+    c.UserName = "x";
+    const auto inicio = std::chrono::steady_clock::now();
+    try {
+        c.Connect();
+        FAIL() << "conectou";
+    } catch (const EDatabaseError& e) {
+        EXPECT_NE(e.Message().find("127.0.0.1"), std::string::npos) << e.Message();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(5));
+    EXPECT_FALSE(c.Connected());
+}
+
+TEST(Conexao, ErroDoAposConectarDeixaAConexaoFechada) {
+    TConexao c;
+    bool conectadaNoGancho = false;
+    c.AfterConnect = [&](TConexao& cx) {
+        conectadaNoGancho = cx.Connected();
+        throw Exception("versão");
+    };
+    EXPECT_THROW(ConectaTeste(c), Exception);
+    EXPECT_TRUE(conectadaNoGancho);
+    EXPECT_FALSE(c.Connected());
+
+    c.AfterConnect = nullptr;
+    ConectaTeste(c);
+    EXPECT_TRUE(c.Connected());
+    EXPECT_EQ(c.ServidorAtual(), PgTestDatabase::Instance().Host());
+    TQuery q(c);
+    q.SQL.Add("select current_setting('application_name') as app, current_setting('client_encoding') as enc, "
+              "'Ação çé' as txt");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("APP").AsString(), "Vantre");
+    EXPECT_EQ(q.FieldByName("enc").AsString(), "UTF8");
+    EXPECT_EQ(q.FieldByName("txt").AsString(), "Ação çé");
+    c.Disconnect();
+    EXPECT_FALSE(c.Connected());
+    EXPECT_THROW(q.Open(), EDatabaseError);
+}
+
+TEST(Conexao, SemConexaoPadraoDefinida) {
+    DefineConexaoPadrao(nullptr);
+    EXPECT_THROW(ConexaoPadrao(), EDatabaseError);
+}
+
+using QueryTest = BancoTeste;
+
+TEST_F(QueryTest, CamposTipadosPelaColunaENulos) {
+    TQuery q;
+    q.SQL.Add("select 1::int2 as a, 2::int4 as b, 9000000000::int8 as c, 12.34::numeric(15,2) as d, 1.5::float8 as e,");
+    q.SQL.Add(" true as f, false as g, '2026-12-15 10:20:30'::timestamp as h, '2026-12-15'::date as i,");
+    q.SQL.Add(" '10:20:30'::time as j, 'abc'::varchar(10) as k, 'x'::char(3) as l, '\\x00ff41'::bytea as m,");
+    q.SQL.Add(" null::int as n, null::text as o, '2026-12-15 10:20:30.250'::timestamptz as p");
+    q.Open();
+    ASSERT_TRUE(q.Active());
+    ASSERT_EQ(q.RecordCount(), 1);
+    struct Esperado {
+        const char* campo;
+        TFieldType tipo;
+        Variant valor;
+    };
+    const Esperado esperados[] = {
+        {"a", TFieldType::Integer, 1},
+        {"b", TFieldType::Integer, 2},
+        {"C", TFieldType::Integer, 9000000000LL},
+        {"d", TFieldType::Float, 12.34},
+        {"e", TFieldType::Float, 1.5},
+        {"f", TFieldType::Boolean, true},
+        {"g", TFieldType::Boolean, false},
+        {"h", TFieldType::DateTime, EncodeDateTime(2026, 12, 15, 10, 20, 30)},
+        {"i", TFieldType::DateTime, EncodeDate(2026, 12, 15)},
+        {"j", TFieldType::DateTime, EncodeTime(10, 20, 30)},
+        {"k", TFieldType::String, "abc"},
+        {"l", TFieldType::String, "x  "},
+        {"m", TFieldType::Blob, std::string("\0\xff" "A", 3)},
+        {"n", TFieldType::Integer, Null},
+        {"o", TFieldType::String, Null},
+        {"p", TFieldType::DateTime, EncodeDateTime(2026, 12, 15, 10, 20, 30, 250)},
+    };
+    for (const auto& e : esperados) {
+        SCOPED_TRACE(e.campo);
+        EXPECT_EQ(q.FieldByName(e.campo).Def().Type, e.tipo);
+        EXPECT_EQ(q.FieldByName(e.campo).Value(), e.valor);
+    }
+    EXPECT_EQ(q.FieldByName("k").Def().Size, 10);
+    EXPECT_EQ(q.FieldDef(0).Name, "a");
+    EXPECT_TRUE(q.FieldByName("n").IsNull());
+    EXPECT_EQ(q.FieldByName("n").AsInteger(), 0);
+}
+
+TEST_F(QueryTest, ParametrosPorNomeEPosicaoVaoComoValores) {
+    Sql("drop table if exists q_param; create table q_param (id int primary key, nome text, "
+        "valor numeric(15,2), quando timestamp, ativo boolean)");
+    TQuery q;
+    q.SQL.Add("insert into q_param values (:id, :nome, :valor, :quando, :ativo)");
+    ASSERT_EQ(q.ParamCount(), 5);
+    q.ParamByName("ID") = 1;
+    q.ParamByName("nome") = "O'Brien'); drop table q_param; --";
+    q.Params(2) = 2.675;
+    q.Params(3) = EncodeDateTime(2026, 1, 2, 3, 4, 5, 600);
+    q.ParamByName("ativo") = true;
+    EXPECT_EQ(q.ExecSQL(), 1);
+    q.ParamByName("id") = 2;
+    q.ParamByName("nome") = Null;
+    q.Params(2) = Variant();
+    EXPECT_EQ(q.ExecSQL(), 1);
+    EXPECT_THROW(q.ParamByName("outro"), EDatabaseError);
+    EXPECT_THROW(q.Params(5), EDatabaseError);
+
+    // A new text keeps the values of the names it still has.
+    q.SQL.Clear();
+    q.SQL.Add("select nome, valor, quando, ativo from q_param where id = :id or nome = :nome order by id");
+    EXPECT_EQ(q.ParamCount(), 2);
+    EXPECT_TRUE(q.ParamByName("nome").Value.IsNull());
+    q.ParamByName("id") = 1;
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 1);
+    EXPECT_EQ(q.FieldByName("nome").AsString(), "O'Brien'); drop table q_param; --");
+    EXPECT_EQ(q.FieldByName("valor").AsFloat(), 2.68);
+    EXPECT_EQ(q.FieldByName("quando").AsDateTime(), EncodeDateTime(2026, 1, 2, 3, 4, 5, 600));
+    EXPECT_TRUE(q.FieldByName("ativo").AsBoolean());
+
+    q.SQL.SetText("update q_param set ativo = false");
+    EXPECT_EQ(q.ExecSQL(), 2);
+    EXPECT_EQ(q.RowsAffected(), 2);
+    EXPECT_FALSE(q.Active());
+    EXPECT_THROW(q.Open(), EDatabaseError);  // a statement without rows cannot be opened
+}
+
+TEST_F(QueryTest, NavegacaoEFechamento) {
+    TQuery q;
+    q.SQL.Add("select g as n from generate_series(1, 3) g order by g");
+    q.Open();
+    int soma = 0;
+    for (q.First(); !q.Eof(); q.Next()) soma += q.FieldByName("n").AsInteger();
+    EXPECT_EQ(soma, 6);
+    EXPECT_TRUE(q.FieldByName("n").IsNull());  // past the end
+    q.Close();
+    EXPECT_FALSE(q.Active());
+    EXPECT_EQ(q.RecordCount(), 0);
+    EXPECT_THROW(q.FieldByName("n"), EDatabaseError);
+}
+
+}  // namespace
+}  // namespace vantre::test

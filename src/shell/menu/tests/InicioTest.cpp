@@ -1,0 +1,177 @@
+// The road from the program's entry to the connection: the installation file, the server file and
+// its dialog, the connection's second try, the version check.
+
+#include <QLineEdit>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "TelasTeste.h"
+#include "base/Installation.h"
+#include "base/Workstation.h"
+#include "shell/db/ArquivoServidor.h"
+#include "shell/menu/uMenu.h"
+#include "shell/menu/uServidor.h"
+
+using namespace vantre;
+using namespace vantre::test;
+
+namespace {
+
+// A port of 127.0.0.1 on which nothing listens.
+std::string PortaFechada() {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    close(s);
+    return std::to_string(ntohs(a.sin_port));
+}
+
+class Inicio : public TelasTeste {
+protected:
+    void SetUp() override {
+        TelasTeste::SetUp();
+        Sql("insert into log_versao (versao) values ('" + VersaoArquivo("") + "')");
+    }
+    // The server dialog filled with the test database.
+    void PreencheServidor(TfrmServidor& t, const std::string& senha) {
+        auto& db = PgTestDatabase::Instance();
+        t.edServidor->setText("127.0.0.1");
+        t.edPort->setText(QString::fromStdString(db.Port()));
+        t.edUserName->setText(QString::fromStdString(db.User()));
+        t.edPassword->setText(QString::fromStdString(senha));
+        t.edDataBase->setText(QString::fromStdString(db.Name()));
+    }
+};
+
+const char* const kFalha =
+    "Houve um problema ao conectar-se ao banco de dados. Verifique:\n\n"
+    " - Há conexão de rede e as configurações estão corretas\n"
+    " - O servidor 127.0.0.1 está ligado e conectado à rede\n"
+    " - O serviço de banco de dados (Postgres) está funcionando no servidor";
+
+}  // namespace
+
+TEST_F(Inicio, WithoutConfTheServerDialogAsksTestsAndStoresTheValuesAndTheNextStartConnectsAtOnce) {
+    ASSERT_FALSE(pasta.Exists("CONF/SERVER.XML"));
+    dialogs.OnModal("TfrmServidor", [&](ModalScreen& s) {
+        auto& t = TelaDe<TfrmServidor>(s);
+        EXPECT_FALSE(t.Confirmar());  // blank server
+        EXPECT_EQ(dialogs.LastMessage(), "É necessário informar um Servidor.");
+        PreencheServidor(t, "senha secreta");
+        t.Testar();
+        EXPECT_EQ(dialogs.LastMessage(), "Conexão realizada com sucesso");
+        return t.Confirmar() ? 1 : 2;
+    });
+    {
+        TfrmMenu menu;
+        menu.FormCreate();
+        EXPECT_TRUE(menu.conexao.Connected());
+        EXPECT_EQ(menu.conexao.Database, PgTestDatabase::Instance().Name());
+    }
+    const std::string bruto = pasta.Read("CONF/SERVER.XML");
+    EXPECT_EQ(bruto.find("senha secreta"), std::string::npos);
+    DadosServidor d;
+    ASSERT_TRUE(LerArquivoServidor(ArquivoServidor(), d));
+    EXPECT_EQ(d.Servidor, "127.0.0.1");
+    EXPECT_EQ(d.Senha, "senha secreta");
+    EXPECT_TRUE(pasta.Exists("CONF/CONFIGURACAO.XML"));
+
+    dialogs.Clear();
+    TfrmMenu segundo;
+    segundo.FormCreate();
+    EXPECT_TRUE(segundo.conexao.Connected());
+    EXPECT_TRUE(dialogs.Shown().empty()) << dialogs.LastMessage();
+}
+
+TEST_F(Inicio, AClosedPortShowsTheFailureBoxThenTheServerDialogAndTheStartEnds) {
+    auto& db = PgTestDatabase::Instance();
+    GravaArquivoServidor(ArquivoServidor(), {"127.0.0.1", db.User(), PortaFechada(), db.Name(), ""});
+    TfrmMenu menu;
+    menu.conexao.TempoLimiteConexao = 2;
+    EXPECT_FALSE(menu.ConectaBanco());
+    ASSERT_EQ(dialogs.Shown().size(), 2u);
+    EXPECT_EQ(dialogs.Shown()[0].Text, kFalha);
+    EXPECT_EQ(dialogs.Shown()[0].Title, "ATENÇÃO");
+    EXPECT_EQ(dialogs.Shown()[0].Icon, DialogIcon::Warning);
+    EXPECT_EQ(dialogs.Shown()[1].Kind, "modal");
+    EXPECT_EQ(dialogs.Shown()[1].Text, "TfrmServidor");
+    EXPECT_FALSE(menu.FormShow());  // not connected: the program ends
+}
+
+TEST_F(Inicio, AFailedTestRaisesTheConnectionErrorAndKeepsTheDialog) {
+    auto& db = PgTestDatabase::Instance();
+    TConexao c;
+    TfrmServidor t(nullptr, c);
+    t.edServidor->setText("127.0.0.1");
+    t.edPort->setText(QString::fromStdString(PortaFechada()));
+    t.edDataBase->setText(QString::fromStdString(db.Name()));
+    try {
+        t.Testar();
+        FAIL() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message().rfind("Error: ", 0), 0u) << e.Message();
+    }
+    EXPECT_FALSE(c.Connected());
+}
+
+TEST_F(Inicio, TheServerTextIsResolvedOnlyWhenItHoldsNoDigit) {
+    EXPECT_EQ(ServidorResolvido("localhost"), ObtemIP(NomeComputador()));
+    for (const char* escrito : {"192.168.0.10", "SRV2", "10.0.0.1"}) EXPECT_EQ(ServidorResolvido(escrito), escrito);
+    EXPECT_THROW(ServidorResolvido("servidor-que-nao-existe.invalid"), Exception);
+}
+
+TEST_F(Inicio, EmptyValuesTakeTheirDefaults) {
+    struct Caso {
+        const char* porta;
+        const char* esperada;
+    } casos[] = {{"", "5432"}, {"abc", "5432"}, {"5433", "5433"}, {" 6000 ", "6000"}};
+    for (const Caso& c : casos) {
+        TConexao con;
+        AplicaDadosConexao(con, {"x", "", c.porta, "", ""}, "10.1.1.1");
+        EXPECT_EQ(con.Port, c.esperada) << c.porta;
+        EXPECT_EQ(con.UserName, "postgres");
+        EXPECT_EQ(con.Database, "vantre");
+        EXPECT_EQ(con.Password, Installation::SenhaPadraoBanco());
+        EXPECT_EQ(con.Server, "10.1.1.1");
+    }
+}
+
+TEST_F(Inicio, TheVersionCheckComparesTheNewestRowWithTheProgram) {
+    auto& db = PgTestDatabase::Instance();
+    GravaArquivoServidor(ArquivoServidor(), {"127.0.0.1", db.User(), db.Port(), db.Name(), ""});
+    {
+        TfrmMenu menu;
+        EXPECT_TRUE(menu.ConectaBanco());
+        EXPECT_TRUE(dialogs.Shown().empty());
+    }
+    Sql("insert into log_versao (versao, data_lancamento) values ('9.9.9', now() + interval '1 day')");
+    TfrmMenu menu;
+    EXPECT_TRUE(menu.ConectaBanco());
+    ASSERT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.LastMessage(), "A versão do sistema é diferente da versão registrada no banco de dados!\n"
+                                     "Versão do sistema: " + VersaoArquivo("") + "\nVersão do BD: 9.9.9");
+}
+
+TEST(InicioSemInstalacao, TheFirstWorkstationCreatesTheInstallationFileAnotherStops) {
+    TempFolder pasta;
+    ScriptedDialogs dialogs;
+    {
+        TfrmMenu menu;
+        dialogs.Answer(DialogResult::No);
+        EXPECT_FALSE(menu.VerificaArquivoInstalacao());
+        EXPECT_FALSE(Installation::Exists());
+        EXPECT_EQ(dialogs.Shown()[0].Default, DialogResult::No);
+        EXPECT_NE(dialogs.LastMessage().find("CONF/INSTALACAO.INI e CONF/SERVER.XML"), std::string::npos);
+    }
+    TfrmMenu menu;
+    dialogs.Answer(DialogResult::Yes);
+    EXPECT_TRUE(menu.VerificaArquivoInstalacao());
+    EXPECT_TRUE(Installation::Exists());
+    EXPECT_EQ(Installation::ChaveNegocio().size(), 32u);
+}

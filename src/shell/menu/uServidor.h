@@ -1,0 +1,49 @@
+#pragma once
+// The database server dialog and the rules by which a server file's values become a connection.
+
+#include <string>
+
+#include "shell/db/ArquivoServidor.h"
+#include "shell/forms/uPadrao.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace vantre {
+
+class TConexao;
+
+// A server text holding no decimal digit once its dots are removed is a host name: its IPv4
+// address (ObtemIP; "localhost" the workstation's own). Any other text is used as written.
+// Exception when the name cannot be resolved.
+std::string ServidorResolvido(const std::string& servidor);
+
+// Sets the connection's values from the file's, with the defaults for empty ones: the
+// installation's default database password, database "vantre", user "postgres", port 5432 (also
+// for a port that is not an integer). The server as given.
+void AplicaDadosConexao(TConexao& conexao, const DadosServidor& dados, const std::string& servidor);
+
+class TfrmServidor : public TfrmPadrao {
+    Q_OBJECT
+public:
+    TfrmServidor(QWidget* owner, TConexao& conexao);
+
+    QLineEdit* edServidor;
+    QLineEdit* edPort;
+    QLineEdit* edUserName;
+    QLineEdit* edPassword;
+    QLineEdit* edDataBase;
+    QPushButton* btnTestar;
+
+    DadosServidor Valores() const;
+    // Confirm: a blank server is refused ("É necessário informar um Servidor."), the dialog stays.
+    bool Confirmar();
+    // Connects the program's connection with the typed values; Exception "Error: " + the
+    // connection's message when it fails.
+    void Testar();
+
+private:
+    TConexao& conexao_;
+};
+
+}  // namespace vantre

@@ -1,0 +1,41 @@
+#pragma once
+// Cancelling a closed sale for good, undoing a closing that has not become final, and marking a
+// sale as awaiting closing. Company of the login record.
+
+#include <string>
+#include <vector>
+
+#include "shell/venda/PagamentoCartao.h"
+
+namespace vantre {
+
+// What a cancellation did to the sale's card transactions.
+struct ResultadoCancelamento {
+    std::vector<TransacaoCartao> cartoes;  // every card transaction of the sale, `cancelada` as reported
+    bool CartoesCancelados() const;        // true when none is left standing
+};
+
+// Cancels the sale (status 2, the justification appended to ven_027) and reverses what its closing
+// wrote: receivables and closings cancelled, and optionally the cash movements of shifts still
+// open, the stock (with the recipes) and the customer account; settled card payments leave the
+// bank accounts. An empty justification is asked for; still empty: "É necessário uma
+// justificativa!" and false. Card transactions go to the card-payment manager first; the sale
+// and its reversals then change in one transaction (a database error leaves both as they were). The final message says which card transactions, if
+// any, were not cancelled. True when the sale was cancelled.
+bool CancelaVenda(int id_venda, int id_usuario, const std::string& justificativa, bool estorna_caixa,
+                  bool estorna_estoque, bool estorna_conta_cliente, ResultadoCancelamento* resultado = nullptr);
+
+// True when a receivable of the current company has this sale.
+bool VendaTemReceber(int id_venda);
+// True when a closing of the sale was paid (main form or any payment line) with a TEF form.
+bool VendaTemTEF(int id_venda);
+
+// Removes the sale's (first) closing with its payment lines, cash movements that are not advance
+// payments, receivables and customer-account movements (giving the balances back); the advance
+// payments stay in the cash register, no longer tied to the closing. One transaction.
+void DesfazEncerramentoVenda(int id_venda);
+
+// Status 21 (awaiting closing) with the server's date and time and the logged-in user.
+void MarcaPreFechamento(int id_venda);
+
+}  // namespace vantre

@@ -1,0 +1,24 @@
+#include "shell/venda/uUtilitarios.h"
+
+#include "shell/db/Funcao_DB.h"
+
+namespace vantre {
+
+int ClienteConsumidor() {
+    int id = 0;
+    BuscaValorInteiro(id,
+                      "select cli_001 from clientes where upper(cli_002) like '%CONSUMIDOR%' "
+                      "or upper(coalesce(cli_003, '')) like '%CONSUMIDOR%' order by cli_001, emp_001 limit 1",
+                      VariantArray{}, "", false);
+    return id;
+}
+
+void CopiaDataSet(TDataSet& origem, TMemDataSet& destino) {
+    destino.EmptyDataSet();
+    for (origem.First(); !origem.Eof(); origem.Next()) {
+        destino.Append();
+        for (int i = 0; i < origem.FieldCount(); ++i) destino.SetValue(origem.FieldDef(i).Name, origem.Value(i));
+    }
+}
+
+}  // namespace vantre

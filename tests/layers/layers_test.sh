@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The layer check (scripts/layers.py): the repository's sources keep the tiers; a copy of them with
+# one upward include fails, naming the file and line; and the table's rules, case by case, on a
+# small tree of its own.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+check="$root/scripts/layers.py"
+work=$(mktemp -d /tmp/vantre-layers-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+python3 "$check" "$root/src" || fail "the repository's sources break the tiers"
+
+# The sources with a room including a room after it.
+mkdir -p "$work/copia"
+cp -r "$root/src" "$work/copia/src"
+printf '#include "shell/db/Conexao.h"\n\n#include "shell/menu/uMenu.h"\n' > "$work/copia/src/shell/db/Acima.cpp"
+if python3 "$check" "$work/copia/src" 2> "$work/saida"; then fail "an upward include passed"; fi
+grep -q "src/shell/db/Acima.cpp:3: shell/db" "$work/saida" || { cat "$work/saida" >&2; fail "the fault does not name the file and line"; }
+[ "$(grep -c ':[0-9]*: ' "$work/saida")" = 1 ] || { cat "$work/saida" >&2; fail "more than the one include was reported"; }
+
+# One file per case: folder/file, the include, whether it passes.
+casos=(
+  "base/A.cpp|base/Text.h|passa"
+  "base/A.cpp|ui/Edits.h|falha"
+  "ui/A.cpp|report/Report.h|falha"
+  "devices/screens/A.cpp|devices/DAZaDevice.h|passa"
+  "fiscal/transport/A.cpp|fiscal/model/pcnNFe.h|passa"
+  "fiscal/model/A.cpp|fiscal/transport/Assina.h|falha"
+  "fiscal/model/tests/ATest.cpp|fiscal/transport/Assina.h|passa"
+  "shell/forms/A.cpp|shell/db/Query.h|passa"
+  "shell/venda/A.cpp|shell/menu/uMenu.h|falha"
+  "shell/printing/A.cpp|shell/menu/uMenu.h|falha"
+  "shell/printing/tests/ATest.cpp|shell/menu/uMenu.h|passa"
+  "shell/menu/A.cpp|sales/caixa/uCaixaStatus.h|falha"
+  "shell/db/A.cpp|shell/Conexao.h|falha"
+  "sales/A.cpp|sales/caixa/uCaixaStatus.h|passa"
+  "sales/caixa/A.cpp|sales/TelasSales.h|falha"
+  "service/A.cpp|sales/caixa/RelatoriosTicketCaixa.h|passa"
+  "service/A.cpp|sales/uVendaBalcao.h|falha"
+  "app/A.cpp|service/TelasService.h|passa"
+  "sales/A.cpp|TelasTeste.h|passa"
+)
+for caso in "${casos[@]}"; do
+  IFS='|' read -r arquivo include esperado <<< "$caso"
+  arvore="$work/caso"
+  rm -rf "$arvore"
+  mkdir -p "$arvore/$(dirname "$arquivo")"
+  for d in base ui report devices fiscal shell sales service app; do mkdir -p "$arvore/$d"; done
+  printf '// case\n#include "%s"\n' "$include" > "$arvore/$arquivo"
+  if python3 "$check" "$arvore" 2> "$work/saida"; then resultado=passa; else resultado=falha; fi
+  [ "$resultado" = "$esperado" ] || { cat "$work/saida" >&2; fail "$arquivo including $include: $resultado, expected $esperado"; }
+  if [ "$resultado" = falha ]; then
+    grep -q "^$arvore/$arquivo:2: " "$work/saida" || { cat "$work/saida" >&2; fail "$arquivo: the fault does not name the file and line"; }
+  fi
+done
+echo "layers: ok"
