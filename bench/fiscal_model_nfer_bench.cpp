@@ -3,8 +3,11 @@
 // (the one parse, its normal form, the text scan into the model), and the parse alone.
 //
 // The read must stay within 1.5 times the text scan it replaced, which read the raw text with no
-// parse. That scan's figures on the build machine, measured before the change in the same session:
-// 4 items 0.79 ms, 100 items 12.7 ms (see the issue note).
+// parse. Recorded on the (shared, loaded) build machine with a program built before the change,
+// run in turn with this one, 40 runs each, minimum / median:
+//   4 items    scan alone 532 / 848 us    parse and read 646 / 950 us    ratio 1.21 / 1.12
+//   100 items  scan alone 8.6 / 13.5 ms   parse and read 11.4 / 16.0 ms  ratio 1.33 / 1.18
+// The parse alone (BM_NormalizarNFCe): 64-80 us for 4 items, 0.74-1.0 ms for 100.
 
 #include <benchmark/benchmark.h>
 

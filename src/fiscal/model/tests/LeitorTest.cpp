@@ -189,6 +189,8 @@ TEST(Leitor, ReadsTheDocumentAParserReads) {
          "<a xmlns=\"urn:x\"><v k=\"1\">2</v><w xmlns=\"urn:s\"></w><u xmlns=\"\"></u></a>"},
         {"start tag spelt oddly", "<a><v\n>3</v\n ><w  k = \"a&quot;b\"/></a>", "<a><v>3</v><w k=\"a&quot;b\"></w></a>"},
         {"doctype in a comment", "<!-- <!DOCTYPE a> --><a>1</a>", "<a>1</a>"},
+        {"attribute references", "<a k=\"x&amp;y&#38;z&lt;&#9;&quot;\" j='\"'/>",
+         "<a k=\"x&amp;y&amp;z&lt;&#9;&quot;\" j=\"&quot;\"></a>"},
     };
     for (const Caso& c : casos) {
         TLeitor l;
