@@ -2,12 +2,16 @@
 # Prepares a program folder to run against a local PostgreSQL cluster:
 #   scripts/setup-local.sh PROGRAM_FOLDER DATA_FOLDER PORT
 # - the cluster in DATA_FOLDER (kept between runs), started on 127.0.0.1:PORT, password login over TCP;
+#   its Unix socket (trusted, reachable only by its owner) serves this set-up alone;
 # - PROGRAM_FOLDER/CONF/INSTALACAO.INI created at the first run (random scrambler key, default database
-#   password and business key), through vantre-setup;
-# - the database user's password set to the installation's default database password;
-# - database "vantre" with the schema (re-applied every run, every file is re-runnable) and, when the
-#   database is new, the demo data;
-# - PROGRAM_FOLDER/CONF/SERVER.XML pointing at 127.0.0.1:PORT;
+#   password, business key, the reports' role and its password), through vantre-setup;
+# - the program's own login role "vantre" (no superuser power; the installation's default database
+#   password) and the reports' role with SELECT only, through vantre-setup banco; the superuser
+#   keeps no password (the installation file never holds a superuser's);
+# - database "vantre" owned by the program's role, with the schema (re-applied every run as that
+#   role, every file is re-runnable) and, when the database is new, the demo data; a database made
+#   by an earlier set-up passes to the program's role;
+# - PROGRAM_FOLDER/CONF/SERVER.XML pointing at 127.0.0.1:PORT as the program's role;
 # - the demo users ADMIN and GARCOM with random passwords, printed once when the database is new (only
 #   their hashes are stored);
 # - the demo workstation's sale modules switched on in PROGRAM_FOLDER/CONF/CONFIGURACAO.XML.
@@ -22,23 +26,25 @@ setup="$prog/vantre-setup"
 bash "$root/scripts/pg.sh" start "$data" "$port" local
 sock="$data/socket"
 export PGOPTIONS="--client-min-messages=warning"
-psql_owner() {
-  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- psql -X -q -h "$sock" -p "$port" -U postgres "$@"
-  else psql -X -q -h "$sock" -p "$port" -U postgres "$@"; fi
+app=vantre
+psql_as() {
+  local user=$1; shift
+  if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- psql -X -q -h "$sock" -p "$port" -U "$user" "$@"
+  else psql -X -q -h "$sock" -p "$port" -U "$user" "$@"; fi
 }
+psql_owner() { psql_as postgres "$@"; }
 
 "$setup" instalacao --pasta "$prog"
-# The default database password never appears on a command line: vantre-setup sets it over the socket.
-"$setup" senha-banco --pasta "$prog" --host "$sock" --porta "$port" --usuario postgres
-
 new=0
-if [ "$(psql_owner -d postgres -Atc "SELECT 1 FROM pg_database WHERE datname='vantre'")" != 1 ]; then
-  psql_owner -d postgres -c "CREATE DATABASE vantre" >/dev/null
-  new=1
-fi
+[ "$(psql_owner -d postgres -Atc "SELECT 1 FROM pg_database WHERE datname='vantre'")" = 1 ] || new=1
+# The roles and the database; passwords never appear on a command line: vantre-setup sends their
+# verifiers over the socket.
+"$setup" banco --pasta "$prog" --host "$sock" --porta "$port" --banco vantre --usuario "$app"
+# An earlier set-up gave the superuser the installation's password: it logs in over the socket only.
+psql_owner -d postgres -c "ALTER ROLE postgres PASSWORD NULL" >/dev/null
 for f in "$root"/db/schema/*.sql "$root"/db/functions/*.sql; do
   [ -e "$f" ] || continue
-  psql_owner -v ON_ERROR_STOP=1 -d vantre -f "$f" >/dev/null
+  psql_as "$app" -v ON_ERROR_STOP=1 -d vantre -f "$f" >/dev/null
 done
 if [ "$new" = 1 ]; then
   version=$("$setup" versao)
@@ -48,14 +54,14 @@ if [ "$new" = 1 ]; then
   hash_garcom=$(printf '%s\n' "$senha_garcom" | "$setup" hash-senha)
   for f in "$root"/db/demo/*.sql; do
     [ -e "$f" ] || continue
-    psql_owner -v ON_ERROR_STOP=1 -v versao="$version" -v hash_admin="$hash_admin" -v hash_garcom="$hash_garcom" \
+    psql_as "$app" -v ON_ERROR_STOP=1 -v versao="$version" -v hash_admin="$hash_admin" -v hash_garcom="$hash_garcom" \
       -d vantre -f "$f" >/dev/null
   done
   echo "Usuários de demonstração (anote: as senhas não são mostradas de novo):"
   echo "  ADMIN  senha: $senha_admin"
   echo "  GARCOM senha: $senha_garcom"
 fi
-"$setup" servidor --pasta "$prog" --servidor 127.0.0.1 --porta "$port" --banco vantre --usuario postgres
+"$setup" servidor --pasta "$prog" --servidor 127.0.0.1 --porta "$port" --banco vantre --usuario "$app"
 "$setup" modulos --pasta "$prog" --chaves CKPERMITEACESSOMESAECOMANDA,CKPERMITEACESSOPDV,CKPERMITEACESSODELIVERY,CKPERMITEACESSOFECHAMENTODECONTAS,CKPERMITEACESSOMONITORPREPARO,CKPERMITEACESSOBALCAO,CHECKBOX1,CHECKBOX2
 # The demo's receipt printer of the cash register prints into a file of the program folder.
 mkdir -p "$prog/impressoes"

@@ -26,6 +26,12 @@ export VANTRE_PGHOST=$pgdir/socket VANTRE_PGPORT=$port VANTRE_PGUSER=postgres VA
 export PGHOST=$VANTRE_PGHOST PGPORT=$VANTRE_PGPORT PGUSER=postgres
 psql -X -q -d postgres -c "CREATE DATABASE vantre_template" >/dev/null
 bash scripts/schema.sh vantre_template
+# The template passes to the program's own role, with the reports' SELECT-only role beside it, as
+# at an installation; tests connect as the program's role (the superuser only creates databases).
+"$build/bin/vantre-setup" instalacao --pasta "$pgdir/setup" >/dev/null
+"$build/bin/vantre-setup" banco --pasta "$pgdir/setup" --host "$VANTRE_PGHOST" --porta "$port" \
+  --banco vantre_template --usuario vantre
+export VANTRE_PGAPPUSER=vantre VANTRE_PGREPORTUSER=vantre_relatorios
 
 # A private cupsd with one raw queue for the printer-queue tests (never the system's).
 # When it cannot start, the other tests still run and the printer-queue test says why.

@@ -4,11 +4,21 @@
 // itself reads no command line; this tool is how scripts/run.sh prepares a folder.
 //
 //   vantre-setup instalacao  --pasta P                 CONF/INSTALACAO.INI with random values, when missing
+//                                                      (an older file gets the reports' role added)
 //   vantre-setup servidor    --pasta P --servidor S --porta N --banco B --usuario U
 //                                                      CONF/SERVER.XML (password: the installation's default)
-//   vantre-setup senha-banco --pasta P --host H --porta N --usuario U
-//                                                      sets U's password to the installation's default
-//                                                      database password (sent as a SCRAM verifier only)
+//   vantre-setup banco       --pasta P --host H --porta N --banco B --usuario U [--admin A]
+//                                                      connected as the superuser A (default postgres),
+//                                                      over a socket the set-up alone may reach: the
+//                                                      program's login role U (no superuser, no role or
+//                                                      database creation, none of the server's file,
+//                                                      program or signal roles) with the installation's
+//                                                      default database password, the reports' role of
+//                                                      the installation with SELECT only, and database B
+//                                                      (created when missing) with everything in its
+//                                                      schema owned by U (an existing database passes to
+//                                                      it). Passwords go as SCRAM verifiers only.
+//                                                      Re-runnable.
 //   vantre-setup modulos     --pasta P --chaves K1,K2,...
 //   vantre-setup texto       --pasta P --chave K --valor V
 //                                                      a text key of CONF/CONFIGURACAO.XML, when not set
@@ -28,6 +38,7 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "base/Exception.h"
 #include "base/Installation.h"
@@ -66,7 +77,9 @@ void UseFolder(const std::map<std::string, std::string>& o) { ProgramFolder::Set
 int Instalacao(const std::map<std::string, std::string>& o) {
     UseFolder(o);
     if (Installation::Exists()) {
-        Installation::Load();  // a damaged file is reported, never replaced
+        // A damaged file is reported, never replaced; an older one gets the reports' role.
+        if (Installation::AcrescentaUsuarioRelatorios())
+            std::cout << "Usuário do banco dos relatórios acrescentado a " << Installation::FilePath() << "\n";
         return 0;
     }
     Installation::Create();
@@ -81,41 +94,149 @@ int Servidor(const std::map<std::string, std::string>& o) {
     d.Porta = Required(o, "porta");
     d.Banco = Required(o, "banco");
     d.Usuario = Required(o, "usuario");
+    // The installation's password is the program role's: it never goes with the superuser's name.
+    if (d.Usuario == "postgres") throw Exception("o usuário do programa não pode ser o superusuário do servidor");
     GravaArquivoServidor(ArquivoServidor(), d);
     return 0;
 }
 
-int SenhaBanco(const std::map<std::string, std::string>& o) {
+// One connection of the set-up, closed at the end of its scope.
+class ConexaoSetup {
+public:
+    ConexaoSetup(const std::string& host, const std::string& port, const std::string& user, const std::string& db) {
+        const char* keys[] = {"host", "port", "user", "dbname", "connect_timeout", nullptr};
+        const char* values[] = {host.c_str(), port.c_str(), user.c_str(), db.c_str(), "10", nullptr};
+        c_ = PQconnectdbParams(keys, values, 0);
+        if (PQstatus(c_) != CONNECTION_OK) {
+            const std::string err = PQerrorMessage(c_);
+            PQfinish(c_);
+            throw Exception("não foi possível conectar ao banco " + db + ": " + err);
+        }
+        Executa("SET client_min_messages = warning");
+    }
+    ~ConexaoSetup() { PQfinish(c_); }
+    ConexaoSetup(const ConexaoSetup&) = delete;
+    ConexaoSetup& operator=(const ConexaoSetup&) = delete;
+
+    // The rows of the first column (a statement of our own; values as parameters).
+    std::vector<std::string> Executa(const std::string& sql, const std::vector<std::string>& valores = {}) {
+        std::vector<const char*> p;
+        for (const auto& v : valores) p.push_back(v.c_str());
+        PGresult* r = PQexecParams(c_, sql.c_str(), int(p.size()), nullptr, p.data(), nullptr, nullptr, 0);
+        const ExecStatusType st = PQresultStatus(r);
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+            const std::string err = PQresultErrorMessage(r);
+            PQclear(r);
+            throw Exception(err);
+        }
+        std::vector<std::string> linhas;
+        if (st == PGRES_TUPLES_OK && PQnfields(r) > 0)
+            for (int i = 0; i < PQntuples(r); ++i) linhas.emplace_back(PQgetvalue(r, i, 0));
+        PQclear(r);
+        return linhas;
+    }
+    std::string Identificador(const std::string& nome) {
+        char* q = PQescapeIdentifier(c_, nome.c_str(), nome.size());
+        std::string s = q;
+        PQfreemem(q);
+        return s;
+    }
+    std::string Literal(const std::string& valor) {
+        char* q = PQescapeLiteral(c_, valor.c_str(), valor.size());
+        std::string s = q;
+        PQfreemem(q);
+        return s;
+    }
+    // The SCRAM verifier of the role's password, as an SQL literal: the password itself never
+    // reaches the server or its logs.
+    std::string Verificador(const std::string& papel, const std::string& senha) {
+        char* v = PQencryptPasswordConn(c_, senha.c_str(), papel.c_str(), "scram-sha-256");
+        if (!v) throw Exception(std::string("não foi possível preparar a senha: ") + PQerrorMessage(c_));
+        std::string s = Literal(v);
+        PQfreemem(v);
+        return s;
+    }
+
+private:
+    PGconn* c_ = nullptr;
+};
+
+// The server's roles whose members read or write its files, run its programs or signal other
+// sessions: the program's roles are never members.
+const char* const kPapeisDoServidor[] = {"pg_execute_server_program", "pg_read_server_files",
+                                        "pg_write_server_files", "pg_signal_backend"};
+
+// A login role with no power beyond its own objects, `senha` as its password, and no membership in
+// the server's roles nor in `fora` (the program's role, for the reports' one).
+void DefinePapel(ConexaoSetup& c, const std::string& papel, const std::string& senha, const std::string& fora = {}) {
+    const std::string id = c.Identificador(papel);
+    const std::string atributos =
+        " LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE NOREPLICATION NOBYPASSRLS INHERIT PASSWORD " +
+        c.Verificador(papel, senha);
+    if (c.Executa("select 1 from pg_roles where rolname = $1", {papel}).empty())
+        c.Executa("CREATE ROLE " + id + atributos);
+    else
+        c.Executa("ALTER ROLE " + id + atributos);
+    std::vector<std::string> grupos(std::begin(kPapeisDoServidor), std::end(kPapeisDoServidor));
+    if (!fora.empty()) grupos.push_back(fora);
+    for (const auto& g : grupos)
+        if (!c.Executa("select 1 from pg_auth_members m join pg_roles r on r.oid = m.roleid join pg_roles u on"
+                       " u.oid = m.member where r.rolname = $1 and u.rolname = $2",
+                       {g, papel})
+                 .empty())
+            c.Executa("REVOKE " + c.Identificador(g) + " FROM " + id);
+}
+
+int Banco(const std::map<std::string, std::string>& o) {
     UseFolder(o);
-    const std::string user = Required(o, "usuario");
-    const char* keys[] = {"host", "port", "user", "dbname", "connect_timeout", nullptr};
-    const std::string host = Required(o, "host"), port = Required(o, "porta");
-    const char* values[] = {host.c_str(), port.c_str(), user.c_str(), "postgres", "10", nullptr};
-    PGconn* c = PQconnectdbParams(keys, values, 0);
-    if (PQstatus(c) != CONNECTION_OK) {
-        std::string err = PQerrorMessage(c);
-        PQfinish(c);
-        throw Exception("não foi possível conectar ao banco: " + err);
-    }
-    const std::string senha = Installation::SenhaPadraoBanco();
-    char* verifier = PQencryptPasswordConn(c, senha.c_str(), user.c_str(), "scram-sha-256");
-    if (!verifier) {
-        std::string err = PQerrorMessage(c);
-        PQfinish(c);
-        throw Exception("não foi possível preparar a senha: " + err);
-    }
-    char* literal = PQescapeLiteral(c, verifier, std::strlen(verifier));
-    char* ident = PQescapeIdentifier(c, user.c_str(), user.size());
-    PQfreemem(verifier);
-    const std::string sql = std::string("ALTER ROLE ") + ident + " PASSWORD " + literal;
-    PQfreemem(literal);
-    PQfreemem(ident);
-    PGresult* r = PQexec(c, sql.c_str());
-    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-    std::string err = ok ? "" : PQresultErrorMessage(r);
-    PQclear(r);
-    PQfinish(c);
-    if (!ok) throw Exception("não foi possível definir a senha do banco: " + err);
+    const std::string host = Required(o, "host"), port = Required(o, "porta"), banco = Required(o, "banco");
+    const std::string usuario = Required(o, "usuario");
+    const std::string admin = o.count("admin") ? o.at("admin") : "postgres";
+    const InstallationSettings inst = Installation::Load();
+    if (inst.UsuarioRelatorios.empty())
+        throw Exception("o arquivo de instalação não tem o usuário dos relatórios: rode \"vantre-setup instalacao\"");
+    if (usuario == inst.UsuarioRelatorios) throw Exception("o usuário do programa não pode ser o dos relatórios");
+
+    ConexaoSetup adm(host, port, admin, "postgres");
+    // The server's own superuser cannot become the program's role (a role made superuser by hand
+    // is demoted below).
+    if (usuario == admin || !adm.Executa("select 1 from pg_roles where rolname = $1 and oid = 10", {usuario}).empty())
+        throw Exception("o usuário do programa não pode ser o superusuário do servidor");
+    DefinePapel(adm, usuario, inst.SenhaPadraoBanco);
+    DefinePapel(adm, inst.UsuarioRelatorios, inst.SenhaRelatorios, usuario);
+    const std::string dono = adm.Identificador(usuario), leitor = adm.Identificador(inst.UsuarioRelatorios);
+    const std::string bd = adm.Identificador(banco);
+    if (adm.Executa("select 1 from pg_database where datname = $1", {banco}).empty())
+        adm.Executa("CREATE DATABASE " + bd + " OWNER " + dono);
+    else
+        adm.Executa("ALTER DATABASE " + bd + " OWNER TO " + dono);
+    adm.Executa("REVOKE ALL ON DATABASE " + bd + " FROM PUBLIC");
+    adm.Executa("GRANT CONNECT, TEMPORARY ON DATABASE " + bd + " TO " + dono);
+    adm.Executa("GRANT CONNECT ON DATABASE " + bd + " TO " + leitor);
+
+    // Inside the database: its schema and everything in it pass to the program's role (an existing
+    // database made by the superuser is handed over); the reports' role reads every table.
+    ConexaoSetup db(host, port, admin, banco);
+    db.Executa("ALTER SCHEMA public OWNER TO " + dono);
+    const char* const objetos =
+        "select case c.relkind when 'S' then 'SEQUENCE' when 'v' then 'VIEW' when 'm' then 'MATERIALIZED VIEW'"
+        " when 'f' then 'FOREIGN TABLE' else 'TABLE' end || ' ' || quote_ident(n.nspname) || '.' || quote_ident(c.relname)"
+        " from pg_class c join pg_namespace n on n.oid = c.relnamespace"
+        " where n.nspname = 'public' and c.relkind in ('r', 'p', 'v', 'm', 'S', 'f')"
+        " and pg_get_userbyid(c.relowner) <> $1"
+        " and not exists (select 1 from pg_depend d where d.objid = c.oid and d.deptype in ('a', 'i'))"
+        " union all select 'FUNCTION ' || p.oid::regprocedure::text from pg_proc p join pg_namespace n on"
+        " n.oid = p.pronamespace where n.nspname = 'public' and p.prokind = 'f'"
+        " and pg_get_userbyid(p.proowner) <> $1"
+        " union all select 'TYPE ' || quote_ident(n.nspname) || '.' || quote_ident(t.typname) from pg_type t join"
+        " pg_namespace n on n.oid = t.typnamespace where n.nspname = 'public' and t.typtype in ('c', 'd', 'e')"
+        " and pg_get_userbyid(t.typowner) <> $1"
+        " and not exists (select 1 from pg_class c where c.oid = t.typrelid and c.relkind <> 'c')";
+    for (const auto& objeto : db.Executa(objetos, {usuario})) db.Executa("ALTER " + objeto + " OWNER TO " + dono);
+    db.Executa("REVOKE ALL ON SCHEMA public FROM PUBLIC");
+    db.Executa("GRANT USAGE ON SCHEMA public TO " + leitor);
+    db.Executa("GRANT SELECT ON ALL TABLES IN SCHEMA public TO " + leitor);
+    db.Executa("ALTER DEFAULT PRIVILEGES FOR ROLE " + dono + " IN SCHEMA public GRANT SELECT ON TABLES TO " + leitor);
     return 0;
 }
 
@@ -162,7 +283,7 @@ int HashSenha() {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "uso: vantre-setup instalacao|servidor|senha-banco|modulos|texto|impressora|hash-senha|versao [opções]\n");
+        std::fprintf(stderr, "uso: vantre-setup instalacao|servidor|banco|modulos|texto|impressora|hash-senha|versao [opções]\n");
         return 2;
     }
     const std::string cmd = argv[1];
@@ -175,7 +296,7 @@ int main(int argc, char** argv) {
         const auto o = Options(argc, argv, 2);
         if (cmd == "instalacao") return Instalacao(o);
         if (cmd == "servidor") return Servidor(o);
-        if (cmd == "senha-banco") return SenhaBanco(o);
+        if (cmd == "banco") return Banco(o);
         if (cmd == "modulos") return Modulos(o);
         if (cmd == "impressora") return Impressora(o);
         if (cmd == "texto") return Texto(o);

@@ -207,8 +207,10 @@ void ParseDataPacket(std::string_view bytes, TMemDataSet& ds) {
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     std::unique_ptr<xmlDoc, XmlDocFree> doc(xmlReadMemory(text.data(), int(text.size()), nullptr, parseAs, options));
     if (!doc) {
+        // The parser's own text is English: the operator reads where the file breaks.
         const xmlError* e = xmlGetLastError();
-        Bad(e && e->message ? Trim(e->message) : std::string("XML malformado"));
+        Bad(e && e->line > 0 ? "o XML está malformado ou incompleto (linha " + std::to_string(e->line) + ")"
+                             : std::string("o XML está malformado ou incompleto"));
     }
     if (doc->intSubset || doc->extSubset) Bad("declarações de documento (DTD) não são aceitas");
     xmlNode* root = xmlDocGetRootElement(doc.get());

@@ -17,6 +17,10 @@ constexpr const char* kSection = "INSTALACAO";
 constexpr const char* kScrambler = "CHAVE_EMBARALHAMENTO";
 constexpr const char* kPassword = "SENHA_BANCO";
 constexpr const char* kBusinessKey = "CHAVE_NEGOCIO";
+constexpr const char* kReportUser = "USUARIO_RELATORIOS";
+constexpr const char* kReportPassword = "SENHA_RELATORIOS";
+constexpr const char* kDefaultReportUser = "vantre_relatorios";
+constexpr std::string_view kPasswordAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr size_t kScramblerLength = 94;
 constexpr size_t kBusinessKeyBytes = 32;
 
@@ -44,6 +48,15 @@ std::string Problem(const InstallationSettings& s) {
     for (unsigned char c : s.SenhaPadraoBanco)
         if (c < 32 || c == '"') return "a senha padrão do banco de dados tem caracteres não permitidos";
     if (s.ChaveNegocio.size() != kBusinessKeyBytes) return "a chave do negócio deve ter 32 bytes";
+    if (s.UsuarioRelatorios.empty() != s.SenhaRelatorios.empty())
+        return "o usuário e a senha do banco dos relatórios devem vir juntos";
+    for (size_t i = 0; i < s.UsuarioRelatorios.size(); ++i) {
+        const char c = s.UsuarioRelatorios[i];
+        if (!((c >= 'a' && c <= 'z') || c == '_' || (i > 0 && c >= '0' && c <= '9')) || i >= 63)
+            return "o usuário do banco dos relatórios só pode ter letras minúsculas, dígitos e \"_\"";
+    }
+    for (unsigned char c : s.SenhaRelatorios)
+        if (c < 32 || c == '"') return "a senha do banco dos relatórios tem caracteres não permitidos";
     return "";
 }
 
@@ -87,6 +100,8 @@ InstallationSettings Installation::Load() {
     s.ChaveEmbaralhamento = Unquoted(ini.ReadString(kSection, kScrambler, ""));
     s.SenhaPadraoBanco = Unquoted(ini.ReadString(kSection, kPassword, ""));
     if (!DecodeBase64(ini.ReadString(kSection, kBusinessKey, ""), s.ChaveNegocio)) s.ChaveNegocio.clear();
+    s.UsuarioRelatorios = Unquoted(ini.ReadString(kSection, kReportUser, ""));
+    s.SenhaRelatorios = Unquoted(ini.ReadString(kSection, kReportPassword, ""));
     if (const std::string p = Problem(s); !p.empty())
         throw EInstalacao("O arquivo de instalação \"" + path + "\" está danificado: " + p + ".");
     g_cachedPath = path;
@@ -99,9 +114,10 @@ InstallationSettings Installation::Load() {
 InstallationSettings Installation::RandomSettings() {
     InstallationSettings s;
     s.ChaveEmbaralhamento = RandomText(kScramblerLength, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ");
-    s.SenhaPadraoBanco =
-        RandomText(24, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    s.SenhaPadraoBanco = RandomText(24, kPasswordAlphabet);
     s.ChaveNegocio = RandomBytes(kBusinessKeyBytes);
+    s.UsuarioRelatorios = kDefaultReportUser;
+    s.SenhaRelatorios = RandomText(24, kPasswordAlphabet);
     return s;
 }
 
@@ -123,9 +139,39 @@ void Installation::Create(const InstallationSettings& values) {
     ini.WriteString(kSection, kScrambler, Quoted(values.ChaveEmbaralhamento));
     ini.WriteString(kSection, kPassword, Quoted(values.SenhaPadraoBanco));
     ini.WriteString(kSection, kBusinessKey, EncodeBase64(values.ChaveNegocio));
+    if (!values.UsuarioRelatorios.empty()) {
+        ini.WriteString(kSection, kReportUser, Quoted(values.UsuarioRelatorios));
+        ini.WriteString(kSection, kReportPassword, Quoted(values.SenhaRelatorios));
+    }
     if (!WriteFileAtomically(path, ini.GetText(), 0600, true))
         throw EInstalacao("O arquivo de instalação \"" + path +
                           "\" já existe e não foi substituído: ele guarda a chave do negócio.");
+}
+
+bool Installation::AcrescentaUsuarioRelatorios() {
+    const InstallationSettings atual = Load();  // a damaged file is reported, never rewritten
+    if (!atual.UsuarioRelatorios.empty()) return false;
+    const std::string path = FilePath();
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes, nullptr, 64 * 1024))
+        throw EInstalacao("O arquivo de instalação \"" + path + "\" foi removido durante a leitura.");
+    TMemIniFile ini;
+    ini.SetText(bytes);
+    ini.WriteString(kSection, kReportUser, Quoted(kDefaultReportUser));
+    ini.WriteString(kSection, kReportPassword, Quoted(RandomText(24, kPasswordAlphabet)));
+    WriteFileAtomically(path, ini.GetText(), 0600);
+    return true;
+}
+
+bool Installation::CorrigePermissoes() {
+    const std::string path = FilePath();
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || (st.st_mode & 077) == 0) return false;
+    if (chmod(path.c_str(), 0600) != 0)
+        throw EInstalacao("O arquivo de instalação \"" + path +
+                          "\" pode ser lido por outros usuários deste computador e suas permissões não puderam ser "
+                          "corrigidas.");
+    return true;
 }
 
 }  // namespace vantre

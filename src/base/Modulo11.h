@@ -18,4 +18,10 @@ int Modulo11Sum(std::string_view digits, std::initializer_list<int> weightsFromL
 // The usual check digit: 11 - (sum mod 11), where 10 and 11 give 0.
 int Modulo11Digit(std::string_view digits, int firstWeight = 2, int lastWeight = 9);
 
+// The same over the characters of the alphanumeric CNPJ and of the access keys that carry it:
+// each character 0-9 or A-Z (upper case) counts as its code minus 48, so 0-9 as themselves and
+// A as 17 ... Z as 42; every other character is skipped.
+int Modulo11SumAlnum(std::string_view chars, int firstWeight = 2, int lastWeight = 9);
+int Modulo11DigitAlnum(std::string_view chars, int firstWeight = 2, int lastWeight = 9);
+
 }  // namespace vantre

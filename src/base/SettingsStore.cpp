@@ -43,8 +43,13 @@ void Forget(const std::string& path) {
     g_cache.erase(path);
 }
 
-// The parsed file; nullptr when it does not exist.
-std::shared_ptr<const TMemDataSet> Parsed(const std::string& path) {
+// The files that cannot be read which the readers take as missing, each while its content stays
+// what it was when it was set aside.
+std::unordered_map<std::string, FileIdentity> g_ignorados;
+
+// The parsed file; nullptr when it does not exist, or, for a reader (`leitura`), when it is a
+// file set aside by IgnoraArquivoIlegivel that is still as it was.
+std::shared_ptr<const TMemDataSet> Parsed(const std::string& path, bool leitura = true) {
     FileIdentity id;
     if (!StatFile(path, id)) {
         Forget(path);
@@ -54,6 +59,8 @@ std::shared_ptr<const TMemDataSet> Parsed(const std::string& path) {
         std::lock_guard lock(g_cacheMutex);
         auto it = g_cache.find(path);
         if (it != g_cache.end() && it->second.id == id) return it->second.data;
+        if (leitura)
+            if (auto ig = g_ignorados.find(path); ig != g_ignorados.end() && ig->second == id) return nullptr;
     }
     std::string bytes;
     if (!ReadWholeFile(path, bytes, &id, DataPacketSizeLimit)) return nullptr;
@@ -132,7 +139,7 @@ void Write(const std::string& chave, const std::string& arquivo,
     const std::string nome = UpperCase(chave);
     const auto lock = LockOf(arquivo);
     std::lock_guard guard(*lock);
-    const auto current = Parsed(arquivo);
+    const auto current = Parsed(arquivo, false);
     if (!current)
         throw EDatabaseError("O arquivo de configuração \"" + arquivo + "\" não existe: nada foi gravado.");
     TMemDataSet ds = *current;
@@ -153,6 +160,24 @@ void SetColumn(TMemDataSet& ds, int row, const std::string& nome, const char* co
 }
 
 }  // namespace
+
+bool ArquivoDadosLegivel(const std::string& arquivo, std::string& motivo) {
+    motivo.clear();
+    try {
+        Parsed(arquivo, false);
+        return true;
+    } catch (const Exception& e) {
+        motivo = e.Message();
+        return false;
+    }
+}
+
+void IgnoraArquivoIlegivel(const std::string& arquivo) {
+    FileIdentity id;
+    if (!StatFile(arquivo, id)) return;
+    std::lock_guard lock(g_cacheMutex);
+    g_ignorados[arquivo] = id;
+}
 
 std::string LerTextoXML(const std::string& chave, const std::string& arquivo, const std::string& padrao) {
     const std::string nome = UpperCase(chave);
@@ -237,7 +262,8 @@ std::string LerTextoExato(const std::string& nome, const std::string& arquivo, c
 }
 
 bool CarregaArquivoDados(const std::string& arquivo, TMemDataSet& ds) {
-    const auto current = Parsed(arquivo);
+    // A whole-file reader is a writer's first step: a file set aside is refused, never replaced.
+    const auto current = Parsed(arquivo, false);
     if (!current) return false;
     TMemDataSet out = *current;
     const int nome = out.FieldIndex("NOME"), texto = out.FieldIndex("TEXTO");

@@ -21,6 +21,14 @@ void GravaTextoXML(const std::string& chave, const std::string& valor, const std
 void GravaNumeroXML(const std::string& chave, int valor, const std::string& arquivo);
 void GravaLogicoXML(const std::string& chave, bool valor, const std::string& arquivo);
 
+// True when the file is missing or can be read; false, with the reason (and the file's path), when
+// it cannot (truncated, not a settings file, a DTD ...).
+bool ArquivoDadosLegivel(const std::string& arquivo, std::string& motivo);
+// A file that cannot be read and that the program goes on without: while its content stays what
+// it is now, readers give their defaults as for a missing file; writers still refuse it, so it is
+// never overwritten (a copy put in its place is read again).
+void IgnoraArquivoIlegivel(const std::string& arquivo);
+
 // <program folder>/CONF/CONFIGURACAO.XML: the file callers pass for workstation keys.
 std::string ArquivoConfiguracao();
 

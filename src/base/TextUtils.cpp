@@ -116,14 +116,26 @@ bool InteiroNaLista(int valor, std::initializer_list<int> lista) {
 VariantArray ArrayVariant(std::initializer_list<Variant> valores) { return VariantArray(valores); }
 
 std::string AplicaMascara(std::string_view mascara, std::string_view texto) {
-    const std::string digitos = SomenteNumeros(texto);
-    if (mascara.empty()) return digitos;
+    if (mascara.empty()) return SomenteNumeros(texto);
+    // With an "A" place the letters count too, in capitals; otherwise only the digits.
+    std::string fonte;
+    const bool letras = mascara.find('A') != std::string_view::npos;
+    for (char c : texto) {
+        if (c >= '0' && c <= '9')
+            fonte += c;
+        else if (letras && c >= 'a' && c <= 'z')
+            fonte += char(c - 'a' + 'A');
+        else if (letras && c >= 'A' && c <= 'Z')
+            fonte += c;
+    }
     std::string out;
     size_t next = 0;
     for (const char m : mascara) {
-        if (next >= digitos.size()) break;
         if (m == '9')
-            out += digitos[next++];
+            while (next < fonte.size() && (fonte[next] < '0' || fonte[next] > '9')) ++next;  // no letter here
+        if (next >= fonte.size()) break;
+        if (m == '9' || m == 'A')
+            out += fonte[next++];
         else
             out += m;
     }

@@ -42,9 +42,11 @@ bool InteiroNaLista(int valor, std::initializer_list<int> lista);
 // A variant array of the values given (parameter lists of ExecutaSQLParametros).
 VariantArray ArrayVariant(std::initializer_list<Variant> valores);
 
-// Lays the digits of `texto` into `mascara`: each "9" takes the next digit, every other mask
-// character is copied; the output stops where the digits run out. An empty mask keeps only the
-// digits. ("99999-999", "12345678") gives "12345-678"; with "1234" it gives "1234".
+// Lays the characters of `texto` into `mascara`: each "9" takes the next digit, each "A" the next
+// letter or digit (letters in capitals, as the alphanumeric CNPJ is written), every other mask
+// character is copied; the output stops where the characters run out. A letter where a "9" stands
+// is left out. An empty mask keeps only the digits. ("99999-999", "12345678") gives "12345-678";
+// with "1234" it gives "1234"; ("AA.AAA.AAA/AAAA-99", "12abc34501de35") gives "12.ABC.345/01DE-35".
 std::string AplicaMascara(std::string_view mascara, std::string_view texto);
 
 }  // namespace vantre

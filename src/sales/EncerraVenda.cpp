@@ -13,6 +13,7 @@
 #include "shell/db/Transacao.h"
 #include "shell/db/uProjeto.h"
 #include "shell/printing/ImpressoraPOS.h"
+#include "shell/venda/BloqueioVenda.h"
 #include "shell/venda/EmissaoFiscal.h"
 #include "shell/venda/IdNulo.h"
 #include "shell/venda/uCancelamento.h"
@@ -127,6 +128,7 @@ bool TEncerraVenda::Executa() {
     std::string erro;
     try {
         Inicio();
+        BloqueiaVenda();
         DesfazEncerramentoVenda();
         CalculaTotais();
         ValidaDesconto();
@@ -139,9 +141,18 @@ bool TEncerraVenda::Executa() {
         // unless the sale was closed already.
         try {
             if (bSucesso) {
-                GravaEncerramento();
-                EmiteDocumentoFiscal();
-                if (bSucesso) BaixaEstoqueVenda();
+                if (bSAT || bNFCe || bNFe || bECF) {
+                    RepeteGravacao([this] { GravaEncerramento(); });
+                    EmiteDocumentoFiscal();
+                    if (bSucesso) RepeteGravacao([this] { BaixaEstoqueVenda(); });
+                } else {
+                    RepeteGravacao([this] {
+                        GravaEncerramento();
+                        EmiteDocumentoFiscal();
+                        BaixaEstoqueVenda();
+                    });
+                }
+                if (encerrada_) ImprimeEncerramento();
             }
             AposEncerramento();
         } catch (...) {
@@ -155,8 +166,24 @@ bool TEncerraVenda::Executa() {
     transacao_.reset();  // a transaction left open by an error rolls back here
     if (!encerrada_) bSucesso = false;
     Final();
+    bloqueio_.reset();
     if (!erro.empty()) MessageBox(erro, "Vantre", DialogIcon::Error);
     return bSucesso;
+}
+
+void TEncerraVenda::RepeteGravacao(const std::function<void()>& passos) {
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            passos();
+            return;
+        } catch (const EPgError& e) {
+            // Only a transaction of ours still open is undone whole by the server: run it again.
+            if (!e.Conflito() || tentativa >= kTentativasConflito || !transacao_) throw;
+        }
+        transacao_.reset();
+        tela_.LimpaParcelas();
+        EsperaAntesDeRepetir(tentativa + 1);
+    }
 }
 
 // Step 0.
@@ -172,24 +199,47 @@ void TEncerraVenda::Inicio() {
     nro_venda_ = dados_.nro_venda;
 }
 
-// Step 1. A closed or cancelled sale is never reopened here: its closing is final.
+// Before step 1, whatever closing runs the steps: the sale held until the final block ended.
+void TEncerraVenda::BloqueiaVenda() {
+    bloqueio_ = std::make_unique<TBloqueioVenda>(ConexaoPadrao(), id_empresa_, id_venda_);
+    if (!bloqueio_->Bloqueia()) {
+        bloqueio_.reset();
+        Recusa(kMsgVendaEmEncerramento);
+    }
+}
+
+// Step 1, under the sale's hold: a closed or cancelled sale is never reopened here (its closing
+// is final), and the lines must be those the screen shows.
 void TEncerraVenda::DesfazEncerramentoVenda() {
     Marca(1);
     int situacao = -1;
-    BuscaValorInteiro(situacao, "select sit_001 from venda where ven_001=:venda and emp_001=:emp",
-                      {id_venda_, id_empresa_}, "", false);
+    double itens = 0;
+    {
+        TQuery q;
+        if (AbreSQL(q,
+                    "select v.sit_001, (select coalesce(sum(i.ite_005), 0) from vendaitem i where i.ven_001=v.ven_001"
+                    " and i.emp_001=v.emp_001 and i.sit_001=4) as itens from venda v where v.ven_001=:venda and"
+                    " v.emp_001=:emp",
+                    {id_venda_, id_empresa_})) {
+            situacao = q.FieldByName("sit_001").AsInteger();
+            itens = q.FieldByName("itens").AsFloat();
+        }
+    }
     if (situacao == 1) Recusa("Esta venda já foi encerrada!");
     if (situacao == 2) Recusa("Esta venda foi cancelada!");
-    if (situacao < 0) Recusa("Venda não encontrada!");
+    if (situacao < 0 || situacao == 3) Recusa("Venda não encontrada!");
+    if (std::fabs(itens - dados_.total_itens) > 0.005) {
+        // Another window or workstation changed the lines since the screen read them: the screen
+        // shows the total as it is now and the operator confirms again.
+        dados_.total_itens = itens;
+        tela_.CalculaValorPago();
+        Recusa(kMsgItensAlterados);
+    }
     pode_desfazer_ = true;
     try {
-        // A closing is removed whole; a second one (there should be none) goes the same way.
-        for (int i = 0; i < 5; ++i) {
-            int enc = 0;
-            if (!BuscaValorInteiro(enc, "select enc_001 from encerravenda where ven_001=:venda and emp_001=:emp limit 1",
-                                   {id_venda_, id_empresa_}, "", false))
-                break;
-            ::vantre::DesfazEncerramentoVenda(id_venda_);
+        // What an earlier run left of a closing is removed whole; a second one (there should be
+        // none) goes the same way.
+        for (int i = 0; i < 5 && ::vantre::DesfazEncerramentoVenda(id_venda_); ++i) {
         }
     } catch (const std::exception& e) {
         throw Exception(TextoErro(e));
@@ -651,7 +701,13 @@ void TEncerraVenda::GravaEncerramento() {
                       {id_venda_, id_empresa_}, "", false);
     if (situacao == 1 || situacao == 2) {
         pode_desfazer_ = false;
-        throw Exception("Esta venda já foi encerrada em outra estação!");
+        throw Exception(kMsgVendaJaEncerrada);
+    }
+    // The cash goes into a shift still open, whose row stays locked until the movements commit:
+    // the shift's closing waits for them, and a closing that comes after it writes nothing.
+    if (!BloqueiaCaixaAberto(ConexaoPadrao(), id_empresa_, dados_.id_caixa)) {
+        transacao_.reset();
+        Recusa(kMsgCaixaFechado);
     }
     // An authorised document of an earlier run already set the sale's number.
     if (!DocumentoJaAutorizado()) AtualizaNumeroCupom(id_venda_);
@@ -754,7 +810,9 @@ void TEncerraVenda::EmiteDocumentoFiscal() {
     Marca(165);
 }
 
-// Step 17: 17.1 to 17.3 and the card approvals kept, in one transaction; then the prints.
+// Step 17: 17.1 to 17.3 and the card approvals kept, in one transaction (the prints follow,
+// ImprimeEncerramento). The stock moves product by product in one order, so two closings that
+// share products take their balances' locks in the same order.
 void TEncerraVenda::BaixaEstoqueVenda() {
     Marca(17);
     if (!transacao_) transacao_ = std::make_unique<TTransacao>(ConexaoPadrao());
@@ -771,7 +829,7 @@ void TEncerraVenda::BaixaEstoqueVenda() {
                 "select i.mat_001, i.ite_001, i.ite_002, coalesce(m.id_setor, 0) as id_setor, coalesce(m.utiliza_combo, "
                 "false) as utiliza_combo from vendaitem i join materiais m on m.mat_001=i.mat_001 and m.emp_001=i.emp_001 "
                 "where i.ven_001=:venda and i.emp_001=:emp and i.sit_001 not in (0, 1, 2, 3) and i.ite_003 > 0.01 "
-                "order by i.ite_001",
+                "order by i.mat_001, i.ite_001",
                 {id_venda_, id_empresa_});
         for (q.First(); !q.Eof(); q.Next())
             linhas.push_back({q.FieldByName("mat_001").AsInteger(), q.FieldByName("ite_001").AsInteger(),
@@ -793,8 +851,6 @@ void TEncerraVenda::BaixaEstoqueVenda() {
     transacao_.reset();
     encerrada_ = true;
     Marca(175);
-
-    ImprimeEncerramento();
 }
 
 // 17.4 to 17.7: the sale is closed; a printing error is shown and undoes nothing.
@@ -855,9 +911,10 @@ void TEncerraVenda::Final() {
         tela_.Fecha();
     } else {
         DesfazAprovacoesTef();
-        if (pode_desfazer_) {
+        // Only the closing this run wrote (committed when a fiscal document was asked for).
+        if (pode_desfazer_ && id_encerravenda_ > 0) {
             try {
-                ::vantre::DesfazEncerramentoVenda(id_venda_);
+                ::vantre::DesfazEncerramentoVenda(id_venda_, id_encerravenda_);
             } catch (const std::exception& e) {
                 MessageBox(TextoErro(e), "Vantre", DialogIcon::Error);
             }

@@ -163,6 +163,7 @@ struct AprovacaoTef {
     RespostaCartao resposta;
 };
 
+class TBloqueioVenda;
 class TTransacao;
 
 // btConfirmaClick of a closing screen: one object per press of "Confirma".
@@ -175,11 +176,21 @@ public:
     // show their message and return false; a database or device error is shown as "Error: " +
     // message and returns false; whatever the closing wrote that is not final is removed.
     //
+    // Several workstations: from step 1 to the end of the final block the closing holds its sale
+    // exclusively (TBloqueioVenda, waiting at most 2 s: "Esta venda está sendo encerrada em outra
+    // estação!"), so no line or sale write of another workstation or window lands meanwhile and no
+    // second closing runs; under it step 1 reads the sale again (closed, cancelled, or lines that
+    // changed since the screen read them are refused) and step 19 removes only what this run wrote.
+    // The cash movements are written with the shift's row locked while it is open ("O caixa foi
+    // fechado. Abra o caixa e confirme novamente."), so the shift's closing waits for them.
+    //
     // Transactions: nothing durable is written before the card step but each card approval (its
     // own statement, the moment the manager approves). Without a fiscal document the closing rows
     // (step 15) and the sale's close with its stock exits (step 17) are one transaction; with one,
     // step 15 commits before the emission, the emission records its own result, and step 17 is one
-    // transaction after it. Runs on ConexaoPadrao() with no transaction open.
+    // transaction after it. A transaction the server undoes for a conflict with another session (a
+    // deadlock over stock balances ...) runs again, a bounded few times. Runs on ConexaoPadrao()
+    // with no transaction open.
     //
     // A run cut off (crash, power) leaves the sale as before, closed whole, or with what an
     // external step recorded: card approvals ("A" in venda_transacao_tef, taken over by the next
@@ -222,7 +233,7 @@ protected:
     virtual void AtualizaNumeroCupom(int id_venda);
     virtual void GravaReceberFiado();        // 15.7
     virtual void EmiteDocumentoFiscal();     // 16
-    virtual void BaixaEstoqueVenda();        // 17
+    virtual void BaixaEstoqueVenda();        // 17.1 to 17.3, committed
     virtual void ExcluiVendasImportadas() {} // 17: the checkout's merged sales, inside the transaction
     virtual void ImprimeEncerramento();      // 17.4 to 17.7, after the commit
     virtual void AposEncerramento();         // 18
@@ -242,6 +253,11 @@ protected:
     // Undoes through the manager the approvals of this run that no closing kept ("D").
     void DesfazAprovacoesTef();
     void Marca(int passo);
+    // Takes the sale's hold (between steps 0 and 1, not a step a derived closing replaces).
+    void BloqueiaVenda();
+    // Runs `passos` (steps that write in transacao_) again while the server undoes them for a
+    // conflict with another session, a bounded few times; the receipt's payment list starts again.
+    void RepeteGravacao(const std::function<void()>& passos);
 
     // State of one run.
     int id_venda_ = 0, nro_venda_ = 0, id_empresa_ = 0;
@@ -268,6 +284,8 @@ protected:
     // Step 17 committed: the sale is closed, nothing after it undoes the closing.
     bool encerrada_ = false;
     std::unique_ptr<TTransacao> transacao_;
+    // The sale held from step 1 to the end of the final block.
+    std::unique_ptr<TBloqueioVenda> bloqueio_;
 
 private:
     std::map<int, FormaPagamentoFechamento> formas_;

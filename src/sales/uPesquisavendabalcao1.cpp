@@ -6,6 +6,7 @@
 #include "base/Dialogs.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/uProjeto.h"
+#include "shell/venda/BloqueioVenda.h"
 #include "ui/DataGrid.h"
 #include "ui/EventBoundary.h"
 
@@ -47,13 +48,19 @@ void TfrmPesquisavendabalcao1::btFinalizarVendaClick() {
     } else if (MessageBox("Deseja realmente retornar a essa venda?", "Atenção", DialogIcon::Question,
                           DialogButtons::YesNo) == DialogResult::Yes) {
         if (cxGrid1->CurrentRow() >= 0) qrVenda.SetRecNo(cxGrid1->CurrentRow());
-        // Only while it is still parked: two workstations never take up the same sale.
-        if (ExecutaSQLParametros("update venda set sit_001=0 where ven_001=:ven_001 and emp_001=:emp_001 and sit_001=21",
-                                 VariantArray{qrVenda.FieldByName("ven_001").AsInteger(),
-                                              qrVenda.FieldByName("emp_001").AsInteger()}) == 1)
+        // Only while it is still parked and no closing holds it: two workstations never take up the
+        // same sale.
+        const int venda = qrVenda.FieldByName("ven_001").AsInteger(), emp = qrVenda.FieldByName("emp_001").AsInteger();
+        try {
+            EscreveVenda(ConexaoPadrao(), emp, venda, [&] {
+                if (ExecutaSQLParametros("update venda set sit_001=0 where ven_001=:ven_001 and emp_001=:emp_001 and "
+                                         "sit_001=21",
+                                         VariantArray{venda, emp}) != 1)
+                    throw EVendaRecusada(true, "Esta venda não está mais em espera!");
+            });
             Tag = 1;
-        else
-            MessageBox("Esta venda não está mais em espera!", "Atenção", DialogIcon::Information);
+        } catch (const EVendaRecusada&) {
+        }
     }
     done(Tag == 1 ? 1 : 2);
 }

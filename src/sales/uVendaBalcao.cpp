@@ -38,9 +38,11 @@
 #include "shell/forms/Telas.h"
 #include "shell/menu/uMenu.h"
 #include "shell/printing/ImpressoraPOS.h"
+#include "shell/venda/BloqueioVenda.h"
 #include "shell/venda/uCancelamento.h"
 #include "shell/venda/uEstoque.h"
 #include "shell/venda/uPrecos.h"
+#include "shell/venda/uVenda.h"
 #include "ui/DataGrid.h"
 #include "ui/Edits.h"
 #include "ui/EventBoundary.h"
@@ -56,7 +58,61 @@ void Atencao(const std::string& texto, DialogIcon icone = DialogIcon::Informatio
 
 bool PodeFocar(QWidget* w) { return w->isEnabled() && w->focusPolicy() != Qt::NoFocus; }
 
+// The line's sale, still being entered: the condition of the line insert over its group's values.
+const char* const kCondicaoItemVenda =
+    "exists (select 1 from venda v where v.emp_001 = $1 and v.ven_001 = $2 and v.sit_001 = 0)";
+
 }  // namespace
+
+int GravaItemVenda(TConexao& conexao, int id_empresa, int id_venda, int nro_item, const ValoresColunas& colunas) {
+    const ValoresColunas grupo{{"emp_001", id_empresa}, {"ven_001", id_venda}};
+    if (nro_item <= 0)
+        return ConfereEscritaVenda(
+            int(InsereComProximoId(conexao, "vendaitem", "ite_001", grupo, colunas, kCondicaoItemVenda)));
+    ValoresColunas todas = grupo;
+    todas.emplace_back("ite_001", nro_item);
+    todas.insert(todas.end(), colunas.begin(), colunas.end());
+    std::string nomes, valores;
+    VariantArray parametros;
+    for (const auto& [coluna, valor] : todas) {
+        nomes += (nomes.empty() ? "" : ", ") + coluna;
+        valores += (valores.empty() ? ":" : ", :") + coluna;
+        parametros.push_back(valor);
+    }
+    parametros.push_back(id_empresa);
+    parametros.push_back(id_venda);
+    ConfereEscritaVenda(ExecutaSQLParametros(
+        "insert into vendaitem (" + nomes + ") select " + valores +
+            " where exists (select 1 from venda v where v.emp_001 = :emp_venda and v.ven_001 = :id_venda and " +
+            kVendaEmDigitacao + ")",
+        parametros, conexao));
+    return nro_item;
+}
+
+double PostaVendaBalcao(TConexao& conexao, int id_empresa, int id_venda, const ClienteVenda* cliente,
+                        double& total_venda) {
+    VariantArray parametros{id_empresa, id_venda};
+    std::string colunas;
+    if (cliente) {
+        colunas = "cli_001 = :cli_001, cpf_cliente = :cpf_cliente, nome_cliente = :nome_cliente, ";
+        auto texto = [](const std::string& s) { return s.empty() ? Variant(Null) : Variant(s); };
+        parametros.insert(parametros.end(),
+                          {cliente->id_cliente, texto(cliente->cpf_cliente), texto(cliente->nome_cliente)});
+    }
+    parametros.push_back(id_venda);
+    parametros.push_back(id_empresa);
+    TQuery q(conexao);
+    ConfereEscritaVenda(AbreSQL(
+        q,
+        "with itens as (select coalesce(sum(i.ite_005), 0) as total from vendaitem i where i.emp_001 = :emp_itens"
+        " and i.ven_001 = :venda_itens and i.sit_001 = 4)"
+        " update venda set " + colunas + "ven_009 = coalesce(ven_008, 0) + itens.total - coalesce(ven_007, 0)"
+        " from itens where ven_001 = :id_venda and emp_001 = :id_empresa and " + kVendaEmDigitacao +
+        " returning venda.ven_009, itens.total",
+        parametros) ? 1 : 0);
+    total_venda = q.FieldByName("ven_009").AsFloat();
+    return q.FieldByName("total").AsFloat();
+}
 
 // ---------------------------------------------------------------- creation
 
@@ -373,21 +429,47 @@ void TfrmVendaBalcao::LeVenda() {
     MostraTotais();
 }
 
-void TfrmVendaBalcao::PostaVenda() {
-    if (!emEdicao_) return;
-    const Venda& v = venda_;
-    auto texto = [](const std::string& s) { return s.empty() ? Variant(Null) : Variant(s); };
-    ExecutaSQLParametros(
-        "update venda set ven_002=:ven_002, cli_001=:cli_001, sit_001=:sit_001, usu_001_1=:usu_001_1,"
-        " dat_001_1=:dat_001_1, ven_009=:ven_009, ven_024=:ven_024, ven_007=:ven_007, ven_008=:ven_008,"
-        " id_caixa_abertura=:id_caixa_abertura, ven_027=:ven_027, cpf_cliente=:cpf_cliente,"
-        " b_taxa_entrega=:b_taxa_entrega, terminal_abertura=:terminal_abertura, ven_029=:ven_029,"
-        " nome_cliente=:nome_cliente where ven_001=:ven_001 and emp_001=:emp_001",
-        VariantArray{v.venda_orcamento, v.id_cliente, v.sit_001, v.usu_001_1,
-                     v.data_cadastro == TDateTime() ? Variant(Null) : Variant(v.data_cadastro), v.total_venda,
-                     v.tipo_venda, v.desconto, v.acrescimo, v.id_caixa_abertura, texto(v.observacao),
-                     texto(v.cpf_cliente), v.b_taxa_entrega, v.terminal_abertura, v.nro_venda, texto(v.nome_cliente),
-                     v.ven_001, v.emp_001});
+bool TfrmVendaBalcao::PostaVenda() {
+    if (!emEdicao_) return false;
+    const ClienteVenda cliente{venda_.id_cliente, venda_.cpf_cliente, venda_.nome_cliente};
+    double total_itens = venda_.total_itens, total_venda = venda_.total_venda;
+    if (!EscreveVendaAtual([&] {
+            total_itens = PostaVendaBalcao(ConexaoPadrao(), venda_.emp_001, venda_.ven_001,
+                                           cliente_alterado_ ? &cliente : nullptr, total_venda);
+        }))
+        return false;
+    cliente_alterado_ = false;
+    total_gravado_ = false;
+    venda_.total_itens = total_itens;
+    venda_.total_venda = total_venda;
+    return true;
+}
+
+bool TfrmVendaBalcao::EscreveVendaAtual(const std::function<void()>& escrita) {
+    try {
+        EscreveVenda(ConexaoPadrao(), venda_.emp_001, venda_.ven_001, escrita);
+        return true;
+    } catch (const EVendaRecusada& e) {
+        // Closed or cancelled at another workstation or window: this screen no longer holds it.
+        if (e.Encerrada()) FechaVenda();
+        return false;
+    }
+}
+
+bool TfrmVendaBalcao::ExcluiVendaVazia() {
+    return EscreveVendaAtual([this] {
+        if (ExecutaSQLParametros("delete from venda where ven_001=:id_venda and emp_001=:emp and sit_001=0 and not"
+                                 " exists (select 1 from vendaitem i where i.emp_001 = venda.emp_001 and"
+                                 " i.ven_001 = venda.ven_001)",
+                                 VariantArray{venda_.ven_001, venda_.emp_001}) == 1)
+            return;
+        int situacao = -1;
+        BuscaValorInteiro(situacao, "select sit_001 from venda where ven_001=:id and emp_001=:emp",
+                          {venda_.ven_001, venda_.emp_001}, "", false);
+        // Still being entered: a line came from another window meanwhile, and the sale stays.
+        if (situacao == svEmDigitacao) throw EVendaRecusada(false, kMsgItensAlterados);
+        throw EVendaRecusada(true);
+    });
 }
 
 void TfrmVendaBalcao::FechaVenda() {
@@ -396,6 +478,7 @@ void TfrmVendaBalcao::FechaVenda() {
     qrVendaItemOpcional.Close();
     emEdicao_ = false;
     venda_ = {};
+    cliente_alterado_ = total_gravado_ = false;
     FechaProduto();
     AtualizaItens();
     MostraTotais();
@@ -463,9 +546,10 @@ void TfrmVendaBalcao::MostraTotais() {
 
 void TfrmVendaBalcao::AtualizaTotalVenda() {
     if (!emEdicao_) return;
-    venda_.total_itens = TotalItensVenda(venda_.ven_001);
-    venda_.total_venda = venda_.acrescimo + venda_.total_itens - venda_.desconto;
-    PostaVenda();
+    if (total_gravado_)
+        total_gravado_ = false;  // the line insert just stored it
+    else
+        PostaVenda();
     MostraTotais();
 }
 
@@ -844,16 +928,7 @@ bool TfrmVendaBalcao::InsereVendaItem(int id_material, int nro_item, double qtde
                                       int item_fracionado) {
     (void)id_categoria;
     // 1.
-    if (!(qtde >= 0.001) || qtde > 999999) {
-        Atencao("Quantidade inválida!");
-        (PodeFocar(edQuantidade) ? edQuantidade : static_cast<QWidget*>(edCodProduto))->setFocus();
-        return false;
-    }
-    if (!(valor_unit > 0) || valor_unit > 99999999) {
-        Atencao("Valor unitário inválido!");
-        (PodeFocar(edValorUnitario) ? edValorUnitario : static_cast<QWidget*>(edCodProduto))->setFocus();
-        return false;
-    }
+    if (!ValidaValoresItem(qtde, valor_unit)) return false;
     // 3. The weekday promotion of the product.
     double desconto = 0, total = valor_total, desconto_promocao = 0;
     int tipo = 0;
@@ -878,30 +953,43 @@ bool TfrmVendaBalcao::InsereVendaItem(int id_material, int nro_item, double qtde
                                  {"quantidade_impressao", qtde},
                                  {"desconto", desconto},
                                  {"data_hora_lancamento", Clock::Now()}};
-    const ValoresColunas grupo{{"emp_001", venda_.emp_001}, {"ven_001", venda_.ven_001}};
-    if (nro_item <= 0) {
-        InsereComProximoId(ConexaoPadrao(), "vendaitem", "ite_001", grupo, colunas);
+    // Inside the write of a fractional item the part joins it; otherwise the line is a write of
+    // its own.
+    if (ConexaoPadrao().NivelTransacao() != 0) {
+        GravaItemVenda(ConexaoPadrao(), venda_.emp_001, venda_.ven_001, nro_item, colunas);
     } else {
-        ValoresColunas todas = grupo;
-        todas.emplace_back("ite_001", nro_item);
-        todas.insert(todas.end(), colunas.begin(), colunas.end());
-        std::string nomes, valores;
-        VariantArray parametros;
-        for (const auto& [coluna, valor] : todas) {
-            nomes += (nomes.empty() ? "" : ", ") + coluna;
-            valores += (valores.empty() ? ":" : ", :") + coluna;
-            parametros.push_back(valor);
-        }
-        ExecutaSQLParametros("insert into vendaitem (" + nomes + ") values (" + valores + ")", parametros);
-    }
-    // 4. What follows the insert does not undo it.
-    if (ConexaoPadrao().NivelTransacao() == 0) {
+        // The line and the sale's total from its lines are one write: the total shown is the one
+        // stored, and the next AtualizaTotalVenda writes it no second time.
+        double total_itens = 0, total_venda = 0;
+        if (!EscreveVendaAtual([&] {
+                GravaItemVenda(ConexaoPadrao(), venda_.emp_001, venda_.ven_001, nro_item, colunas);
+                total_itens = PostaVendaBalcao(ConexaoPadrao(), venda_.emp_001, venda_.ven_001, nullptr, total_venda);
+            }))
+            return false;
+        venda_.total_itens = total_itens;
+        venda_.total_venda = total_venda;
+        total_gravado_ = true;
+        // 4. What follows the insert does not undo it.
         vantre::AvisaEsoqueMinimo(id_material, "B", qtde, [](const std::string& chave) {
             return LerLogicoExato(chave, ArquivoConfiguracao(), false);
         });
         AtualizaItens();
     }
     b_flag_busca_valida = false;
+    return true;
+}
+
+bool TfrmVendaBalcao::ValidaValoresItem(double qtde, double valor_unit) {
+    if (!(qtde >= 0.001) || qtde > 999999) {
+        Atencao("Quantidade inválida!");
+        (PodeFocar(edQuantidade) ? edQuantidade : static_cast<QWidget*>(edCodProduto))->setFocus();
+        return false;
+    }
+    if (!(valor_unit > 0) || valor_unit > 99999999) {
+        Atencao("Valor unitário inválido!");
+        (PodeFocar(edValorUnitario) ? edValorUnitario : static_cast<QWidget*>(edCodProduto))->setFocus();
+        return false;
+    }
     return true;
 }
 
@@ -914,27 +1002,27 @@ void TfrmVendaBalcao::acInsereProdutoFracionadoExecute() {
     TfrmVendaItemFracionado dlg(this, bAlteraValorUnitarioItem && bAlteraValorUnitarioItemUsuario,
                                 bFracionadoMaiorValor, false);
     ExibeModal(dlg, "TfrmVendaItemFracionado");
-    // 3. Every part in one transaction: the base line number and the group under the lock of the
-    // sale's lines, so the parts are written all together or not at all.
-    if (dlg.Tag == 1) {
+    // 3. Every part in one write of the sale: the base line number and the group under the lock of
+    // the sale's lines, so the parts are written all together or not at all. Their bounds are
+    // checked first, so a refusal comes with nothing written and no transaction open.
+    if (dlg.Tag == 1 && emEdicao_) {
         TMemDataSet& partes = dlg.cdsItens;
-        bool gravado = true;
-        {
-            TTransacao t;
+        bool valido = true;
+        for (partes.First(); !partes.Eof() && valido; partes.Next())
+            valido = ValidaValoresItem(partes.FieldByName("quantidade").AsFloat(), partes.FieldByName("valor_unit").AsFloat());
+        const bool gravado = valido && EscreveVendaAtual([&] {
             const ValoresColunas grupo{{"emp_001", venda_.emp_001}, {"ven_001", venda_.ven_001}};
             const int base = int(ProximoIdBloqueado(ConexaoPadrao(), "vendaitem", "ite_001", grupo)) - 1;
             const int fracao = int(ProximoIdBloqueado(ConexaoPadrao(), "vendaitem", "item_fracionado", grupo));
-            for (partes.First(); !partes.Eof() && gravado; partes.Next()) {
+            for (partes.First(); !partes.Eof(); partes.Next()) {
                 auto f = [&partes](const char* n) { return partes.FieldByName(n); };
                 const std::string tamanho = f("tamanho").AsString();
-                gravado = InsereVendaItem(f("id_material").AsInteger(), base + f("nro_item").AsInteger(),
-                                          f("quantidade").AsFloat(), f("valor_unit").AsFloat(),
-                                          f("valor_fracionado").AsFloat(), tamanho, !tamanho.empty(),
-                                          f("observacao").AsString(), f("cod_impressora").AsInteger(),
-                                          f("id_categoria").AsInteger(), fracao);
+                InsereVendaItem(f("id_material").AsInteger(), base + f("nro_item").AsInteger(), f("quantidade").AsFloat(),
+                                f("valor_unit").AsFloat(), f("valor_fracionado").AsFloat(), tamanho, !tamanho.empty(),
+                                f("observacao").AsString(), f("cod_impressora").AsInteger(),
+                                f("id_categoria").AsInteger(), fracao);
             }
-            if (gravado) t.Commit();
-        }
+        });
         if (gravado)
             for (partes.First(); !partes.Eof(); partes.Next())
                 vantre::AvisaEsoqueMinimo(partes.FieldByName("id_material").AsInteger(), "B",
@@ -959,7 +1047,18 @@ bool TfrmVendaBalcao::VendaComItens() {
 }
 
 void TfrmVendaBalcao::AbreItensAcoes(int modo, int id_usuario, bool atualiza_total) {
-    AbreTelaModal("TfrmControleMesaItensAcoes", this, {venda_.ven_001, id_usuario, modo, false, false, 0});
+    const int id = venda_.ven_001;
+    const int resultado = AbreTelaModal("TfrmControleMesaItensAcoes", this, {id, id_usuario, modo, false, false, 0});
+    if (resultado != 1) {
+        // The dialog refused a sale closed or cancelled elsewhere, and said so: it leaves the screen.
+        int situacao = -1;
+        BuscaValorInteiro(situacao, "select sit_001 from venda where ven_001=:id and emp_001=:emp",
+                          {id, venda_.emp_001}, "", false);
+        if (situacao != svEmDigitacao) {
+            FechaVenda();
+            return;
+        }
+    }
     if (atualiza_total) AtualizaTotalVenda();
     AtualizaItens();
 }
@@ -1000,9 +1099,10 @@ void TfrmVendaBalcao::acAbreBuscaClienteExecute() {
         // The fiscal document takes the digits; a formatted CPF would not fit the column.
         venda_.cpf_cliente = SomenteNumeros(dlg.cpf);
         venda_.nome_cliente = dlg.nome_cliente;
+        cliente_alterado_ = true;
     }
-    PostaVenda();
-    AbreVenda(venda_.ven_001);
+    const int id = venda_.ven_001;
+    if (PostaVenda()) AbreVenda(id);
 }
 
 void TfrmVendaBalcao::acMenuExecute() {
@@ -1020,9 +1120,13 @@ void TfrmVendaBalcao::acMenuExecute() {
         MessageBox("Não existe venda para ser fechada!, Por favor inicie uma venda", "Atenção", DialogIcon::Question);
         return;
     }
-    // 4.
-    ExecutaSQLParametros("update venda set sit_001=21 where ven_001=:ven_001 and emp_001=:emp_001",
-                         VariantArray{venda_.ven_001, venda_.emp_001});
+    // 4. Only a sale still being entered is parked.
+    if (!EscreveVendaAtual([this] {
+            ConfereEscritaVenda(ExecutaSQLParametros(
+                "update venda set sit_001=21 where ven_001=:ven_001 and emp_001=:emp_001 and sit_001=0",
+                VariantArray{venda_.ven_001, venda_.emp_001}));
+        }))
+        return;
     FechaVenda();
     NovoRegistro();
 }
@@ -1051,12 +1155,23 @@ void TfrmVendaBalcao::acCancelarVendaExecute() {
         // 2.
         int usuario = ProjetoAtual().iUsuario;
         if ((bExigeSenhaCancelamentoVenda || !direito) && !ConfirmacaoSenha("b_cancelamento_balcao", usuario)) return;
-        b_flag_venda_cancelada = CancelaVenda(id, usuario, "", true, true, true);
-        if (b_flag_venda_cancelada) FechaVenda();
+        b_flag_venda_cancelada = CancelaVenda(id, usuario, "", true, true, true, nullptr, kVendaEmDigitacao);
+        if (b_flag_venda_cancelada) {
+            FechaVenda();
+        } else {
+            // Closed or cancelled at another workstation or window: it no longer belongs here.
+            int situacao = -1;
+            BuscaValorInteiro(situacao, "select sit_001 from venda where ven_001=:id and emp_001=:emp",
+                              {id, venda_.emp_001}, "", false);
+            if (situacao != svEmDigitacao) FechaVenda();
+        }
         return;
     }
     // 3.
-    ExecutaSQLParametros("delete from venda where ven_001=:id_venda and emp_001=:emp", VariantArray{id, venda_.emp_001});
+    if (!ExcluiVendaVazia()) {
+        if (emEdicao_) AtualizaItens();
+        return;
+    }
     Atencao("Venda cancelada com sucesso!");
     FechaVenda();
     b_flag_venda_cancelada = true;
@@ -1110,21 +1225,21 @@ void TfrmVendaBalcao::acDeliveryExecute() {
 bool TfrmVendaBalcao::FormClose() {
     if (!emEdicao_) return true;
     if (!VendaTemItens()) {
-        ExecutaSQLParametros("delete from venda where ven_001=:id and emp_001=:emp",
-                             VariantArray{venda_.ven_001, venda_.emp_001});
+        // A sale closed elsewhere has left the screen: the window closes.
+        if (!ExcluiVendaVazia()) {
+            if (emEdicao_) AtualizaItens();
+            return !emEdicao_;
+        }
         FechaVenda();
         return true;
     }
     if (MessageBox("A venda atual está em aberto, gostaria de cancelar?", "Atenção", DialogIcon::Question,
                    DialogButtons::YesNo) != DialogResult::Yes)
         return false;
-    const int id = venda_.ven_001;
     acCancelarVendaExecute();
-    if (!b_flag_venda_cancelada) {
-        if (!emEdicao_) AbreVenda(id);
-        return false;
-    }
-    return true;
+    // Not cancelled: the window stays with its sale, unless that sale left the screen (closed or
+    // cancelled at another workstation or window).
+    return b_flag_venda_cancelada || !emEdicao_;
 }
 
 void TfrmVendaBalcao::reject() {

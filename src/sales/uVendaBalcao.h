@@ -6,12 +6,14 @@
 // lives in memory.
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "base/DataSet.h"
 #include "base/DateTime.h"
 #include "base/Variant.h"
+#include "shell/db/Funcao_DB.h"
 #include "shell/db/Query.h"
 
 class QAction;
@@ -20,6 +22,27 @@ class QLineEdit;
 class QPushButton;
 
 namespace vantre {
+
+// ---- The counter sale's writes of its sale row and lines ----
+// Each runs inside a write of the sale (EscreveVenda, BloqueioVenda.h: one transaction under the
+// sale's shared hold) and checks in its own statement that the sale is still being entered
+// (kVendaEmDigitacao); a statement that touches nothing raises EVendaRecusada and nothing of the
+// write stays. The screen runs them; they run without it too.
+
+// Inserts one line of the sale with the columns given (mat_001, ite_002 ...); `nro_item` 0 takes
+// the sale's next line number inside the insert, under the lock of the sale's lines. Returns it.
+int GravaItemVenda(TConexao& conexao, int id_empresa, int id_venda, int nro_item, const ValoresColunas& colunas);
+
+// The customer of a sale as the customer dialog gives it.
+struct ClienteVenda {
+    Variant id_cliente;  // null: none
+    std::string cpf_cliente, nome_cliente;
+};
+// What the screen changed of the sale: its customer (when given) and its total, computed from the
+// active lines (ven_009 = ven_008 + lines - ven_007); nothing else is written back. Returns the
+// total of the lines and stores the sale's total in `total_venda`.
+double PostaVendaBalcao(TConexao& conexao, int id_empresa, int id_venda, const ClienteVenda* cliente,
+                        double& total_venda);
 
 class TDAZaBAL;
 class TDataGrid;
@@ -97,8 +120,10 @@ public:
     void CarregaParametrosConfig();
     // Opens the sale of this id in edit state; false when it is not a sale of the company.
     bool AbreVenda(int id_venda);
-    // Writes the screen's sale columns back and keeps the sale in edit state.
-    void PostaVenda();
+    // Posts the sale: the customer when the customer dialog changed it, and the total from the
+    // lines; keeps the sale in edit state. False when refused (the sale is being closed, or was
+    // closed elsewhere: then it leaves the screen).
+    bool PostaVenda();
     // A new counter sale of this workstation ("Abertura"); false when none was opened.
     bool NovoRegistro();
     int NovoNumeroVenda();
@@ -186,8 +211,17 @@ private:
     // Opens the item-actions dialog for the lines in `modo`, then refreshes the lines (and the total).
     void AbreItensAcoes(int modo, int id_usuario, bool atualiza_total);
     bool VendaTemItens();
+    // The bounds of a line's quantity and unit price; false after the message.
+    bool ValidaValoresItem(double qtde, double valor_unit);
+    // Runs one write of the open sale (EscreveVenda); false when refused, after its message. A
+    // sale closed or cancelled elsewhere leaves the screen.
+    bool EscreveVendaAtual(const std::function<void()>& escrita);
+    // Deletes the open sale while it has no line and is still being entered; false when refused.
+    bool ExcluiVendaVazia();
 
     Venda venda_;
+    bool cliente_alterado_ = false;  // the customer dialog changed the customer: PostaVenda writes it
+    bool total_gravado_ = false;     // the last line insert stored the total with the line
     bool emEdicao_ = false;
     Produto produto_;
     bool produtoAberto_ = false;

@@ -28,6 +28,7 @@
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/Transacao.h"
 #include "shell/db/uProjeto.h"
+#include "shell/venda/BloqueioVenda.h"
 #include "shell/venda/uPrecos.h"
 #include "shell/venda/uUtilitarios.h"
 #include "ui/DAZaEnterTab.h"
@@ -79,8 +80,6 @@ const char* const kMsgFracionadoCancelamento =
     "Este item faz parte de uma composição (item fracionado), todos os itens serão removidos. Deseja continuar?";
 const char* const kMsgJustificativa = "Informe o motivo do cancelamento para continuar!";
 const char* const kMsgQuantidade = "Quantidade inválida!";
-const char* const kMsgItensAlterados =
-    "Os itens desta venda foram alterados em outro terminal. Confira os itens e confirme novamente.";
 
 void Atencao(const std::string& texto) { MessageBox(texto, "Atenção", DialogIcon::Warning); }
 
@@ -710,6 +709,20 @@ void TfrmControleMesaItensAcoes::RemoveOpcional(int linha_item) {
 bool TfrmControleMesaItensAcoes::btConfirmaClick() {
     // The edit of the focused field is posted first.
     if (!PostaEdicoes()) return false;
+    try {
+        return Confirma();
+    } catch (const EVendaRecusada& e) {
+        // The sale was closed or cancelled elsewhere: nothing is left to change here. While it is
+        // being closed the dialog stays open with its edits, for another try.
+        if (e.Encerrada()) {
+            Tag = 0;
+            reject();
+        }
+        return false;
+    }
+}
+
+bool TfrmControleMesaItensAcoes::Confirma() {
     if (gModoTela == mdCancelamento) {
         if (!ConfirmaCancelamento()) return false;
     } else if (!gModoTemporario) {
@@ -751,21 +764,25 @@ void TfrmControleMesaItensAcoes::btCancelarClick() {
 }
 
 // Modes 1, 2 and 5 write every line shown: `sql` with the line's `campos` and then its company,
-// sale and line number, all in one transaction, so a failing statement leaves every line as it
-// was.
+// sale and line number, all in one write of the sale (BloqueioVenda.h: a transaction under the
+// sale's hold, with the sale's row locked while it is still open), so a failing statement leaves
+// every line as it was and a sale closed elsewhere is never written.
 bool TfrmControleMesaItensAcoes::GravaLinhas(const char* sql, std::initializer_list<const char*> campos,
                                              bool confere) {
-    TTransacao t;
-    if (confere && !LinhasInalteradas()) return false;
-    for (int r = 0; r < cdsVendaItem.RecordCount(); ++r) {
-        cdsVendaItem.SetRecNo(r);
-        VariantArray valores;
-        for (const char* c : campos) valores.push_back(cdsVendaItem.FieldValue(c));
-        for (const char* c : {"id_empresa", "id_venda", "nro_item"}) valores.push_back(cdsVendaItem.FieldValue(c));
-        ExecutaSQLParametros(sql, valores);
-    }
-    t.Commit();
-    return true;
+    bool inalteradas = true;
+    EscreveVenda(ConexaoPadrao(), ProjetoAtual().iEmp, id_venda, [&] {
+        ConfereSituacaoVenda(ConexaoPadrao(), ProjetoAtual().iEmp, id_venda, kVendaAberta);
+        inalteradas = !confere || LinhasInalteradas();
+        if (!inalteradas) return;
+        for (int r = 0; r < cdsVendaItem.RecordCount(); ++r) {
+            cdsVendaItem.SetRecNo(r);
+            VariantArray valores;
+            for (const char* c : campos) valores.push_back(cdsVendaItem.FieldValue(c));
+            for (const char* c : {"id_empresa", "id_venda", "nro_item"}) valores.push_back(cdsVendaItem.FieldValue(c));
+            ExecutaSQLParametros(sql, valores);
+        }
+    });
+    return inalteradas;
 }
 
 // The discount and quantity write totals computed from the quantity, price and surcharge read
@@ -791,22 +808,24 @@ bool TfrmControleMesaItensAcoes::LinhasInalteradas() {
     return true;
 }
 
-// The sale's options are rewritten as one change: the delete and every insert in one
-// transaction, so a failing insert leaves the stored options as they were. Only the lines the
-// sale had when its options were read are rewritten: options another workstation put meanwhile on
-// a line launched after that stay.
+// The sale's options are rewritten as one change: the delete and every insert in one write of
+// the sale, so a failing insert leaves the stored options as they were. Only the lines the sale
+// had when its options were read are rewritten: options another workstation put meanwhile on a
+// line launched after that stay.
 void TfrmControleMesaItensAcoes::GravaOpcionais() {
-    TTransacao t;
-    ExecutaSQLParametros("delete from vendaitemopcional where id_venda=:id_venda and id_empresa=:id_empresa "
-                         "and id_vendaitem<=:ultimo_item",
-                         {id_venda, ProjetoAtual().iEmp, ultimo_item_});
-    for (int r = 0; r < cdsVendaItemOpcional.RecordCount(); ++r) {
-        const auto& op = cdsVendaItemOpcional.Row(r);
-        ExecutaSQLParametros(" insert into vendaitemopcional (id_venda, id_empresa, id_vendaitem, id_opcional, qtde)  "
-                             "values (:id_venda, :id_empresa, :id_vendaietem, :id_opcional, :qtde)",
-                             {op[0], op[1], op[2], op[3], op[7]});
-    }
-    t.Commit();
+    const int emp = ProjetoAtual().iEmp;
+    EscreveVenda(ConexaoPadrao(), emp, id_venda, [&] {
+        ConfereSituacaoVenda(ConexaoPadrao(), emp, id_venda, kVendaAberta);
+        ExecutaSQLParametros("delete from vendaitemopcional where id_venda=:id_venda and id_empresa=:id_empresa "
+                             "and id_vendaitem<=:ultimo_item",
+                             {id_venda, emp, ultimo_item_});
+        for (int r = 0; r < cdsVendaItemOpcional.RecordCount(); ++r) {
+            const auto& op = cdsVendaItemOpcional.Row(r);
+            ExecutaSQLParametros(" insert into vendaitemopcional (id_venda, id_empresa, id_vendaitem, id_opcional, "
+                                 "qtde)  values (:id_venda, :id_empresa, :id_vendaietem, :id_opcional, :qtde)",
+                                 {op[0], op[1], op[2], op[3], op[7]});
+        }
+    });
 }
 
 bool TfrmControleMesaItensAcoes::ConfirmaCancelamento() {
@@ -828,16 +847,19 @@ bool TfrmControleMesaItensAcoes::ConfirmaCancelamento() {
     // 3. The line, or every line of its group.
     const Variant obs = justificativa.empty() ? Variant(Null) : Variant(justificativa);
     const int emp = cdsVendaItem.FieldByName("id_empresa").AsInteger();
-    if (grupo != 0)
-        ExecutaSQLParametros(" update vendaitem set sit_001=2, id_usuario_cancelamento=:id_usuario, "
-                             "justificativa_cancelamento=:obs where emp_001=:emp and ven_001=:id_venda and "
-                             "item_fracionado=:nro_item ",
-                             {id_usuario_acao, obs, emp, id_venda, grupo});
-    else
-        ExecutaSQLParametros(" update vendaitem set sit_001=2, id_usuario_cancelamento=:id_usuario, "
-                             "justificativa_cancelamento=:obs  where emp_001=:emp and ven_001=:id_venda and "
-                             "ite_001=:nro_item ",
-                             {id_usuario_acao, obs, emp, id_venda, item});
+    EscreveVenda(ConexaoPadrao(), emp, id_venda, [&] {
+        ConfereSituacaoVenda(ConexaoPadrao(), emp, id_venda, kVendaAberta);
+        if (grupo != 0)
+            ExecutaSQLParametros(" update vendaitem set sit_001=2, id_usuario_cancelamento=:id_usuario, "
+                                 "justificativa_cancelamento=:obs where emp_001=:emp and ven_001=:id_venda and "
+                                 "item_fracionado=:nro_item ",
+                                 {id_usuario_acao, obs, emp, id_venda, grupo});
+        else
+            ExecutaSQLParametros(" update vendaitem set sit_001=2, id_usuario_cancelamento=:id_usuario, "
+                                 "justificativa_cancelamento=:obs  where emp_001=:emp and ven_001=:id_venda and "
+                                 "ite_001=:nro_item ",
+                                 {id_usuario_acao, obs, emp, id_venda, item});
+    });
     // 4. The ticket of a table or tab.
     if (bImprimeCupomCancelamento) ImprimeCancelamento(item, grupo, justificativa);
     // 5. The lines as they are now.

@@ -126,6 +126,9 @@ public:
 
     // "Confirma": writes the mode's rows; true (Tag 1, dialog accepted) when done, false when a
     // check refused and the dialog stays open.
+    // Writes the mode's change and closes with Tag 1. Every write holds the sale (BloqueioVenda.h):
+    // while a closing runs it is refused and the dialog stays open; a sale closed or cancelled
+    // elsewhere is refused and the dialog closes with Tag 0, nothing written.
     bool btConfirmaClick();
     void btCancelarClick();
 
@@ -144,6 +147,7 @@ private:
     void CalculaLinha();
     double BaseLinha() const;
     std::vector<int> LinhasDoGrupo(int grupo) const;
+    bool Confirma();
     bool ConfirmaCancelamento();
     void ImprimeCancelamento(int nro, int grupo, const std::string& justificativa);
     bool GravaLinhas(const char* sql, std::initializer_list<const char*> campos, bool confere);

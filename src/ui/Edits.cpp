@@ -117,20 +117,34 @@ void TMaskEdit::SetEditMask(std::string mask) {
     Reformat();
 }
 
-std::string TMaskEdit::Digits() const { return SomenteNumeros(text().toStdString()); }
+namespace {
+// A character the mask takes: a digit, or with an "A" place a letter too.
+bool TakenByMask(QChar c, bool letters) { return c.isDigit() || (letters && c.isLetter() && c.unicode() < 128); }
+}  // namespace
+
+std::string TMaskEdit::Unmasked() const {
+    const bool letters = mask_.find('A') != std::string::npos;
+    std::string out;
+    for (QChar c : text())
+        if (TakenByMask(c, letters)) out += char(c.unicode());
+    return out;
+}
 
 void TMaskEdit::SetValue(const std::string& text) { setText(Q(AplicaMascara(mask_, text))); }
 
 void TMaskEdit::Reformat() {
     const std::string before = text().toStdString();
-    // The caret stays after the same count of digits.
-    const int digitsBeforeCaret = int(SomenteNumeros(text().left(cursorPosition()).toStdString()).size());
+    // The caret stays after the same count of characters the mask takes.
+    const bool letters = mask_.find('A') != std::string::npos;
+    int takenBeforeCaret = 0;
+    for (QChar c : text().left(cursorPosition()))
+        if (TakenByMask(c, letters)) ++takenBeforeCaret;
     const QString formatted = Q(AplicaMascara(mask_, before));
     if (formatted == text()) return;
     setText(formatted);
     int pos = 0, seen = 0;
-    while (pos < formatted.size() && seen < digitsBeforeCaret) {
-        if (formatted.at(pos).isDigit()) ++seen;
+    while (pos < formatted.size() && seen < takenBeforeCaret) {
+        if (TakenByMask(formatted.at(pos), letters)) ++seen;
         ++pos;
     }
     setCursorPosition(pos);

@@ -1,6 +1,6 @@
 #pragma once
 // The small edits of every screen: money and numbers with the pt-BR mask, dates dd/mm/yyyy, and
-// the "9" masks of CPF, CNPJ and CEP.
+// masks of CPF, CNPJ and CEP.
 
 #include <QLineEdit>
 #include <string>
@@ -10,9 +10,10 @@
 
 namespace vantre {
 
-// The "9" masks of the registers (each "9" takes the next digit, base's AplicaMascara).
+// The masks of the registers (base's AplicaMascara: each "9" takes the next digit, each "A" the
+// next letter or digit, in capitals). The CNPJ takes the alphanumeric form as well.
 inline constexpr std::string_view MaskCPF = "999.999.999-99";
-inline constexpr std::string_view MaskCNPJ = "99.999.999/9999-99";
+inline constexpr std::string_view MaskCNPJ = "AA.AAA.AAA/AAAA-99";
 inline constexpr std::string_view MaskCEP = "99999-999";
 
 // A number with a fixed count of decimals, shown "#,##0.00" (decimal comma, thousands dots).
@@ -50,15 +51,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-// A text laid into a "9" mask as it is typed (MaskCPF, MaskCNPJ, MaskCEP, or any other).
+// A text laid into a mask as it is typed (MaskCPF, MaskCNPJ, MaskCEP, or any other); a letter
+// typed where the mask takes one shows in capitals, anywhere else it is left out.
 class TMaskEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit TMaskEdit(QWidget* parent = nullptr, std::string mask = {});
     void SetEditMask(std::string mask);
     const std::string& EditMask() const { return mask_; }
-    std::string Digits() const;
-    void SetValue(const std::string& text);  // any text: its digits are laid into the mask
+    std::string Unmasked() const;  // the characters the mask holds, without its own signs
+    void SetValue(const std::string& text);  // any text: its characters are laid into the mask
 
 private:
     void Reformat();

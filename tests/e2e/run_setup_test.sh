@@ -44,6 +44,17 @@ for _ in $(seq 1 100); do
   sleep 0.2
 done
 [ "$n" -ge 1 ] || fail "the program did not connect to its database"
+# As its own role, which has no power over the server.
+[ "$(psql_owner -d postgres -c "select string_agg(distinct usename, ',') from pg_stat_activity where application_name='Vantre' and datname='vantre'")" = vantre ] \
+  || fail "the program did not connect as its own role"
+[ "$(psql_owner -d postgres -c "select rolsuper or rolcreaterole or rolcreatedb from pg_roles where rolname='vantre'")" = f ] \
+  || fail "the program's role has powers over the server"
+[ "$(psql_owner -d postgres -c "select count(*) from pg_auth_members m join pg_roles r on r.oid=m.roleid join pg_roles u on u.oid=m.member where u.rolname in ('vantre', 'vantre_relatorios') and (r.rolname like 'pg\_%' or r.rolname = 'vantre')")" = 0 ] \
+  || fail "a program role is a member of a server role or the reports' role of the program's"
+[ "$(psql_owner -d vantre -c "select count(*) from pg_tables where schemaname='public' and tableowner<>'vantre'")" = 0 ] \
+  || fail "a table of the database is not the program role's"
+[ "$(psql_owner -d postgres -c "select rolpassword is null from pg_authid where rolname='postgres'")" = t ] \
+  || fail "the superuser keeps a password"
 sleep 1
 kill -0 "$pid" 2>/dev/null || fail "the program ended after connecting"
 echo "1 passed, 0 failed"

@@ -40,7 +40,9 @@ PgTestDatabase& PgTestDatabase::Instance() {
 PgTestDatabase::PgTestDatabase() {
     host_ = Env("VANTRE_PGHOST");
     port_ = Env("VANTRE_PGPORT");
-    user_ = Env("VANTRE_PGUSER", "postgres");
+    admin_ = Env("VANTRE_PGUSER", "postgres");
+    user_ = Env("VANTRE_PGAPPUSER", admin_.c_str());
+    reportUser_ = Env("VANTRE_PGREPORTUSER", "vantre_relatorios");
     template_ = Env("VANTRE_PGTEMPLATE", "vantre_template");
     name_ = "t_" + ExeName() + "_" + std::to_string(getpid());
     Recreate();
@@ -54,14 +56,14 @@ PgTestDatabase::~PgTestDatabase() {
     }
 }
 
-std::string PgTestDatabase::ConnInfoFor(const std::string& dbname) const {
-    return "host=" + host_ + " port=" + port_ + " user=" + user_ + " dbname=" + dbname;
+std::string PgTestDatabase::ConnInfoFor(const std::string& dbname, const std::string& user) const {
+    return "host=" + host_ + " port=" + port_ + " user=" + (user.empty() ? user_ : user) + " dbname=" + dbname;
 }
 
 std::string PgTestDatabase::ConnInfo() const { return ConnInfoFor(name_); }
 
 void PgTestDatabase::Admin(const std::string& sql) const {
-    PGconn* c = PQconnectdb(ConnInfoFor("postgres").c_str());
+    PGconn* c = PQconnectdb(ConnInfoFor("postgres", admin_).c_str());
     if (PQstatus(c) != CONNECTION_OK) {
         std::string err = PQerrorMessage(c);
         PQfinish(c);

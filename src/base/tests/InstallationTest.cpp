@@ -107,3 +107,36 @@ TEST(Installation, MissingOrDamagedFileIsAClearErrorNeverANewKey) {
     EXPECT_THROW(Installation::Create(wrong), EInstalacao);
     EXPECT_FALSE(Installation::Exists());
 }
+
+TEST(Installation, AnOlderFileGetsTheReportsRoleAndAFileOthersMayReadBecomesPrivate) {
+    test::TempFolder tmp;
+    // A file written before the reports' role existed loads, without one.
+    const std::string antigo = "[INSTALACAO]\nCHAVE_EMBARALHAMENTO=\"" + Given().ChaveEmbaralhamento +
+                               "\"\nSENHA_BANCO=\"x\"\nCHAVE_NEGOCIO=" + EncodeBase64(std::string(32, 'k')) + "\n";
+    tmp.Write("CONF/INSTALACAO.INI", antigo);
+    EXPECT_EQ(Installation::UsuarioRelatorios(), "");
+    EXPECT_TRUE(Installation::AcrescentaUsuarioRelatorios());
+    const InstallationSettings s = Installation::Load();
+    EXPECT_EQ(s.UsuarioRelatorios, "vantre_relatorios");
+    EXPECT_GE(s.SenhaRelatorios.size(), 16u);
+    EXPECT_EQ(s.SenhaPadraoBanco, "x");  // everything else as it was
+    EXPECT_EQ(s.ChaveEmbaralhamento, Given().ChaveEmbaralhamento);
+    EXPECT_EQ(s.ChaveNegocio, std::string(32, 'k'));
+    const std::string depois = tmp.Read("CONF/INSTALACAO.INI");
+    EXPECT_FALSE(Installation::AcrescentaUsuarioRelatorios());  // once only
+    EXPECT_EQ(tmp.Read("CONF/INSTALACAO.INI"), depois);
+    // A reports' role without its password, or with a name that is no plain role name, is damage.
+    for (const char* ruim : {"USUARIO_RELATORIOS=\"vantre_relatorios\"\n", "USUARIO_RELATORIOS=\"Rel; drop\"\nSENHA_RELATORIOS=\"s\"\n"}) {
+        tmp.Write("CONF/novo.ini", antigo + ruim);
+        ASSERT_EQ(std::rename(tmp.File("CONF/novo.ini").c_str(), Installation::FilePath().c_str()), 0);
+        EXPECT_THROW(Installation::Load(), EInstalacao) << ruim;
+        EXPECT_THROW(Installation::AcrescentaUsuarioRelatorios(), EInstalacao) << ruim;
+    }
+
+    ASSERT_EQ(chmod(Installation::FilePath().c_str(), 0644), 0);
+    EXPECT_TRUE(Installation::CorrigePermissoes());
+    struct stat st;
+    ASSERT_EQ(stat(Installation::FilePath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_FALSE(Installation::CorrigePermissoes());
+}

@@ -145,6 +145,25 @@ TEST_F(SettingsStore, AFileThatCannotBeParsedIsAnErrorForReadersAndWriters) {
     EXPECT_EQ(tmp.Read("CONF/CONFIGURACAO.XML"), "<DATAPACKET><ROWDATA>");
 }
 
+TEST_F(SettingsStore, AFileSetAsideReadsAsItsDefaultsIsNeverOverwrittenAndIsReadAgainWhenMended) {
+    tmp.Write("CONF/CONFIGURACAO.XML", "<DATAPACKET><ROWDATA>");
+    std::string motivo;
+    EXPECT_FALSE(ArquivoDadosLegivel(cfg, motivo));
+    EXPECT_NE(motivo.find("malformado ou incompleto"), std::string::npos) << motivo;
+    EXPECT_NE(motivo.find(cfg), std::string::npos) << motivo;
+    IgnoraArquivoIlegivel(cfg);
+    EXPECT_EQ(LerTextoXML("A", cfg, "padrao"), "padrao");
+    EXPECT_TRUE(LerLogicoExato("CKX", cfg, true));
+    TMemDataSet ds;
+    EXPECT_THROW(CarregaArquivoDados(cfg, ds), EDatabaseError);  // a whole-file editor would replace it
+    EXPECT_THROW(GravaLogicoXML("A", true, cfg), EDatabaseError);
+    EXPECT_EQ(tmp.Read("CONF/CONFIGURACAO.XML"), "<DATAPACKET><ROWDATA>");
+    // A sound copy put in its place is read again.
+    WriteRows("<ROW NOME=\"A\" TEXTO=\"valor\"/>");
+    EXPECT_TRUE(ArquivoDadosLegivel(cfg, motivo));
+    EXPECT_EQ(LerTextoXML("A", cfg, "padrao"), "valor");
+}
+
 TEST_F(SettingsStore, SecretKeysAreProtectedOnDiskAndPlainToReaders) {
     Installation::Create();
     for (std::string_view key : ChavesSecretas) {

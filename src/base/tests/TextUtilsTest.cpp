@@ -92,6 +92,11 @@ TEST(TextUtils, MaskLaysTheDigits) {
         {"999.999.999-99", "52998224725", "529.982.247-25"},
         {"", "a1b2-3", "123"},
         {"99999-999", "", ""},
+        {"99999-999", "12a345678", "12345-678"},
+        {"AA.AAA.AAA/AAAA-99", "12abc34501de35", "12.ABC.345/01DE-35"},
+        {"AA.AAA.AAA/AAAA-99", "11222333000181", "11.222.333/0001-81"},
+        {"AA.AAA.AAA/AAAA-99", "12ABC34501DEX5", "12.ABC.345/01DE-5"},
+        {"AA.AAA.AAA/AAAA-99", "12.ABC", "12.ABC"},
     };
     for (const auto& c : cases) EXPECT_EQ(AplicaMascara(c.mask, c.text), c.expected) << c.mask << " " << c.text;
 }

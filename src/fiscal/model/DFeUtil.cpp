@@ -9,6 +9,7 @@
 #include "base/Format.h"
 #include "base/Modulo11.h"
 #include "base/ProgramFolder.h"
+#include "base/TaxNumbers.h"
 #include "base/Text.h"
 #include "fiscal/model/pcnAuxiliar.h"
 
@@ -84,7 +85,7 @@ std::string GerarChaveAcesso(int cUF, TDateTime dataEmissao, std::string_view cn
     else if (cNF < -1) cNF = 0;
     const DateParts p = DecodeDateTime(dataEmissao);
     std::string chave = Campo(IntToStr(cUF), 2) + InteiroComZeros(p.Year % 100, 2) + InteiroComZeros(p.Month, 2);
-    std::string doc = SomenteDigitos(cnpjCpf);
+    std::string doc = CNPJCPFSemMascara(cnpjCpf);  // an alphanumeric CNPJ keeps its letters
     if (doc.size() < 14) doc.insert(0, 14 - doc.size(), '0');
     chave += doc.substr(0, 14);
     chave += Campo(IntToStr(modelo), 2) + Campo(IntToStr(serie), 3) + Campo(IntToStr(numero), 9) +
@@ -124,13 +125,13 @@ int GerarCodigoDFe(int64_t numero, int digitos) {
     throw Exception("Não foi possível sortear um código numérico para o documento.");
 }
 
-int ExtrairUFChaveAcesso(std::string_view chave) { return NumeroOuZero(Trecho(SomenteDigitos(chave), 1, 2)); }
+int ExtrairUFChaveAcesso(std::string_view chave) { return NumeroOuZero(Trecho(ChaveDoTexto(chave), 1, 2)); }
 std::string ExtrairModeloChaveAcesso(std::string_view chave) { return ModeloDaChave(chave); }
 int ExtrairSerieChaveAcesso(std::string_view chave) { return SerieDaChave(chave); }
 int ExtrairTipoEmissaoChaveAcesso(std::string_view chave) { return TipoEmissaoDaChave(chave); }
 
 int ExtrairCodigoChaveAcesso(std::string_view chave) {
-    const std::string d = SomenteDigitos(chave);
+    const std::string d = ChaveDoTexto(chave);
     const int modelo = StrToInt(ModeloDaChave(d));
     if (modelo == 59) return NumeroOuZero(Trecho(d, 38, 6));
     if (modelo == 62 || modelo == 66 || modelo == 99) return NumeroOuZero(Trecho(d, 37, 7));
@@ -138,14 +139,14 @@ int ExtrairCodigoChaveAcesso(std::string_view chave) {
 }
 
 int ExtrairDigitoChaveAcesso(std::string_view chave) {
-    const std::string d = SomenteDigitos(chave);
-    return d.empty() ? 0 : d.back() - '0';
+    const std::string d = ChaveDoTexto(chave);
+    return d.empty() || d.back() < '0' || d.back() > '9' ? 0 : d.back() - '0';
 }
 
-std::string ExtrairCNPJCPFChaveAcesso(std::string_view chave) { return CNPJCPFDaChave(SomenteDigitos(chave)); }
+std::string ExtrairCNPJCPFChaveAcesso(std::string_view chave) { return CNPJCPFDaChave(ChaveDoTexto(chave)); }
 
 std::string FormatarChaveAcesso(std::string_view chave) {
-    const std::string d = SomenteDigitos(chave);
+    const std::string d = ChaveDoTexto(chave);
     std::string r;
     for (size_t i = 0; i < d.size(); i += 4) r += (i ? " " : "") + d.substr(i, 4);
     return r;
@@ -231,7 +232,10 @@ bool ValidarCNPJ(std::string_view cnpj) { return CNPJValido(cnpj); }
 bool ValidarCPF(std::string_view cpf) { return CPFValido(cpf); }
 
 bool ValidarCNPJouCPF(std::string_view documento) {
-    return SomenteDigitos(documento).size() > 11 ? CNPJValido(documento) : CPFValido(documento);
+    // A letter makes it a CNPJ (the alphanumeric one): a CPF has only digits.
+    const std::string d = CNPJCPFSemMascara(documento);
+    const bool letras = std::any_of(d.begin(), d.end(), [](char c) { return c < '0' || c > '9'; });
+    return d.size() > 11 || letras ? CNPJValido(documento) : CPFValido(documento);
 }
 
 // ---- Signature and XML text ----------------------------------------------------------------

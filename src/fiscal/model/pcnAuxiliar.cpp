@@ -5,6 +5,7 @@
 
 #include "base/Format.h"
 #include "base/Modulo11.h"
+#include "base/TaxNumbers.h"
 #include "base/Text.h"
 
 namespace vantre {
@@ -171,6 +172,15 @@ std::string SomenteDigitos(std::string_view texto) {
     return r;
 }
 
+std::string ChaveDoTexto(std::string_view texto) {
+    std::string r;
+    size_t i = 0;
+    while (i < texto.size() && (texto[i] < '0' || texto[i] > '9')) ++i;
+    for (; i < texto.size(); ++i)
+        if ((texto[i] >= '0' && texto[i] <= '9') || (texto[i] >= 'A' && texto[i] <= 'Z')) r += texto[i];
+    return r;
+}
+
 bool TextoSoDigitos(std::string_view texto) {
     return !texto.empty() && std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -183,19 +193,23 @@ int PosicaoAPartir(std::string_view sub, std::string_view texto, int inicio) {
 }
 
 bool DigitoChaveCalculado(std::string_view chave, int& digito) {
-    const std::string d = SomenteDigitos(chave);
+    const std::string d = ChaveDoTexto(chave);
     digito = 0;
     if (d.size() < 43) return false;
-    // Weights 4,3,2,9,...,2 from the left are 2..9 repeating from the right.
-    digito = Modulo11Digit(std::string_view(d).substr(0, 43), 2, 9);
+    // Weights 4,3,2,9,...,2 from the left are 2..9 repeating from the right; a letter of the
+    // alphanumeric CNPJ counts as its code minus 48.
+    digito = Modulo11DigitAlnum(std::string_view(d).substr(0, 43), 2, 9);
     return d.size() == 43;
 }
 
 bool ChaveAcessoValida(std::string_view chave) {
-    const std::string d = SomenteDigitos(chave);
+    const std::string d = ChaveDoTexto(chave);
     if (d.size() != 44) return false;
+    // Letters only where the issuer's CNPJ begins (characters 7-18).
+    const std::string_view v(d);
+    if (!TextoSoDigitos(v.substr(0, 6)) || !TextoSoDigitos(v.substr(18))) return false;
     int digito = 0;
-    DigitoChaveCalculado(std::string_view(d).substr(0, 43), digito);
+    DigitoChaveCalculado(v.substr(0, 43), digito);
     if (digito != d[43] - '0') return false;
     if (!CodigoUFValido(NumeroOuZero(d.substr(0, 2)))) return false;
     if (!AAMMValido(d.substr(2, 4))) return false;
@@ -235,9 +249,7 @@ std::string SemMascara(std::string_view s) {
 
 bool CNPJValido(std::string_view cnpj) {
     const std::string d = SemMascara(cnpj);
-    if (d.size() != 14 || !TextoSoDigitos(d) || d == std::string(14, '0')) return false;
-    const std::string_view v(d);
-    return Modulo11Digit(v.substr(0, 12), 2, 9) == d[12] - '0' && Modulo11Digit(v.substr(0, 13), 2, 9) == d[13] - '0';
+    return d != std::string(14, '0') && CNPJConfere(d);
 }
 
 bool CPFValido(std::string_view cpf) {
@@ -250,17 +262,17 @@ bool CPFValido(std::string_view cpf) {
 std::string ModeloDaChave(std::string_view chave) { return Trecho(chave, 21, 2); }
 
 int SerieDaChave(std::string_view chave) {
-    const std::string d = SomenteDigitos(chave);
+    const std::string d = ChaveDoTexto(chave);
     return NumeroOuZero(Trecho(d, 23, ModeloDaChave(d) == "59" ? 9 : 3));
 }
 
 int TipoEmissaoDaChave(std::string_view chave) {
-    const std::string d = SomenteDigitos(chave);
+    const std::string d = ChaveDoTexto(chave);
     return ModeloDaChave(d) == "59" ? 0 : NumeroOuZero(Trecho(d, 35, 1));
 }
 
 std::string CNPJCPFDaChave(std::string_view chave) {
-    const std::string d = SomenteDigitos(chave);
+    const std::string d = ChaveDoTexto(chave);
     const int modelo = NumeroOuZero(ModeloDaChave(d));
     const int serie = SerieDaChave(d);
     const int tpEmis = TipoEmissaoDaChave(d);

@@ -3,9 +3,10 @@
 // and the tests of the identifiers a fiscal document carries (access key and its parts, state
 // and municipality codes, CNPJ, CPF). Free functions, no state.
 //
-// Access key (44 digits, from 1): 1-2 state, 3-6 AAMM, 7-20 issuer CNPJ (CPF in 10-20),
+// Access key (44 characters, from 1): 1-2 state, 3-6 AAMM, 7-20 issuer CNPJ (CPF in 10-20),
 // 21-22 model, 23-25 series (model 59: 23-31 equipment serial), 26-34 number, 35 emission type,
-// 36-43 numeric code, 44 check digit.
+// 36-43 numeric code, 44 check digit. All digits but for an alphanumeric CNPJ, whose 12 first
+// characters (7-18) may be letters A-Z; the check digit weighs each character by its code minus 48.
 
 #include <cstdint>
 #include <string>
@@ -33,6 +34,9 @@ int SomaPesos12(std::string_view digitos);
 
 std::string InteiroComZeros(int64_t numero, int largura);  // the rightmost `largura` characters
 std::string SomenteDigitos(std::string_view texto);
+// The access key a text holds: from its first digit on, its characters 0-9 and A-Z (a formatted key
+// loses its blanks, an Id "NFe" + key its prefix). What the key routines read a key through.
+std::string ChaveDoTexto(std::string_view texto);
 // `n` characters from position `inicio1` (counted from 1); "" when it lies beyond the text.
 std::string Trecho(std::string_view texto, size_t inicio1, size_t n);
 bool TextoSoDigitos(std::string_view texto);
@@ -43,7 +47,9 @@ bool ChaveAcessoValida(std::string_view chave);
 bool AAMMValido(std::string_view aamm);
 bool CodigoUFValido(int cUF);
 bool CodigoMunicipioValido(int cMun);
-bool CNPJValido(std::string_view cnpj);  // 14 digits, not all zeros, check digits right
+// 12 characters 0-9/A-Z and two check digits (base's CNPJConfere), not fourteen zeros; "." "/" "-"
+// and the outer blanks are ignored, any other sign makes it invalid.
+bool CNPJValido(std::string_view cnpj);
 bool CPFValido(std::string_view cpf);    // 11 digits, not one repeated digit, check digits right
 
 std::string ModeloDaChave(std::string_view chave);

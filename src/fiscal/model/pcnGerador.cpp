@@ -7,6 +7,7 @@
 #include "base/Exception.h"
 #include "base/Format.h"
 #include "base/Rounding.h"
+#include "base/TaxNumbers.h"
 #include "base/Text.h"
 #include "fiscal/model/pcnAuxiliar.h"
 
@@ -274,11 +275,19 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, const std::string& ID, const std::stri
         ArquivoFormatoXML += elemento;
 }
 
+namespace {
+bool TemLetra(std::string_view s) {
+    return std::any_of(s.begin(), s.end(), [](char c) { return c < '0' || c > '9'; });
+}
+}  // namespace
+
 void TGerador::wCampoCNPJCPF(const std::string& ID1, const std::string& ID2, const std::string& CNPJCPF,
                              bool obrigatorio, bool PreencheZeros) {
-    std::string documento = SomenteDigitos(Trim(CNPJCPF));
+    // The letters and digits as given: a CPF has only digits, so a number holding a letter is an
+    // (alphanumeric) CNPJ, and never goes into CPF however few digits it has.
+    std::string documento = CNPJCPFSemMascara(Trim(CNPJCPF));
     const int ocorrencias = obrigatorio ? 1 : 0;
-    if (!documento.empty() && documento.size() <= 11) {
+    if (!documento.empty() && documento.size() <= 11 && !TemLetra(documento)) {
         if (PreencheZeros && documento.size() != 11) documento = ComZerosAEsquerda(documento, 11);
         wCampo(tcStr, ID2, "CPF", 0, 11, ocorrencias, documento);
         if (!CPFValido(documento)) wAlerta(ID2, "CPF", "CPF", ERR_MSG_INVALIDO);
@@ -296,20 +305,21 @@ void TGerador::CampoDocumento(const std::string& ID, const std::string& TAG, con
                               bool obrigatorio, size_t tamanho, const std::string& descricao,
                               bool (*valido)(std::string_view)) {
     if (cPais == 1058) {
-        const std::string digitos = SomenteDigitos(documento);
-        wCampo(tcEsp, ID, TAG, int(tamanho), int(tamanho), obrigatorio ? 1 : 0, digitos, descricao);
-        if (!valido(digitos)) wAlerta(ID, TAG, descricao, ERR_MSG_INVALIDO);
+        // An alphanumeric CNPJ is written as it is; the check below judges it.
+        wCampo(TemLetra(documento) ? tcStr : tcEsp, ID, TAG, int(tamanho), int(tamanho), obrigatorio ? 1 : 0,
+               documento, descricao);
+        if (!valido(documento)) wAlerta(ID, TAG, descricao, ERR_MSG_INVALIDO);
     } else {
         wCampo(tcStr, ID, TAG, 0, 0, 1, "");
     }
 }
 
 void TGerador::wCampoCNPJ(const std::string& ID, const std::string& CNPJ, int cPais, bool obrigatorio) {
-    CampoDocumento(ID, "CNPJ", CNPJ, cPais, obrigatorio, 14, "CNPJ(MF)", &CNPJValido);
+    CampoDocumento(ID, "CNPJ", CNPJCPFSemMascara(CNPJ), cPais, obrigatorio, 14, "CNPJ(MF)", &CNPJValido);
 }
 
 void TGerador::wCampoCPF(const std::string& ID, const std::string& CPF, int cPais, bool obrigatorio) {
-    CampoDocumento(ID, "CPF", CPF, cPais, obrigatorio, 11, "CPF", &CPFValido);
+    CampoDocumento(ID, "CPF", SomenteDigitos(CPF), cPais, obrigatorio, 11, "CPF", &CPFValido);
 }
 
 void TGerador::wAlerta(const std::string& ID, const std::string& TAG, const std::string& Descricao,

@@ -23,21 +23,6 @@ size_t Procura(std::string_view texto, std::string_view alvo, size_t de = 0) {
     return p ? size_t(static_cast<const char*>(p) - texto.data()) : std::string_view::npos;
 }
 
-std::string JuntarLinhas(const std::string& texto) {
-    std::string r;
-    r.reserve(texto.size() + texto.size() / 40);
-    size_t inicio = 0;
-    while (inicio < texto.size()) {
-        size_t fim = texto.find_first_of("\r\n", inicio);
-        if (fim == std::string::npos) fim = texto.size();
-        r.append(texto, inicio, fim - inicio);
-        r += "\r\n";
-        inicio = fim + 1;
-        if (fim < texto.size() && texto[fim] == '\r' && inicio < texto.size() && texto[inicio] == '\n') ++inicio;
-    }
-    return r;
-}
-
 int Numero(const std::string& s) { return StrToInt(s); }  // EConvertError when not a number
 
 int NumeroOuZero(const std::string& s) { return StrToIntDef(s, 0); }
@@ -76,29 +61,44 @@ const std::string& TLeitor::Nivel(int n) const {
     return n == 0 ? Arquivo : FNivel[size_t(n)];
 }
 
-bool TLeitor::CarregarArquivo(const std::string& CaminhoArquivo) {
+namespace {
+std::string Decodificar(std::string texto) {
+    if (texto.starts_with("\xEF\xBB\xBF")) return texto.substr(3);
+    if (texto.starts_with("\xFF\xFE")) return FromCodePage(std::string_view(texto).substr(2), "UTF-16LE");
+    if (texto.starts_with("\xFE\xFF")) return FromCodePage(std::string_view(texto).substr(2), "UTF-16BE");
+    return DecodeText(texto);
+}
+}  // namespace
+
+std::string TextoDoArquivo(const std::string& CaminhoArquivo) {
     std::ifstream f(CaminhoArquivo, std::ios::binary);
     if (!f) throw EInOutError("Não foi possível abrir o arquivo \"" + CaminhoArquivo + "\".");
     std::ostringstream bytes;
     bytes << f.rdbuf();
-    std::string texto = bytes.str();
-    if (texto.starts_with("\xEF\xBB\xBF"))
-        texto.erase(0, 3);
-    else if (texto.starts_with("\xFF\xFE"))
-        texto = FromCodePage(std::string_view(texto).substr(2), "UTF-16LE");
-    else if (texto.starts_with("\xFE\xFF"))
-        texto = FromCodePage(std::string_view(texto).substr(2), "UTF-16BE");
-    else
-        texto = DecodeText(texto);
-    Arquivo = JuntarLinhas(texto);
+    return Decodificar(bytes.str());
+}
+
+bool TLeitor::CarregarArquivo(const std::string& CaminhoArquivo) {
+    CarregarXML(TextoDoArquivo(CaminhoArquivo));
     return true;
 }
 
 bool TLeitor::CarregarArquivo(std::istream& Stream) {
     std::ostringstream s;
     s << Stream.rdbuf();
-    Arquivo = s.str();
+    CarregarXML(Decodificar(s.str()));
     return true;
+}
+
+void TLeitor::CarregarXML(std::string_view XML) {
+    TXmlNormal normal = NormalizarXml(XML);
+    FRaiz = std::move(normal.Raiz);
+    Arquivo = std::move(normal.Texto);
+    FNormal = Arquivo;
+}
+
+void TLeitor::NormalizarArquivo() {
+    if (Arquivo != FNormal || FNormal.empty()) CarregarXML(Arquivo);
 }
 
 std::string TLeitor::rExtrai(int nivel, const std::string& TagInicio, const std::string& TagFim, int item) {

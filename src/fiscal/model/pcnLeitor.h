@@ -1,9 +1,16 @@
 #pragma once
-// TLeitor: reads fiscal XML as text, without a document tree. Groups are cut out of the text by
-// their start and end tags (rExtrai, by level), and fields of the current group are read by tag
-// name and converted by the field kinds of the writer (rCampo). Tolerant: a missing group or
-// tag gives an empty or zero value; only a kind that has no reading form raises, and malformed
-// dates and times raise EConvertError.
+// TLeitor: reads fiscal XML by cutting groups out of the document's text by their start and end
+// tags (rExtrai, by level) and reading fields of the current group by tag name, converted by the
+// field kinds of the writer (rCampo). Tolerant: a missing group or tag gives an empty or zero
+// value; only a kind that has no reading form raises, and malformed dates and times raise
+// EConvertError.
+//
+// The text it scans is the document parsed once (XmlSeguro.h): CarregarArquivo and CarregarXML
+// parse what they are given, refusing what is unsafe or not well-formed (ELeitorErro), and put the
+// document's normal form in Arquivo, where no comment, CDATA section or prefix can make the scan
+// read something else than an XML reader reads. A text assigned to Arquivo or Grupo directly (a
+// group cut from the normal form, a reader's own item text) is read as it stands; NormalizarArquivo
+// parses an Arquivo a caller assigned, unless it is the normal form this reader made last.
 //
 // Values come back as Variant: text as a string, tcInt/tcInt64 as an integer, decimals as a
 // double, dates and times as TDateTime (the zero date TDateTime(0) when the tag is absent).
@@ -11,15 +18,19 @@
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "base/Exception.h"
 #include "base/Variant.h"
+#include "fiscal/model/XmlSeguro.h"
 #include "fiscal/model/pcnConversao.h"
 
 namespace vantre {
 
-VANTRE_EXCEPTION(ELeitorErro, Exception);
+// The text of a file as the readers load it: decoded by its byte-order mark (UTF-8, UTF-16), or
+// else by the program's decoder (UTF-8, CP1252 for bytes that are not UTF-8). EInOutError when the
+// file cannot be read.
+std::string TextoDoArquivo(const std::string& CaminhoArquivo);
 
 class TLeitor {
 public:
@@ -31,11 +42,15 @@ public:
 
     TLeitor() : FNivel(kNiveis), FGeracao(kNiveis, 0), FContinua(kNiveis) {}
 
-    // Loads a file: a UTF-8 or UTF-16 byte-order mark decides the encoding, otherwise the bytes
-    // go through the program's decoder (UTF-8, CP1252 for bytes that are not UTF-8). Every line
-    // ends with CR LF in Arquivo. EInOutError when the file cannot be read.
+    // Loads a document: a file (TextoDoArquivo), a stream's bytes (decoded the same way) or a
+    // UTF-8 text; Arquivo becomes its normal form. ELeitorErro when the text is refused.
     bool CarregarArquivo(const std::string& CaminhoArquivo);
     bool CarregarArquivo(std::istream& Stream);
+    void CarregarXML(std::string_view XML);
+    // Parses Arquivo in its place when it is not the normal form this reader made last.
+    void NormalizarArquivo();
+    // The frame of the document parsed last (root, children and grandchildren, with namespaces).
+    const TElementoXml& Raiz() const { return FRaiz; }
 
     std::string rExtrai(int nivel, const std::string& TagInicio, const std::string& TagFim = "", int item = 1);
     Variant rCampo(TpcnTipoCampo Tipo, const std::string& TAG, const std::string& TAGparada = "");
@@ -64,6 +79,8 @@ private:
     std::string FArquivoVisto;       // the Arquivo the generation of level 0 stands for
     std::string FGrupoVisto, FGrupoMaiusculo;
     std::vector<std::string> FPilha;
+    std::string FNormal;  // the normal form made last
+    TElementoXml FRaiz;
     std::string& NivelRef(int n);
     const std::string& GrupoMaiusculo();
 };

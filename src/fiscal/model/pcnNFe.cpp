@@ -38,8 +38,9 @@ std::string TveicProd::CombDescricao() const {
 
 void TNFe::SetXMLString(const std::string& AValue) {
     TNFeR leitor(*this);
-    leitor.Leitor.Arquivo = DecodeText(AValue);
+    leitor.Leitor.CarregarXML(DecodeText(AValue));
     leitor.LerXml();
+    XMLOriginal = AValue;
 }
 
 }  // namespace vantre

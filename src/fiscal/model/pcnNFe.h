@@ -801,8 +801,14 @@ public:
     TProcNFe procNFe;
     TinfRespTec infRespTec;
 
+    // The text the document was read from, byte for byte as SetXMLString was given it: what is
+    // stored, sent or put in an envelope for a loaded document (its signature is over these bytes;
+    // the model written again is another text). Empty for a document built in memory.
+    std::string XMLOriginal;
+
     // Reads an NF-e XML text (UTF-8, or CP1252 bytes) into this document over its current
-    // content; the reader's errors reach the caller.
+    // content and keeps the text in XMLOriginal; the reader's errors reach the caller, with the
+    // document (XMLOriginal too) as it was.
     void SetXMLString(const std::string& AValue);
 };
 

@@ -1,12 +1,11 @@
 #include "fiscal/model/pcnNFeR.h"
 
-#include <strings.h>
-
 #include "base/Format.h"
 #include "base/Text.h"
 #include "fiscal/model/pcnAuxiliar.h"
 #include "fiscal/model/pcnConversao.h"
 #include "fiscal/model/pcnConversaoNFe.h"
+#include "fiscal/model/pcnNFeConsts.h"
 
 namespace vantre {
 
@@ -41,11 +40,54 @@ struct Campos {
     bool Grupo(int nivel, const char* tag, int item = 1) { return !l.rExtrai(nivel, tag, "", item).empty(); }
 };
 
-// True when `alvo` (which starts with "<!") occurs in `texto`, ignoring the letter case.
-bool ContemDeclaracao(const std::string& texto, std::string_view alvo) {
-    for (size_t p = texto.find("<!"); p != std::string::npos; p = texto.find("<!", p + 2))
-        if (texto.size() - p >= alvo.size() && strncasecmp(texto.data() + p, alvo.data(), alvo.size()) == 0) return true;
-    return false;
+// The parts of an NF-e the parser found: the NFe's infNFe, infNFeSupl and Signature, and the
+// envelope's protNFe (null when absent). Refuses a root that is no NF-e, and a frame holding
+// anything the layout does not put there.
+struct Partes {
+    const TElementoXml* infNFe = nullptr;
+    const TElementoXml* infNFeSupl = nullptr;
+    const TElementoXml* Signature = nullptr;
+    const TElementoXml* protNFe = nullptr;
+};
+
+[[noreturn]] void NaoEhNFe(const std::string& motivo) { throw ELeitorErro("O XML não é uma NF-e: " + motivo + "."); }
+
+std::string Descrever(const TElementoXml& e) {
+    return "<" + e.Nome + "> " + (e.Namespace.empty() ? "sem namespace" : "do namespace \"" + e.Namespace + "\"");
+}
+
+Partes PartesDaNFe(const TElementoXml& raiz) {
+    const bool doPortal = raiz.Namespace == NAME_SPACE;
+    if ((raiz.Nome != "NFe" && raiz.Nome != "nfeProc") || !doPortal)
+        NaoEhNFe("o elemento raiz é " + Descrever(raiz) + ", e não <NFe> ou <nfeProc> do namespace \"" + NAME_SPACE + "\"");
+    Partes p;
+    const TElementoXml* nfe = &raiz;
+    if (raiz.Nome == "nfeProc") {
+        nfe = nullptr;
+        for (const TElementoXml& f : raiz.Filhos) {
+            const bool portal = f.Namespace == NAME_SPACE;
+            if (f.Nome == "NFe" && portal && !nfe && &f == &raiz.Filhos.front())
+                nfe = &f;
+            else if (f.Nome == "protNFe" && portal && nfe && !p.protNFe)
+                p.protNFe = &f;
+            else
+                NaoEhNFe("o envelope <nfeProc> contém " + Descrever(f) + " fora do lugar do leiaute");
+        }
+        if (!nfe) NaoEhNFe("o envelope <nfeProc> não contém o elemento <NFe>");
+    }
+    for (const TElementoXml& f : nfe->Filhos) {
+        const bool portal = f.Namespace == NAME_SPACE;
+        if (f.Nome == "infNFe" && portal && &f == &nfe->Filhos.front())
+            p.infNFe = &f;
+        else if (f.Nome == "infNFeSupl" && portal && p.infNFe && !p.infNFeSupl && !p.Signature)
+            p.infNFeSupl = &f;
+        else if (f.Nome == "Signature" && f.Namespace == NAME_SPACE_DSIG && p.infNFe && !p.Signature)
+            p.Signature = &f;
+        else
+            NaoEhNFe("o elemento <NFe> contém " + Descrever(f) + " fora do lugar do leiaute");
+    }
+    if (!p.infNFe) NaoEhNFe("o elemento <NFe> não contém <infNFe>");
+    return p;
 }
 
 void LerEndereco(Campos& c, TEndereco& e) {
@@ -67,38 +109,50 @@ void LerEndereco(Campos& c, TEndereco& e) {
 }  // namespace
 
 bool TNFeR::LerXml() {
-    const std::string& texto = Leitor.Arquivo;
-    // Outside XML is read as text and expands nothing; a declaration of a document type or of
-    // an entity has no place in a fiscal document, and a document has a size limit.
-    if (texto.size() > kTamanhoMaximo)
-        throw ELeitorErro("O XML da NF-e foi recusado: o arquivo tem mais de 10 MB.");
-    if (ContemDeclaracao(texto, "<!DOCTYPE") || ContemDeclaracao(texto, "<!ENTITY"))
-        throw ELeitorErro("O XML da NF-e foi recusado: contém declaração DOCTYPE ou ENTITY, que não é aceita.");
+    Leitor.NormalizarArquivo();
+    const Partes partes = PartesDaNFe(Leitor.Raiz());
+    const std::string documento = Leitor.Arquivo;
+    auto texto = [&](const TElementoXml* e) { return e ? documento.substr(e->Inicio, e->Fim - e->Inicio) : std::string(); };
 
-    Leitor.Grupo = texto;
-    FAspas = texto.find("versao=\"") != std::string::npos ? '"' : '\'';
+    TNFe anterior;
+    anterior.Assign(NFe);
+    try {
+        // The document's groups are read from its infNFe alone.
+        Leitor.Arquivo = texto(partes.infNFe);
+        Leitor.Grupo = Leitor.Arquivo;
+        FAspas = '"';  // the normal form quotes every attribute value so
 
-    NFe.infNFe.ID = Leitor.rAtributo("Id=", "infNFe").AsString();
-    if (SomenteDigitos(NFe.infNFe.ID).empty()) throw ELeitorErro("Não encontrei o atributo: Id");
-    const std::string versao = StringReplaceAll(Trim(Leitor.rAtributo("versao=", "infNFe").AsString()), ",", ".");
-    double numero = 0;
-    if (versao.empty() || !TryStrToFloat(versao, numero)) throw ELeitorErro("Não encontrei o atributo: versao");
-    NFe.infNFe.Versao = numero;
+        NFe.infNFe.ID = Leitor.rAtributo("Id=", "infNFe").AsString();
+        if (SomenteDigitos(NFe.infNFe.ID).empty()) throw ELeitorErro("Não encontrei o atributo: Id");
+        const std::string versao = StringReplaceAll(Trim(Leitor.rAtributo("versao=", "infNFe").AsString()), ",", ".");
+        double numero = 0;
+        if (versao.empty() || !TryStrToFloat(versao, numero)) throw ELeitorErro("Não encontrei o atributo: versao");
+        NFe.infNFe.Versao = numero;
 
-    LerIde();
-    LerEmit();
-    LerAvulsa();
-    LerDest();
-    LerLocal(NFe.Retirada, "retirada");
-    LerLocal(NFe.Entrega, "entrega");
-    LerAutXML();
-    LerDet();
-    LerTotal();
-    LerTransp();
-    LerCobr();
-    LerPag();
-    LerInfAdic();
-    LerFinal();
+        LerIde();
+        LerEmit();
+        LerAvulsa();
+        LerDest();
+        LerLocal(NFe.Retirada, "retirada");
+        LerLocal(NFe.Entrega, "entrega");
+        LerAutXML();
+        LerDet();
+        LerTotal();
+        LerTransp();
+        LerCobr();
+        LerPag();
+        LerInfAdic();
+        LerFinal();
+        LerAssinatura(texto(partes.Signature));
+        LerSuplementoEProtocolo(texto(partes.infNFeSupl), texto(partes.protNFe));
+    } catch (...) {
+        NFe.Assign(anterior);
+        Leitor.Arquivo = documento;
+        Leitor.Grupo = documento;
+        throw;
+    }
+    Leitor.Arquivo = documento;
+    Leitor.Grupo = documento;
     return true;
 }
 
@@ -258,7 +312,8 @@ void TNFeR::LerDet() {
     if (const size_t a = documento.find(marca); a != std::string::npos) {
         const size_t b = documento.find("<total", a);
         secao = documento.substr(a, b == std::string::npos ? std::string::npos : b - a);
-        secao = StringReplaceAll(std::move(secao), "\r\n", "");
+        // Line breaks inside the items are dropped: a CR LF of the file is an LF once parsed.
+        secao = StringReplaceAll(StringReplaceAll(std::move(secao), "\r\n", ""), "\n", "");
     }
     // The item texts follow one another: each is the section's text from its first "<det nItem="
     // on to the end of the first "</det>" after it, and is taken out of the section once read
@@ -947,14 +1002,22 @@ void TNFeR::LerFinal() {
         NFe.infRespTec.idCSRT = c.I("idCSRT");
         NFe.infRespTec.hashCSRT = c.S("hashCSRT");
     }
+}
 
-    // The first signature of the text: in an nfeProc, the NF-e's own.
-    Leitor.Grupo = Leitor.Arquivo;
+void TNFeR::LerAssinatura(const std::string& assinatura) {
+    // The NFe's own Signature (none: the values are empty).
+    Campos c{Leitor};
+    Leitor.Arquivo = assinatura;
+    Leitor.Grupo = assinatura;
     NFe.signature.URI = c.Atributo("Reference URI=");
     NFe.signature.DigestValue = c.S("DigestValue");
     NFe.signature.SignatureValue = c.S("SignatureValue");
     NFe.signature.X509Certificate = c.S("X509Certificate");
+}
 
+void TNFeR::LerSuplementoEProtocolo(const std::string& suplemento, const std::string& protocolo) {
+    Campos c{Leitor};
+    Leitor.Arquivo = suplemento;
     if (c.Grupo(1, "infNFeSupl")) {
         std::string qr = c.S("qrCode");
         if (const size_t p = qr.find("<![CDATA["); p != std::string::npos) qr.erase(p, 9);
@@ -963,6 +1026,7 @@ void TNFeR::LerFinal() {
         NFe.infNFeSupl.urlChave = c.S("urlChave");
     }
 
+    Leitor.Arquivo = protocolo;
     if (c.Grupo(1, "protNFe")) {
         TProcNFe& p = NFe.procNFe;
         p.tpAmb = c.Codigo(StrToTipoAmbiente, "tpAmb");

@@ -1,11 +1,20 @@
 #pragma once
 // TNFeR: reads an NF-e/NFC-e XML text (layouts 2.00, 3.10 and 4.00; bare, signed or inside an
-// nfeProc with its protocol) into a TNFe. The text is scanned as text by the field reader
-// (TLeitor), group by group in layout order; nothing is expanded, and a text with a document
-// type or entity declaration, or larger than 10 MB, is refused before any reading.
+// nfeProc with its protocol) into a TNFe. The text is parsed once (TLeitor, XmlSeguro.h: nothing
+// expanded, a document type declaration or a text over 10 MB refused, a text that is not
+// well-formed refused with the parser's line and message) and its normal form read group by group
+// in layout order.
+//
+// The root must be NFe or the nfeProc envelope in the portal's namespace, with or without a
+// prefix, and hold only what the layout puts there (NFe: infNFe first, then infNFeSupl and
+// Signature; nfeProc: NFe first, then protNFe); anything else is refused ("O XML não é uma NF-e:
+// ..."). Each part is read from the element the parser found: the document's groups from its
+// infNFe, the signature from the NFe's own Signature, the protocol from the envelope's protNFe, so
+// nothing outside what the signature covers can pass for the document's data.
 //
 // The model is not cleared: lists are cleared before their items are read, the groups present
 // are assigned, the groups absent keep their values. Callers read into a new or cleared model.
+// A read that fails leaves the model as it was.
 
 #include <cstddef>
 
@@ -16,8 +25,6 @@ namespace vantre {
 
 class TNFeR {
 public:
-    static constexpr size_t kTamanhoMaximo = 10 * 1024 * 1024;
-
     explicit TNFeR(TNFe& AOwner) : NFe(AOwner) {}
     TNFeR(const TNFeR&) = delete;
     TNFeR& operator=(const TNFeR&) = delete;
@@ -25,9 +32,9 @@ public:
     TLeitor Leitor;
     TNFe& NFe;
 
-    // Reads Leitor.Arquivo into NFe; true, or ELeitorErro (a refused text, a missing Id or
-    // versao attribute, a malformed date) or EConvertError (a non-numeric item number), with
-    // the model then partly filled.
+    // Reads Leitor.Arquivo into NFe; true, or ELeitorErro (a refused text, a document that is no
+    // NF-e, a missing Id or versao attribute, a field kind without reading form) or EConvertError
+    // (a malformed date, a non-numeric item number), with the model then as it was before.
     bool LerXml();
 
 private:
@@ -51,6 +58,8 @@ private:
     void LerPag();
     void LerInfAdic();
     void LerFinal();
+    void LerAssinatura(const std::string& assinatura);
+    void LerSuplementoEProtocolo(const std::string& suplemento, const std::string& protocolo);
     double Versao() const { return NFe.infNFe.Versao; }
 };
 

@@ -1,13 +1,16 @@
 #include "fiscal/model/pcnNFeW.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/Format.h"
+#include "base/TaxNumbers.h"
 #include "base/Text.h"
 #include "fiscal/model/DFeUtil.h"
 #include "fiscal/model/FusoHorario.h"
 #include "fiscal/model/GTIN.h"
 #include "fiscal/model/InscricaoEstadual.h"
+#include "fiscal/model/XmlSeguro.h"
 #include "fiscal/model/pcnAuxiliar.h"
 #include "fiscal/model/pcnNFeConsts.h"
 
@@ -26,6 +29,16 @@ constexpr const char* kDescCST = "Código da situação tributária ";
 constexpr const char* kHomologacaoDest = "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
 constexpr const char* kHomologacaoProd = "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
 constexpr const char* kSemGTIN = "SEM GTIN";
+constexpr const char* kMsgAssinatura =
+    "Conteúdo diferente do que foi assinado (DigestValue não confere): documento gerado sem a assinatura, "
+    "para ser assinado de novo";
+
+std::string SemBrancos(std::string_view s) {
+    std::string r;
+    for (char c : s)
+        if (static_cast<unsigned char>(c) > ' ') r += c;
+    return r;
+}
 
 bool Vazio(const std::string& s) {
     return Trim(s).empty();
@@ -61,6 +74,12 @@ int64_t NumeroDoTexto(const std::string& s) {
     return std::stoll(t);
 }
 
+// The field kind of a key or CNPJ: digits only are checked as such (tcEsp); one holding the
+// letters of an alphanumeric CNPJ is written as text, and its own check judges it.
+TpcnTipoCampo TipoCodigo(std::string_view valor) {
+    return std::any_of(valor.begin(), valor.end(), [](char c) { return c < '0' || c > '9'; }) ? tcStr : tcEsp;
+}
+
 // The text of an attribute value, escaped.
 std::string Atributo(const std::string& s) {
     return TratarTextoXML(false, s, false);
@@ -74,7 +93,7 @@ TNFeW::TNFeW(TNFe& AOwner) : NFe(AOwner) {
 }
 
 std::string TNFeW::ObterNomeArquivo() const {
-    return SomenteDigitos(NFe.infNFe.ID) + "-nfe.xml";
+    return ChaveDoTexto(NFe.infNFe.ID) + "-nfe.xml";
 }
 
 void TNFeW::wPercentual(const std::string& ID, const std::string& TAG, int ocorrencias, double valor,
@@ -144,7 +163,7 @@ bool TNFeW::GerarXml() {
     } catch (const std::exception&) {
         tpEmis = 1;
     }
-    FChaveNFe = GerarChaveAcesso(NFe.Ide.cUF, NFe.Ide.dEmi, SomenteDigitos(documento), NFe.Ide.modelo, NFe.Ide.serie,
+    FChaveNFe = GerarChaveAcesso(NFe.Ide.cUF, NFe.Ide.dEmi, documento, NFe.Ide.modelo, NFe.Ide.serie,
                                  NFe.Ide.nNF, tpEmis, NFe.Ide.cNF);
     NFe.infNFe.ID = "NFe" + FChaveNFe;
     NFe.Ide.cDV = ExtrairDigitoChaveAcesso(FChaveNFe);
@@ -157,20 +176,27 @@ bool TNFeW::GerarXml() {
 
     const std::string atributoVersao = "versao=\"" + FVersao + "\"";
     const bool comProtocolo = !NFe.procNFe.nProt.empty();
+    std::string& xml = Gerador.ArquivoFormatoXML;
     if (comProtocolo) Gerador.wGrupo("nfeProc " + atributoVersao + " xmlns=\"" + NAME_SPACE + "\"", "");
+    const size_t inicioNFe = xml.size();
     Gerador.wGrupo(std::string("NFe xmlns=\"") + NAME_SPACE + "\"");
+    const size_t inicioInfNFe = xml.size();
     Gerador.wGrupo("infNFe " + atributoVersao + " Id=\"" + NFe.infNFe.ID + "\"", "A01");
     // The layouts this writer knows: 2.00, 3.00, 3.10 and 4.00.
     if (Versao() != 2.00 && Versao() != 3.00 && Versao() != 3.10 && Versao() != 4.00)
         Gerador.wAlerta("A02", "versao", "Versão do leiaute", kMsgInvalido);
     GerarInfNFe();
     Gerador.wGrupo("/infNFe");
+    const bool assinaturaConfere = AssinaturaConfere(std::string_view(xml).substr(inicioInfNFe));
     GerarInfNFeSupl();
-    GerarAssinatura();
+    if (assinaturaConfere) GerarAssinatura();
     Gerador.wGrupo("/NFe");
+    const size_t fimNFe = xml.size();
     if (comProtocolo) {
-        GerarProtNFe();
+        if (assinaturaConfere) GerarProtNFe();
         Gerador.wGrupo("/nfeProc");
+        // The protocol authorised the signed document, not this one: no envelope for it.
+        if (!assinaturaConfere) xml = xml.substr(inicioNFe, fimNFe - inicioNFe);
     }
     Gerador.gtAjustarRegistros(NFe.infNFe.ID);
     return Gerador.ListaDeAlertas.empty();
@@ -218,6 +244,21 @@ void TNFeW::GerarInfNFeSupl() {
     Gerador.wGrupo("/infNFeSupl");
 }
 
+bool TNFeW::AssinaturaConfere(std::string_view infNFe) {
+    // A digest in the holder (read from a signed document, or put there by the signing) belongs to
+    // the bytes it was made over. The infNFe just written must be those bytes, as the signing
+    // digests them (one line), or the old signature would go out over another content.
+    const std::string resumo = SemBrancos(NFe.signature.DigestValue);
+    if (resumo.empty()) return true;
+    std::string linha;
+    linha.reserve(infNFe.size());
+    for (char c : infNFe)
+        if (c != '\r' && c != '\n') linha += c;
+    if (DigestCanonicoSHA1(linha, NAME_SPACE) == resumo) return true;
+    Gerador.wAlerta("ZZ01", "Signature", "Assinatura Digital", kMsgAssinatura);
+    return false;
+}
+
 void TNFeW::GerarAssinatura() {
     const TSignature& s = NFe.signature;
     const bool todos = !s.DigestValue.empty() && !s.SignatureValue.empty() && !s.X509Certificate.empty();
@@ -230,7 +271,7 @@ void TNFeW::GerarAssinatura() {
         case taSomenteParaNaoAssinada: gerar = nenhum; break;
     }
     if (!gerar) return;
-    NFe.signature.URI = "#NFe" + SomenteDigitos(NFe.infNFe.ID);
+    NFe.signature.URI = "#NFe" + ChaveDoTexto(NFe.infNFe.ID);
     NFe.signature.Gerador.Opcoes.IdentarXML = Gerador.Opcoes.IdentarXML;
     NFe.signature.GerarXML();
     Gerador.ArquivoFormatoXML += NFe.signature.Gerador.ArquivoFormatoXML;
@@ -324,12 +365,13 @@ void TNFeW::GerarRefNFe(int i) {
     const TNFrefCollectionItem& r = NFe.Ide.NFref[i];
     Gerador.wGrupo("NFref", "B12a");
     if (!r.refNFe.empty()) {
-        const std::string chave = SomenteDigitos(r.refNFe);
-        Gerador.wCampo(tcEsp, "B13", "refNFe", 44, 44, 1, chave, "Chave de acesso das NF-e referenciadas");
+        const std::string chave = ChaveDoTexto(r.refNFe);
+        Gerador.wCampo(TipoCodigo(chave), "B13", "refNFe", 44, 44, 1, chave, "Chave de acesso das NF-e referenciadas");
         if (!ValidarChave(chave))
             Gerador.wAlerta("B13", "refNFe", "Chave de acesso das NF-e referenciadas", kMsgInvalido);
     } else if (!r.refNFeSig.empty()) {
-        Gerador.wCampo(tcEsp, "B13", "refNFeSig", 44, 44, 1, SomenteDigitos(r.refNFeSig),
+        const std::string chave = ChaveDoTexto(r.refNFeSig);
+        Gerador.wCampo(TipoCodigo(chave), "B13", "refNFeSig", 44, 44, 1, chave,
                        "Chave de acesso das NF-e referenciadas");
     } else if (r.RefNF.nNF > 0) {
         Gerador.wGrupo("refNF", "B14");
@@ -337,8 +379,8 @@ void TNFeW::GerarRefNFe(int i) {
         if (!ValidarCodigoUF(r.RefNF.cUF)) Gerador.wAlerta("B15", "cUF", "Código IBGE da UF", kMsgInvalido);
         Gerador.wCampo(tcEsp, "B16", "AAMM", 4, 4, 1, r.RefNF.AAMM, "Ano e Mês");
         if (!ValidarAAMM(r.RefNF.AAMM)) Gerador.wAlerta("B16", "AAMM", "Ano e Mês", kMsgPeriodo);
-        const std::string cnpj = SomenteDigitos(r.RefNF.CNPJ);
-        Gerador.wCampo(tcEsp, "B17", "CNPJ", 14, 14, 1, cnpj, "CNPJ(MF)");
+        const std::string cnpj = CNPJCPFSemMascara(r.RefNF.CNPJ);
+        Gerador.wCampo(TipoCodigo(cnpj), "B17", "CNPJ", 14, 14, 1, cnpj, "CNPJ(MF)");
         if (!ValidarCNPJ(cnpj)) Gerador.wAlerta("B17", "CNPJ", "CNPJ(MF)", kMsgInvalido);
         Gerador.wCampo(tcInt, "B18", "mod", 2, 2, 1, r.RefNF.modelo, "Modelo do Documento Fiscal");
         bool ok = true;
@@ -367,8 +409,8 @@ void TNFeW::GerarRefNFe(int i) {
         Gerador.wCampo(tcInt, "B20h", "nNF", 1, 9, 1, r.RefNFP.nNF, "Número do Documento Fiscal");
         Gerador.wGrupo("/refNFP");
     } else if (!r.refCTe.empty()) {
-        const std::string chave = SomenteDigitos(r.refCTe);
-        Gerador.wCampo(tcEsp, "B20i", "refCTe", 44, 44, 1, chave, "Chave de acesso do CT-e referenciado");
+        const std::string chave = ChaveDoTexto(r.refCTe);
+        Gerador.wCampo(TipoCodigo(chave), "B20i", "refCTe", 44, 44, 1, chave, "Chave de acesso do CT-e referenciado");
         if (!ValidarChave(chave))
             Gerador.wAlerta("B20i", "refCTe", "Chave de acesso do CT-e referenciado", kMsgInvalido);
     } else if (!r.RefECF.nCOO.empty()) {
@@ -737,8 +779,8 @@ void TNFeW::GerarDetProdDetExport(int i) {
             Gerador.wCampo(tcStr, "I53", "nRE", 0, 12, 1, e.nRE, "Número do registro de exportação");
             if (!ValidarNumeroRE(e.nRE))
                 Gerador.wAlerta("I53", "nRE", "Número do registro de exportação", kMsgInvalido);
-            const std::string chave = SomenteDigitos(e.chNFe);
-            Gerador.wCampo(tcEsp, "I54", "chNFe", 44, 44, 1, chave, "Chave de acesso da NF-e de exportação");
+            const std::string chave = ChaveDoTexto(e.chNFe);
+            Gerador.wCampo(TipoCodigo(chave), "I54", "chNFe", 44, 44, 1, chave, "Chave de acesso da NF-e de exportação");
             if (!ValidarChave(chave))
                 Gerador.wAlerta("I54", "chNFe", "Chave de acesso da NF-e de exportação", kMsgInvalido);
             Gerador.wCampo(tcDe4, "I55", "qExport", 0, 15, 1, e.qExport, "Quantidade exportada");

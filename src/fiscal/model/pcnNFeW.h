@@ -6,10 +6,16 @@
 // alert was collected. The XML has no declaration and no line breaks; the signing step adds the
 // Signature after it.
 //
+// A signature in the model (read from a signed document, or the signing's own) is written only
+// when the infNFe written now is what it signed (its digest equals DigestValue): a document read
+// and changed comes out as a bare NFe without signature (and without the protocol's envelope),
+// with an alert, ready to be signed again; one read and left as it was keeps its signature.
+//
 // The writer has options of its own, TGeradorOpcoes of namespace pcnNFeW; the field writer's
 // options class of the same name (vantre::TGeradorOpcoes) sits in Gerador.Opcoes.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/DateTime.h"
@@ -129,6 +135,7 @@ protected:
     void GerarInfRespTec();
     void GerarInfNFeSupl();
     void GerarAssinatura();
+    bool AssinaturaConfere(std::string_view infNFe);  // false (with its alert) when it does not
     void GerarProtNFe();
 
 private:

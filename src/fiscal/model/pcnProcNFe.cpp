@@ -35,6 +35,31 @@ std::string Conteudo(const std::string& texto, const std::string& tag) {
     return Entre(texto, "<" + tag + ">", "</" + tag + ">");
 }
 
+// Loads an answer file into `leitor`; a text the reader refuses is an alert under `tag`.
+bool Carregar(TLeitor& leitor, const std::string& caminho, TGerador& g, const char* tag) {
+    try {
+        leitor.CarregarArquivo(caminho);
+        return true;
+    } catch (const Exception& e) {
+        g.wAlerta("XR06", tag, tag, e.Message());
+        return false;
+    }
+}
+
+// The key of a signed NF-e: its parsed infNFe's Id after "NFe" ("" when there is none).
+std::string ChaveDaNFe(const std::string& nfe, TGerador& g) {
+    TLeitor l;
+    try {
+        l.CarregarXML(nfe);
+    } catch (const ELeitorErro& e) {
+        g.wAlerta("XR04", "NFE", "NFE", e.Message());
+        return "";
+    }
+    l.rExtrai(1, "infNFe");
+    const std::string id = l.rAtributo("Id").AsString();
+    return id.starts_with("NFe") ? id.substr(3) : "";
+}
+
 std::string Elemento(const std::string& tag, const std::string& conteudo) {
     return "<" + tag + ">" + conteudo + "</" + tag + ">";
 }
@@ -49,16 +74,16 @@ bool TProcNFe::GerarXML() {
     Gerador.ListaDeAlertas.clear();
 
     if (XML_NFe.empty() && XML_prot.empty()) {
+        // The envelope carries the signed text as it is in the file; its key comes from the parse.
         std::string nfe;
+        chNFe.clear();
         if (Existe(PathNFe)) {
-            TLeitor arquivo;
-            arquivo.CarregarArquivo(PathNFe);
-            nfe = arquivo.Arquivo;
+            nfe = TextoDoArquivo(PathNFe);
+            chNFe = ChaveDaNFe(nfe, Gerador);
         } else {
             Gerador.wAlerta("XR04", "NFE", "NFE", kArquivoNaoEncontrado);
         }
 
-        chNFe = Entre(nfe, "Id=\"NFe", "\"");
         if (Trim(chNFe).empty()) Gerador.wAlerta("XR01", "ID/NFE", "Numero da chave da NFe", TGerador::ERR_MSG_VAZIO);
 
         const bool recibo = !PathRetConsReciNFe.empty();
@@ -81,8 +106,8 @@ bool TProcNFe::GerarXML() {
                 Gerador.wAlerta("XR06", "PROTOCOLO", "PROTOCOLO", kArquivoNaoEncontrado);
             } else {
                 TLeitor resposta;
-                resposta.CarregarArquivo(PathRetConsReciNFe);
-                for (int i = 1;; ++i) {
+                const bool lida = Carregar(resposta, PathRetConsReciNFe, Gerador, "PROTOCOLO");
+                for (int i = 1; lida; ++i) {
                     const std::string grupo = resposta.rExtrai(1, "protNFe", "", i);
                     if (grupo.empty()) break;
                     // Only the protocol of this key counts: a number already in nProt never makes
@@ -103,8 +128,7 @@ bool TProcNFe::GerarXML() {
                 Gerador.wAlerta("XR06", "SITUAÇÃO", "SITUAÇÃO", kArquivoNaoEncontrado);
             } else {
                 TLeitor leitura;
-                leitura.CarregarArquivo(PathRetConsSitNFe);
-                const std::string& resposta = leitura.Arquivo;
+                const std::string resposta = Carregar(leitura, PathRetConsSitNFe, Gerador, "SITUAÇÃO") ? leitura.Arquivo : "";
                 const std::string status = Trim(Conteudo(resposta, "cStat"));
                 const bool cancelada = status == "101" || status == "151" || status == "155";
                 const std::string parte =

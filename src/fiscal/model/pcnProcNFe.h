@@ -45,6 +45,8 @@ public:
     // Builds the nfeProc envelope into Gerador.ArquivoFormatoXML from XML_NFe and XML_prot, or,
     // when both are empty, from the files (PathNFe with a receipt or a situation answer) or from
     // the protocol fields. True when it was written with no alert; a missing input is an alert.
+    // The NF-e goes in as its file holds it (the signed bytes); its key and the answers are read
+    // through the parse of the readers, and an answer the parse refuses is an alert.
     bool GerarXML();
 
     // Copies every field (not the writer).

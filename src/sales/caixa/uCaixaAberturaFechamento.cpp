@@ -308,6 +308,24 @@ bool TfrmCaixaAberturaFechamento::ConfirmaAbertura() {
     return true;
 }
 
+bool GravaFechamentoCaixa(TConexao& conexao, int id_empresa, int id_caixa, const ValoresInformadosCaixa& v,
+                          int periodo, int id_usuario_fechamento) {
+    if (ExecutaSQLParametros(
+            " update caixa set id_situacao=1, data_fechamento=localtimestamp, hora_fechamento=localtime,  "
+            "valor_informado_dinheiro=:valor_dinheiro, valor_informado_cartao=:valor_cartao,  "
+            "valor_informado_cheque=:valor_cheque, valor_informado_outros=:valor_outros,  periodo_fechamento=:periodo,  "
+            "id_usuario_fechamento=:id_usuario_fechamento  where id_caixa=:id_caixa and id_empresa=:id_empresa "
+            "and id_situacao=4",
+            {v.dinheiro, v.cartao, v.cheque, v.outros, periodo, id_usuario_fechamento, id_caixa, id_empresa},
+            conexao) == 0)
+        return false;
+    // A statement of its own: it sees every movement committed up to the row's lock.
+    ExecutaSQLParametros("update caixa set valor_total=fn_saldo_caixa(id_caixa, id_empresa) where id_caixa=:id_caixa"
+                         " and id_empresa=:id_empresa",
+                         {id_caixa, id_empresa}, conexao);
+    return true;
+}
+
 bool TfrmCaixaAberturaFechamento::ConfirmaFechamento() {
     const Projeto& p = ProjetoAtual();
     const int id = p.iIDCaixa, emp = p.iEmp;
@@ -337,16 +355,11 @@ bool TfrmCaixaAberturaFechamento::ConfirmaFechamento() {
         TTransacao t;
         // Only a shift still open is closed: a second confirmation, or a retry after the closing
         // went through, writes no second set of bank movements.
-        const int n = ExecutaSQLParametros(
-            " update caixa set id_situacao=1, valor_total=fn_saldo_caixa(id_caixa, id_empresa),  "
-            "data_fechamento=localtimestamp, hora_fechamento=localtime,  valor_informado_dinheiro=:valor_dinheiro, "
-            "valor_informado_cartao=:valor_cartao,  valor_informado_cheque=:valor_cheque, "
-            "valor_informado_outros=:valor_outros,  periodo_fechamento=:periodo,  "
-            "id_usuario_fechamento=:id_usuario_fechamento  where id_caixa=:id_caixa and id_empresa=:id_empresa "
-            "and id_situacao=4",
-            {contado, Valor(edValorCartao), Valor(edValorCheque), Valor(edValorOutros), cbPeriodo->currentIndex(),
-             id_usuario_caixa, id, emp});
-        if (n == 0) {
+        const bool fechou =
+            GravaFechamentoCaixa(ConexaoPadrao(), emp, id,
+                                 {contado, Valor(edValorCartao), Valor(edValorCheque), Valor(edValorOutros)},
+                                 cbPeriodo->currentIndex(), id_usuario_caixa);
+        if (!fechou) {
             t.Rollback();
             RecarregaCaixa();
             MessageBox("O caixa já encontra-se fechado!", "Atenção", DialogIcon::Information);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/Variant.h"
+#include "shell/db/Conexao.h"
 
 class QComboBox;
 class QLabel;
@@ -20,6 +21,20 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace vantre {
+
+// The values counted at a shift's closing.
+struct ValoresInformadosCaixa {
+    double dinheiro = 0, cartao = 0, cheque = 0, outros = 0;
+};
+
+// Closes the shift while it is still open, inside the caller's transaction: its status, closing
+// date and time, counted values, period and closing user, and then, in a statement of its own,
+// its balance (valor_total = fn_saldo_caixa). The first UPDATE takes the shift's row: it waits for
+// the movements being written under the row's share lock (a sale closing, a reversal) and every
+// later one finds the shift closed, so the balance stored counts every movement the shift has.
+// False, nothing written, when the shift was no longer open.
+bool GravaFechamentoCaixa(TConexao& conexao, int id_empresa, int id_caixa, const ValoresInformadosCaixa& valores,
+                          int periodo, int id_usuario_fechamento);
 
 class TfrmCaixaAberturaFechamento : public QDialog {
     Q_OBJECT

@@ -13,6 +13,7 @@
 #include "base/Dialogs.h"
 #include "base/Exception.h"
 #include "base/Format.h"
+#include "base/Rounding.h"
 #include "base/SettingsStore.h"
 #include "base/Text.h"
 #include "sales/caixa/RelatoriosTicketCaixa.h"
@@ -222,8 +223,25 @@ bool TfrmCaixaLancaMovimento::btnConfirmaClick() {
     const int forma = cbFormaPagamento->currentIndex() >= 0 ? formas_[cbFormaPagamento->currentIndex()].first : 0;
     const std::string obs = mmObservacao->toPlainText().toStdString();
     {
-        // The drawer's movement and the bank account's mirror stand or fall together.
+        // The drawer's movement and the bank account's mirror stand or fall together, into a shift
+        // still open whose row this movement holds: the shift's closing waits for it, and an exit is
+        // checked against the cash in the drawer as it stands under that lock.
         TTransacao t;
+        std::string recusa;
+        if (!BloqueiaCaixaAberto(ConexaoPadrao(), p.iEmp, p.iIDCaixa, true)) {
+            recusa = kMsgCaixaFechado;
+        } else if (retirada_) {
+            const double saldo = SaldoDinheiroCaixa(ConexaoPadrao(), p.iEmp, p.iIDCaixa);
+            if (RoundHalfEven(valor - saldo, 2) > 0)
+                recusa = "O valor informado é maior que o saldo em dinheiro do caixa!\nSaldo em dinheiro: R$ " +
+                         FormatFloat("#,##0.00", saldo);
+        }
+        if (!recusa.empty()) {
+            t.Rollback();
+            MessageBox(recusa, "Atenção", DialogIcon::Warning);
+            edValor->setFocus();
+            return false;
+        }
         InsereComProximoId(ConexaoPadrao(), "caixaitem", "item", {{"id_empresa", p.iEmp}, {"id_caixa", p.iIDCaixa}},
                            {{"tipo_movimento", TipoDaClassificacao(classe)},
                             {"valor", valor},

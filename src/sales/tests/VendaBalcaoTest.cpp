@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "BalcaoTeste.h"
+#include "EncerraVendaTeste.h"
 #include "base/Exception.h"
 #include "base/Rounding.h"
 #include "base/Workstation.h"
@@ -28,6 +29,7 @@
 #include "shell/forms/uBuscaRegistro.h"
 #include "shell/forms/uMemo.h"
 #include "shell/menu/uMenu.h"
+#include "shell/venda/BloqueioVenda.h"
 #include "support/PtyPeer.h"
 #include "ui/DataGrid.h"
 #include "ui/Edits.h"
@@ -687,3 +689,112 @@ TEST_F(VendaBalcao, ANewSaleWaitsForAnotherWorkstationsIdAndNumberInsteadOfTakin
 }
 
 }  // namespace
+
+// Two windows of the program on one workstation (each with its connection, as two program
+// instances) resume one open sale. While the first one's closing runs, the second one's writes
+// are refused at once; once the first one closed the sale, they are refused for good, and so is
+// its closing: nothing is written into the closed sale.
+TEST_F(VendaBalcao, TwoWindowsResumingOneSaleNeverWriteIntoTheOthersClosing) {
+    auto a = Tela();
+    Lanca(*a, "789");
+    Lanca(*a, "2*12");
+    const int id = a->IdVenda();
+    const std::string v = std::to_string(id);
+    TConexao segunda;
+    ConectaTeste(segunda);
+    const auto janelaB = [&] {
+        DefineConexaoPadrao(&segunda);
+        auto b = Tela();
+        if (b->IdVenda() != id) b->AbreVenda(id);  // a window opened before the sale closed
+        return b;
+    };
+    const auto estado = [&] {
+        TQuery q(conexao);
+        AbreSQL(q, "select v.sit_001 || '|' || v.ven_009 || '|' || coalesce(v.cli_001::text, '-') || '|' ||"
+                   " (select count(*) || '/' || coalesce(sum(ite_005), 0) || '/' || string_agg(sit_001::text, '')"
+                   " from vendaitem i where i.ven_001 = v.ven_001) || '|' ||"
+                   " (select count(*) from caixaitem c where c.id_venda = v.ven_001) || '|' ||"
+                   " (select count(*) from movimentoestoque m where m.id_venda = v.ven_001) || '|' ||"
+                   " (select count(*) from encerravenda e where e.ven_001 = v.ven_001) from venda v where v.ven_001 = :v",
+               {id});
+        return q.Field(0).AsString();
+    };
+    struct Escrita {
+        const char* nome;
+        std::function<void(TfrmVendaBalcao&)> faz;
+    };
+    const std::vector<Escrita> escritas = {
+        {"um item", [](TfrmVendaBalcao& b) { Lanca(b, "13"); }},
+        {"o cliente",
+         [&](TfrmVendaBalcao& b) {
+             dialogs.OnModal("TfrmPDVCliente", [](ModalScreen& s) {
+                 auto& d = TelaDe<TfrmPDVCliente>(s);
+                 d.edCodCliente->setText("2");
+                 d.edCodClienteExit();
+                 d.btConfirmaClick();
+                 return 1;
+             });
+             b.acAbreBuscaClienteExecute();
+         }},
+        {"em espera",
+         [&](TfrmVendaBalcao& b) {
+             dialogs.Answer(DialogResult::Yes);
+             b.acMenuExecute();
+         }},
+        {"cancelar a venda",
+         [&](TfrmVendaBalcao& b) {
+             Supervisor("gerente", "g2");
+             Justificativa("desistiu");
+             b.acCancelarVendaExecute();
+         }},
+    };
+
+    // 1. The first window's closing holds the sale.
+    {
+        TBloqueioVenda fechamentoA(conexao, 1, id);
+        ASSERT_TRUE(fechamentoA.Bloqueia());
+        const std::string antes = estado();
+        for (const auto& e : escritas) {
+            SCOPED_TRACE(e.nome);
+            auto b = janelaB();
+            ASSERT_EQ(b->IdVenda(), id);
+            e.faz(*b);
+            EXPECT_EQ(dialogs.LastMessage(), "Esta venda está sendo encerrada em outra estação!");
+            EXPECT_EQ(b->IdVenda(), id);  // the window keeps its sale for another try
+            EXPECT_EQ(estado(), antes);
+            DefineConexaoPadrao(&conexao);
+        }
+    }
+
+    // 2. The first window closes it.
+    DefineConexaoPadrao(&conexao);
+    TelaEncerramentoTeste fechamento;
+    fechamento.d.id_venda = id;
+    fechamento.d.nro_venda = a->VendaAtual().nro_venda;
+    fechamento.d.tipo_venda = "B";
+    fechamento.d.id_caixa = 1;
+    fechamento.d.total_itens = 32;
+    fechamento.d.pagamentos[0] = {kDinheiro, 32};
+    fechamento.CalculaValorPago();
+    ASSERT_TRUE(TEncerraVenda(fechamento).Executa()) << dialogs.LastMessage();
+    const std::string fechada = estado();
+    EXPECT_EQ(fechada, "1|32.00|-|2/32.00/44|1|2|1");
+
+    for (const auto& e : escritas) {
+        SCOPED_TRACE(e.nome);
+        auto b = janelaB();
+        ASSERT_EQ(b->IdVenda(), id);
+        e.faz(*b);
+        EXPECT_EQ(dialogs.LastMessage(), "Esta venda já foi encerrada em outra estação!");
+        EXPECT_FALSE(b->VendaAberta());  // it left the window
+        EXPECT_EQ(estado(), fechada);
+        DefineConexaoPadrao(&conexao);
+    }
+    // The second window's closing, from what its screen read before, is refused too.
+    DefineConexaoPadrao(&segunda);
+    TelaEncerramentoTeste outro = fechamento;
+    EXPECT_FALSE(TEncerraVenda(outro).Executa());
+    EXPECT_EQ(dialogs.LastMessage(), "Esta venda já foi encerrada!");
+    DefineConexaoPadrao(&conexao);
+    EXPECT_EQ(estado(), fechada);
+}

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -21,6 +22,7 @@
 #include "service/TelasService.h"
 #include "service/uControleMesaItensAcoes.h"
 #include "shell/forms/Telas.h"
+#include "shell/venda/BloqueioVenda.h"
 #include "support/CupsTestServer.h"
 #include "ui/DataGrid.h"
 #include "ui/Edits.h"
@@ -198,6 +200,52 @@ TEST_F(ItensAcoes, DiscountAndQuantityNeverWriteOverALineChangedMeanwhile) {
 }
 
 // ---- Cancellation ----
+
+// Every mode's confirmation is a write of the sale: refused while another workstation's closing
+// holds it (the dialog stays, for another try), and refused for good once it was closed there
+// (the dialog closes); nothing of it is written either way.
+TEST_F(ItensAcoes, EveryModeIsRefusedWhileAClosingHoldsTheSaleAndAfterItClosedElsewhere) {
+    OpcionaisCadastro();
+    struct Caso {
+        const char* nome;
+        int modo;
+        std::function<void(Tela&)> altera;
+    };
+    const std::vector<Caso> casos = {
+        {"observação", Tela::mdObservacao, [](Tela& t) { t.AlteraObservacao("SEM GELO"); }},
+        {"desconto", Tela::mdDesconto, [](Tela& t) { t.AlteraDescontoPerc(10); }},
+        {"cancelamento", Tela::mdCancelamento, [](Tela& t) { t.edJustificativa->setText("errado"); }},
+        {"opcionais", Tela::mdOpcionais, [](Tela& t) { t.AdicionaOpcional(0); }},
+        {"quantidade", Tela::mdQuantidade, [](Tela& t) { t.AlteraQuantidade(3.0); }},
+    };
+    TConexao outra;
+    ConectaTeste(outra);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int v = NovaVenda({{kXBurguer, 1, 20.00}, {kRefri, 2, 6.00}});
+        const auto estado = [&] {
+            return Texto("select string_agg(concat_ws('|', ite_001, sit_001, ite_002, desconto, ite_005,"
+                         " coalesce(ite_006, '-')), ';' order by ite_001) || '/' || (select count(*) from vendaitemopcional"
+                         " where id_venda = " + std::to_string(v) + ") from vendaitem where ven_001 = " + std::to_string(v));
+        };
+        const std::string antes = estado();
+        auto t = Abre(v, c.modo);
+        c.altera(*t);
+        {
+            TBloqueioVenda fechamento(outra, 1, v);
+            ASSERT_TRUE(fechamento.Bloqueia());
+            EXPECT_FALSE(t->btConfirmaClick());
+            EXPECT_EQ(dialogs.LastMessage(), "Esta venda está sendo encerrada em outra estação!");
+            EXPECT_EQ(t->result(), 0);
+            EXPECT_EQ(estado(), antes);
+        }
+        ExecutaSQLParametros("update venda set sit_001 = 1 where ven_001 = :v", Variant(v));
+        EXPECT_FALSE(t->btConfirmaClick());
+        EXPECT_EQ(dialogs.LastMessage(), "Esta venda já foi encerrada em outra estação!");
+        EXPECT_EQ(t->Tag, 0);
+        EXPECT_EQ(estado(), antes);
+    }
+}
 
 TEST_F(ItensAcoes, CancellingOnePartCancelsTheWholeGroupWithTheUserAndJustification) {
     const int v = NovaVenda({{kXBurguer, 1, 20.00}, {kPizza, 0.5, 40.00}, {kPizza, 0.5, 30.00}});

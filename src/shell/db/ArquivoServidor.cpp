@@ -7,8 +7,19 @@
 #include "base/ProgramFolder.h"
 #include "base/Scrambler.h"
 #include "base/SettingsStore.h"
+#include "base/Text.h"
 
 namespace vantre {
+
+namespace {
+
+bool SenhaLegivel(const std::string& senha) {
+    for (unsigned char c : senha)
+        if (c < 32 || c == 127) return false;
+    return IsValidUtf8(senha);
+}
+
+}  // namespace
 
 std::string ArquivoServidor() { return ProgramFolder::File("CONF/SERVER.XML"); }
 
@@ -28,7 +39,14 @@ bool LerArquivoServidor(const std::string& arquivo, DadosServidor& dados) {
     dados.Usuario = text("USERNAME");
     dados.Porta = text("PORT");
     dados.Banco = text("DATABASE");
-    dados.Senha = EmbaralhaTexto("D", text("PASSWORD"));
+    try {
+        dados.Senha = EmbaralhaTexto("D", text("PASSWORD"));
+    } catch (const EConvertError&) {
+        dados.SenhaIlegivel = true;
+    }
+    // A password restored with the wrong key is noise: control characters or no valid UTF-8.
+    if (!dados.SenhaIlegivel && !SenhaLegivel(dados.Senha)) dados.SenhaIlegivel = true;
+    if (dados.SenhaIlegivel) dados.Senha.clear();
     return true;
 }
 

@@ -13,6 +13,9 @@ struct DadosServidor {
     std::string Porta;
     std::string Banco;
     std::string Senha;  // plain
+    // The stored password did not come back as text: it was scrambled with another scrambler key
+    // (an INSTALACAO.INI that is not this installation's) or the file is damaged. Senha is empty.
+    bool SenhaIlegivel = false;
 };
 
 // <program folder>/CONF/SERVER.XML

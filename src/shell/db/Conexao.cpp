@@ -5,7 +5,12 @@
 #include <algorithm>
 #include <atomic>
 
+#include "base/Clock.h"
+#include "base/FileUtils.h"
+#include "base/Format.h"
+#include "base/ProgramFolder.h"
 #include "base/Text.h"
+#include "base/TextUtils.h"
 
 namespace vantre {
 namespace {
@@ -20,7 +25,39 @@ std::string MensagemResultado(const PGresult* r, PGconn* c) {
     return TrimRight(m);
 }
 
+std::string CampoErro(const PGresult* r, int campo) {
+    const char* v = r ? PQresultErrorField(r, campo) : nullptr;
+    return v ? v : "";
+}
+
+// The operator's text of a conflict; the server's text, detail and statement go to the SQL error log.
+std::string MensagemConflito(const std::string& sqlState, const std::string& servidor, const PGresult* r,
+                             const std::string& sql) {
+    std::string log = "SQLSTATE " + sqlState + "\n" + servidor + "\n";
+    if (const std::string d = CampoErro(r, PG_DIAG_MESSAGE_DETAIL); !d.empty()) log += "DETAIL: " + d + "\n";
+    if (const std::string c = CampoErro(r, PG_DIAG_CONTEXT); !c.empty()) log += "CONTEXT: " + c + "\n";
+    try {
+        GravaLogErroSql(log + sql);
+    } catch (const std::exception&) {
+        // A log that cannot be written never hides the error itself.
+    }
+    if (sqlState == "55P03") return "Os dados estão em uso por outra estação neste momento. Tente novamente em instantes.";
+    return "Outra estação alterou os mesmos dados ao mesmo tempo e a operação foi desfeita. Tente novamente.";
+}
+
 }  // namespace
+
+bool ConflitoConcorrencia(const std::string& sqlState) {
+    return sqlState == "40P01" || sqlState == "40001" || sqlState == "55P03";
+}
+
+std::string GravaLogErroSql(const std::string& texto) {
+    const TDateTime agora = Clock::Now();
+    const std::string nome = "Erro_" + SomenteNumeros(DateToStr(agora)) + "_" + SomenteNumeros(TimeToStr(agora));
+    std::string linhas = texto;
+    if (!linhas.empty() && linhas.back() != '\n') linhas += '\n';
+    return GravaArquivoUnico(ProgramFolder::File("LogErroSql"), nome, ".txt", ToCodePage(linhas, "CP1252"));
+}
 
 void PgResultDeleter::operator()(pg_result* r) const { PQclear(r); }
 
@@ -102,8 +139,10 @@ PgResult TConexao::Roda(const std::string& sql, const std::vector<ValorSql>& val
                           : PQexecParams(conn_, sql.c_str(), int(p.size()), nullptr, p.data(), nullptr, nullptr, 0));
     const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) return r;
-    const char* state = r ? PQresultErrorField(r.get(), PG_DIAG_SQLSTATE) : nullptr;
-    throw EPgError(MensagemResultado(r.get(), conn_), state ? state : "");
+    const std::string state = CampoErro(r.get(), PG_DIAG_SQLSTATE);
+    const std::string mensagem = MensagemResultado(r.get(), conn_);
+    if (ConflitoConcorrencia(state)) throw EPgError(MensagemConflito(state, mensagem, r.get(), sql), state);
+    throw EPgError(mensagem, state);
 }
 
 TConexao& ConexaoPadrao() {

@@ -22,12 +22,20 @@ struct pg_result;
 
 namespace vantre {
 
+// True for the SQLSTATEs of a transaction the server undid because another session held what it
+// needed at the same moment: a deadlock (40P01), a serialisation failure (40001) and a lock
+// time-out (55P03). Running the whole transaction again may succeed.
+bool ConflitoConcorrencia(const std::string& sqlState);
+
 // An error reported by the server for one statement; SqlState() is its SQLSTATE ("23505" ...).
+// A conflict between sessions (ConflitoConcorrencia) carries a Portuguese text for the operator;
+// the server's own text goes to the SQL error log.
 class EPgError : public EDatabaseError {
 public:
     EPgError(std::string message, std::string sqlState)
         : EDatabaseError(std::move(message)), sqlState_(std::move(sqlState)) {}
     const std::string& SqlState() const { return sqlState_; }
+    bool Conflito() const { return ConflitoConcorrencia(sqlState_); }
     std::string ClassName() const override { return "EPgError"; }
 
 private:
@@ -90,6 +98,11 @@ private:
     int nivelTransacao_ = 0;
     uint64_t sessao_ = 0;  // changes with every connect and disconnect
 };
+
+// The SQL error log: writes `texto`, one line per line in CP1252, to a new file
+// <program folder>/LogErroSql/Erro_<digits of DateToStr(now)>_<digits of TimeToStr(now)>.txt
+// (a second failure in the same second gets its own file: "_2", "_3" ...). Returns the path.
+std::string GravaLogErroSql(const std::string& texto);
 
 // The shared connection; EDatabaseError when none is registered.
 TConexao& ConexaoPadrao();

@@ -32,6 +32,10 @@ bool AbreComLog(TQuery& query, const VariantArray* parametros) {
     try {
         if (parametros) PreencheParametros(query, *parametros);
         query.Open();
+    } catch (const EPgError& e) {
+        if (e.Conflito()) throw;  // its text is the operator's already; the server's is in the log
+        GravaLogErroSql(query);
+        throw Exception("Error: " + e.Message());
     } catch (const Exception& e) {
         GravaLogErroSql(query);
         throw Exception("Error: " + e.Message());
@@ -98,11 +102,9 @@ int64_t PrimeiroInteiro(const PgResult& r) {
 }  // namespace
 
 std::string GravaLogErroSql(const TQuery& query) {
-    const TDateTime agora = Clock::Now();
-    const std::string nome = "Erro_" + SomenteNumeros(DateToStr(agora)) + "_" + SomenteNumeros(TimeToStr(agora));
     std::string texto;
     for (const auto& linha : query.SQL.Lines()) texto += linha + kQuebra;
-    return GravaArquivoUnico(ProgramFolder::File("LogErroSql"), nome, ".txt", ToCodePage(texto, "CP1252"));
+    return GravaLogErroSql(texto);
 }
 
 void ReabreQuery(TQuery& query) {
@@ -221,6 +223,11 @@ int ExecutaSQLParametros(const std::string& sql, const VariantArray& valores, TC
         DefineSQL(q, sql);
         PreencheParametros(q, valores);
         return q.ExecSQL();
+    } catch (const EPgError& e) {
+        if (e.Conflito()) throw;
+        std::string lista;
+        ListaParametrosSQL(q, lista);
+        throw Exception("Error: " + e.Message() + kQuebra + lista);
     } catch (const Exception& e) {
         std::string lista;
         ListaParametrosSQL(q, lista);
@@ -278,11 +285,11 @@ void FormataNumeroZeros(int largura, int decimais, std::string& texto, double va
 }
 
 int64_t InsereComProximoId(TConexao& conexao, const std::string& tabela, const std::string& campoId,
-                           const ValoresColunas& grupo, const ValoresColunas& colunas) {
+                           const ValoresColunas& grupo, const ValoresColunas& colunas, const std::string& condicao) {
     ValidaIdentificador(tabela);
     ValidaIdentificador(campoId);
     std::vector<ValorSql> valores;
-    const std::string condicao = CondicaoGrupo(grupo, valores);
+    const std::string filtro = CondicaoGrupo(grupo, valores);
     std::string nomes = campoId, selecao = "coalesce(max(" + campoId + "),0)+1";
     auto acrescenta = [&](const ValoresColunas& lista) {
         for (const auto& [coluna, valor] : lista) {
@@ -293,12 +300,18 @@ int64_t InsereComProximoId(TConexao& conexao, const std::string& tabela, const s
     };
     acrescenta(grupo);
     acrescenta(colunas);
+    // An aggregate without GROUP BY gives one row even over no rows: HAVING drops it when the
+    // caller's condition fails, and nothing is inserted.
     const std::string sql = "INSERT INTO " + tabela + " (" + nomes + ") SELECT " + selecao + " FROM " + tabela +
-                            condicao + " RETURNING " + campoId;
-    TTransacao t(conexao);
+                            filtro + (condicao.empty() ? "" : " HAVING " + condicao) + " RETURNING " + campoId;
+    // Inside the caller's scope the insert is one of its statements (a failure fails that scope);
+    // alone it is a scope of its own, so the lock ends with it.
+    std::optional<TTransacao> t;
+    if (conexao.NivelTransacao() == 0) t.emplace(conexao);
     BloqueiaGrupo(conexao, tabela, grupo);
-    const int64_t id = PrimeiroInteiro(conexao.Executa(sql, valores));
-    t.Commit();
+    const PgResult r = conexao.Executa(sql, valores);
+    const int64_t id = condicao.empty() || PQntuples(r.get()) > 0 ? PrimeiroInteiro(r) : 0;
+    if (t) t->Commit();
     return id;
 }
 

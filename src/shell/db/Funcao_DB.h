@@ -12,7 +12,10 @@
 // writes the failing SQL text to the SQL error log and raises Exception "Error: " + the database's
 // message. ExecutaSQLParametros logs nothing and raises "Error: " + message + line break + the
 // ListaParametrosSQL listing. ExecutaSQL, DataHoraServidor and ExisteRegistro pass the database
-// error through unchanged.
+// error through unchanged. A conflict between sessions (EPgError::Conflito: deadlock,
+// serialisation failure, lock time-out) always passes through unchanged, with its Portuguese
+// text and its SQLSTATE, so that the owner of the transaction can run it again
+// (RepeteEmConflito, Transacao.h).
 //
 // Values always travel as parameters. Table and column names (and the filters of ProximoCodigo
 // and ExisteRegistro) are SQL text of our own, never text typed or read from outside; names are
@@ -33,9 +36,7 @@
 
 namespace vantre {
 
-// Writes the query's SQL text, one line per line in CP1252, to a new file
-// <program folder>/LogErroSql/Erro_<digits of DateToStr(now)>_<digits of TimeToStr(now)>.txt
-// (a second failure in the same second gets its own file: "_2", "_3" ...). Returns the path.
+// Writes the query's SQL text to the SQL error log (GravaLogErroSql of Conexao.h). Returns the path.
 std::string GravaLogErroSql(const TQuery& query);
 
 // Closes the query and opens it again (same text and parameters).
@@ -117,10 +118,14 @@ using ValoresColunas = std::vector<std::pair<std::string, Variant>>;
 // Inserts one row into `tabela` whose `campoId` is coalesce(max(campoId),0)+1 among the rows with
 // the same `grupo` values (the company; a parent for line numbers), and returns that id. The id is
 // computed inside the INSERT under pg_advisory_xact_lock of the table and the group, in the open
-// TTransacao scope of the connection or in a scope of its own. `grupo` and `colunas` give the
+// TTransacao scope of the connection (as one of its statements) or in a scope of its own. `grupo` and `colunas` give the
 // other columns' values (the group columns are stored too). Requires READ COMMITTED.
+// `condicao`, when given, is SQL of our own that may use the group's values as $1, $2 ... (in the
+// order of `grupo`): the row is inserted only when it holds, else nothing is and the result is 0
+// ("exists (select 1 from venda where emp_001 = $1 and ven_001 = $2 and sit_001 = 0)").
 int64_t InsereComProximoId(TConexao& conexao, const std::string& tabela, const std::string& campoId,
-                           const ValoresColunas& grupo, const ValoresColunas& colunas);
+                           const ValoresColunas& grupo, const ValoresColunas& colunas,
+                           const std::string& condicao = {});
 
 // The next id of the group under the same lock, for rows whose id must be known before the row is
 // written (it goes into other columns or other rows first). Only inside an open TTransacao scope

@@ -3,13 +3,117 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <cctype>
 
+#include "base/Text.h"
 #include "shell/db/Transacao.h"
 
 namespace vantre {
 
+namespace {
+
+// The words of a statement outside comments, constants and quoted names, lower-cased, with the
+// depth of parentheses they stand at; ";" comes as a word of its own.
+struct Palavra {
+    std::string texto;
+    int profundidade;
+};
+
+bool Letra(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || (static_cast<unsigned char>(c) >= 0x80); }
+bool LetraOuDigito(char c) { return Letra(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '$'; }
+
+// False (with the reason) when a comment, a constant or a quoted name does not end.
+bool Palavras(const std::string& sql, std::vector<Palavra>& palavras, std::string& motivo) {
+    const size_t n = sql.size();
+    int profundidade = 0;
+    for (size_t i = 0; i < n;) {
+        const char c = sql[i];
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            while (i < n && sql[i] != '\n') ++i;
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            int nivel = 0;
+            do {
+                if (i + 1 < n && sql[i] == '/' && sql[i + 1] == '*') ++nivel, i += 2;
+                else if (i + 1 < n && sql[i] == '*' && sql[i + 1] == '/') --nivel, i += 2;
+                else ++i;
+            } while (nivel > 0 && i < n);
+            if (nivel > 0) return motivo = "há um comentário sem fim", false;
+        } else if (c == '\'' || ((c == 'e' || c == 'E') && i + 1 < n && sql[i + 1] == '\'')) {
+            const bool barra = c != '\'';
+            i += barra ? 2 : 1;
+            bool fim = false;
+            while (i < n && !fim) {
+                if (barra && sql[i] == '\\') i += 2;
+                else if (sql[i] == '\'' && i + 1 < n && sql[i + 1] == '\'') i += 2;
+                else if (sql[i] == '\'') fim = true, ++i;
+                else ++i;
+            }
+            if (!fim) return motivo = "há um texto entre aspas sem fim", false;
+        } else if (c == '"') {
+            ++i;
+            bool fim = false;
+            while (i < n && !fim) {
+                if (sql[i] == '"' && i + 1 < n && sql[i + 1] == '"') i += 2;
+                else if (sql[i] == '"') fim = true, ++i;
+                else ++i;
+            }
+            if (!fim) return motivo = "há um nome entre aspas sem fim", false;
+        } else if (c == '$' && i + 1 < n && !std::isdigit(static_cast<unsigned char>(sql[i + 1]))) {
+            // $marca$ ... $marca$ (the mark may be empty).
+            size_t j = i + 1;
+            while (j < n && sql[j] != '$' && LetraOuDigito(sql[j])) ++j;
+            if (j >= n || sql[j] != '$') {
+                ++i;
+                continue;
+            }
+            const std::string marca = sql.substr(i, j - i + 1);
+            const size_t fim = sql.find(marca, j + 1);
+            if (fim == std::string::npos) return motivo = "há um texto entre cifrões sem fim", false;
+            i = fim + marca.size();
+        } else if (Letra(c)) {
+            size_t j = i;
+            while (j < n && LetraOuDigito(sql[j])) ++j;
+            palavras.push_back({LowerCase(sql.substr(i, j - i)), profundidade});
+            i = j;
+        } else {
+            if (c == '(') ++profundidade;
+            if (c == ')') --profundidade;
+            if (c == ';') palavras.push_back({";", profundidade});
+            ++i;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ConsultaSomenteLeitura(const std::string& sql, std::string& motivo) {
+    motivo.clear();
+    std::vector<Palavra> p;
+    if (!Palavras(sql, p, motivo)) return false;
+    while (!p.empty() && p.back().texto == ";") p.pop_back();
+    if (p.empty()) return motivo = "o comando está vazio", false;
+    if (p.front().texto != "select" && p.front().texto != "with")
+        return motivo = "o comando deve ser uma consulta (select)", false;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const std::string& w = p[i].texto;
+        if (w == ";") return motivo = "o comando deve ter uma única instrução", false;
+        if (w == "insert" || w == "update" || w == "delete" || w == "merge" || w == "truncate")
+            return motivo = "a consulta não pode alterar dados (" + w + ")", false;
+        if (w == "into") return motivo = "a consulta não pode criar tabelas (select ... into)", false;
+        if (w == "for" && i + 1 < p.size() &&
+            (p[i + 1].texto == "share" || p[i + 1].texto == "key" || p[i + 1].texto == "no"))
+            return motivo = "a consulta não pode bloquear linhas (for update, for share)", false;
+    }
+    return true;
+}
+
 std::unique_ptr<TMemRecordSource> AbreDataSetRelatorio(TConexao& conexao, const std::string& sql,
                                                        const std::vector<ValorSql>& valores, int tempoLimite) {
+    if (std::string motivo; !ConsultaSomenteLeitura(sql, motivo))
+        throw EDatabaseError("O comando de um relatório deve ser uma única consulta (select): " + motivo + ".");
     if (conexao.NivelTransacao() != 0)
         throw EDatabaseError("Os dados de um relatório não podem ser lidos dentro de uma transação aberta");
     TTransacao t(conexao);  // never committed: ends with ROLLBACK
@@ -59,6 +163,15 @@ std::vector<ValorSql> ValoresDataSet(const TReport& report, const TReportDataSet
 }
 
 void AbreDataSetsRelatorio(TConexao& conexao, TReport& report, std::vector<std::unique_ptr<TMemRecordSource>>& fontes) {
+    struct Libera {
+        TConexao& c;
+        ~Libera() {
+            try {
+                if (c.Connected() && c.NivelTransacao() == 0) c.Executa("select pg_advisory_unlock_all()");
+            } catch (...) {
+            }
+        }
+    } libera{conexao};
     for (const TReportDataSet& ds : report.DataSets) {
         fontes.push_back(AbreDataSetRelatorio(conexao, ds.SQL, ValoresDataSet(report, ds)));
         report.BindSource(ds.Name, fontes.back().get());

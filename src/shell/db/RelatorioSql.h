@@ -1,10 +1,12 @@
 #pragma once
-// The records of a report's datasets: each dataset's SQL runs on the program's connection,
-// never on connection values of its own, as exactly one statement through the extended protocol
-// with its parameters as $1, $2 ... values, inside a transaction of its own that is READ ONLY,
-// has already run a query (so it can no longer be made writable) and carries a statement
+// The records of a report's datasets: each dataset's SQL runs on the connection given (the user
+// reports' own one, ConexaoRelatorios of udtmGerador.h; the program's connection for its own
+// reports), never on connection values of its own. Before anything is sent it must be a single
+// query (ConsultaSomenteLeitura); it then runs as exactly one statement through the extended
+// protocol with its parameters as $1, $2 ... values, inside a transaction of its own that is READ
+// ONLY, has already run a query (so it can no longer be made writable) and carries a statement
 // time-out. The transaction is always rolled back: a report can never write, and a statement
-// that tries (or that returns no rows) fails with the server's message.
+// that tries (or that returns no rows) fails.
 
 #include <memory>
 #include <string>
@@ -17,6 +19,13 @@ namespace vantre {
 
 // Seconds a report's statement may run before the server cancels it.
 constexpr int kTempoLimiteRelatorio = 60;
+
+// True when `sql` is one query that only reads: a SELECT, or WITH ... SELECT whose parts are all
+// queries, with no INTO, no row locking (FOR UPDATE, FOR SHARE ...) and no second statement
+// (a trailing ";" is allowed). Comments, string and dollar-quoted constants and quoted names are
+// read as such. Otherwise false with the reason in `motivo`. A first wall only: the reports'
+// database role and the read-only transaction are the real one.
+bool ConsultaSomenteLeitura(const std::string& sql, std::string& motivo);
 
 // Runs one dataset with the given values in order ($1 the first) and keeps its rows in memory (a
 // NULL reads as an empty text). EDatabaseError when a
@@ -31,7 +40,9 @@ std::unique_ptr<TMemRecordSource> AbreDataSetRelatorio(TConexao& conexao, const 
 // does not define.
 std::vector<ValorSql> ValoresDataSet(const TReport& report, const TReportDataSet& dataset);
 
-// Opens every dataset of the report and binds each by name; the sources live in `fontes`.
+// Opens every dataset of the report and binds each by name; the sources live in `fontes`. Then
+// releases every session lock the datasets' functions may have taken on the connection (the
+// user reports' own connection: a report never holds anything).
 void AbreDataSetsRelatorio(TConexao& conexao, TReport& report,
                            std::vector<std::unique_ptr<TMemRecordSource>>& fontes);
 

@@ -2,7 +2,11 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <chrono>
+#include <random>
 #include <string>
+#include <thread>
 
 namespace vantre {
 namespace {
@@ -53,6 +57,12 @@ void TTransacao::Encerra(bool manter) {
         conexao_.Executa("ROLLBACK TO SAVEPOINT " + Savepoint(nivel_));
         conexao_.Executa("RELEASE SAVEPOINT " + Savepoint(nivel_));
     }
+}
+
+void EsperaAntesDeRepetir(int tentativa) {
+    thread_local std::minstd_rand gerador{std::random_device{}()};
+    const int limite = 5 * (1 << std::min(std::max(tentativa - 1, 0), 4));  // 5, 10, 20 ... ms
+    std::this_thread::sleep_for(std::chrono::milliseconds(1 + int(gerador() % unsigned(limite))));
 }
 
 }  // namespace vantre

@@ -13,6 +13,8 @@
 //     ExecutaSQLParametros(...);    // joins the scope
 //     t.Commit();
 
+#include <utility>
+
 #include "shell/db/Conexao.h"
 
 namespace vantre {
@@ -39,5 +41,36 @@ private:
     uint64_t sessao_;
     bool ativa_ = true;
 };
+
+// How many times in all RepeteEmConflito runs a transaction that conflicts with other sessions.
+constexpr int kTentativasConflito = 4;
+// A short pause of random length before attempt `tentativa` (2, 3 ...), growing with it, so that
+// the sessions of a deadlock do not meet again at once.
+void EsperaAntesDeRepetir(int tentativa);
+
+// Runs `escrita` as one transaction of its own on `conexao` and commits it. When the server undoes
+// it for a conflict with another session (EPgError::Conflito: deadlock, serialisation failure,
+// lock time-out), it runs again, kTentativasConflito times in all; the last conflict is raised
+// (its text is Portuguese). Inside a transaction already open on the connection the whole
+// transaction is not ours: `escrita` then runs once, in it, and a conflict reaches its owner.
+// `escrita` must do nothing outside the database that a second run would repeat.
+template <class F>
+void RepeteEmConflito(TConexao& conexao, F&& escrita) {
+    if (conexao.NivelTransacao() != 0) {
+        escrita();
+        return;
+    }
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            TTransacao t(conexao);
+            escrita();
+            t.Commit();
+            return;
+        } catch (const EPgError& e) {
+            if (!e.Conflito() || tentativa >= kTentativasConflito) throw;
+        }
+        EsperaAntesDeRepetir(tentativa + 1);
+    }
+}
 
 }  // namespace vantre

@@ -5,6 +5,7 @@
 #include "base/Clock.h"
 #include "base/FileUtils.h"
 #include "base/Format.h"
+#include "base/Installation.h"
 #include "base/ProgramFolder.h"
 #include "base/Workstation.h"
 #include "report/ReportEngine.h"
@@ -34,7 +35,41 @@ std::optional<std::string> Opcional(const Variant& v) {
 
 Variant ComoVariant(const std::optional<std::string>& v) { return v ? Variant(*v) : Variant(Null); }
 
+std::unique_ptr<TConexao> g_relatorios;
+std::string g_destinoRelatorios;
+
 }  // namespace
+
+TConexao& ConexaoRelatorios(TConexao& principal) {
+    const std::string usuario = Installation::UsuarioRelatorios();
+    if (usuario.empty())
+        throw Exception("O usuário de banco de dados dos relatórios não está configurado nesta instalação "
+                        "(CONF/INSTALACAO.INI). Copie o arquivo da primeira estação de trabalho ou configure-o com o "
+                        "vantre-setup.");
+    const std::string destino = principal.ServidorAtual() + "\x1f" + principal.Port + "\x1f" + principal.Database +
+                                "\x1f" + usuario;
+    if (g_relatorios && g_relatorios->Connected() && g_destinoRelatorios == destino) return *g_relatorios;
+    auto c = std::make_unique<TConexao>();
+    c->Server = principal.ServidorAtual();
+    c->Port = principal.Port;
+    c->Database = principal.Database;
+    c->UserName = usuario;
+    c->Password = Installation::SenhaRelatorios();
+    c->TempoLimiteConexao = principal.TempoLimiteConexao;
+    try {
+        c->Connect();
+    } catch (const std::exception& e) {
+        try {
+            GravaLogErroSql("Conexão dos relatórios (usuário " + usuario + "): " + e.what());
+        } catch (const std::exception&) {
+        }
+        throw Exception("Não foi possível conectar ao banco de dados com o usuário dos relatórios (" + usuario +
+                        "). Verifique se ele foi criado na instalação do banco de dados (vantre-setup banco).");
+    }
+    g_relatorios = std::move(c);
+    g_destinoRelatorios = destino;
+    return *g_relatorios;
+}
 
 std::string TemplatePadraoRelatorio() {
     TReport r;
@@ -128,7 +163,7 @@ void TdtmGerador::CarregaFast(int Id, bool Designer) {
     report->Variables.clear();
     report->SetVariable("Fechar", "True");
     if (Designer) {
-        TfrmGeradorDesigner designer(arquivo.Caminho, Conexao());
+        TfrmGeradorDesigner designer(arquivo.Caminho, ConexaoDados());
         ExibeModal(designer, "TfrmGeradorDesigner");
         std::string texto;
         if (!ReadWholeFile(arquivo.Caminho, texto)) throw EInOutError("Arquivo \"" + arquivo.Caminho + "\" não encontrado.");
@@ -151,7 +186,7 @@ void TdtmGerador::Executa(TReport& report) {
     report.SetVariable("Fechar", "True");
     if (!PerguntaParametros(report)) return;
     std::vector<std::unique_ptr<TMemRecordSource>> fontes;
-    AbreDataSetsRelatorio(Conexao(), report, fontes);
+    AbreDataSetsRelatorio(ConexaoDados(), report, fontes);
     TfrmVisualizaRelatorio preview(TReportEngine().Prepare(report));
     preview.setObjectName("TfrmVisualizaRelatorio");
     ExibeModal(preview, "TfrmVisualizaRelatorio");

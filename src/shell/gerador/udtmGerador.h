@@ -5,9 +5,12 @@
 // pages shown in the preview).
 //
 // Templates are our report XML (report/ReportTemplate.h): they hold no scripts and no connection
-// values; their datasets always run on the program's own connection. What the designer leaves in
-// the temporary file, and what is imported, is loaded and written again by our own writer before
-// it is stored, so nothing but layout and data definitions reaches the table.
+// values. Their datasets run on the reports' own connection (ConexaoRelatorios): the program's
+// server and database, logged in as the installation's reports role, which may only read (SELECT
+// on the tables, no membership in the program's role, no superuser power), each dataset a single
+// query checked before it is sent and run inside a read-only transaction (RelatorioSql.h). What the
+// designer leaves in the temporary file, and what is imported, is loaded and written again by our
+// own writer before it is stored, so nothing but layout and data definitions reaches the table.
 
 #include <memory>
 #include <optional>
@@ -17,6 +20,13 @@
 #include "shell/db/Conexao.h"
 
 namespace vantre {
+
+// The connection of the user-designed reports' datasets: the server, port and database of
+// `principal`, logged in as the installation's reports role (Installation::UsuarioRelatorios),
+// opened on first use and again when `principal` points elsewhere or the connection was lost.
+// Exception with a Portuguese text when the installation has no such role or it cannot log in
+// (the server's reason goes to the SQL error log).
+TConexao& ConexaoRelatorios(TConexao& principal = ConexaoPadrao());
 
 // The row of `relatorios` being edited.
 struct TRelatorioRegistro {
@@ -43,6 +53,8 @@ public:
     // Without a connection it works on the shared one (ConexaoPadrao()) of the moment.
     explicit TdtmGerador(TConexao* conexao = nullptr) : conexao_(conexao) {}
     TConexao& Conexao() const { return conexao_ ? *conexao_ : ConexaoPadrao(); }
+    // Where the reports' datasets run: ConexaoRelatorios of Conexao().
+    TConexao& ConexaoDados() const { return ConexaoRelatorios(Conexao()); }
 
     // Creates the temporary folder <program folder>/temp when missing.
     void DataModuleCreate();

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QStyle>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -103,8 +104,21 @@ TfrmMenu::TfrmMenu() {
     auto* enter = new TDAZaEnterTab(this, true);
     (void)enter;
     conexao.AfterConnect = [this](TConexao&) { conexaoAfterConnect(); };
+    // Before the first read of a workstation setting (the ribbon reads some).
+    VerificaArquivoConfiguracao();
     MontaRibbon();
     DefineJanelaCupomPOS({[] { return frmMenu() && frmMenu()->usa_touch; }, []() -> QWidget* { return frmMenu(); }});
+}
+
+void TfrmMenu::VerificaArquivoConfiguracao() {
+    const std::string arquivo = ArquivoConfiguracao();
+    std::string motivo;
+    if (ArquivoDadosLegivel(arquivo, motivo)) return;
+    IgnoraArquivoIlegivel(arquivo);
+    MessageBox("O arquivo de configuração desta estação (" + arquivo + ") não pôde ser lido:\n" + motivo +
+                   "\n\nO sistema continuará com as configurações padrão e não alterará este arquivo. Corrija-o ou "
+                   "coloque no lugar uma cópia em bom estado e inicie o sistema novamente.",
+               "ATENÇÃO", DialogIcon::Warning);
 }
 
 TfrmMenu::~TfrmMenu() {
@@ -126,7 +140,23 @@ bool TfrmMenu::Inicia() {
 }
 
 bool TfrmMenu::VerificaArquivoInstalacao() {
-    if (Installation::Exists()) return true;
+    if (Installation::Exists()) {
+        // A damaged file (or one that is no installation file) is told in its own words, and the
+        // program ends: without its keys nothing stored can be read.
+        try {
+            if (Installation::CorrigePermissoes())
+                std::fprintf(stderr, "Vantre: %s podia ser lido por outros usuários; suas permissões agora são 0600.\n",
+                             Installation::FilePath().c_str());
+            Installation::Load();
+            return true;
+        } catch (const EInstalacao& e) {
+            MessageBox(e.Message() +
+                           "\n\nCopie o arquivo CONF/INSTALACAO.INI da primeira estação de trabalho deste "
+                           "estabelecimento para a pasta CONF do sistema neste computador e inicie o sistema novamente.",
+                       "ATENÇÃO", DialogIcon::Warning);
+            return false;
+        }
+    }
     if (MessageBox("O arquivo de instalação (CONF/INSTALACAO.INI) não foi encontrado.\n\n"
                    "Esta é a primeira estação de trabalho deste estabelecimento?",
                    "ATENÇÃO", DialogIcon::Question, DialogButtons::YesNo, DialogResult::No) == DialogResult::Yes) {
@@ -186,6 +216,16 @@ bool TfrmMenu::ConectaBanco() {
         std::filesystem::create_directories(ProgramFolder::File("CONF"));
         DadosServidor d;
         LerArquivoServidor(ArquivoServidor(), d);
+        if (d.SenhaIlegivel) {
+            // Not a network problem: the password was scrambled with another installation's key.
+            MessageBox("A senha do banco de dados de CONF/SERVER.XML não pôde ser lida com a chave de embaralhamento "
+                       "de CONF/INSTALACAO.INI: os dois arquivos não são da mesma instalação.\n\nCopie os dois "
+                       "arquivos da primeira estação de trabalho deste estabelecimento, ou informe a senha do banco "
+                       "de dados a seguir.",
+                       "ATENÇÃO", DialogIcon::Warning);
+            InformaServidor();
+            return false;
+        }
         if (d.Servidor.empty()) {
             if (!InformaServidor()) throw Exception("servidor não informado");
             LerArquivoServidor(ArquivoServidor(), d);

@@ -40,8 +40,13 @@ public:
     // The whole start-up: FormCreate, then FormShow. False: the program ends.
     bool Inicia();
     // At a real first start without CONF/INSTALACAO.INI: asks whether this is the first
-    // workstation of the business; yes creates it, no stops with the message to copy it.
+    // workstation of the business; yes creates it, no stops with the message to copy it. A file
+    // that others may read is made private (0600, with a line on the standard error); a damaged
+    // one shows its own reason and the program ends (false).
     bool VerificaArquivoInstalacao();
+    // CONF/CONFIGURACAO.XML that cannot be read: a box naming the file and the reason; the
+    // program goes on with the defaults and never overwrites it. Run by the constructor.
+    void VerificaArquivoConfiguracao();
     void FormCreate();
     bool FormShow();
 

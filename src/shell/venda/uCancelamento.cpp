@@ -8,8 +8,10 @@
 #include "shell/db/Transacao.h"
 #include "shell/db/uProjeto.h"
 #include "shell/forms/uMemo.h"
+#include "shell/venda/BloqueioVenda.h"
 #include "shell/venda/uEstoque.h"
 #include "shell/venda/uMovimentos.h"
+#include "shell/venda/uVenda.h"
 
 namespace vantre {
 
@@ -144,7 +146,8 @@ bool VendaTemTEF(int id_venda) {
 }
 
 bool CancelaVenda(int id_venda, int id_usuario, const std::string& justificativa, bool estorna_caixa,
-                  bool estorna_estoque, bool estorna_conta_cliente, ResultadoCancelamento* resultado) {
+                  bool estorna_estoque, bool estorna_conta_cliente, ResultadoCancelamento* resultado,
+                  const char* situacao) {
     const int emp = ProjetoAtual().iEmp;
     std::string texto = Trim(justificativa);
     if (texto.empty()) {
@@ -155,10 +158,24 @@ bool CancelaVenda(int id_venda, int id_usuario, const std::string& justificativa
         MessageBox("É necessário uma justificativa!", "Atenção", DialogIcon::Information);
         return false;
     }
+    // Before the card-payment manager is asked anything: a sale that another workstation is
+    // closing, or closed or cancelled meanwhile, is refused at once.
+    {
+        TQuery q;
+        AbreSQL(q,
+                std::string("select (") + situacao + ") as na_situacao, pg_try_advisory_xact_lock_shared(:chave) as livre"
+                " from venda where emp_001=:emp and ven_001=:venda",
+                {ChaveBloqueioVenda(emp, id_venda), emp, id_venda});
+        if (q.IsEmpty() || !q.FieldByName("na_situacao").AsBoolean() || !q.FieldByName("livre").AsBoolean()) {
+            MostraRecusaVenda(EVendaRecusada(q.IsEmpty() || !q.FieldByName("na_situacao").AsBoolean()));
+            return false;
+        }
+    }
 
     // The card transactions are the operator's business at the card-payment manager, outside any
-    // database transaction; what it reports is kept. The sale and its reversals then change as one:
-    // a failure leaves the sale as it was, to be cancelled again.
+    // database transaction; what it reports is kept. The sale and its reversals then change as one,
+    // under the sale's hold and only from the status expected: a failure leaves the sale as it was,
+    // to be cancelled again.
     ResultadoCancelamento r;
     if (VendaTemTEF(id_venda)) {
         r.cartoes = TransacoesCartao(id_venda, emp);
@@ -169,20 +186,24 @@ bool CancelaVenda(int id_venda, int id_usuario, const std::string& justificativa
         }
     }
 
-    {
-        TTransacao t;
-        const TDateTime agora = DataHoraServidor();
-        ExecutaSQLParametros(
-            "update venda set sit_001=2, dat_001_2=:agora, dat_001_3=:agora2, usu_001_2=:usu, usu_001_3=:usu2, "
-            "ven_027=left(coalesce(ven_027, '') || ' ' || :justificativa, 200) where emp_001=:emp and ven_001=:venda",
-            {agora, agora, id_usuario, id_usuario, texto, emp, id_venda});
-        if (VendaTemReceber(id_venda)) EstornaReceber(id_venda, id_usuario, emp);
-        ExecutaSQLParametros("update encerravenda set sit_001=2 where emp_001=:emp and ven_001=:venda", {emp, id_venda});
-        if (estorna_caixa) EstornaCaixa(id_venda, emp);
-        if (estorna_estoque) EstornaEstoque(id_venda, id_usuario, emp);
-        if (estorna_conta_cliente) EstornaContaCliente(id_venda, emp);
-        EstornaCartaoContaCorrente(id_venda);
-        t.Commit();
+    try {
+        EscreveVenda(ConexaoPadrao(), emp, id_venda, [&] {
+            const TDateTime agora = DataHoraServidor();
+            ConfereEscritaVenda(ExecutaSQLParametros(
+                "update venda set sit_001=2, dat_001_2=:agora, dat_001_3=:agora2, usu_001_2=:usu, usu_001_3=:usu2, "
+                "ven_027=left(coalesce(ven_027, '') || ' ' || :justificativa, 200) where emp_001=:emp and "
+                "ven_001=:venda and " + std::string(situacao),
+                {agora, agora, id_usuario, id_usuario, texto, emp, id_venda}));
+            if (VendaTemReceber(id_venda)) EstornaReceber(id_venda, id_usuario, emp);
+            ExecutaSQLParametros("update encerravenda set sit_001=2 where emp_001=:emp and ven_001=:venda",
+                                 {emp, id_venda});
+            if (estorna_caixa) EstornaCaixa(id_venda, emp);
+            if (estorna_estoque) EstornaEstoque(id_venda, id_usuario, emp);
+            if (estorna_conta_cliente) EstornaContaCliente(id_venda, emp);
+            EstornaCartaoContaCorrente(id_venda);
+        });
+    } catch (const EVendaRecusada&) {
+        return false;
     }
 
     if (r.CartoesCancelados())
@@ -193,45 +214,66 @@ bool CancelaVenda(int id_venda, int id_usuario, const std::string& justificativa
     return true;
 }
 
-void DesfazEncerramentoVenda(int id_venda) {
+bool DesfazEncerramentoVenda(int id_venda, int id_encerravenda) {
     const int emp = ProjetoAtual().iEmp;
-    int enc = 0;
-    if (!BuscaValorInteiro(enc, "select enc_001 from encerravenda where ven_001=:venda and emp_001=:emp order by enc_001",
+    // Most sales have no closing to undo: that costs one lookup.
+    int existe = 0;
+    if (!BuscaValorInteiro(existe, "select 1 from encerravenda where ven_001=:venda and emp_001=:emp limit 1",
                            {id_venda, emp}, "", false))
-        return;
+        return false;
+    bool desfez = false;
+    RepeteEmConflito(ConexaoPadrao(), [&] {
+        desfez = false;
+        // A closed or cancelled sale keeps its closing: it is final. The sale's row stays locked
+        // until the undo commits, so no one closes it meanwhile.
+        int situacao = -1;
+        BuscaValorInteiro(situacao, "select sit_001 from venda where ven_001=:venda and emp_001=:emp for update",
+                          {id_venda, emp}, "", false);
+        if (situacao < 0 || situacao == svFechada || situacao == svCancelada || situacao == svExcluida) return;
+        int enc = id_encerravenda;
+        const bool achou =
+            id_encerravenda > 0
+                ? BuscaValorInteiro(enc, "select enc_001 from encerravenda where ven_001=:venda and emp_001=:emp "
+                                         "and enc_001=:enc",
+                                    {id_venda, emp, id_encerravenda}, "", false)
+                : BuscaValorInteiro(enc, "select enc_001 from encerravenda where ven_001=:venda and emp_001=:emp "
+                                         "order by enc_001",
+                                    {id_venda, emp}, "", false);
+        if (!achou) return;
 
-    TTransacao t;
-    ExecutaSQLParametros("delete from caixaitem where id_encerravenda=:enc and id_empresa=:emp and not antecipado",
-                         {enc, emp});
-    ExecutaSQLParametros(
-        "update caixaitem set id_encerravenda=null, item_encerravenda=null where id_encerravenda=:enc "
-        "and id_empresa=:emp and antecipado",
-        {enc, emp});
-    ExecutaSQLParametros("delete from encerravendaitem where enc_001=:enc and emp_001=:emp", {enc, emp});
-    ExecutaSQLParametros("delete from encerravenda where enc_001=:enc and emp_001=:emp", {enc, emp});
-    ExecutaSQLParametros("delete from creceber where id_venda=:venda and id_empresa=:emp", {id_venda, emp});
+        ExecutaSQLParametros("delete from caixaitem where id_encerravenda=:enc and id_empresa=:emp and not antecipado",
+                             {enc, emp});
+        ExecutaSQLParametros(
+            "update caixaitem set id_encerravenda=null, item_encerravenda=null where id_encerravenda=:enc "
+            "and id_empresa=:emp and antecipado",
+            {enc, emp});
+        ExecutaSQLParametros("delete from encerravendaitem where enc_001=:enc and emp_001=:emp", {enc, emp});
+        ExecutaSQLParametros("delete from encerravenda where enc_001=:enc and emp_001=:emp", {enc, emp});
+        ExecutaSQLParametros("delete from creceber where id_venda=:venda and id_empresa=:emp", {id_venda, emp});
 
-    TQuery q;
-    if (AbreSQL(q,
-                "select id_cliente, tipo, valor from movimentocontacliente where id_venda=:venda and id_empresa=:emp "
-                "order by id_movimentocontacliente",
-                {id_venda, emp})) {
-        const int cliente = q.FieldByName("id_cliente").AsInteger();
-        double haver = 0, outros = 0;
-        for (q.First(); !q.Eof(); q.Next())
-            (q.FieldByName("tipo").AsString() == "H" ? haver : outros) += q.FieldByName("valor").AsFloat();
-        ExecutaSQLParametros("delete from movimentocontacliente where id_venda=:venda and id_empresa=:emp",
-                             {id_venda, emp});
-        if (outros > 0)
-            ExecutaSQLParametros("update clientes set saldo_atual=coalesce(saldo_atual, 0.00) + :valor "
-                                 "where cli_001=:cli and emp_001=:emp",
-                                 {outros, cliente, emp});
-        if (haver > 0)
-            ExecutaSQLParametros("update clientes set em_haver=coalesce(em_haver, 0.00) + :valor "
-                                 "where cli_001=:cli and emp_001=:emp",
-                                 {haver, cliente, emp});
-    }
-    t.Commit();
+        TQuery q;
+        if (AbreSQL(q,
+                    "select id_cliente, tipo, valor from movimentocontacliente where id_venda=:venda and id_empresa=:emp "
+                    "order by id_movimentocontacliente",
+                    {id_venda, emp})) {
+            const int cliente = q.FieldByName("id_cliente").AsInteger();
+            double haver = 0, outros = 0;
+            for (q.First(); !q.Eof(); q.Next())
+                (q.FieldByName("tipo").AsString() == "H" ? haver : outros) += q.FieldByName("valor").AsFloat();
+            ExecutaSQLParametros("delete from movimentocontacliente where id_venda=:venda and id_empresa=:emp",
+                                 {id_venda, emp});
+            if (outros > 0)
+                ExecutaSQLParametros("update clientes set saldo_atual=coalesce(saldo_atual, 0.00) + :valor "
+                                     "where cli_001=:cli and emp_001=:emp",
+                                     {outros, cliente, emp});
+            if (haver > 0)
+                ExecutaSQLParametros("update clientes set em_haver=coalesce(em_haver, 0.00) + :valor "
+                                     "where cli_001=:cli and emp_001=:emp",
+                                     {haver, cliente, emp});
+        }
+        desfez = true;
+    });
+    return desfez;
 }
 
 void MarcaPreFechamento(int id_venda) {

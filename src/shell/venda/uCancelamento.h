@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/venda/BloqueioVenda.h"
 #include "shell/venda/PagamentoCartao.h"
 
 namespace vantre {
@@ -19,21 +20,30 @@ struct ResultadoCancelamento {
 // wrote: receivables and closings cancelled, and optionally the cash movements of shifts still
 // open, the stock (with the recipes) and the customer account; settled card payments leave the
 // bank accounts. An empty justification is asked for; still empty: "É necessário uma
-// justificativa!" and false. Card transactions go to the card-payment manager first; the sale
-// and its reversals then change in one transaction (a database error leaves both as they were). The final message says which card transactions, if
-// any, were not cancelled. True when the sale was cancelled.
+// justificativa!" and false. Only from the status the caller cancels from (`situacao`, SQL of ours
+// on sit_001: kVendaEmDigitacao for the sale a counter screen holds, "sit_001 = 1" for a closed
+// one ...; by default any sale not cancelled yet) and never while a closing holds the sale
+// (BloqueioVenda.h): such a sale is refused with its message and false, nothing changed. Card
+// transactions go to the card-payment manager first; the sale and its reversals then change in
+// one transaction under the sale's hold (a database error leaves both as they were). The final
+// message says which card transactions, if any, were not cancelled. True when the sale was
+// cancelled.
 bool CancelaVenda(int id_venda, int id_usuario, const std::string& justificativa, bool estorna_caixa,
-                  bool estorna_estoque, bool estorna_conta_cliente, ResultadoCancelamento* resultado = nullptr);
+                  bool estorna_estoque, bool estorna_conta_cliente, ResultadoCancelamento* resultado = nullptr,
+                  const char* situacao = kVendaNaoCancelada);
 
 // True when a receivable of the current company has this sale.
 bool VendaTemReceber(int id_venda);
 // True when a closing of the sale was paid (main form or any payment line) with a TEF form.
 bool VendaTemTEF(int id_venda);
 
-// Removes the sale's (first) closing with its payment lines, cash movements that are not advance
-// payments, receivables and customer-account movements (giving the balances back); the advance
-// payments stay in the cash register, no longer tied to the closing. One transaction.
-void DesfazEncerramentoVenda(int id_venda);
+// Removes the sale's (first) closing, or the closing `id_encerravenda` when it is given, with its
+// payment lines, cash movements that are not advance payments, receivables and customer-account
+// movements (giving the balances back); the advance payments stay in the cash register, no longer
+// tied to the closing. Only while the sale is not closed, cancelled or deleted: such a sale's
+// closing is final and stays. One transaction, with the sale's row locked. True when a closing was
+// removed.
+bool DesfazEncerramentoVenda(int id_venda, int id_encerravenda = 0);
 
 // Status 21 (awaiting closing) with the server's date and time and the logged-in user.
 void MarcaPreFechamento(int id_venda);

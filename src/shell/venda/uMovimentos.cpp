@@ -44,13 +44,32 @@ int InsereItemCaixa(int id_caixa, int id_formapgto, const std::string& tipo_movi
                                   id_cpagar, id_creceber, id_creceber_acerto);
 }
 
+const char* const kMsgCaixaFechado = "O caixa foi fechado. Abra o caixa e confirme novamente.";
+
+bool BloqueiaCaixaAberto(TConexao& conexao, int id_empresa, int id_caixa, bool exclusivo) {
+    if (conexao.NivelTransacao() == 0)
+        throw EDatabaseError("O bloqueio do caixa precisa de uma transação aberta");
+    TQuery q(conexao);
+    return AbreSQL(q,
+                   std::string("select 1 from caixa where id_empresa=:emp and id_caixa=:caixa and id_situacao=4 ") +
+                       (exclusivo ? "for update" : "for share"),
+                   {id_empresa, id_caixa});
+}
+
+double SaldoDinheiroCaixa(TConexao& conexao, int id_empresa, int id_caixa) {
+    double saldo = 0;
+    BuscaValorFloat(saldo, "select fn_saldo_dinheiro_caixa(:caixa, :emp)", {id_caixa, id_empresa}, "", false,
+                    conexao);
+    return saldo;
+}
+
 bool EstornaMovimentoCaixa(int id_caixa, int item, int id_empresa) {
     TQuery q;
     if (!AbreSQL(q,
                  "select ci.tipo_movimento, ci.classificacao, ci.valor, ci.id_formapgto, ci.id_venda, "
                  "ci.id_encerravenda, ci.item_encerravenda, ci.antecipado, ci.id_cpagar, ci.id_creceber "
                  "from caixaitem ci join caixa c on c.id_caixa=ci.id_caixa and c.id_empresa=ci.id_empresa "
-                 "where ci.id_caixa=:caixa and ci.item=:item and ci.id_empresa=:emp and c.id_situacao=4",
+                 "where ci.id_caixa=:caixa and ci.item=:item and ci.id_empresa=:emp and c.id_situacao=4 for share of c",
                  {id_caixa, item, id_empresa}))
         return false;
     const bool saida = UpperCase(q.FieldByName("tipo_movimento").AsString()) == "S";

@@ -20,9 +20,23 @@ int InsereItemCaixa(int id_caixa, int id_formapgto, const std::string& tipo_movi
                     bool antecipado, const std::string& classificacao, int id_cpagar, int id_creceber,
                     int id_creceber_acerto, TConexao& conexao = ConexaoPadrao());
 
+// "O caixa foi fechado. Abra o caixa e confirme novamente."
+extern const char* const kMsgCaixaFechado;
+
+// Inside an open transaction: locks the shift's row while the shift is open (4) until the
+// transaction ends: FOR SHARE for movements that bring money in (several at once; the shift's
+// closing, an UPDATE of the open shift, waits for them and they for it), FOR UPDATE (`exclusivo`)
+// for one that takes money out against the balance. False, nothing locked, when it is not open.
+bool BloqueiaCaixaAberto(TConexao& conexao, int id_empresa, int id_caixa, bool exclusivo = false);
+
+// The shift's cash in the drawer: its opening float and the entries less the exits of its cash
+// payment forms (fn_saldo_dinheiro_caixa).
+double SaldoDinheiroCaixa(TConexao& conexao, int id_empresa, int id_caixa);
+
 // Writes the opposite movement of an existing one ("S" -> "E"/"C"; "E" -> "S"/"D", or "S"/"E" for
 // a sale payment "V"), noted "Estorno do movimento <item>". False when the movement does not
-// exist or its shift is not open.
+// exist or its shift is not open. The shift's row stays locked (FOR SHARE) until the caller's
+// transaction ends, so the shift's closing never misses the reversal.
 bool EstornaMovimentoCaixa(int id_caixa, int item, int id_empresa);
 
 // One movement of a customer's account: `tipo_conta` "C" (credit-sale balance saldo_atual) or "H"

@@ -15,7 +15,7 @@ TEST(Edits, MaskEditFormatsAsTheOperatorTypes) {
     ASSERT_TRUE(test::ShowActive(cpf));
     QTest::keyClicks(&cpf, "1234567890999");  // two digits too many
     EXPECT_EQ(cpf.text(), "123.456.789-09");
-    EXPECT_EQ(cpf.Digits(), "12345678909");
+    EXPECT_EQ(cpf.Unmasked(), "12345678909");
 
     cpf.SetEditMask(std::string(MaskCNPJ));
     cpf.SetValue("11222333000181");
@@ -24,6 +24,16 @@ TEST(Edits, MaskEditFormatsAsTheOperatorTypes) {
     QTest::keyClick(&cpf, Qt::Key_Backspace);
     EXPECT_EQ(cpf.text(), "11.223.330/0018-1");
     EXPECT_EQ(cpf.cursorPosition(), 4);
+
+    // The alphanumeric CNPJ: letters typed in lower case show in capitals; none where a digit goes.
+    TMaskEdit cnpj(nullptr, std::string(MaskCNPJ));
+    ASSERT_TRUE(test::ShowActive(cnpj));
+    QTest::keyClicks(&cnpj, "12abc34501deX35");
+    EXPECT_EQ(cnpj.text(), "12.ABC.345/01DE-35");
+    EXPECT_EQ(cnpj.Unmasked(), "12ABC34501DE35");
+    cpf.SetEditMask(std::string(MaskCPF));
+    cpf.SetValue("529.982.247-2x5");
+    EXPECT_EQ(cpf.text(), "529.982.247-25");
 }
 
 TEST(Edits, MoneyEditReadsAndWritesThePtBrMask) {

@@ -133,7 +133,9 @@ TEST(Documentos, StateMunicipalityCnpjCpf) {
     struct Doc { const char* numero; bool valido; };
     for (const Doc& d : {Doc{"11222333000181", true}, Doc{"11.222.333/0001-81", true}, Doc{" 11222333000181 ", true},
                          Doc{"11222333000182", false}, Doc{"00000000000000", false}, Doc{"1122233300018", false},
-                         Doc{"11 222 333 0001 81", false}, Doc{"", false}})
+                         Doc{"11 222 333 0001 81", false}, Doc{"", false}, Doc{"12ABC34501DE35", true},
+                         Doc{"12.ABC.345/01DE-35", true}, Doc{"12ABC34501DE53", false}, Doc{"12abc34501de35", false},
+                         Doc{"12ABC34501DE3A", false}, Doc{"12ÁBC34501DE35", false}})
         EXPECT_EQ(CNPJValido(d.numero), d.valido) << d.numero;
     for (const Doc& d : {Doc{"52998224725", true}, Doc{"529.982.247-25", true}, Doc{"52998224724", false},
                          Doc{"11111111111", false}, Doc{"00000000000", false}, Doc{"5299822472", false},

@@ -125,6 +125,55 @@ TEST(DFeUtil, CodeValidators) {
     EXPECT_FALSE(ValidarCNPJouCPF("11111111111"));
     EXPECT_FALSE(ValidarCNPJ("11222333000182"));
     EXPECT_TRUE(ValidarCPF("52998224725"));
+    // The alphanumeric CNPJ has 9 digits: still the CNPJ rule, never the CPF's.
+    EXPECT_TRUE(ValidarCNPJouCPF("12.ABC.345/01DE-35"));
+    EXPECT_FALSE(ValidarCNPJouCPF("12ABC34501DE36"));
+    EXPECT_FALSE(ValidarCPF("12ABC34501DE35"));
+}
+
+// ValidarCNPJ, numeric and alphanumeric, good and bad: each character counts as its code minus 48
+// (A is 17 ... Z is 42), weights 2 to 9 from the right; letters only in the 12 first places and
+// in capitals.
+TEST(DFeUtil, CnpjNumericAndAlphanumeric) {
+    struct Caso {
+        const char* numero;
+        bool valido;
+    } casos[] = {
+        {"11222333000181", true},     {"11.222.333/0001-81", true}, {"45997418000153", true},
+        {"12ABC34501DE35", true},     {"12.ABC.345/01DE-35", true}, {"ABCDEFGHIJKL80", true},
+        {"0000ZZZZ000130", true},     {"11222333000182", false},    {"00000000000000", false},
+        {"12ABC34501DE36", false},    {"12ABC34501DF35", false},    {"12ABC34501DE3A", false},
+        {"12ABC34501DEA5", false},    {"12abc34501de35", false},    {"12ABC34501de35", false},
+        {"12ABC34501DE3", false},     {"12ABC34501DE355", false},   {"12ABC345_01DE35", false},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(ValidarCNPJ(c.numero), c.valido) << c.numero;
+}
+
+// The access key carries the alphanumeric CNPJ in its characters 7-18; its check digit weighs
+// them by the same character values, and the extractors give them back.
+TEST(DFeUtil, AccessKeyOfAnAlphanumericCnpj) {
+    const std::string k = GerarChaveAcesso(35, EncodeDate(2026, 12, 2), "12.ABC.345/01DE-35", 55, 1, 77, 1, 12345678);
+    EXPECT_EQ(k, "352612" "12ABC34501DE35" "55" "001" "000000077" "1" "12345678" "7");
+    EXPECT_TRUE(ValidarChave(k));
+    EXPECT_TRUE(ValidarChave("NFe" + k));
+    EXPECT_EQ(ExtrairCNPJCPFChaveAcesso(k), "12ABC34501DE35");
+    EXPECT_EQ(ExtrairUFChaveAcesso(k), 35);
+    EXPECT_EQ(ExtrairSerieChaveAcesso(k), 1);
+    EXPECT_EQ(ExtrairCodigoChaveAcesso(k), 12345678);
+    EXPECT_EQ(ExtrairDigitoChaveAcesso(k), 7);
+    EXPECT_EQ(FormatarChaveAcesso(k).substr(0, 19), "3526 1212 ABC3 4501");
+    int dv = -1;
+    EXPECT_TRUE(CalcularDigitoChave(k.substr(0, 43), dv));
+    EXPECT_EQ(dv, 7);
+    std::string errada = k;
+    errada[43] = '4';
+    EXPECT_FALSE(ValidarChave(errada));
+    std::string letraForaDoCnpj = k;
+    letraForaDoCnpj[30] = 'A';  // a letter in the number: not a key
+    EXPECT_FALSE(ValidarChave(letraForaDoCnpj));
+    std::string minuscula = k;
+    minuscula[8] = 'a';
+    EXPECT_FALSE(ValidarChave(minuscula));
 }
 
 TEST(DFeUtil, StateRegistrationOfEveryState) {

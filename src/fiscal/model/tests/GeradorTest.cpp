@@ -206,6 +206,14 @@ TEST(Gerador, CnpjAndCpfFields) {
              {"empty optional", "", false, true, "", {}},
              {"wrong length", "1122233300018", true, false, "<CNPJ>1122233300018</CNPJ>",
               {"TAG: ID:E02/CNPJ(CNPJ) - Conteúdo inválido.", "TAG: ID:E02-E03/CNPJ-CPF(CNPJ/CPF) - Conteúdo inválido."}},
+             // The alphanumeric CNPJ goes into CNPJ as it is; a number holding a letter is never a CPF.
+             {"alphanumeric", "12.ABC.345/01DE-35", true, true, "<CNPJ>12ABC34501DE35</CNPJ>", {}},
+             {"alphanumeric wrong", "12ABC34501DE36", true, true, "<CNPJ>12ABC34501DE36</CNPJ>",
+              {"TAG: ID:E02/CNPJ(CNPJ) - Conteúdo inválido."}},
+             {"lower case", "12abc34501de35", true, true, "<CNPJ>12abc34501de35</CNPJ>",
+              {"TAG: ID:E02/CNPJ(CNPJ) - Conteúdo inválido."}},
+             {"short with a letter", "1A345", true, false, "<CNPJ>1A345</CNPJ>",
+              {"TAG: ID:E02/CNPJ(CNPJ) - Conteúdo inválido.", "TAG: ID:E02-E03/CNPJ-CPF(CNPJ/CPF) - Conteúdo inválido."}},
          }) {
         TGerador g;
         g.wCampoCNPJCPF("E02", "E03", c.numero, c.obrigatorio, c.zeros);
@@ -218,9 +226,12 @@ TEST(Gerador, CnpjAndCpfFields) {
     g.wCampoCNPJ("C02", "11222333000182", 1058, true);
     g.wCampoCNPJ("C02", "11222333000181", 1600, true);
     g.wCampoCPF("C02a", "529.982.247-25", 1058, true);
-    EXPECT_EQ(g.ArquivoFormatoXML,
-              "<CNPJ>11222333000181</CNPJ><CNPJ>11222333000182</CNPJ><CNPJ/><CPF>52998224725</CPF>");
-    EXPECT_EQ(g.ListaDeAlertas, std::vector<std::string>{"TAG: ID:C02/CNPJ(CNPJ(MF)) - Conteúdo inválido."});
+    g.wCampoCNPJ("#082", "12.ABC.345/01DE-35", 1058, true);
+    g.wCampoCNPJ("#082", "12ABC34501DE3A", 1058, true);
+    EXPECT_EQ(g.ArquivoFormatoXML, "<CNPJ>11222333000181</CNPJ><CNPJ>11222333000182</CNPJ><CNPJ/><CPF>52998224725</CPF>"
+                                   "<CNPJ>12ABC34501DE35</CNPJ><CNPJ>12ABC34501DE3A</CNPJ>");
+    EXPECT_EQ(g.ListaDeAlertas, (std::vector<std::string>{"TAG: ID:C02/CNPJ(CNPJ(MF)) - Conteúdo inválido.",
+                                                          "TAG: ID:#082/CNPJ(CNPJ(MF)) - Conteúdo inválido."}));
 }
 
 TEST(Gerador, TxtMirrorFillsTheLayout) {

@@ -152,21 +152,78 @@ TEST(Leitor, LoadsFilesByTheirMarkElseThroughTheDecoder) {
     test::TempFolder pasta;
     struct Caso { const char* nome; std::string bytes; };
     for (const Caso& c : std::vector<Caso>{
-             {"utf8", "<a>P\xC3\xA3o</a>\n<b/>"},
-             {"utf8 bom", "\xEF\xBB\xBF<a>P\xC3\xA3o</a>\r\n<b/>"},
-             {"cp1252", "<a>P\xE3o</a>\r<b/>"},
-             {"utf16le bom", std::string("\xFF\xFE<\0a\0>\0P\0\xE3\0o\0<\0/\0a\0>\0\n\0<\0b\0/\0>\0", 32)},
+             {"utf8", "<r><a>P\xC3\xA3o</a>\n<b/></r>"},
+             {"utf8 bom", "\xEF\xBB\xBF<r><a>P\xC3\xA3o</a>\r\n<b/></r>"},
+             {"cp1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?><r><a>P\xE3o</a>\r<b/></r>"},
+             {"utf16le bom", std::string("\xFF\xFE<\0r\0>\0<\0a\0>\0P\0\xE3\0o\0<\0/\0a\0>\0\n\0<\0b\0/\0>\0<\0/\0r\0>\0", 46)},
          }) {
         pasta.Write(c.nome, c.bytes);
         TLeitor l;
         EXPECT_TRUE(l.CarregarArquivo(pasta.File(c.nome)));
-        EXPECT_EQ(l.Arquivo, "<a>P\xC3\xA3o</a>\r\n<b/>\r\n") << c.nome;
+        // The normal form: line breaks as the parser gives them, every element with its end tag.
+        EXPECT_EQ(l.Arquivo, "<r><a>P\xC3\xA3o</a>\n<b></b></r>") << c.nome;
+        EXPECT_EQ(l.Raiz().Nome, "r");
     }
     TLeitor l;
     EXPECT_THROW(l.CarregarArquivo(pasta.File("nao-existe.xml")), EInOutError);
     std::istringstream s("<a>1</a>");
     EXPECT_TRUE(l.CarregarArquivo(s));
     EXPECT_EQ(l.Arquivo, "<a>1</a>");
+    std::istringstream truncado("<a>1</a");
+    EXPECT_THROW(l.CarregarArquivo(truncado), ELeitorErro);
+}
+
+// The normal form a reader scans: what an XML parser reads, so no comment, CDATA section, prefix
+// or character reference can make the scan read another value than the document holds.
+TEST(Leitor, ReadsTheDocumentAParserReads) {
+    struct Caso {
+        const char* nome;
+        const char* xml;
+        const char* normal;
+    } casos[] = {
+        {"comment and processing instruction", "<?xml version=\"1.0\"?><a><!--<v>1</v>--><?pi x?><v>2</v></a>",
+         "<a><v>2</v></a>"},
+        {"cdata as escaped text", "<a><v><![CDATA[<b>&amp;</b>]]></v></a>", "<a><v>&lt;b&gt;&amp;amp;&lt;/b&gt;</v></a>"},
+        {"references decoded once", "<a><v>&amp;lt; &#233; &#x41;&#13;</v></a>", "<a><v>&amp;lt; \xC3\xA9 A&#13;</v></a>"},
+        {"prefixes and namespaces", "<n:a xmlns:n=\"urn:x\" xmlns:s=\"urn:s\"><n:v n:k='1'>2</n:v><s:w/><u xmlns=\"\"/></n:a>",
+         "<a xmlns=\"urn:x\"><v k=\"1\">2</v><w xmlns=\"urn:s\"></w><u xmlns=\"\"></u></a>"},
+        {"start tag spelt oddly", "<a><v\n>3</v\n ><w  k = \"a&quot;b\"/></a>", "<a><v>3</v><w k=\"a&quot;b\"></w></a>"},
+        {"doctype in a comment", "<!-- <!DOCTYPE a> --><a>1</a>", "<a>1</a>"},
+        {"attribute references", "<a k=\"x&amp;y&#38;z&lt;&#9;&quot;\" j='\"'/>",
+         "<a k=\"x&amp;y&amp;z&lt;&#9;&quot;\" j=\"&quot;\"></a>"},
+    };
+    for (const Caso& c : casos) {
+        TLeitor l;
+        l.CarregarXML(c.xml);
+        EXPECT_EQ(l.Arquivo, c.normal) << c.nome;
+    }
+    TLeitor l;
+    l.CarregarXML("<n:a xmlns:n=\"urn:x\"><n:b><n:c>1</n:c></n:b><d/></n:a>");
+    ASSERT_EQ(l.Raiz().Filhos.size(), 2u);
+    EXPECT_EQ(l.Raiz().Namespace, "urn:x");
+    EXPECT_EQ(l.Raiz().Filhos[0].Filhos[0].Nome, "c");
+    const TElementoXml& d = l.Raiz().Filhos[1];
+    EXPECT_EQ(l.Arquivo.substr(d.Inicio, d.Fim - d.Inicio), "<d xmlns=\"\"></d>");
+
+    // Refused: a document type, a text that is no XML (with the parser's line), an empty text.
+    for (const char* recusado : {"<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", "<a>\n<b>1</a>", "", "texto"}) {
+        TLeitor r;
+        EXPECT_THROW(r.CarregarXML(recusado), ELeitorErro) << recusado;
+    }
+    try {
+        TLeitor r;
+        r.CarregarXML("<a>\n<b>1</a>");
+    } catch (const ELeitorErro& e) {
+        EXPECT_EQ(e.Message().rfind("O XML não pôde ser lido (linha 2): ", 0), 0u) << e.Message();
+    }
+
+    // An Arquivo assigned by the caller is parsed by NormalizarArquivo, once.
+    TLeitor n;
+    n.Arquivo = "<a><!--x--><b>1</b></a>";
+    n.NormalizarArquivo();
+    EXPECT_EQ(n.Arquivo, "<a><b>1</b></a>");
+    n.NormalizarArquivo();
+    EXPECT_EQ(n.Arquivo, "<a><b>1</b></a>");
 }
 
 TEST(Leitor, ReadsBackWhatTheWriterWrote) {

@@ -23,11 +23,13 @@ void Ler(TNFe& nfe, const std::string& xml) {
     EXPECT_TRUE(r.LerXml());
 }
 
-// A 4.00 document around `conteudo` (the groups after ide), with the tpNF given.
-std::string Documento(const std::string& conteudo, int tpNF = 1, const std::string& versao = "4.00") {
+// A 4.00 document around `conteudo` (the groups after ide), with the tpNF given; `depois` goes
+// after infNFe (the supplement, the signature).
+std::string Documento(const std::string& conteudo, int tpNF = 1, const std::string& versao = "4.00",
+                      const std::string& depois = "") {
     return "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"" + versao +
            "\" Id=\"NFe35261211222333000181550010000000091000000095\"><ide><cUF>35</cUF><tpNF>" + std::to_string(tpNF) +
-           "</tpNF></ide>" + conteudo + "</infNFe></NFe>";
+           "</tpNF></ide>" + conteudo + "</infNFe>" + depois + "</NFe>";
 }
 
 // ---- The golden documents read back -----------------------------------------------------------
@@ -182,20 +184,21 @@ TEST(NFeReader, ItemsAreFoundByTheirNumberInDocumentOrder) {
 
 TEST(NFeReader, RefusesDeclarationsAndHugeTextsQuickly) {
     const std::string valido = Documento("");
+    const std::string raiz = "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">";
     struct Caso {
         const char* nome;
         std::string texto;
         const char* mensagem;
+        bool inicio = false;  // the message begins so (the parser's own text follows)
     } casos[] = {
         {"entity expansion", test::DadosTeste("doctype-entidades.xml"),
-         "O XML da NF-e foi recusado: contém declaração DOCTYPE ou ENTITY, que não é aceita."},
-        {"entity without doctype", "<!entity x \"y\">" + valido,
-         "O XML da NF-e foi recusado: contém declaração DOCTYPE ou ENTITY, que não é aceita."},
-        {"over 10 MB", valido + std::string(TNFeR::kTamanhoMaximo, ' '),
-         "O XML da NF-e foi recusado: o arquivo tem mais de 10 MB."},
-        {"no Id", "<NFe><infNFe versao=\"4.00\" Id=\"NFe\"><ide/></infNFe></NFe>", "Não encontrei o atributo: Id"},
-        {"no versao", "<NFe><infNFe Id=\"NFe352612\"><ide/></infNFe></NFe>", "Não encontrei o atributo: versao"},
-        {"versao not a number", "<NFe><infNFe versao=\"x\" Id=\"NFe352612\"><ide/></infNFe></NFe>",
+         "O XML foi recusado: contém declaração DOCTYPE ou ENTITY, que não é aceita."},
+        {"entity without doctype", "<!entity x \"y\">" + valido, "O XML não pôde ser lido (linha 1): ", true},
+        {"undeclared entity", Documento("<emit><xNome>&xxe;</xNome></emit>"), "O XML não pôde ser lido (linha 1): ", true},
+        {"over 10 MB", valido + std::string(kTamanhoMaximoXml, ' '), "O XML foi recusado: o arquivo tem mais de 10 MB."},
+        {"no Id", raiz + "<infNFe versao=\"4.00\" Id=\"NFe\"><ide/></infNFe></NFe>", "Não encontrei o atributo: Id"},
+        {"no versao", raiz + "<infNFe Id=\"NFe352612\"><ide/></infNFe></NFe>", "Não encontrei o atributo: versao"},
+        {"versao not a number", raiz + "<infNFe versao=\"x\" Id=\"NFe352612\"><ide/></infNFe></NFe>",
          "Não encontrei o atributo: versao"},
     };
     for (const Caso& caso : casos) {
@@ -207,7 +210,10 @@ TEST(NFeReader, RefusesDeclarationsAndHugeTextsQuickly) {
             r.LerXml();
             ADD_FAILURE() << caso.nome << ": read";
         } catch (const ELeitorErro& e) {
-            EXPECT_STREQ(e.what(), caso.mensagem) << caso.nome;
+            if (caso.inicio)
+                EXPECT_EQ(e.Message().rfind(caso.mensagem, 0), 0u) << caso.nome << ": " << e.Message();
+            else
+                EXPECT_STREQ(e.what(), caso.mensagem) << caso.nome;
         }
         EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(1)) << caso.nome;
         EXPECT_TRUE(nfe.Ide.natOp.empty()) << caso.nome;
@@ -393,7 +399,8 @@ TEST(NFeReader, ClosingGroupsFollowTheirPresence) {
                        "<pag><detPag><tPag>17</tPag><vPag>4.00</vPag></detPag><detPag><tPag>01</tPag><vPag>10.00</vPag>"
                        "</detPag><vTroco>4.00</vTroco></pag><infAdic><obsCont xCampo=\"Mesa\"><xTexto>12</xTexto></obsCont>"
                        "<obsCont xCampo=\"Garcom\"><xTexto>Ana</xTexto></obsCont></infAdic>"
-                       "<cana><safra>2025/2026</safra><forDia dia=\"3\"><qtde>1.5000000000</qtde></forDia></cana>"
+                       "<cana><safra>2025/2026</safra><forDia dia=\"3\"><qtde>1.5000000000</qtde></forDia></cana>",
+                       1, "4.00",
                        "<infNFeSupl><qrCode><![CDATA[https://x/qr?chNFe=1&nVersao=100]]></qrCode><urlChave>u</urlChave>"
                        "</infNFeSupl>"));
     EXPECT_DOUBLE_EQ(nfe.Total.ICMSTot.vNF, 10);

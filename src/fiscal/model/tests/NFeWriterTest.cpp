@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "fiscal/model/DFeUtil.h"
+#include "fiscal/model/XmlSeguro.h"
 #include "fiscal/model/pcnAuxiliar.h"
 #include "fiscal/model/pcnNFeW.h"
 #include "fiscal/model/tests/NFeExemplos.h"
@@ -147,6 +148,13 @@ TEST(NFeWriter, QrCodeOfAnotherFormGoesIntoCData) {
     EXPECT_FALSE(Contem(Escrever(nfe), "infNFeSupl"));
 }
 
+// The digest the signing would compute over the infNFe this document is written with.
+std::string DigestDoInfNFe(const std::string& xml) {
+    const size_t a = xml.find("<infNFe ");
+    const size_t b = xml.find("</infNFe>");
+    return DigestCanonicoSHA1(xml.substr(a, b + 9 - a), "http://www.portalfiscal.inf.br/nfe");
+}
+
 TEST(NFeWriter, SignatureBlockFollowsTheOption) {
     struct Caso {
         TpcnTagAssinatura opcao;
@@ -160,7 +168,9 @@ TEST(NFeWriter, SignatureBlockFollowsTheOption) {
     for (const Caso& c : casos) {
         TNFe nfe;
         test::MontarNFCeSimples(nfe);
-        if (c.valores >= 1) nfe.signature.DigestValue = "DIG";
+        nfe.Ide.cNF = 12345678;
+        // A digest of the bytes written: the signature belongs to this infNFe.
+        if (c.valores >= 1) nfe.signature.DigestValue = DigestDoInfNFe(Escrever(nfe));
         if (c.valores >= 2) nfe.signature.SignatureValue = "SIG";
         if (c.valores >= 3) nfe.signature.X509Certificate = "CERT";
         const std::string xml = Escrever(nfe, nullptr, [&](TNFeW& w) { w.Opcoes.GerarTagAssinatura = c.opcao; });
@@ -172,6 +182,32 @@ TEST(NFeWriter, SignatureBlockFollowsTheOption) {
             EXPECT_TRUE(xml.ends_with("</Signature></NFe>"));
         }
     }
+}
+
+// A signature over other bytes (a document read and changed) is not written: the document comes
+// out bare, without the protocol's envelope, with an alert, ready to be signed again.
+TEST(NFeWriter, SignatureOverOtherBytesIsLeftOut) {
+    TNFe nfe;
+    test::MontarNFCeSimples(nfe);
+    const std::string digest = DigestDoInfNFe(Escrever(nfe));
+    nfe.signature.DigestValue = digest;
+    nfe.signature.SignatureValue = "SIG";
+    nfe.signature.X509Certificate = "CERT";
+    nfe.procNFe.nProt = "135260000123456";
+    EXPECT_TRUE(Escrever(nfe).starts_with("<nfeProc "));
+
+    nfe.Det[0].Imposto.vTotTrib = 5.93;  // one value changed
+    std::vector<std::string> alertas;
+    const std::string xml = Escrever(nfe, &alertas);
+    EXPECT_TRUE(xml.starts_with("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe ")) << xml.substr(0, 80);
+    EXPECT_TRUE(xml.ends_with("</infNFeSupl></NFe>"));
+    EXPECT_FALSE(Contem(xml, "<Signature") || Contem(xml, "protNFe"));
+    ASSERT_EQ(alertas.size(), 1u);
+    EXPECT_EQ(alertas[0],
+              "TAG:<nfeProc versao=\"4.00\" xmlns=\"http://www.portalfiscal.inf.br/nfe\"> ID:ZZ01/Signature(Assinatura "
+              "Digital) - Conteúdo diferente do que foi assinado (DigestValue não "
+              "confere): documento gerado sem a assinatura, para ser assinado de novo.");
+    EXPECT_EQ(nfe.signature.DigestValue, digest);  // the model keeps what it read
 }
 
 TEST(NFeWriter, DrawsTheNumericCodeAndKeepsTheKeyConsistent) {

@@ -9,6 +9,7 @@
 #include <openssl/evp.h>
 
 #include "base/ProtectedValue.h"
+#include "base/TaxNumbers.h"
 #include "base/Text.h"
 #include "base/TextUtils.h"
 #include "fiscal/transport/DFeExceptions.h"
@@ -214,9 +215,10 @@ bool TDFeSSL::CarregarCertificadoPublico(const std::string& dadosX509Base64) {
 }
 
 void TDFeSSL::ValidarCNPJCertificado(const std::string& cnpjDocumento) {
-    const std::string doc = SomenteNumeros(cnpjDocumento);
+    // Numeric or alphanumeric: the letters count (CNPJCPFSemMascara), a CPF has 11 digits.
+    const std::string doc = CNPJCPFSemMascara(cnpjDocumento);
     if (doc.size() != 14) return;
-    const std::string cert = SomenteNumeros(CertCNPJ());
+    const std::string cert = CNPJCPFSemMascara(CertCNPJ());
     if (cert.size() != 14) return;
     if (!ValidarCNPJ(doc)) throw DOVAzIRaRezavodad("Erro CNPJ Documento: CNPJ " + doc + " inválido");
     if (doc.substr(0, 8) != cert.substr(0, 8))

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "base/TaxNumbers.h"
 #include "base/Text.h"
 #include "base/TextUtils.h"
 #include "fiscal/model/DFeUtil.h"
@@ -34,7 +35,9 @@ std::string CNPJDoSubjectName(const std::string& subjectName) {
     if (cn == std::string::npos) return "";
     const size_t colon = subjectName.find(':', cn + 3);
     if (colon == std::string::npos) return "";
-    const std::string digits = SomenteNumeros(subjectName.substr(colon + 1, 14));
+    const std::string numero = subjectName.substr(colon + 1, 14);
+    if (const std::string cnpj = CNPJCPFSemMascara(numero); ValidarCNPJ(cnpj)) return cnpj;  // also alphanumeric
+    const std::string digits = SomenteNumeros(numero);
     return ValidarCNPJ(digits) || ValidarCPF(digits) ? digits : "";
 }
 

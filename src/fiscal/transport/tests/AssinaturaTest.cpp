@@ -14,6 +14,7 @@
 #include "base/Text.h"
 #include "fiscal/transport/DFeExceptions.h"
 #include "fiscal/transport/ssl/DFeSSL.h"
+#include "fiscal/transport/tests/XmlSecTeste.h"
 #include "support/TempFolder.h"
 #include "support/TestPki.h"
 
@@ -46,23 +47,6 @@ std::string Troca(std::string s, const std::string& de, const std::string& para)
     EXPECT_NE(p, std::string::npos) << de;
     if (p != std::string::npos) s.replace(p, de.size(), para);
     return s;
-}
-
-// xmlsec1 as an independent verifier; true when it accepts the signature.
-bool XmlSecAceita(const std::string& xml, const std::string& idAttr) {
-    test::TempFolder pasta(false);
-    std::ofstream(pasta.File("doc.xml"), std::ios::binary) << xml;
-    const std::string cmd = "xmlsec1 --verify --id-attr:Id '" + idAttr + "' --trusted-pem '" +
-                            test::TestPki::Instance().CaPemFile() + "' '" + pasta.File("doc.xml") + "' >" +
-                            pasta.File("saida.txt") + " 2>&1";
-    const int rc = std::system(cmd.c_str());
-    if (rc != 0) {
-        std::ifstream in(pasta.File("saida.txt"));
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        ADD_FAILURE() << ss.str();
-    }
-    return rc == 0;
 }
 
 struct Estrutura {
@@ -105,7 +89,7 @@ TEST(Assinatura, NFCeAssinadaVerificadaEValidada) {
     std::string msg;
     EXPECT_TRUE(ssl.Validar(assinado, SchemaNFe(), msg)) << msg;
 
-    EXPECT_TRUE(XmlSecAceita(assinado, "http://www.portalfiscal.inf.br/nfe:infNFe"));
+    EXPECT_TRUE(test::XmlSecAceita(assinado, "http://www.portalfiscal.inf.br/nfe:infNFe"));
 
     EXPECT_TRUE(ssl.VerificarAssinatura(assinado, msg, "infNFe")) << msg;
     EXPECT_EQ(msg, "");
@@ -170,7 +154,7 @@ TEST(Assinatura, Sha256E512ComNamespacesHerdados) {
         const std::string nome = d == TSSLDgst::dgstSHA256 ? "sha256" : "sha512";
         EXPECT_NE(assinado.find("xmldsig-more#rsa-" + nome + "\""), std::string::npos);
         EXPECT_NE(assinado.find("xmlenc#" + nome + "\""), std::string::npos);
-        EXPECT_TRUE(XmlSecAceita(assinado, "urn:vantre:teste:infPedido"));
+        EXPECT_TRUE(test::XmlSecAceita(assinado, "urn:vantre:teste:infPedido"));
         std::string msg;
         EXPECT_TRUE(ssl.VerificarAssinatura(assinado, msg, "infPedido")) << msg;
         EXPECT_FALSE(ssl.VerificarAssinatura(Troca(assinado, "Café com leite", "Café sem leite"), msg, "infPedido"));
@@ -184,7 +168,7 @@ TEST(Assinatura, SemIdAssinaODocumentoInteiro) {
     const std::string semId = Troca(LerFixture("pedido.xml"), " Id=\"PED0001\"", "");
     const std::string assinado = ssl.Assinar(semId, "pedido", "infPedido");
     EXPECT_NE(assinado.find("<Reference URI=\"\">"), std::string::npos);
-    EXPECT_TRUE(XmlSecAceita(assinado, "urn:vantre:teste:infPedido"));
+    EXPECT_TRUE(test::XmlSecAceita(assinado, "urn:vantre:teste:infPedido"));
     std::string msg;
     EXPECT_TRUE(ssl.VerificarAssinatura(assinado, msg, "infPedido")) << msg;
     EXPECT_FALSE(ssl.VerificarAssinatura(Troca(assinado, "<numero>1<", "<numero>2<"), msg, "infPedido"));

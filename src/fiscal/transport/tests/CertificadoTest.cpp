@@ -133,6 +133,24 @@ TEST(Certificado, ValidarCNPJCertificado) {
     EXPECT_EQ(Mensagem([&] { ssl.ValidarCNPJCertificado("11444777000161"); }),
               "O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
     EXPECT_EQ(Mensagem([&] { ssl.ValidarCNPJCertificado("11222333000100"); }).rfind("Erro CNPJ Documento: ", 0), 0u);
+    // An alphanumeric CNPJ of the document is compared too, never skipped.
+    EXPECT_EQ(Mensagem([&] { ssl.ValidarCNPJCertificado("12ABC34501DE35"); }),
+              "O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
+}
+
+TEST(Certificado, ValidarCNPJCertificadoAlfanumerico) {
+    static const test::TestPkcs12 alfa = TestPki::Instance().Empresa("NOVA EMPRESA LTDA:12ABC34501DE35", "x");
+    TDFeSSL ssl;
+    ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+    ssl.SetDadosPFX(alfa.Aes);
+    ssl.SetSenha(alfa.Senha);
+    EXPECT_EQ(ssl.CertCNPJ(), "12ABC34501DE35");
+    EXPECT_NO_THROW(ssl.ValidarCNPJCertificado("12.ABC.345/01DE-35"));
+    EXPECT_NO_THROW(ssl.ValidarCNPJCertificado("12ABC345000269"));  // another branch: the same 8 first characters
+    EXPECT_EQ(Mensagem([&] { ssl.ValidarCNPJCertificado("11222333000181"); }),
+              "O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
+    EXPECT_EQ(Mensagem([&] { ssl.ValidarCNPJCertificado("12ABC34501DE36"); }).rfind("Erro CNPJ Documento: ", 0), 0u);
+    EXPECT_EQ(Mensagem([&] { ssl.ValidarCNPJCertificado("12abc34501de35"); }).rfind("Erro CNPJ Documento: ", 0), 0u);
 }
 
 TEST(Hash, DigestsHexaBase64EAssinatura) {

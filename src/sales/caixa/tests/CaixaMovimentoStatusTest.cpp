@@ -79,6 +79,31 @@ TEST_F(CaixaMovimento, WithdrawalsAndSuppliesWriteTheirClassesAndMirrorTheBankAc
     EXPECT_EQ(ticket, Golden("sangria_caixa.txt"));
 }
 
+TEST_F(CaixaMovimento, AWithdrawalTakesNoMoreThanTheCashInTheDrawerAndNothingFromAShiftClosedMeanwhile) {
+    // The drawer holds the float of 100,00; a card sale of 80,00 brought no cash.
+    InsereItemCaixa(1, 2, "E", 80, "VENDA", 0, 0, 0, false, "V", 0, 0, 0);
+    const std::string antes = Itens();
+    EXPECT_FALSE(Lanca("S", "10000,00", 0, ""));
+    EXPECT_EQ(dialogs.LastMessage(),
+              "O valor informado é maior que o saldo em dinheiro do caixa!\nSaldo em dinheiro: R$ 100,00");
+    EXPECT_EQ(Itens(), antes);
+    EXPECT_TRUE(Lanca("S", "100,00", 0, ""));  // all of it
+    EXPECT_FALSE(Lanca("S", "0,01", 1, ""));
+    EXPECT_EQ(dialogs.LastMessage(), "O valor informado é maior que o saldo em dinheiro do caixa!\nSaldo em dinheiro: R$ 0,00");
+
+    // Another workstation closes the shift while this dialog is open: nothing goes into it.
+    const std::string depois = Itens();
+    Supervisor("ana", "a1");
+    auto t = Cria<TfrmCaixaLancaMovimento>("E");
+    ASSERT_TRUE(t);
+    t->edValor->setText("5,00");
+    Sql("update caixa set id_situacao=1 where id_caixa=1");
+    Supervisor("ana", "a1");
+    EXPECT_FALSE(t->btnConfirmaClick());
+    EXPECT_EQ(dialogs.LastMessage(), "O caixa foi fechado. Abra o caixa e confirme novamente.");
+    EXPECT_EQ(Itens(), depois);
+}
+
 TEST_F(CaixaMovimento, AWithdrawalOffersOnlyCashFormsAndBadInputWritesNothing) {
     Supervisor("ana", "a1");
     auto saida = Cria<TfrmCaixaLancaMovimento>("S");

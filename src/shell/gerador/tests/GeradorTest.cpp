@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -16,6 +17,7 @@
 #include "base/Clock.h"
 #include "base/DateTime.h"
 #include "base/FileUtils.h"
+#include "base/Installation.h"
 #include "report/ReportRender.h"
 #include "report/ReportTemplate.h"
 #include "report/screens/uVisualizaRelatorio.h"
@@ -28,6 +30,7 @@
 #include "shell/gerador/uGeradorDesigner.h"
 #include "shell/gerador/udtmGerador.h"
 #include "shell/menu/uMenu.h"
+#include "shell/venda/BloqueioVenda.h"
 #include "ui/DataGrid.h"
 #include "ui/Ribbon.h"
 
@@ -127,6 +130,92 @@ TEST_F(Gerador, AReportDatasetCanNeverWriteAndLeavesTheConnectionAsItWas) {
     BuscaValorString(tempo, "show statement_timeout", "", false);
     EXPECT_EQ(tempo, "0");  // the session's own setting is untouched
     ExecutaSQL("insert into rel_alvo values (9)");  // the connection writes again outside a report
+}
+
+TEST_F(Gerador, OnlyASingleQueryThatReadsIsSentToTheServer) {
+    const char* aceitas[] = {
+        "select 1",
+        "  SELECT * from usuarios ;  ",
+        "with a as (select 1 as n), b as (select n from a) select * from b",
+        "(select 1) union (select 2)",
+        "select 'delete; insert into' as t, $$update x$$ as u, e'it''s \\' ; drop' as v, \"into\" from (select 1 as \"into\") q",
+        "select 1 -- ; delete from usuarios\n",
+        "select /* ; insert /* nested */ into */ 1",
+        "select usu_002 from usuarios where usu_002 = $1 order by 1 for read only",
+    };
+    for (const char* sql : aceitas) {
+        std::string motivo;
+        EXPECT_TRUE(ConsultaSomenteLeitura(sql, motivo)) << sql << ": " << motivo;
+    }
+    const char* recusadas[] = {
+        "", ";", "delete from usuarios", "insert into usuarios select * from usuarios", "update usuarios set usu_002 = 'x'",
+        "merge into usuarios u using usuarios v on true when matched then delete", "truncate usuarios",
+        "select 1; select 2", "select 1; copy (select 1) to program 'id'", "copy (select 1) to stdout",
+        "with d as (delete from usuarios returning *) select * from d",
+        "with u as (update usuarios set usu_002 = 'x' returning *) select 1",
+        "select * into copia from usuarios", "select * from usuarios for update", "select * from usuarios for share",
+        "select * from usuarios for no key update", "select * from usuarios for key share", "set role vantre",
+        "explain analyze delete from usuarios", "values (1)", "table usuarios", "select 'sem fim", "select /* sem fim",
+        "select $a$ sem fim", "select \"sem fim",
+    };
+    for (const char* sql : recusadas) {
+        std::string motivo;
+        EXPECT_FALSE(ConsultaSomenteLeitura(sql, motivo)) << sql;
+        EXPECT_FALSE(motivo.empty()) << sql;
+    }
+}
+
+// What a report's designer types never reaches the server's operating system, another session,
+// a role or a write: refused before it is sent, or by the reports' role, which may only read.
+TEST_F(Gerador, TheDesignersHostileStatementsAreRefusedAndNothingRuns) {
+    Sql("drop table if exists rel_alvo; create table rel_alvo (n integer); insert into rel_alvo values (1)");
+    TConexao& rel = ConexaoRelatorios(conexao);
+    EXPECT_EQ(rel.UserName, Installation::UsuarioRelatorios());
+    int pid = 0;
+    BuscaValorInteiro(pid, "select pg_backend_pid()", "", false);
+    const std::string arquivo = pasta.File("invadiu.txt");
+    const std::string hostis[] = {
+        "copy (select 1) to program 'id > " + arquivo + "'",
+        "select 1; copy (select 1) to program 'id > " + arquivo + "'",
+        "select pg_read_file('/etc/hostname')",
+        "select pg_ls_dir('.')",
+        "select lo_import('/etc/hostname')",
+        "select pg_terminate_backend(" + std::to_string(pid) + ")",
+        "set role " + conexao.UserName,
+        "select set_config('role', '" + conexao.UserName + "', false)",
+        "with d as (delete from rel_alvo returning n) select * from d",
+        "select * into rel_copia from rel_alvo",
+        "select * from rel_alvo for update",
+    };
+    for (const std::string& sql : hostis) {
+        EXPECT_THROW(AbreDataSetRelatorio(rel, sql, {}), EDatabaseError) << sql;
+        EXPECT_EQ(rel.NivelTransacao(), 0) << sql;
+    }
+    // The wall behind the check: the statement sent as it is fails at the server.
+    EXPECT_THROW(rel.Executa("copy (select 1) to program 'id > " + arquivo + "'"), EPgError);
+    EXPECT_FALSE(std::filesystem::exists(arquivo));
+    EXPECT_TRUE(conexao.Connected());
+    EXPECT_EQ(Inteiro("select count(*) from rel_alvo"), 1);
+    EXPECT_EQ(Inteiro("select count(*) from pg_tables where tablename = 'rel_copia'"), 0);
+    std::string papel;
+    BuscaValorString(papel, "select current_user::text", {}, "", false, rel);
+    EXPECT_EQ(papel, Installation::UsuarioRelatorios());
+    // Neither role is a superuser, and the reports' one is no member of the program's.
+    EXPECT_EQ(Texto("select string_agg(rolsuper::text, ',' order by rolname) from pg_roles where rolname in"
+                    " (current_user, '" + papel + "')"),
+              "false,false");
+    bool membro = true;
+    BuscaValorBoolean(membro, "select pg_has_role(current_user, :papel, 'MEMBER')", {conexao.UserName}, "", false, rel);
+    EXPECT_FALSE(membro);
+
+    // A dataset that takes a session lock (the hold of a sale, say) never keeps it.
+    TReport r;
+    r.DataSets.push_back({"trava", "select pg_advisory_lock(" + std::to_string(ChaveBloqueioVenda(1, 77)) + ")", {}});
+    std::vector<std::unique_ptr<TMemRecordSource>> fontes;
+    AbreDataSetsRelatorio(rel, r, fontes);
+    TBloqueioVenda fechamento(conexao, 1, 77);
+    EXPECT_TRUE(fechamento.Bloqueia(0));
+    Sql("drop table rel_alvo");
 }
 
 TEST_F(Gerador, AReportDatasetTakesItsValuesAsParametersAndStopsAtItsTimeOut) {

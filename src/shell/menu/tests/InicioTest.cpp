@@ -5,10 +5,14 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "TelasTeste.h"
 #include "base/Installation.h"
+#include "base/SettingsStore.h"
 #include "base/Workstation.h"
 #include "shell/db/ArquivoServidor.h"
 #include "shell/menu/uMenu.h"
@@ -174,4 +178,80 @@ TEST(InicioSemInstalacao, TheFirstWorkstationCreatesTheInstallationFileAnotherSt
     EXPECT_TRUE(menu.VerificaArquivoInstalacao());
     EXPECT_TRUE(Installation::Exists());
     EXPECT_EQ(Installation::ChaveNegocio().size(), 32u);
+}
+
+// Damaged installation files at the start: each gives its own clear box, nothing aborts, and no
+// file is overwritten. CONFIGURACAO.XML that cannot be read leaves the program on its defaults;
+// an INSTALACAO.INI that cannot be read, or that is not the one of SERVER.XML, says so; one that
+// others may read becomes private.
+TEST_F(Inicio, DamagedFilesAtTheStartGiveTheirOwnBoxAndNothingAborts) {
+    auto& db = PgTestDatabase::Instance();
+    GravaArquivoServidor(ArquivoServidor(), {"127.0.0.1", db.User(), db.Port(), db.Name(), ""});
+    CriaArquivoConfiguracao(ArquivoConfiguracao(), VersaoArquivo(""));
+    GravaLogicoXML("CKPERMITEACESSOBALCAO", true, ArquivoConfiguracao());
+    const std::string bom = pasta.Read("CONF/CONFIGURACAO.XML");
+    const std::string instalacao = pasta.Read("CONF/INSTALACAO.INI");
+
+    struct Caso {
+        const char* nome;
+        const char* arquivo;  // under the program folder
+        std::string conteudo;
+        const char* trecho;  // of the box
+        bool inicia;         // the installation check lets the start go on
+    };
+    const std::vector<Caso> casos = {
+        {"CONFIGURACAO.XML truncado", "CONF/CONFIGURACAO.XML", bom.substr(0, bom.size() / 2), "não pôde ser lido", true},
+        {"CONFIGURACAO.XML com lixo", "CONF/CONFIGURACAO.XML", std::string("\x01\xff garbage \x7f", 14), "não pôde ser lido",
+         true},
+        {"CONFIGURACAO.XML com DTD", "CONF/CONFIGURACAO.XML",
+         "<?xml version=\"1.0\"?><!DOCTYPE DATAPACKET [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>" + bom.substr(bom.find("<DATAPACKET")),
+         "(DTD) não são aceitas", true},
+        {"INSTALACAO.INI truncado", "CONF/INSTALACAO.INI", instalacao.substr(0, instalacao.size() / 2), "está danificado", false},
+        {"INSTALACAO.INI com lixo", "CONF/INSTALACAO.INI", std::string("\x00\x01\x02 lixo \xfe", 10), "está danificado", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        pasta.Write("CONF/CONFIGURACAO.XML", bom);
+        pasta.Write("CONF/INSTALACAO.INI", instalacao);
+        pasta.Write(c.arquivo, c.conteudo);
+        dialogs.Clear();
+        TfrmMenu menu;
+        EXPECT_EQ(menu.VerificaArquivoInstalacao(), c.inicia);
+        if (c.inicia) {
+            menu.FormCreate();
+            EXPECT_TRUE(menu.conexao.Connected());
+            // The defaults stand in for the file, which stays as it was, even when written to.
+            EXPECT_FALSE(menu.LerBoolean("CKPERMITEACESSOBALCAO", false));
+            EXPECT_THROW(GravaLogicoXML("CKUTILIZAGAVETA", true, ArquivoConfiguracao()), Exception);
+        }
+        ASSERT_FALSE(dialogs.Messages().empty());
+        EXPECT_NE(dialogs.Messages().front().find(c.trecho), std::string::npos) << dialogs.Messages().front();
+        EXPECT_NE(dialogs.Messages().front().find(c.arquivo + 5), std::string::npos) << dialogs.Messages().front();
+        EXPECT_EQ(pasta.Read(c.arquivo), c.conteudo);
+    }
+
+    // Another installation's file beside this SERVER.XML: the password cannot be read with its key.
+    pasta.Write("CONF/CONFIGURACAO.XML", bom);
+    std::filesystem::remove(Installation::FilePath());
+    Installation::Create();
+    dialogs.Clear();
+    {
+        TfrmMenu menu;
+        EXPECT_TRUE(menu.VerificaArquivoInstalacao());
+        EXPECT_FALSE(menu.ConectaBanco());
+        ASSERT_FALSE(dialogs.Messages().empty());
+        EXPECT_NE(dialogs.Messages().front().find("não pôde ser lida com a chave de embaralhamento"), std::string::npos)
+            << dialogs.Messages().front();
+        EXPECT_EQ(dialogs.Messages().front().find("está ligado"), std::string::npos);
+    }
+
+    // Readable by others: made private again, with no box.
+    chmod(Installation::FilePath().c_str(), 0644);
+    dialogs.Clear();
+    TfrmMenu menu;
+    EXPECT_TRUE(menu.VerificaArquivoInstalacao());
+    struct stat st {};
+    ASSERT_EQ(stat(Installation::FilePath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(dialogs.Messages().empty());
 }

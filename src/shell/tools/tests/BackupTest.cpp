@@ -90,8 +90,9 @@ TEST_F(Backup, ArquivoTemODumpEOConfSemOArquivoDeInstalacaoERestaura) {
     pasta.Write("restaura.backup", ExtraiDoZip(zip, "BKP_15_12_2026_09_05.backup"));
     auto& db = PgTestDatabase::Instance();
     const std::string nova = db.Name() + "_restaurado";
-    Sql("drop database if exists " + nova);
-    Sql("create database " + nova);
+    // The program's role restores it, as it dumped it.
+    db.Admin("drop database if exists " + nova);
+    db.Admin("create database " + nova + " owner \"" + db.User() + "\"");
     const std::string cmd = "pg_restore --host '" + db.Host() + "' --port '" + db.Port() + "' --username '" + db.User() +
                             "' --dbname " + nova + " '" + pasta.File("restaura.backup") + "' 2>/dev/null";
     std::system(cmd.c_str());
@@ -106,7 +107,7 @@ TEST_F(Backup, ArquivoTemODumpEOConfSemOArquivoDeInstalacaoERestaura) {
         BuscaValorInteiro(n, "select count(*) from bk_teste where nome in ('ação', 'b', 'c')", {}, "", false, c);
         EXPECT_EQ(n, 3);
     }
-    Sql("drop database " + nova);
+    db.Admin("drop database " + nova + " with (force)");
 }
 
 TEST_F(Backup, FalhasSaoInformadasENuncaComoSucesso) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "VendasTeste.h"
+#include "shell/venda/BloqueioVenda.h"
 #include "shell/venda/uCancelamento.h"
 #include "shell/venda/uEstoque.h"
 #include "shell/venda/uMovimentos.h"
@@ -119,6 +120,38 @@ TEST_F(CancelamentoTest, FalhaNosEstornosDeixaAVendaComoEstava) {
     EXPECT_EQ(Inteiro("select count(*) from caixaitem where id_empresa=71"), 2);
 }
 
+TEST_F(CancelamentoTest, SoCancelaDaSituacaoEsperadaENuncaDuranteUmEncerramento) {
+    VendaFechada();
+    CartaoTeste tef;
+    DefinePagamentoCartao(&tef);
+    const auto estado = [this] {
+        return Texto("select sit_001 || '/' || (select count(*) from caixaitem where id_empresa=71) || '/' ||"
+                     " (select count(*) from movimentoestoque where id_empresa=71) from venda where emp_001=71 and"
+                     " ven_001=30");
+    };
+    const std::string antes = estado();
+    {
+        // Another workstation is closing it: refused before anything, the card manager untouched.
+        TConexao outra;
+        ConectaTeste(outra);
+        TBloqueioVenda fechamento(outra, 71, 30);
+        ASSERT_TRUE(fechamento.Bloqueia());
+        EXPECT_FALSE(CancelaVenda(30, 72, "erro", true, true, true));
+        EXPECT_EQ(dialogs.LastMessage(), "Esta venda está sendo encerrada em outra estação!");
+    }
+    // A counter screen cancels the sale it holds open: this one was closed meanwhile.
+    EXPECT_FALSE(CancelaVenda(30, 72, "erro", true, true, true, nullptr, kVendaEmDigitacao));
+    EXPECT_EQ(dialogs.LastMessage(), "Esta venda já foi encerrada em outra estação!");
+    EXPECT_EQ(estado(), antes);
+    EXPECT_EQ(tef.chamadas, 0);
+    // Cancelled once; a second cancellation (another workstation, a repeated click) reverses nothing twice.
+    EXPECT_TRUE(CancelaVenda(30, 72, "erro", true, true, true));
+    const std::string cancelada = estado();
+    EXPECT_EQ(cancelada.substr(0, 2), "2/");
+    EXPECT_FALSE(CancelaVenda(30, 72, "erro", true, true, true));
+    EXPECT_EQ(estado(), cancelada);
+}
+
 TEST_F(CancelamentoTest, SemJustificativaNadaMuda) {
     VendaFechada();
     // The justification dialog is shown and closed without text.
@@ -179,7 +212,13 @@ TEST_F(CancelamentoTest, DesfazEncerramentoMantemOsPagamentosAntecipados) {
     Sql("update clientes set em_haver=1 where emp_001=71 and cli_001=1");
     MovimentaContaCliente("H", 71, 1, 71, 5, "S", "HAVER", EncodeDateTime(2026, 12, 15, 20, 0, 0), 30, false, 0, false, 0);
 
-    DesfazEncerramentoVenda(30);
+    // A closed sale's closing is final: nothing is undone.
+    EXPECT_FALSE(DesfazEncerramentoVenda(30));
+    EXPECT_EQ(Inteiro("select count(*) from encerravenda where emp_001=71"), 1);
+    EXPECT_EQ(Inteiro("select count(*) from caixaitem where id_empresa=71"), 3);
+    // The closing a run left on a sale still open (cut off before the sale closed) is.
+    Sql("update venda set sit_001=8 where emp_001=71 and ven_001=30");
+    EXPECT_TRUE(DesfazEncerramentoVenda(30));
     EXPECT_EQ(Texto("select string_agg(concat_ws('|', item, valor::float8, coalesce(id_encerravenda::text, 'null'), "
                     "coalesce(item_encerravenda::text, 'null')), ';' order by item) from caixaitem where id_empresa=71"),
               "2|8|null|null;3|4|null|null");
@@ -193,7 +232,7 @@ TEST_F(CancelamentoTest, DesfazEncerramentoMantemOsPagamentosAntecipados) {
     // Stock stays: a closing moves it only after its fiscal document.
     EXPECT_EQ(Inteiro("select count(*) from movimentoestoque where id_empresa=71"), 1);
 
-    DesfazEncerramentoVenda(30);  // nothing left to undo
+    EXPECT_FALSE(DesfazEncerramentoVenda(30));  // nothing left to undo
     EXPECT_EQ(Inteiro("select count(*) from caixaitem where id_empresa=71"), 2);
 }
 

@@ -1,0 +1,342 @@
+// Several workstations on one database: the shift a closing pays into against the shift's closing,
+// in both orders, and processes that confirm, launch, cancel and close the shift on shared sales
+// at random moments, after which one query finds every broken invariant.
+#include "EncerraVendaTeste.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "base/Rounding.h"
+#include "sales/uVendaBalcao.h"
+#include "shell/venda/BloqueioVenda.h"
+#include "shell/db/Transacao.h"
+#include "sales/caixa/uCaixaAberturaFechamento.h"
+#include "shell/venda/uCancelamento.h"
+#include "shell/venda/uVenda.h"
+
+namespace vantre::test {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+// Every broken invariant of the company's sales, shifts and stock, one row each.
+const char* const kViolacoes = R"(
+with fechadas as (select ven_001, ven_009 from venda where emp_001 = 1 and sit_001 = 1),
+pagos as (select e.ven_001, sum(i.ite_003) as valor from encerravenda e join encerravendaitem i
+            on i.emp_001 = e.emp_001 and i.enc_001 = e.enc_001 where e.emp_001 = 1 group by e.ven_001),
+caixa_venda as (select id_venda, sum(case when tipo_movimento = 'E' then valor else -valor end) as valor
+                  from caixaitem where id_empresa = 1 and id_venda is not null group by id_venda)
+select 'venda fechada sem seu encerramento: ' || f.ven_001 from fechadas f
+ where not exists (select 1 from encerravenda e where e.emp_001 = 1 and e.ven_001 = f.ven_001 and e.sit_001 = 1)
+union all
+select 'venda com mais de um encerramento: ' || ven_001 from encerravenda where emp_001 = 1 group by ven_001
+ having count(*) > 1
+union all
+select 'encerramento de venda que não foi fechada nem cancelada: ' || e.ven_001 from encerravenda e
+  join venda v on v.emp_001 = e.emp_001 and v.ven_001 = e.ven_001 where e.emp_001 = 1 and v.sit_001 not in (1, 2)
+union all
+select 'pagamentos diferentes do total: ' || f.ven_001 from fechadas f left join pagos p on p.ven_001 = f.ven_001
+ where round(coalesce(p.valor, 0), 2) <> round(f.ven_009, 2)
+union all
+select 'total diferente das linhas: ' || f.ven_001 from fechadas f
+ where round(f.ven_009, 2) <> (select round(coalesce(sum(i.ite_005), 0), 2) from vendaitem i
+                                where i.emp_001 = 1 and i.ven_001 = f.ven_001 and i.sit_001 = 4)
+union all
+select 'dinheiro no caixa diferente dos pagamentos: ' || f.ven_001 from fechadas f
+  left join pagos p on p.ven_001 = f.ven_001 left join caixa_venda c on c.id_venda = f.ven_001
+ where round(coalesce(c.valor, 0), 2) <> round(coalesce(p.valor, 0), 2)
+union all
+select 'dinheiro no caixa de venda não fechada: ' || v.ven_001 from venda v join caixa_venda c on c.id_venda = v.ven_001
+ where v.emp_001 = 1 and v.sit_001 not in (1, 2) and round(c.valor, 2) <> 0
+union all
+select 'caixa fechado com saldo diferente do gravado: ' || c.id_caixa from caixa c
+ where c.id_empresa = 1 and c.id_situacao = 1 and round(c.valor_total, 2) <> round(fn_saldo_caixa(c.id_caixa, 1), 2)
+union all
+select 'linha de venda fechada sem marca ou sem sua baixa: ' || i.ven_001 || '/' || i.ite_001 from fechadas f
+  join vendaitem i on i.emp_001 = 1 and i.ven_001 = f.ven_001
+ where i.sit_001 = 4 and (i.ite_012 <> 'S' or (i.ite_003 > 0.01 and (select count(*) from movimentoestoque m
+        where m.id_empresa = 1 and m.id_venda = i.ven_001 and m.id_vendaitem = i.ite_001 and m.tipo_movimento = 'S') <> 1))
+union all
+select 'baixa de estoque de venda não fechada: ' || m.id_venda from movimentoestoque m
+  join venda v on v.emp_001 = m.id_empresa and v.ven_001 = m.id_venda
+ where m.id_empresa = 1 and m.tipo_movimento = 'S' and v.sit_001 not in (1, 2)
+union all
+select 'estoque de venda cancelada não estornado: ' || m.id_venda || '/' || m.id_vendaitem from movimentoestoque m
+  join venda v on v.emp_001 = m.id_empresa and v.ven_001 = m.id_venda
+ where m.id_empresa = 1 and v.sit_001 = 2 group by m.id_venda, m.id_vendaitem
+having sum(case when m.tipo_movimento = 'S' then m.quantidade else -m.quantidade end) <> 0
+)";
+
+class VariasEstacoesTest : public EncerraVendaTeste {
+protected:
+    std::vector<std::string> Violacoes() {
+        std::vector<std::string> v;
+        TQuery q;
+        AbreSQL(q, kViolacoes);
+        for (q.First(); !q.Eof(); q.Next()) v.push_back(q.Field(0).AsString());
+        return v;
+    }
+    // The shift's closing as the closing screen writes it, on `c`, counting `dinheiro`.
+    static bool FechaCaixa(TConexao& c, int id_caixa, double dinheiro) {
+        TTransacao t(c);
+        if (!GravaFechamentoCaixa(c, 1, id_caixa, {dinheiro, 0, 0, 0}, 2, 1)) return false;
+        t.Commit();
+        return true;
+    }
+};
+
+// B has the closing screen open; A closes the shift counting 50,00; B confirms: the sale's cash
+// never enters the closed shift, and B may open a shift and confirm again.
+TEST_F(VariasEstacoesTest, AClosingAfterTheShiftsClosingWritesNothingIntoIt) {
+    const int venda = NovaVenda({{kXBurguer, 1, 20.00}, {kRefri, 2, 6.00}});
+    TelaEncerramentoTeste tela;
+    PreparaTela(tela, venda);
+    tela.d.imprimir_cupom = false;
+    Paga(tela, {{kDinheiro, 32.00}});
+    TConexao a;
+    ConectaTeste(a);
+    ASSERT_TRUE(FechaCaixa(a, 1, 50));
+    const auto antes = Estado(venda);
+
+    EXPECT_FALSE(TEncerraVenda(tela).Executa());
+    EXPECT_EQ(dialogs.LastMessage(), "O caixa foi fechado. Abra o caixa e confirme novamente.");
+    EXPECT_EQ(Estado(venda), antes);
+    EXPECT_TRUE(Violacoes().empty());
+
+    Sql("insert into caixa (id_caixa, id_empresa, id_usuario, valor_inicial, terminal) values (2, 1, 1, 0, 'CX1')");
+    tela.d.id_caixa = 2;
+    EXPECT_TRUE(TEncerraVenda(tela).Executa()) << dialogs.LastMessage();
+    EXPECT_EQ(Valor("select sum(valor) from caixaitem where id_caixa=2"), 32);
+    EXPECT_TRUE(Violacoes().empty());
+}
+
+// The other order: the shift's closing comes while the sale's cash is being written; it waits for
+// that transaction and its balance counts the sale.
+TEST_F(VariasEstacoesTest, TheShiftsClosingWaitsForACashMovementUnderWayAndCountsIt) {
+    const int venda = NovaVenda({{kXBurguer, 1, 20.00}});
+    TelaEncerramentoTeste tela;
+    PreparaTela(tela, venda);
+    tela.d.imprimir_cupom = false;
+    Paga(tela, {{kDinheiro, 20.00}});
+    pid_t filho = -1;
+    bool esperou = false;
+    TEncerraVenda::PontoTeste = [&](int passo) {
+        if (passo != 155) return;
+        // The closing's rows are written, not committed: another workstation closes the shift now.
+        filho = fork();
+        if (filho == 0) {
+            TConexao propria;
+            try {
+                ConectaTeste(propria);
+                _exit(FechaCaixa(propria, 1, 0) ? 0 : 1);
+            } catch (...) {
+                _exit(2);
+            }
+        }
+        std::this_thread::sleep_for(milliseconds(300));
+        int status = 0;
+        esperou = waitpid(filho, &status, WNOHANG) == 0;  // still waiting for the shift's row
+    };
+    EXPECT_TRUE(TEncerraVenda(tela).Executa()) << dialogs.LastMessage();
+    TEncerraVenda::PontoTeste = nullptr;
+    int status = -1;
+    ASSERT_GT(filho, 0);
+    waitpid(filho, &status, 0);
+    EXPECT_TRUE(esperou);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Texto("select id_situacao || ' ' || valor_total from caixa where id_caixa=1"), "1 20.00");
+    EXPECT_TRUE(Violacoes().empty());
+}
+
+// ---- Processes on shared sales ----
+
+struct Contagem {
+    int lancados = 0, encerradas = 0, canceladas = 0, caixas = 0, recusas = 0;
+};
+
+// One workstation: `operacoes` random operations on the company's open counter sales (keeping
+// `vendas` of them open), each at a random moment 0 to 15 ms after it read what it acts on.
+void Estacao(unsigned semente, int operacoes, int vendas, const std::string& arquivo) {
+    std::mt19937 sorte(semente);
+    auto entre = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(sorte); };
+    auto espera = [&] { std::this_thread::sleep_for(std::chrono::microseconds(entre(0, 15000))); };
+    Contagem n;
+    TConexao& c = ConexaoPadrao();
+    auto inteiro = [&](const std::string& sql) {
+        int v = 0;
+        BuscaValorInteiro(v, sql, "", false);
+        return v;
+    };
+    auto caixa_aberto = [&] {
+        return inteiro("select coalesce(max(id_caixa), 0) from caixa where id_empresa=1 and id_situacao=4");
+    };
+    auto uma_venda = [&](const char* situacao) {
+        return inteiro(std::string("select ven_001 from venda where emp_001=1 and ven_024='B' and ") + situacao +
+                       " order by random() limit 1");
+    };
+    const int produtos[] = {1, 2, 6};
+    const double precos[] = {20.00, 6.00, 8.50};
+    for (int op = 0; op < operacoes; ++op) {
+        try {
+            // Open sales to work on, as the counter screens open them.
+            if (inteiro("select count(*) from venda where emp_001=1 and sit_001=0") < vendas) {
+                RepeteEmConflito(c, [&] {
+                    const int id = int(ProximoIdBloqueado(c, "venda", "ven_001", {{"emp_001", 1}}));
+                    ExecutaSQLParametros("insert into venda (ven_001, emp_001, ven_029, ven_024, sit_001, ven_007, ven_008,"
+                                         " ven_009, dat_001_1, usu_001_1, id_caixa_abertura, terminal_abertura)"
+                                         " values (:id, 1, :nro, 'B', 0, 0, 0, 0, localtimestamp, 1, 1, 'CX1')",
+                                         {id, id});
+                });
+            }
+            const int r = entre(1, 100);
+            if (r <= 45) {
+                const int venda = uma_venda("sit_001 = 0");
+                if (!venda) continue;
+                const int p = entre(0, 2);
+                const double qtd = entre(1, 3);
+                espera();
+                try {
+                    EscreveVenda(c, 1, venda, [&] {
+                        GravaItemVenda(c, 1, venda, 0,
+                                       {{"mat_001", produtos[p]}, {"ite_002", qtd}, {"ite_003", precos[p]},
+                                        {"ite_005", qtd * precos[p]}, {"ite_012", std::string("N")}, {"sit_001", 4},
+                                        {"ite_011", std::string("N")}, {"ite_008", std::string("N")},
+                                        {"quantidade_impressao", qtd}, {"desconto", 0.0}, {"ite_013", 0}});
+                    });
+                    double total = 0;
+                    EscreveVenda(c, 1, venda, [&] { PostaVendaBalcao(c, 1, venda, nullptr, total); });
+                    ++n.lancados;
+                } catch (const EVendaRecusada&) {
+                    ++n.recusas;
+                }
+            } else if (r <= 80) {
+                // The closing screen opens on a sale, the cashier types the cash, confirms.
+                const int venda = uma_venda("sit_001 = 0 and exists (select 1 from vendaitem i where i.emp_001 = 1"
+                                            " and i.ven_001 = venda.ven_001 and i.sit_001 = 4)");
+                if (!venda) continue;
+                TelaEncerramentoTeste tela;
+                tela.d.id_venda = venda;
+                tela.d.nro_venda = venda;
+                tela.d.tipo_venda = "B";
+                tela.d.id_caixa = caixa_aberto();
+                double itens = 0;
+                BuscaValorFloat(itens, "select coalesce(sum(ite_005), 0) from vendaitem where emp_001=1 and ven_001=:v"
+                                       " and sit_001=4", {venda}, "", false);
+                tela.d.total_itens = itens;
+                tela.d.pagamentos[0] = {1, RoundHalfEven(itens, 2)};
+                tela.CalculaValorPago();
+                espera();
+                if (TEncerraVenda(tela).Executa()) ++n.encerradas;
+                else ++n.recusas;
+            } else if (r <= 97) {
+                // Cancelled at the counter while open, or afterwards from the reprint screen.
+                const bool aberta = r <= 90;
+                const int venda = uma_venda(aberta ? "sit_001 = 0" : "sit_001 = 1");
+                if (!venda) continue;
+                espera();
+                if (CancelaVenda(venda, 1, "teste", true, true, true, nullptr, aberta ? kVendaEmDigitacao : "sit_001 = 1"))
+                    ++n.canceladas;
+                else
+                    ++n.recusas;
+            } else {
+                // The shift is closed and the next one opened.
+                const int caixa = caixa_aberto();
+                espera();
+                bool fechou = false;
+                RepeteEmConflito(c, [&] { fechou = caixa && GravaFechamentoCaixa(c, 1, caixa, {0, 0, 0, 0}, 2, 1); });
+                if (fechou) ++n.caixas;
+                RepeteEmConflito(c, [&] {
+                    if (caixa_aberto()) return;
+                    const int id = int(InsereComProximoId(c, "caixa", "id_caixa", {{"id_empresa", 1}},
+                                                          {{"valor_inicial", 0.0}, {"id_usuario", 1}, {"id_situacao", 4},
+                                                           {"terminal", std::string("CX1")}}));
+                    ExecutaSQLParametros("insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento, valor, data,"
+                                         " hora) values (:c, 1, 1, 'E', 0, localtimestamp, localtime)",
+                                         VariantArray{id});
+                });
+            }
+        } catch (const EPgError& e) {
+            // A conflict the code could not run again is told to the operator: only in Portuguese.
+            if (!e.Conflito()) throw;
+            ++n.recusas;
+        }
+    }
+    std::ofstream f(arquivo);
+    f << n.lancados << " " << n.encerradas << " " << n.canceladas << " " << n.caixas << " " << n.recusas << "\n";
+}
+
+TEST_F(VariasEstacoesTest, StationsOnSharedSalesAtRandomMomentsBreakNoInvariant) {
+    struct Caso {
+        int estacoes, operacoes, vendas;
+    };
+    const Caso casos[] = {{2, 500, 3}, {8, 250, 10}};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(std::to_string(caso.estacoes) + " estações");
+        // The sales, shifts and stock start again; the registers stay.
+        Sql("delete from venda_transacao_tef; delete from caixaitem; delete from encerravendaitem;"
+            " delete from encerravenda; delete from vendaitemopcional; delete from vendaitem; delete from venda;"
+            " delete from caixa; delete from movimentoestoque; delete from setor_estoque_material;"
+            " delete from creceber; delete from movimentocontacliente; delete from movimentocontacorrente;"
+            " insert into caixa (id_caixa, id_empresa, id_usuario, valor_inicial, terminal) values (1, 1, 1, 0, 'CX1')");
+        const auto inicio = steady_clock::now();
+        std::vector<pid_t> filhos;
+        for (int e = 0; e < caso.estacoes; ++e) {
+            const std::string arquivo = pasta.File("estacao" + std::to_string(e) + ".txt");
+            std::filesystem::remove(arquivo);
+            const pid_t pid = fork();
+            if (pid == 0) {
+                int codigo = 0;
+                try {
+                    TConexao propria;
+                    ConectaTeste(propria);
+                    DefineConexaoPadrao(&propria);
+                    Estacao(unsigned(1000 * caso.estacoes + e), caso.operacoes, caso.vendas, arquivo);
+                } catch (const std::exception& ex) {
+                    std::ofstream(arquivo) << "erro " << ex.what() << "\n";
+                    codigo = 1;
+                }
+                _exit(codigo);
+            }
+            filhos.push_back(pid);
+        }
+        Contagem total;
+        for (size_t e = 0; e < filhos.size(); ++e) {
+            int status = 0;
+            waitpid(filhos[e], &status, 0);
+            const auto linhas = LinhasArquivo(pasta.File("estacao" + std::to_string(e) + ".txt"));
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0 && !linhas.empty())
+                << (linhas.empty() ? "sem resultado" : linhas.front());
+            std::istringstream s(linhas.front());
+            Contagem n;
+            s >> n.lancados >> n.encerradas >> n.canceladas >> n.caixas >> n.recusas;
+            total.lancados += n.lancados;
+            total.encerradas += n.encerradas;
+            total.canceladas += n.canceladas;
+            total.caixas += n.caixas;
+            total.recusas += n.recusas;
+        }
+        const auto tempo = std::chrono::duration_cast<milliseconds>(steady_clock::now() - inicio).count();
+        EXPECT_EQ(Violacoes(), std::vector<std::string>{});
+        // Every kind of operation ran, and the workstations did meet.
+        EXPECT_GT(total.lancados, 0);
+        EXPECT_GT(total.encerradas, 0);
+        EXPECT_GT(total.canceladas, 0);
+        EXPECT_GT(total.caixas, 0);
+        EXPECT_GT(total.recusas, 0);
+        EXPECT_LT(tempo, 45000);
+        std::printf("[ estações ] %d estações: %d itens, %d encerramentos, %d cancelamentos, %d caixas, %d recusas, %lld ms\n",
+                    caso.estacoes, total.lancados, total.encerradas, total.canceladas, total.caixas, total.recusas,
+                    static_cast<long long>(tempo));
+    }
+}
+
+}  // namespace
+}  // namespace vantre::test
