@@ -74,9 +74,10 @@ ALTER TABLE clientes ADD COLUMN IF NOT EXISTS con_001 integer;
 -- (no pending list that every search would have to read until the next vacuum).
 CREATE INDEX IF NOT EXISTS clientes_nome_trgm_idx ON clientes USING gin (upper(cli_002) gin_trgm_ops)
     WITH (fastupdate = off);
--- The duplicate test of a CPF/CNPJ compares its digits.
-CREATE INDEX IF NOT EXISTS clientes_documento_idx ON clientes (emp_001, regexp_replace(cli_004, '[^0-9]', '', 'g'))
-    WHERE cli_004 IS NOT NULL;
+-- The duplicate test of a CPF/CNPJ compares its characters (digits, the letters of an alphanumeric
+-- CNPJ), whatever signs it was written with.
+CREATE INDEX IF NOT EXISTS clientes_documento_idx
+    ON clientes (emp_001, upper(regexp_replace(cli_004, '[^0-9A-Za-z]', '', 'g'))) WHERE cli_004 IS NOT NULL;
 
 -- Receivables typed by hand (1) rather than written by a sale's closing.
 ALTER TABLE creceber ADD COLUMN IF NOT EXISTS conta_avulsa integer NOT NULL DEFAULT 0;
@@ -89,7 +90,7 @@ CREATE TABLE IF NOT EXISTS fornecedor (
     nome_fantasia         varchar(100)  NOT NULL,
     razao_social          varchar(100)  NOT NULL,
     tipo_pessoa           char(1)       NOT NULL DEFAULT 'J',   -- J, F
-    cnpj                  varchar(14),              -- digits
+    cnpj                  varchar(14),              -- digits (and the letters of an alphanumeric CNPJ)
     cpf                   varchar(11),              -- digits
     inscricao_estadual    varchar(20),
     inscricao_municipal   varchar(20),
@@ -121,8 +122,10 @@ CREATE TABLE IF NOT EXISTS fornecedor (
     id_situacao           integer       NOT NULL DEFAULT 4,
     PRIMARY KEY (id_empresa, id_fornecedor)
 );
-CREATE INDEX IF NOT EXISTS fornecedor_cnpj_idx ON fornecedor (id_empresa, cnpj) WHERE cnpj IS NOT NULL;
-CREATE INDEX IF NOT EXISTS fornecedor_cpf_idx ON fornecedor (id_empresa, cpf) WHERE cpf IS NOT NULL;
+CREATE INDEX IF NOT EXISTS fornecedor_cnpj_idx
+    ON fornecedor (id_empresa, upper(regexp_replace(cnpj, '[^0-9A-Za-z]', '', 'g'))) WHERE cnpj IS NOT NULL;
+CREATE INDEX IF NOT EXISTS fornecedor_cpf_idx
+    ON fornecedor (id_empresa, upper(regexp_replace(cpf, '[^0-9A-Za-z]', '', 'g'))) WHERE cpf IS NOT NULL;
 
 -- Payment conditions and their plans: one row per instalment, the days from the document date.
 CREATE TABLE IF NOT EXISTS condicaopagamento (

@@ -186,19 +186,21 @@ void TfrmDetalheFornecedor::NovoRegistro() {
 void TfrmDetalheFornecedor::RegraDocumento(const std::string& campo, const std::string& nome, bool cnpj) {
     const Variant valor = Campo(campo);
     if (valor.IsEmpty()) return;
-    const std::string digitos = SomenteNumeros(valor.AsString());
-    if (!(cnpj ? ValidaCNPJ(digitos) : ValidaCPF(digitos)) &&
+    // The characters of the number: its digits, and the letters of an alphanumeric CNPJ.
+    const std::string numero = cnpj ? CNPJCPFSemMascara(valor.AsString()) : SomenteNumeros(valor.AsString());
+    if (!(cnpj ? ValidaCNPJ(numero) : ValidaCPF(numero)) &&
         MessageBox("O " + nome + " informado é inválido! Deseja continuar com o registro mesmo assim?", "Atenção",
                    DialogIcon::Question, DialogButtons::YesNo) != DialogResult::Yes) {
         DefineCampo(campo, Null);
         return;
     }
-    // Any supplier of the company with these digits, this one included.
+    // Any supplier of the company with this number however it was written, this one included.
     std::string fornecedor;
     if (!BuscaValorString(fornecedor,
                           "select id_fornecedor || ' - ' || nome_fantasia from fornecedor where id_empresa = :emp and"
-                          " regexp_replace(" + campo + ", '[^0-9]', '', 'g') = :digitos order by id_fornecedor limit 1",
-                          {ProjetoAtual().iEmp, digitos}, "", false))
+                          " upper(regexp_replace(" + campo + ", '[^0-9A-Za-z]', '', 'g')) = upper(:numero)"
+                          " order by id_fornecedor limit 1",
+                          {ProjetoAtual().iEmp, numero}, "", false))
         return;
     if (MessageBox("O " + nome + " informado já está cadastrado para o fornecedor: \r\n" + fornecedor + "\r\n" +
                        "Deseja continuar com o registro mesmo assim?",

@@ -19,6 +19,7 @@
 #include "base/Dialogs.h"
 #include "base/Exception.h"
 #include "base/Format.h"
+#include "base/TaxNumbers.h"
 #include "base/Text.h"
 #include "base/TextUtils.h"
 #include "shell/access/uPermissoes.h"
@@ -482,15 +483,16 @@ TfrmDetalheCliente::TfrmDetalheCliente(QWidget* owner, int id_cliente) : TfrmMod
     });
     RegraCampo("cid_001", [this] { RegraCidade(*this, "cid_001", "cidade_desc", "uf"); });
     RegraCampo("cli_004", [this] {
-        const std::string digitos = SomenteNumeros(Campo("cli_004").AsString());
-        if (Campo("cli_004").IsEmpty() || digitos.empty()) return;
-        // Another customer of the company with the same digits, however they were written.
+        // The characters of the number: its digits, and the letters of an alphanumeric CNPJ.
+        const std::string numero = CNPJCPFSemMascara(Campo("cli_004").AsString());
+        if (numero.empty()) return;
+        // Another customer of the company with the same number, however it was written.
         std::string outro;
         if (!BuscaValorString(outro,
                               "select cli_001 || ' - ' || cli_002 from clientes where emp_001 = :emp and"
-                              " cli_001 <> :cliente and regexp_replace(cli_004, '[^0-9]', '', 'g') = :digitos"
-                              " order by cli_001 limit 1",
-                              {ProjetoAtual().iEmp, Campo("cli_001").IsEmpty() ? Variant(0) : Campo("cli_001"), digitos},
+                              " cli_001 <> :cliente and upper(regexp_replace(cli_004, '[^0-9A-Za-z]', '', 'g')) ="
+                              " upper(:numero) order by cli_001 limit 1",
+                              {ProjetoAtual().iEmp, Campo("cli_001").IsEmpty() ? Variant(0) : Campo("cli_001"), numero},
                               "", false))
             return;
         if (MessageBox("O CPF/CNPJ informado já está cadastrado para o cliente: \r\n" + outro + "\r\n" +

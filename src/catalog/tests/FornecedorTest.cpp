@@ -56,6 +56,22 @@ TEST_F(Fornecedor, AnInvalidCnpjStaysAfterYesAndTheDuplicateQuestionFollows) {
     EXPECT_EQ(Inteiro("select count(*) from fornecedor where cnpj = '11222333000199'"), 2);
 }
 
+TEST_F(Fornecedor, AnAlphanumericCnpjIsKeptAsItsCharacters) {
+    Sql("insert into fornecedor (id_fornecedor, id_empresa, nome_fantasia, razao_social, cnpj, id_usuario_cadastro)"
+        " values (3, 1, 'NOVA EMPRESA', 'NOVA', '12abc34501de35', 1)");
+    auto tela = Tela(0);
+    dialogs.Answer(DialogResult::No);
+    Digita(tela->edCNPJ, "12.abc.345/01de-35");
+    ASSERT_EQ(dialogs.Messages().size(), 1u);  // a valid number: only the duplicate question
+    EXPECT_EQ(dialogs.LastMessage(), "O CNPJ informado já está cadastrado para o fornecedor: \r\n3 - NOVA EMPRESA\r\n"
+                                     "Deseja continuar com o registro mesmo assim?");
+    dialogs.Clear();
+    Sql("delete from fornecedor");
+    Digita(tela->edCNPJ, "12.ABC.345/01DE-35");
+    EXPECT_TRUE(dialogs.Shown().empty());
+    EXPECT_EQ(tela->Campo("cnpj").AsString(), "12ABC34501DE35");
+}
+
 TEST_F(Fornecedor, TheDuplicateQuestionNamesTheSupplierItself) {
     Sql("insert into fornecedor (id_fornecedor, id_empresa, nome_fantasia, razao_social, cnpj, id_usuario_cadastro)"
         " values (2, 1, 'DISTRIBUIDORA', 'DISTRIBUIDORA LTDA', '11444777000161', 1),"

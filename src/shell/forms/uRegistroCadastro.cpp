@@ -11,6 +11,7 @@
 
 #include "base/Exception.h"
 #include "base/Format.h"
+#include "base/TaxNumbers.h"
 #include "base/Text.h"
 #include "base/TextUtils.h"
 #include "shell/db/Conexao.h"
@@ -273,8 +274,10 @@ bool TRegistroCadastro::LeEditor(const TVinculo& v, Variant& valor) const {
     const int f = FieldIndex(v.Campo);
     const TFieldType tipo = f < 0 ? TFieldType::String : qrCadastro.FieldDef(f).Type;
     if (auto* m = qobject_cast<TMaskEdit*>(v.Controle)) {
-        const std::string digitos = m->Digits();
-        valor = digitos.empty() ? Variant(Null) : Variant(v.SoDigitos ? digitos : AplicaMascara(m->EditMask(), digitos));
+        // As the mask lays it out (capitals where it takes letters), whatever was pasted or set.
+        const std::string formatado = m->Unmasked().empty() ? std::string() : AplicaMascara(m->EditMask(), m->Unmasked());
+        const std::string caracteres = CNPJCPFSemMascara(formatado);
+        valor = caracteres.empty() ? Variant(Null) : Variant(v.SoDigitos ? caracteres : formatado);
         return true;
     }
     if (auto* d = qobject_cast<TDateEdit*>(v.Controle)) {

@@ -74,7 +74,8 @@ public:
         bool Obrigatorio = false;
         // Shown only: never typed in, never posted.
         bool SoExibe = false;
-        // A mask edit's digits are the field's value, not its masked text.
+        // A mask edit's characters (its digits, the letters of an alphanumeric CNPJ) are the field's
+        // value, not its masked text.
         bool SoDigitos = false;
         bool Maiusculas = false;
         // The FormatFloat mask of a number, or the FormatDateTime pattern of a date.
