@@ -96,6 +96,12 @@ TfrmDetalheCliente::TfrmDetalheCliente(QWidget* owner, int id_cliente) : TfrmMod
         if (tamanho) e->setMaxLength(tamanho);
         return e;
     };
+    // A line edit and its caption in the next place of the page.
+    auto campo = [&](const char* nome, const char* rotulo, int tamanho, int largura = 1) {
+        QLineEdit* e = texto(nome, tamanho);
+        poe(rotulo, e, largura);
+        return e;
+    };
     auto lista = [&](const char* nome, const ItensLista& itens) {
         auto* c = new QComboBox(pagina);
         c->setObjectName(nome);
@@ -124,26 +130,19 @@ TfrmDetalheCliente::TfrmDetalheCliente(QWidget* owner, int id_cliente) : TfrmMod
 
     // ---- "DADOS CADASTRAIS " ----
     novaPagina("DADOS CADASTRAIS ");
-    edCodigo = texto("edCodigo", 0);
-    poe("CÓDIGO", edCodigo);
-    edDataCadastro = texto("edDataCadastro", 0);
-    poe("DATA CADASTRO", edDataCadastro);
-    edSituacao = texto("edSituacao", 0);
-    poe("STATUS", edSituacao);
-    edNome = texto("edNome", 80);
-    poe("NOME / RAZÃO SOCIAL", edNome, 2);
-    edNomeFantasia = texto("edNomeFantasia", 80);
-    poe("NOME FANTASIA", edNomeFantasia);
+    edCodigo = campo("edCodigo", "CÓDIGO", 0);
+    edDataCadastro = campo("edDataCadastro", "DATA CADASTRO", 0);
+    edSituacao = campo("edSituacao", "STATUS", 0);
+    edNome = campo("edNome", "NOME / RAZÃO SOCIAL", 80, 2);
+    edNomeFantasia = campo("edNomeFantasia", "NOME FANTASIA", 80);
     cbTipoPessoa = lista("cbTipoPessoa", {{"Física", "F"}, {"Jurídica", "J"}});
     poe("TIPO PESSOA", cbTipoPessoa);
     cbSituacaoIE = lista("cbSituacaoIE", {{"Isento", "I"}, {"Contribuinte", "C"}, {"Não contribuinte", "N"}});
     poe("SITUAÇÃO IE", cbSituacaoIE);
     cbSexo = lista("cbSexo", {{"Feminino", "F"}, {"Masculino", "M"}, {"Não se aplica", "N"}});
     poe("SEXO", cbSexo);
-    edCPFCNPJ = texto("edCPFCNPJ", 18);
-    poe("CPF / CNPJ", edCPFCNPJ);
-    edRGIE = texto("edRGIE", 20);
-    poe("RG / I.E", edRGIE);
+    edCPFCNPJ = campo("edCPFCNPJ", "CPF / CNPJ", 18);
+    edRGIE = campo("edRGIE", "RG / I.E", 20);
     cbTipoCliente = lista("cbTipoCliente", {{"Sim", "S"}, {"Não", "N"}});
     poe("CLIENTE CONSUMIDOR", cbTipoCliente);
     {
@@ -158,14 +157,10 @@ TfrmDetalheCliente::TfrmDetalheCliente(QWidget* owner, int id_cliente) : TfrmMod
         h->addWidget(btBuscaCEP);
         poe("CEP", w);
     }
-    edEndereco = texto("edEndereco", 125);
-    poe("ENDEREÇO", edEndereco, 2);
-    edNumero = texto("edNumero", 20);
-    poe("NÚMERO", edNumero);
-    edComplemento = texto("edComplemento", 100);
-    poe("COMPLEMENTO", edComplemento);
-    edReferencia = texto("edReferencia", 80);
-    poe("PONTO DE REFERÊNCIA", edReferencia);
+    edEndereco = campo("edEndereco", "ENDEREÇO", 125, 2);
+    edNumero = campo("edNumero", "NÚMERO", 20);
+    edComplemento = campo("edComplemento", "COMPLEMENTO", 100);
+    edReferencia = campo("edReferencia", "PONTO DE REFERÊNCIA", 80);
     {
         auto* w = codigo(edCodBairro, "edCodBairro", btBuscaBairro, "btBuscaBairro");
         btIncluirBairro = botao(w, "btIncluirBairro", "+");
@@ -175,32 +170,21 @@ TfrmDetalheCliente::TfrmDetalheCliente(QWidget* owner, int id_cliente) : TfrmMod
         static_cast<QHBoxLayout*>(w->layout())->addWidget(btEditarBairro);
         poe("BAIRRO", w);
     }
-    edBairro = texto("edBairro", 50);
-    poe("", edBairro);
+    edBairro = campo("edBairro", "", 50);
     poe("CIDADE", codigo(edCodCidade, "edCodCidade", btBuscaCidade, "btBuscaCidade"));
-    edCidade = texto("edCidade", 100);
-    poe("", edCidade);
-    edUF = texto("edUF", 2);
-    poe("UF", edUF);
-    edTelefone1 = texto("edTelefone1", 20);
-    poe("TELEFONE RESIDENCIAL", edTelefone1);
-    edTelefone2 = texto("edTelefone2", 20);
-    poe("TELEFONE RESIDENCIAL (2)", edTelefone2);
-    edCelular1 = texto("edCelular1", 20);
-    poe("CELULAR 1 (PARA SMS)", edCelular1);
-    edCelular2 = texto("edCelular2", 20);
-    poe("CELULAR ( 2 )", edCelular2);
-    edCelular3 = texto("edCelular3", 20);
-    poe("CELULAR ( 3 )", edCelular3);
-    edEmail = texto("edEmail", 100);
-    poe("EMAIL", edEmail);
-    edCodFidelidade = texto("edCodFidelidade", 100);
-    poe("CÓD. FIDELIDADE", edCodFidelidade);
+    edCidade = campo("edCidade", "", 100);
+    edUF = campo("edUF", "UF", 2);
+    edTelefone1 = campo("edTelefone1", "TELEFONE RESIDENCIAL", 20);
+    edTelefone2 = campo("edTelefone2", "TELEFONE RESIDENCIAL (2)", 20);
+    edCelular1 = campo("edCelular1", "CELULAR 1 (PARA SMS)", 20);
+    edCelular2 = campo("edCelular2", "CELULAR ( 2 )", 20);
+    edCelular3 = campo("edCelular3", "CELULAR ( 3 )", 20);
+    edEmail = campo("edEmail", "EMAIL", 100);
+    edCodFidelidade = campo("edCodFidelidade", "CÓD. FIDELIDADE", 100);
     edDataNascimento = new TDateEdit(pagina);
     edDataNascimento->setObjectName("edDataNascimento");
     poe("DATA NASCIMENTO", edDataNascimento);
-    edObservacao = texto("edObservacao", 500);
-    poe("OBSERVAÇÃO", edObservacao, 3);
+    edObservacao = campo("edObservacao", "OBSERVAÇÃO", 500, 3);
     {
         if (coluna) coluna = 0, ++linha;
         auto* conta = new QGroupBox("Conta corrente", pagina);
@@ -269,12 +253,9 @@ TfrmDetalheCliente::TfrmDetalheCliente(QWidget* owner, int id_cliente) : TfrmMod
     edDataConsultaSPC = new TDateEdit(pagina);
     edDataConsultaSPC->setObjectName("edDataConsultaSPC");
     poe("Data consulta SPC/ Serasa", edDataConsultaSPC);
-    edDiaVencimento = texto("edDiaVencimento", 2);
-    poe("Dia vencimento da parcela", edDiaVencimento);
-    edDiasAtraso = texto("edDiasAtraso", 4);
-    poe("Dias de atraso para negativar", edDiasAtraso);
-    edDiasAviso = texto("edDiasAviso", 4);
-    poe("Número de dias para avisar cliente", edDiasAviso);
+    edDiaVencimento = campo("edDiaVencimento", "Dia vencimento da parcela", 2);
+    edDiasAtraso = campo("edDiasAtraso", "Dias de atraso para negativar", 4);
+    edDiasAviso = campo("edDiasAviso", "Número de dias para avisar cliente", 4);
     edTaxaJuros = new TMoneyEdit(pagina, 2);
     edTaxaJuros->setObjectName("edTaxaJuros");
     SemNegativo(edTaxaJuros);
@@ -286,18 +267,14 @@ TfrmDetalheCliente::TfrmDetalheCliente(QWidget* owner, int id_cliente) : TfrmMod
 
     // ---- "DADOS ADICIONAIS" ----
     novaPagina("DADOS ADICIONAIS");
-    edMae = texto("edMae", 80);
-    poe("Filiação Mãe", edMae);
-    edPai = texto("edPai", 80);
-    poe("Filiação Pai", edPai);
-    edProfissao = texto("edProfissao", 80);
-    poe("Profissão", edProfissao);
+    edMae = campo("edMae", "Filiação Mãe", 80);
+    edPai = campo("edPai", "Filiação Pai", 80);
+    edProfissao = campo("edProfissao", "Profissão", 80);
     cbEstadoCivil = lista("cbEstadoCivil", {{"Solteiro(a)", "Solteiro(a)"}, {"Casado(a)", "Casado(a)"},
                                             {"Divorciado(a)", "Divorciado(a)"}, {"Viúvo(a)", "Viúvo(a)"},
                                             {"Separado(a)", "Separado(a)"}});
     poe("Estado Civil", cbEstadoCivil);
-    edConjuge = texto("edConjuge", 80);
-    poe("Cônjuge", edConjuge, 2);
+    edConjuge = campo("edConjuge", "Cônjuge", 80, 2);
     mmObservacoes = new QPlainTextEdit(pagina);
     mmObservacoes->setObjectName("mmObservacoes");
     poe("Observações", mmObservacoes, 3);
