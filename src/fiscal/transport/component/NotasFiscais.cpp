@@ -134,7 +134,8 @@ void NotaFiscal::Assinar() {
     xmlOriginal_ = assinado;
 
     // The signature's values back into the model.
-    const size_t assinatura = assinado.rfind("<Signature");
+    size_t assinatura = assinado.rfind("<Signature ");
+    if (assinatura == std::string::npos) assinatura = assinado.rfind("<Signature>");
     if (assinatura != std::string::npos) {
         TSignature& s = nfe_.signature;
         const size_t uri = assinado.find("<Reference URI=\"", assinatura);
