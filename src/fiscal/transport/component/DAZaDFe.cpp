@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 
@@ -69,6 +70,16 @@ std::shared_ptr<const std::vector<std::string>> ArquivosDeSchema(const std::stri
     return lista;
 }
 
+// Whether the file holds exactly these bytes.
+bool MesmoConteudo(const std::string& arquivo, const std::string& conteudo) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(arquivo, ec) || std::filesystem::file_size(arquivo, ec) != conteudo.size() || ec)
+        return false;
+    std::ifstream in(arquivo, std::ios::binary);
+    std::string bytes(conteudo.size(), '\0');
+    return in.read(bytes.data(), std::streamsize(bytes.size())) && bytes == conteudo;
+}
+
 std::unique_ptr<TConfiguracoes> ConfiguracoesDaBase(TDAZaDFe& dono) { return std::make_unique<TConfiguracoes>(&dono); }
 
 }  // namespace
@@ -131,7 +142,8 @@ bool TDAZaDFe::Gravar(const std::string& NomeArquivo, const std::string& Conteud
             const std::string conteudo =
                 XmlUTF8ComDeclaracao(StringReplaceAll(ConteudoXML, "<-><->", ""), ConteudoEhUTF8);
             CriaDiretorio(pasta);
-            WriteFileAtomically(pasta + nome, conteudo);
+            // The same bytes already there (the signed note saved again) are not written twice.
+            if (!MesmoConteudo(pasta + nome, conteudo)) WriteFileAtomically(pasta + nome, conteudo);
             return true;
         } catch (const EDFeErroTratado&) {
             throw;

@@ -22,14 +22,14 @@ namespace {
 
 constexpr const char* kCRLF = "\r\n";
 
-bool ContemSemCaixa(std::string_view texto, std::string_view trecho) {
-    if (trecho.empty()) return true;
-    for (size_t i = 0; i + trecho.size() <= texto.size(); ++i) {
+// Whether the text holds "<signature" in any letter case.
+bool ContemAssinatura(std::string_view texto) {
+    static constexpr std::string_view kMarca = "signature";
+    for (size_t p = texto.find('<'); p != std::string_view::npos; p = texto.find('<', p + 1)) {
+        if (texto.size() - p - 1 < kMarca.size()) return false;
         size_t j = 0;
-        while (j < trecho.size() && std::tolower(static_cast<unsigned char>(texto[i + j])) ==
-                                        std::tolower(static_cast<unsigned char>(trecho[j])))
-            ++j;
-        if (j == trecho.size()) return true;
+        while (j < kMarca.size() && (static_cast<unsigned char>(texto[p + 1 + j]) | 0x20) == kMarca[j]) ++j;
+        if (j == kMarca.size()) return true;
     }
     return false;
 }
@@ -75,7 +75,7 @@ TConfiguracoesNFe& NotaFiscal::Configuracoes() const { return lista_.Configuraco
 
 void NotaFiscal::SetXMLOriginal(const std::string& valor) {
     xmlOriginal_ = XmlUTF8ComDeclaracao(valor, false);
-    if (ContemSemCaixa(xmlOriginal_, "<signature"))
+    if (ContemAssinatura(xmlOriginal_))
         xmlAssinado_ = xmlOriginal_;
     else
         xmlAssinado_.clear();
@@ -158,12 +158,41 @@ void NotaFiscal::Assinar() {
                                                    nfe_.infNFe.Versao);
         if (nfe_.infNFe.Versao >= 4.00)
             nfe_.infNFeSupl.urlChave = comp.GetURLConsultaNFCe(nfe_.Ide.cUF, nfe_.Ide.tpAmb, nfe_.infNFe.Versao);
-        // The supplement lies outside infNFe: written again with it, the signature still holds.
-        GerarXML();
+        // The supplement, as the writer writes it, between infNFe and the signature: it lies outside
+        // what was signed, so the signature holds.
+        SetXMLOriginal(ComSuplemento(xmlAssinado_));
     }
 
     if (c.Arquivos().Salvar && !c.Arquivos().SalvarApenasNFeProcessadas)
         comp.Gravar(nomeArq_.empty() ? CalcularNomeArquivoCompleto() : nomeArq_, xmlAssinado_, "", true);
+}
+
+std::string NotaFiscal::ComSuplemento(const std::string& assinado) {
+    // The writer's own group, written alone.
+    struct TEscritorSuplemento : TNFeW {
+        using TNFeW::TNFeW;
+        using TNFeW::GerarInfNFeSupl;
+    } w(nfe_);
+    w.Gerador.Opcoes.FormatoAlerta = Configuracoes().Geral().FormatoAlerta();
+    w.GerarInfNFeSupl();
+    for (const std::string& a : w.Gerador.ListaDeAlertas) alertas_ += a + kCRLF;
+    const std::string& suplemento = w.Gerador.ArquivoFormatoXML;
+
+    std::string xml = assinado;
+    const size_t antigo = xml.find("<infNFeSupl>");
+    if (antigo != std::string::npos) {
+        const size_t fim = xml.find("</infNFeSupl>", antigo);
+        if (fim != std::string::npos) {
+            xml.replace(antigo, fim + 13 - antigo, suplemento);
+            return xml;
+        }
+    }
+    size_t assinatura = xml.rfind("<Signature ");
+    if (assinatura == std::string::npos) assinatura = xml.rfind("<Signature>");
+    if (assinatura == std::string::npos) assinatura = xml.rfind("</NFe>");
+    if (assinatura == std::string::npos) return xml;
+    xml.insert(assinatura, suplemento);
+    return xml;
 }
 
 void NotaFiscal::Validar() {

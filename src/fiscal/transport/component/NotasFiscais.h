@@ -88,6 +88,8 @@ public:
                      const std::vector<std::string>& Anexos = {}, const std::vector<std::string>& sReplyTo = {});
 
 private:
+    // The signed XML with the model's NFC-e supplement in its place.
+    std::string ComSuplemento(const std::string& assinado);
     TDAZaNFe& Componente() const;
     TConfiguracoesNFe& Configuracoes() const;
     void ExigirDANFE() const;
