@@ -44,16 +44,6 @@ void Configurar(TDAZaNFe& nfe) {
     c.Arquivos().SetPathSalvar(Pasta());
 }
 
-// The golden NFC-e of the writer's tests with its items repeated.
-void Montar(TNFe& nfe, int itens) {
-    test::MontarNFCeSimples(nfe);
-    while (nfe.Det.Count() < itens) {
-        TDetCollectionItem& det = nfe.Det.New();
-        det.Assign(nfe.Det[nfe.Det.Count() % 2]);
-        det.Prod.nItem = nfe.Det.Count();
-    }
-}
-
 TDAZaNFe& Componente() {
     static TDAZaNFe* nfe = [] {
         auto* n = new TDAZaNFe;
@@ -77,7 +67,7 @@ void BM_RoteiroNFCe(benchmark::State& state) {
     for (auto _ : state) {
         nfe.NotasFiscais().Clear();
         NotaFiscal& nota = nfe.NotasFiscais().Add();
-        Montar(nota.NFe(), itens);
+        test::MontarNFCeComItens(nota.NFe(), itens);
         const auto t0 = agora();
         nfe.NotasFiscais().GerarNFe();
         const auto t1 = agora();

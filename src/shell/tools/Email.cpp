@@ -69,16 +69,6 @@ std::string DataCabecalho() {
     return buf;
 }
 
-std::string Hex(const std::string& bytes) {
-    static const char* d = "0123456789abcdef";
-    std::string s;
-    for (unsigned char c : bytes) {
-        s += d[c >> 4];
-        s += d[c & 15];
-    }
-    return s;
-}
-
 struct Curl {
     CURL* h = curl_easy_init();
     curl_mime* mime = nullptr;
@@ -171,7 +161,7 @@ void EnviaMensagemEmail(const ContaEmail& conta, const MensagemEmail& m) {
         "From: " + (conta.NomeRemetente.empty() ? std::string() : NomeCabecalho(conta.NomeRemetente) + " ") + from,
         "To: " + para,
         "Subject: " + TextoCabecalho(StringReplaceAll(StringReplaceAll(m.Assunto, "\r", " "), "\n", " ")),
-        "Message-ID: <" + Hex(RandomBytes(16)) + "@" + dominio + ">",
+        "Message-ID: <" + TextoHexadecimal(RandomBytes(16), true) + "@" + dominio + ">",
     };
     for (const std::string& h : cabecalhos) c.cabecalhos = curl_slist_append(c.cabecalhos, h.c_str());
     if (!copias.empty()) c.cabecalhos = curl_slist_append(c.cabecalhos, ("Cc: " + copias).c_str());

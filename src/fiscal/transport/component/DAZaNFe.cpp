@@ -21,17 +21,6 @@ namespace {
 
 std::unique_ptr<TConfiguracoes> ConfiguracoesNFe(TDAZaDFe& dono) { return std::make_unique<TConfiguracoesNFe>(&dono); }
 
-std::string Hexadecimal(std::string_view bytes, bool minusculas) {
-    const char* d = minusculas ? "0123456789abcdef" : "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        out += d[c >> 4];
-        out += d[c & 15];
-    }
-    return out;
-}
-
 std::string Valor2(double v) { return FormatarDecimalXML(v, 2, '.'); }
 
 bool UmDe(int valor, std::initializer_list<int> lista) {
@@ -212,7 +201,7 @@ std::string TDAZaNFe::GetURLQRCode(int CUF, TpcnTipoAmbiente TipoAmbiente, const
     const std::string destinatario = Trim(Destinatario);
     const bool minusculas = CUF == 35 || CUF == 41 || CUF == 50;
     const std::string ambiente = TipoAmbiente == taProducao ? "1" : "2";
-    const std::string digestHex = Hexadecimal(DigestValue, minusculas);
+    const std::string digestHex = TextoHexadecimal(DigestValue, minusculas);
     long long idToken = 0;
     {
         const std::string id = Trim(geral.IdCSC());
@@ -224,7 +213,7 @@ std::string TDAZaNFe::GetURLQRCode(int CUF, TpcnTipoAmbiente TipoAmbiente, const
     if (versaoQR != veqr200) {
         parametros = "chNFe=" + chave + "&nVersao=100&tpAmb=" + ambiente;
         if (!destinatario.empty()) parametros += "&cDest=" + destinatario;
-        parametros += "&dhEmi=" + Hexadecimal(DataHoraQRCode(CUF, DataHoraEmissao), minusculas) +
+        parametros += "&dhEmi=" + TextoHexadecimal(DataHoraQRCode(CUF, DataHoraEmissao), minusculas) +
                       "&vNF=" + Valor2(ValorTotalNF) + "&vICMS=" + Valor2(ValorTotalICMS) + "&digVal=" + digestHex +
                       "&cIdToken=";
     } else {
@@ -233,7 +222,7 @@ std::string TDAZaNFe::GetURLQRCode(int CUF, TpcnTipoAmbiente TipoAmbiente, const
             parametros += InteiroComZeros(DecodeDateTime(DataHoraEmissao).Day, 2) + "|" + Valor2(ValorTotalNF) + "|" +
                           digestHex + "|";
     }
-    const std::string hash = Hexadecimal(DigestBinario(parametros + token + csc, dgstSHA1), false);
+    const std::string hash = TextoHexadecimal(DigestBinario(parametros + token + csc, dgstSHA1), false);
     if (versaoQR != veqr200)
         return base + (base.find('?') != std::string::npos ? "&" : "?") + parametros + token + "&cHashQRCode=" + hash;
     return base + (base.find("?p=") != std::string::npos ? "" : "?p=") + parametros + token + "|" + hash;

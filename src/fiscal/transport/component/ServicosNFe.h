@@ -4,9 +4,11 @@
 // (the SOAP action is the name space + "/" + method). The endpoint table carries name-space and
 // action sections only for the places whose authority publishes other names.
 //
-// Header-only and without dependencies: the endpoint table's generator reads it too.
+// Header-only: the endpoint table's generator reads it too.
 
 #include <string_view>
+
+#include "base/Text.h"
 
 namespace vantre {
 
@@ -34,21 +36,34 @@ inline constexpr TNomesServicoNFe kNomesServicosNFe[] = {
     {"NfeDownloadNF", "NfeDownloadNF", "nfeDownloadNF"},
 };
 
+// The table's service of an element of the authorities' published lists ("RecepcaoEPEC" is the
+// EPEC event, "NfeConsultaQR" the NFC-e's QR-code address).
+struct TServicoPublicado {
+    std::string_view Elemento;
+    std::string_view Servico;
+};
+inline constexpr TServicoPublicado kServicosPublicados[] = {
+    {"NfeStatusServico", "NfeStatusServico"},     {"NfeAutorizacao", "NfeAutorizacao"},
+    {"NfeRetAutorizacao", "NfeRetAutorizacao"},   {"NfeConsultaProtocolo", "NfeConsultaProtocolo"},
+    {"NfeInutilizacao", "NfeInutilizacao"},       {"NfeConsultaCadastro", "NfeConsultaCadastro"},
+    {"RecepcaoEvento", "RecepcaoEvento"},         {"NfeConsultaDest", "NfeConsultaDest"},
+    {"NfeDownloadNF", "NfeDownloadNF"},           {"NfeDistribuicaoDFe", "NFeDistribuicaoDFe"},
+    {"RecepcaoEPEC", "EventoEPEC"},               {"CscNFCe", "AdministrarCSCNFCe"},
+    {"NfeConsultaQR", "URL-QRCode"},
+};
+
 // The default names of a service (its name compared ignoring case), or none.
-constexpr const TNomesServicoNFe* NomesPadraoServicoNFe(std::string_view servico) {
-    auto igual = [](std::string_view a, std::string_view b) {
-        if (a.size() != b.size()) return false;
-        for (size_t i = 0; i < a.size(); ++i) {
-            char x = a[i], y = b[i];
-            if (x >= 'a' && x <= 'z') x = char(x - 32);
-            if (y >= 'a' && y <= 'z') y = char(y - 32);
-            if (x != y) return false;
-        }
-        return true;
-    };
+inline const TNomesServicoNFe* NomesPadraoServicoNFe(std::string_view servico) {
     for (const TNomesServicoNFe& n : kNomesServicosNFe)
-        if (igual(n.Servico, servico)) return &n;
+        if (SameText(n.Servico, servico)) return &n;
     return nullptr;
+}
+
+// The table's service of a published element ("" for one the table does not hold).
+inline std::string_view ServicoDoElementoPublicado(std::string_view elemento) {
+    for (const TServicoPublicado& p : kServicosPublicados)
+        if (p.Elemento == elemento) return p.Servico;
+    return {};
 }
 
 }  // namespace vantre

@@ -30,17 +30,7 @@ const std::string* TTabelaServicos::TSecao::Valor(std::string_view chaveMaiuscul
     return nullptr;
 }
 
-TTabelaServicos::TTabelaServicos(std::string_view texto) {
-    TSecao* atual = nullptr;
-    size_t inicio = 0;
-    while (inicio <= texto.size()) {
-        size_t fim = texto.find_first_of("\r\n", inicio);
-        if (fim == std::string_view::npos) fim = texto.size();
-        Linha(texto.substr(inicio, fim - inicio), atual);
-        if (fim < texto.size() && texto[fim] == '\r' && fim + 1 < texto.size() && texto[fim + 1] == '\n') ++fim;
-        inicio = fim + 1;
-    }
-}
+TTabelaServicos::TTabelaServicos(std::string_view texto) : TTabelaServicos(LinhasDoTexto(texto)) {}
 
 TTabelaServicos::TTabelaServicos(const std::vector<std::string>& linhas) {
     TSecao* atual = nullptr;

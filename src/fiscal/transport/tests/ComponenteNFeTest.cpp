@@ -3,7 +3,6 @@
 // components.
 
 #include <gtest/gtest.h>
-#include <openssl/sha.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,22 +14,11 @@
 #include "fiscal/transport/component/DAZaMail.h"
 #include "fiscal/transport/component/DAZaNFe.h"
 #include "fiscal/transport/tests/ImpressaoGravadora.h"
+#include "fiscal/transport/tests/Sha1Teste.h"
 #include "support/TempFolder.h"
 
 namespace vantre {
 namespace {
-
-std::string SHA1Hex(const std::string& texto) {
-    unsigned char d[SHA_DIGEST_LENGTH];
-    SHA1(reinterpret_cast<const unsigned char*>(texto.data()), texto.size(), d);
-    static const char* h = "0123456789ABCDEF";
-    std::string s;
-    for (unsigned char c : d) {
-        s += h[c >> 4];
-        s += h[c & 15];
-    }
-    return s;
-}
 
 TEST(ComponenteNFe, ClassesDeStatusEsquemasEAutorizacao) {
     TDAZaNFe nfe;
@@ -135,13 +123,13 @@ protected:
 TEST_F(QRCode, Versao2NormalCincoCamposOffLineOito) {
     const std::string base = "https://www.nfce.fazenda.sp.gov.br/qrcode?p=";
     const std::string normal = std::string(kChave) + "|2|1|";
-    EXPECT_EQ(QR(35, kChave), base + normal + "1|" + SHA1Hex(normal + "1" + kCSC));
+    EXPECT_EQ(QR(35, kChave), base + normal + "1|" + test::SHA1Hex(normal + "1" + kCSC));
 
     std::string offline = kChave;
     offline[34] = '9';
     const std::string p = offline + "|2|1|15|43.00|5a6d3976596d46792b2f413d|";  // lower case in 35
     const std::string qr = QR(35, offline);
-    EXPECT_EQ(qr, base + p + "1|" + SHA1Hex(p + "1" + kCSC));
+    EXPECT_EQ(qr, base + p + "1|" + test::SHA1Hex(p + "1" + kCSC));
     EXPECT_EQ(std::count(qr.begin(), qr.end(), '|'), 7);
     const std::string qrNormal = QR(35, kChave);
     EXPECT_EQ(std::count(qrNormal.begin(), qrNormal.end(), '|'), 4);
@@ -158,14 +146,14 @@ TEST_F(QRCode, Versao1HexadecimalMinusculoEm35EMaiusculoEm33) {
     const std::string p35 = std::string("chNFe=") + kChave + "&nVersao=100&tpAmb=1&cDest=12345678909&dhEmi=" + dh +
                             "&vNF=43.00&vICMS=1.05&digVal=" + dig + "&cIdToken=";
     EXPECT_EQ(QR(35, kChave), "https://www.nfce.fazenda.sp.gov.br/qrcode?" + p35 + "000001&cHashQRCode=" +
-                                  SHA1Hex(p35 + "000001" + kCSC));
+                                  test::SHA1Hex(p35 + "000001" + kCSC));
 
     std::string chaveRJ = kChave;
     chaveRJ.replace(0, 2, "33");
     const std::string p33 = "chNFe=" + chaveRJ + "&nVersao=100&tpAmb=1&dhEmi=" + UpperCase(dh) +
                             "&vNF=43.00&vICMS=1.05&digVal=" + UpperCase(dig) + "&cIdToken=";
     EXPECT_EQ(QR(33, chaveRJ, " "), "https://consultadfe.fazenda.rj.gov.br/consultaNFCe/QRCode?" + p33 +
-                                        "000001&cHashQRCode=" + SHA1Hex(p33 + "000001" + kCSC));
+                                        "000001&cHashQRCode=" + test::SHA1Hex(p33 + "000001" + kCSC));
 }
 
 TEST_F(QRCode, SemCSCORecusaComMensagemClara) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <openssl/sha.h>
 
 #include <filesystem>
 #include <sstream>
@@ -19,6 +18,7 @@
 #include "fiscal/transport/ssl/XmlTexto.h"
 #include "fiscal/transport/tests/ImpressaoGravadora.h"
 #include "fiscal/transport/tests/XmlSecTeste.h"
+#include "fiscal/transport/tests/Sha1Teste.h"
 #include "support/TempFolder.h"
 #include "support/TestPki.h"
 
@@ -33,17 +33,6 @@ const test::TestPkcs12& Certificado() {
     return p;
 }
 
-std::string SHA1Hex(const std::string& texto) {
-    unsigned char d[SHA_DIGEST_LENGTH];
-    SHA1(reinterpret_cast<const unsigned char*>(texto.data()), texto.size(), d);
-    static const char* h = "0123456789ABCDEF";
-    std::string s;
-    for (unsigned char c : d) {
-        s += h[c >> 4];
-        s += h[c & 15];
-    }
-    return s;
-}
 
 // The names of the root's child elements, in order.
 std::vector<std::string> FilhosDaRaiz(const std::string& xml) {
@@ -106,7 +95,7 @@ TEST_F(NotasFiscais, AssinarNFCeComQRCodeVerificadoEValido) {
     EXPECT_EQ(FilhosDaRaiz(xml), (std::vector<std::string>{"infNFe", "infNFeSupl", "Signature"}));
     const std::string parametros = chave + "|2|1|";
     const std::string qr =
-        "https://www.nfce.fazenda.sp.gov.br/qrcode?p=" + parametros + "1|" + SHA1Hex(parametros + "1" + kCSC);
+        "https://www.nfce.fazenda.sp.gov.br/qrcode?p=" + parametros + "1|" + test::SHA1Hex(parametros + "1" + kCSC);
     EXPECT_EQ(nota.NFe().infNFeSupl.qrCode, qr);
     EXPECT_NE(xml.find("<qrCode>" + qr + "</qrCode>"), std::string::npos);
     EXPECT_NE(xml.find("<urlChave>https://www.nfce.fazenda.sp.gov.br/NFCeConsultaPublica</urlChave>"), std::string::npos);

@@ -41,14 +41,6 @@ struct Publicado {
 using Publicados = std::map<std::string, std::map<std::string, std::vector<Publicado>>>;
 
 Publicados LerPublicados(const std::string& arquivo) {
-    static const std::map<std::string, std::string> nomes = {
-        {"NfeStatusServico", "NfeStatusServico"},   {"NfeAutorizacao", "NfeAutorizacao"},
-        {"NfeRetAutorizacao", "NfeRetAutorizacao"}, {"NfeConsultaProtocolo", "NfeConsultaProtocolo"},
-        {"NfeInutilizacao", "NfeInutilizacao"},     {"NfeConsultaCadastro", "NfeConsultaCadastro"},
-        {"RecepcaoEvento", "RecepcaoEvento"},       {"NfeConsultaDest", "NfeConsultaDest"},
-        {"NfeDownloadNF", "NfeDownloadNF"},         {"NfeDistribuicaoDFe", "NFeDistribuicaoDFe"},
-        {"RecepcaoEPEC", "EventoEPEC"},             {"CscNFCe", "AdministrarCSCNFCe"},
-        {"NfeConsultaQR", "URL-QRCode"}};
     Publicados out;
     xmlDocPtr doc = xmlReadFile(arquivo.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS);
     EXPECT_NE(doc, nullptr) << arquivo;
@@ -75,10 +67,10 @@ Publicados LerPublicados(const std::string& arquivo) {
             const std::string ambiente = xmlStrEqual(amb->name, BAD_CAST "producao") ? "P" : "H";
             for (xmlNodePtr s = amb->children; s; s = s->next) {
                 if (s->type != XML_ELEMENT_NODE) continue;
-                const auto nome = nomes.find(reinterpret_cast<const char*>(s->name));
-                if (nome == nomes.end() || texto(s).empty()) continue;
+                const std::string nome(ServicoDoElementoPublicado(reinterpret_cast<const char*>(s->name)));
+                if (nome.empty() || texto(s).empty()) continue;
                 out[sigla][ambiente].push_back(
-                    {nome->second, atributo(s, "version"), texto(s), atributo(s, "operation"), atributo(s, "method")});
+                    {nome, atributo(s, "version"), texto(s), atributo(s, "operation"), atributo(s, "method")});
             }
         }
     }

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Text.h"
 #include "fiscal/transport/component/ServicosNFe.h"
 
 namespace {
@@ -58,14 +59,6 @@ std::string LerArquivo(const std::string& caminho) {
     return ss.str();
 }
 
-std::string Aparado(std::string s) {
-    const auto fora = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && fora(s.back())) s.pop_back();
-    size_t i = 0;
-    while (i < s.size() && fora(s[i])) ++i;
-    return s.substr(i);
-}
-
 // The authorities' place names as the table writes them.
 std::string NomeDoLugar(const std::string& sigla) {
     if (sigla == "SVCAN") return "SVC-AN";
@@ -73,27 +66,12 @@ std::string NomeDoLugar(const std::string& sigla) {
     return sigla;
 }
 
-// The table's service name of a published element, or "" when the table has no such service.
-std::string NomeDoServico(const std::string& elemento) {
-    static const std::map<std::string, std::string> nomes = {
-        {"NfeStatusServico", "NfeStatusServico"},     {"NfeAutorizacao", "NfeAutorizacao"},
-        {"NfeRetAutorizacao", "NfeRetAutorizacao"},   {"NfeConsultaProtocolo", "NfeConsultaProtocolo"},
-        {"NfeInutilizacao", "NfeInutilizacao"},       {"NfeConsultaCadastro", "NfeConsultaCadastro"},
-        {"RecepcaoEvento", "RecepcaoEvento"},         {"NfeConsultaDest", "NfeConsultaDest"},
-        {"NfeDownloadNF", "NfeDownloadNF"},           {"NfeDistribuicaoDFe", "NFeDistribuicaoDFe"},
-        {"RecepcaoEPEC", "EventoEPEC"},               {"CscNFCe", "AdministrarCSCNFCe"},
-        {"NfeConsultaQR", "URL-QRCode"},
-    };
-    const auto it = nomes.find(elemento);
-    return it == nomes.end() ? std::string() : it->second;
-}
-
 std::string Atributo(xmlNodePtr no, const char* nome) {
     xmlChar* v = xmlGetProp(no, BAD_CAST nome);
     if (!v) return "";
     std::string s = reinterpret_cast<const char*>(v);
     xmlFree(v);
-    return Aparado(s);
+    return vantre::Trim(s);
 }
 
 std::string Texto(xmlNodePtr no) {
@@ -101,7 +79,7 @@ std::string Texto(xmlNodePtr no) {
     if (!v) return "";
     std::string s = reinterpret_cast<const char*>(v);
     xmlFree(v);
-    return Aparado(s);
+    return vantre::Trim(s);
 }
 
 std::vector<xmlNodePtr> Filhos(xmlNodePtr no, const char* nome = nullptr) {
@@ -128,7 +106,7 @@ std::map<std::string, Lugar> LerServicos(const std::string& arquivo, const std::
                 for (xmlNodePtr s : Filhos(amb)) {
                     const std::string elemento = reinterpret_cast<const char*>(s->name);
                     Entrada e;
-                    e.Servico = NomeDoServico(elemento);
+                    e.Servico = std::string(vantre::ServicoDoElementoPublicado(elemento));
                     e.URL = Texto(s);
                     e.Versao = Atributo(s, "version");
                     e.Operacao = Atributo(s, "operation");
@@ -228,7 +206,7 @@ private:
                     if (porAmbiente.contains(estado)) {
                         Entrada e;
                         e.Servico = "URL-ConsultaNFCe";
-                        e.URL = Aparado(porAmbiente.at(estado).get<std::string>());
+                        e.URL = vantre::Trim(porAmbiente.at(estado).get<std::string>());
                         e.Soap = false;
                         if (!e.URL.empty()) entradas.push_back(e);
                     }
