@@ -31,7 +31,7 @@ public:
     TConfiguracoesNFe& Configuracoes() { return static_cast<TConfiguracoesNFe&>(TDAZaDFe::Configuracoes()); }
     TNotasFiscais& NotasFiscais() { return *notasFiscais_; }
 
-    // The print component, linked both ways, not owned (Part of the fiscal prints).
+    // The print component (the fiscal prints), linked both ways, not owned.
     ImpressaoDANFE* DANFE() const { return danfe_; }
     void SetDANFE(ImpressaoDANFE* danfe);
 
