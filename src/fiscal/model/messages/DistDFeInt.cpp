@@ -68,6 +68,30 @@ std::string DescompactarDocumento(std::string_view dados, size_t limite) {
     }
 }
 
+std::string NomeArquivoDocZip(const TdocZipCollectionItem& item) {
+    auto chave = [](const std::string& c) { return c.size() == 44 && TextoSoDigitos(c); };
+    switch (item.schema) {
+        case schresNFe: return chave(item.resDFe.chDFe) ? item.resDFe.chDFe + "-resNFe.xml" : "";
+        case schprocNFe: return chave(item.resDFe.chDFe) ? item.resDFe.chDFe + "-nfe.xml" : "";
+        case schresEvento: {
+            if (!chave(item.resEvento.chDFe)) return "";
+            std::string seq = std::to_string(int(item.resEvento.nSeqEvento));
+            if (seq.size() < 2) seq.insert(0, 2 - seq.size(), '0');
+            std::string codigo;
+            try {
+                codigo = TpEventoToStr(item.resEvento.tpEvento);
+            } catch (const std::exception&) {
+            }
+            return SomenteDigitos(codigo + item.resEvento.chDFe + seq) + "-resEventoNFe.xml";
+        }
+        case schprocEventoNFe: {
+            const std::string id = SomenteDigitos(item.procEvento.Id);
+            return chave(item.procEvento.chDFe) && id.size() == 52 ? id + "-procEventoNFe.xml" : "";
+        }
+        default: return "";
+    }
+}
+
 // ---- Request ----------------------------------------------------------------------------------
 
 TDistDFeInt::TDistDFeInt(std::string AVersao, std::string ANameSpace, std::string AtagGrupoMsg,

@@ -177,6 +177,11 @@ private:
     void LerDocumento(TdocZipCollectionItem& item, const std::string& documento);
 };
 
+// The file name a downloaded document is saved under, by its schema ("" for a schema with none).
+// The names come from the authority's data: a key that is not 44 digits (or an event identifier
+// that is not 52) gives no name, so such an item is neither listed nor saved.
+std::string NomeArquivoDocZip(const TdocZipCollectionItem& item);
+
 // The largest document a docZip item may inflate to.
 inline constexpr size_t kTamanhoMaximoDocZip = 10 * 1024 * 1024;
 
