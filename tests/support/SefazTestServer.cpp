@@ -417,7 +417,10 @@ std::string SefazTestServer::StatusXml(const SefazPedido& p) {
         xmlFreeDoc(d);
     }
     if (tpAmb != "1" && tpAmb != "2") tpAmb = "2";
-    if (cUF.size() != 2) cUF = "35";
+    static const std::set<std::string> kEstados = {"11", "12", "13", "14", "15", "16", "17", "21", "22", "23",
+                                                   "24", "25", "26", "27", "28", "29", "31", "32", "33", "35",
+                                                   "41", "42", "43", "50", "51", "52", "53"};
+    if (!kEstados.count(cUF)) cUF = "35";
     const bool invalido = !p.ErroSchema.empty();
     std::string x = "<retConsStatServ xmlns=\"" + kNS + "\" versao=\"4.00\"><tpAmb>" + tpAmb +
                     "</tpAmb><verAplic>SEFAZ-TESTE</verAplic><cStat>" +
