@@ -6,6 +6,7 @@
 #include "base/Text.h"
 #include "base/TextUtils.h"
 #include "fiscal/model/FusoHorario.h"
+#include "fiscal/model/messages/InutNFe.h"
 #include "fiscal/model/pcnAuxiliar.h"
 #include "fiscal/model/pcnGerador.h"
 #include "fiscal/model/pcnNFe.h"
@@ -62,6 +63,7 @@ TDAZaNFe::TDAZaNFe() : TDAZaDFe(&ConfiguracoesNFe) {
     SSL().NameSpaceURI = GetNameSpaceURI();
     notasFiscais_ = std::make_unique<TNotasFiscais>(*this);
     webServices_ = std::make_unique<TWebServices>(*this);
+    inutNFe_ = std::make_unique<TinutNFe>();
 }
 
 bool TDAZaNFe::Enviar(const std::string& ALote, bool Imprimir, bool Sincrono, bool Zipado) {

@@ -24,6 +24,7 @@ class ImpressaoDANFE;
 class TNFe;
 class TNotasFiscais;
 class TWebServices;
+class TinutNFe;
 
 class TDAZaNFe : public TDAZaDFe {
 public:
@@ -34,6 +35,8 @@ public:
     TNotasFiscais& NotasFiscais() { return *notasFiscais_; }
     // The web services, created with the component and reused for every call.
     TWebServices& WebServices() { return *webServices_; }
+    // The voiding request the component keeps, for reading saved voiding files.
+    TinutNFe& InutNFe() { return *inutNFe_; }
 
     // Signs, validates and sends the loaded notes as one batch (1 to 50 NF-e, one NFC-e) and,
     // with Imprimir and a linked print component, prints the confirmed ones. A refused batch or
@@ -102,6 +105,7 @@ private:
 
     std::unique_ptr<TNotasFiscais> notasFiscais_;
     std::unique_ptr<TWebServices> webServices_;
+    std::unique_ptr<TinutNFe> inutNFe_;
     ImpressaoDANFE* danfe_ = nullptr;
     TStatusDAZaNFe status_ = stIdle;
 };
