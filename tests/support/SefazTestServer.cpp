@@ -257,6 +257,11 @@ void SefazTestServer::Falha(const std::string& servico, SefazRoteiroFalha roteir
     falhas_[servico].push_back(roteiro);
 }
 
+void SefazTestServer::VerificarDuplicidade(bool sim) {
+    std::lock_guard<std::mutex> l(mutex_);
+    duplicidade_ = sim;
+}
+
 void SefazTestServer::Registrar(const std::string& servico, const std::string& schema, TratadorServico tratador) {
     std::lock_guard<std::mutex> l(mutex_);
     servicos_[servico] = {schema, std::move(tratador)};
@@ -490,9 +495,9 @@ std::string SefazTestServer::EnviNFeXml(const SefazPedido& p) {
         const std::string digest = Caminho(n, {"Signature", "SignedInfo", "Reference", "DigestValue"});
         int cStat = 100;
         std::string motivo;
-        if (chaves_.count(chave)) {
+        if (duplicidade_ && chaves_.count(chave)) {
             cStat = 204;
-        } else if (numeros_.count(numero) && numeros_[numero] != chave) {
+        } else if (duplicidade_ && numeros_.count(numero) && numeros_[numero] != chave) {
             cStat = 539;
             motivo = MotivoDoStatus(539) + " [chNFe:" + numeros_[numero] + "]";
         } else if (!statusNotas_.empty()) {
