@@ -7,16 +7,18 @@ namespace vantre {
 namespace {
 
 // The live sale of a table or tab: open, awaiting closing, or closed and waiting for the release.
-#define VANTRE_VENDA_NO_MAPA "(v.sit_001 in (8, 21) or (v.sit_001 = 1 and v.ven_015 = 1))"
+const std::string kVendaNoMapa = "(v.sit_001 in (8, 21) or (v.sit_001 = 1 and v.ven_015 = 1))";
+// When a closed sale still waits for its release beside a new live one (a tab converted into the
+// table), the live one is shown.
+const std::string kOrdemVendas = "v.sit_001 = 1, v.ven_001 desc";
+// The sale's columns the rows read.
+const std::string kColunasVenda =
+    "v.ven_001, v.ven_009, v.sit_001, v.ven_029, v.ven_027, v.dat_001_1, v.nro_pessoas, v.nro_couvert_m,"
+    " v.nro_couvert_f, v.cpf_cliente, v.cli_001";
 
-// Tables with a live sale or a reservation, and live tabs; when a closed sale still waits for its
-// release beside a new live one (a tab converted into the table), the live one is shown.
-const char* const kSqlMapa =
-    "select mp.*, cast(case when mp.status = 4 then 'LIVRE' else fn_situacoes(mp.status) end as varchar(100))"
-    " as desc_status, coalesce(a.valor, 0) as valor_antecipado, mp.valor_venda - coalesce(a.valor, 0) as"
-    " valor_pendente, coalesce(cl.cli_003, '') as nome_cliente"
-    " from ("
-    " select 0 as ordenacao, m.mes_003 as nro_mesa, m.mes_001 as id_mesa, v.ven_001 as id_venda,"
+// A table's row over its table m and its live sale v.
+const std::string kColunasMesa =
+    "select 0 as ordenacao, m.mes_003 as nro_mesa, m.mes_001 as id_mesa, v.ven_001 as id_venda,"
     " cast(case when v.ven_001 is null and m.sit_001 = 19 then trim(coalesce(m.mes_002, '') || ' ' ||"
     " coalesce(to_char(m.hora_reserva, 'HH24:MI'), '')) else coalesce(m.mes_002, '') end as varchar(60))"
     " as descricao_mesa, coalesce(v.ven_009, 0) as valor_venda,"
@@ -26,28 +28,63 @@ const char* const kSqlMapa =
     " '')) as varchar(100)) as nro_nome_mesa, v.ven_027 as obs_mesa, m.nome_reserva, m.telefone_reserva,"
     " to_char(m.data_reserva, 'DD/MM/YYYY') as data_reserva, to_char(m.hora_reserva, 'HH24:MI') as hora_reserva,"
     " to_char(v.dat_001_1, 'DD/MM/YYYY HH24:MI') as data_abertura, v.nro_pessoas, v.nro_couvert_m,"
-    " v.nro_couvert_f, v.cpf_cliente, cast('M' as varchar(1)) as tipo_venda, v.cli_001"
-    " from mesa m left join lateral (select v.* from venda v where v.emp_001 = m.emp_001 and v.ven_024 = 'M'"
-    " and v.ven_025 = m.mes_001 and " VANTRE_VENDA_NO_MAPA " order by v.sit_001 = 1, v.ven_001 desc limit 1) v"
-    " on true"
-    " where m.emp_001 = :emp and (m.sit_001 = 19 or (m.sit_001 = 4 and v.ven_001 is not null))"
-    " union all"
-    " select 1, v.ven_026, null, v.ven_001, cast(left('COMANDA ' || v.ven_026, 40) as varchar(60)),"
-    " v.ven_009, case when v.sit_001 = 1 then 15 else v.sit_001 end, coalesce(v.ven_029, -1),"
-    " cast(trim(v.ven_026 || ' ' || coalesce(v.ven_027, '')) as varchar(100)), v.ven_027, null, null, null, null,"
-    " to_char(v.dat_001_1, 'DD/MM/YYYY HH24:MI'), v.nro_pessoas, v.nro_couvert_m, v.nro_couvert_f, v.cpf_cliente,"
-    " v.ven_024, v.cli_001"
-    " from (select distinct on (v.ven_026) v.* from venda v where v.emp_001 = :emp and v.ven_024 = 'C' and "
-    VANTRE_VENDA_NO_MAPA " order by v.ven_026, v.sit_001 = 1, v.ven_001 desc) v"
-    " ) mp"
-    " left join lateral (select sum(p.valor) as valor from venda_pag_antecipado p where p.id_empresa = :emp"
-    " and p.id_venda = mp.id_venda and p.id_situacao = 4) a on true"
-    " left join clientes cl on cl.emp_001 = :emp and cl.cli_001 = mp.cli_001"
-    " where (cast(:tipo as varchar) is null or mp.tipo_venda = :tipo)"
-    " and (cast(:numero as integer) is null or mp.nro_mesa = :numero)"
-    " order by mp.ordenacao, mp.nro_mesa";
+    " v.nro_couvert_f, v.cpf_cliente, cast('M' as varchar(1)) as tipo_venda, v.cli_001 from mesa m ";
+const std::string kFiltroMesa =
+    " where m.emp_001 = :emp and (m.sit_001 = 19 or (m.sit_001 = 4 and v.ven_001 is not null))";
+// A tab's row over its live sale v.
+const std::string kColunasComanda =
+    "select 1 as ordenacao, v.ven_026 as nro_mesa, cast(null as integer) as id_mesa, v.ven_001 as id_venda,"
+    " cast(left('COMANDA ' || v.ven_026, 40) as varchar(60)) as descricao_mesa, v.ven_009 as valor_venda,"
+    " case when v.sit_001 = 1 then 15 else v.sit_001 end as status, coalesce(v.ven_029, -1) as cod_venda,"
+    " cast(trim(v.ven_026 || ' ' || coalesce(v.ven_027, '')) as varchar(100)) as nro_nome_mesa,"
+    " v.ven_027 as obs_mesa, cast(null as varchar) as nome_reserva, cast(null as varchar) as telefone_reserva,"
+    " cast(null as text) as data_reserva, cast(null as text) as hora_reserva,"
+    " to_char(v.dat_001_1, 'DD/MM/YYYY HH24:MI') as data_abertura, v.nro_pessoas, v.nro_couvert_m,"
+    " v.nro_couvert_f, v.cpf_cliente, cast('C' as varchar(1)) as tipo_venda, v.cli_001 from ";
 
-#undef VANTRE_VENDA_NO_MAPA
+// The rows `linhas` with what the map adds to each: the status text, the advance payments in force
+// (`pagamentos`: a join giving `a.valor` by mp.id_venda), the pending value, the customer.
+std::string ComDetalhes(const std::string& linhas, const std::string& pagamentos) {
+    return "select mp.*, cast(case when mp.status = 4 then 'LIVRE' else fn_situacoes(mp.status) end as varchar(100))"
+           " as desc_status, coalesce(a.valor, 0) as valor_antecipado, mp.valor_venda - coalesce(a.valor, 0) as"
+           " valor_pendente, coalesce(cl.cli_003, '') as nome_cliente from (" +
+           linhas + ") mp " + pagamentos + " left join clientes cl on cl.emp_001 = :emp and cl.cli_001 = mp.cli_001";
+}
+
+// The whole map: every table with a live sale or a reservation and every live tab, of one kind
+// (:tipo, null for both), ordered by kind and number.
+const std::string& SqlMapa() {
+    static const std::string sql =
+        ComDetalhes(kColunasMesa + "left join (select distinct on (v.ven_025) v.ven_025, " + kColunasVenda +
+                        " from venda v where v.emp_001 = :emp and v.ven_024 = 'M' and v.ven_025 is not null and " +
+                        kVendaNoMapa + " order by v.ven_025, " + kOrdemVendas + ") v on v.ven_025 = m.mes_001" +
+                        kFiltroMesa + " union all " + kColunasComanda + "(select distinct on (v.ven_026) v.ven_026, " +
+                        kColunasVenda + " from venda v where v.emp_001 = :emp and v.ven_024 = 'C' and " +
+                        kVendaNoMapa + " order by v.ven_026, " + kOrdemVendas + ") v",
+                    "left join (select p.id_venda, sum(p.valor) as valor from venda_pag_antecipado p where"
+                    " p.id_empresa = :emp and p.id_situacao = 4 group by p.id_venda) a on a.id_venda = mp.id_venda") +
+        " where cast(:tipo as varchar) is null or mp.tipo_venda = :tipo order by mp.ordenacao, mp.nro_mesa";
+    return sql;
+}
+
+// The row of one table or tab (:numero).
+const std::string& SqlConta(bool mesa) {
+    const std::string pagamentos =
+        "left join lateral (select sum(p.valor) as valor from venda_pag_antecipado p where p.id_empresa = :emp and"
+        " p.id_venda = mp.id_venda and p.id_situacao = 4) a on true";
+    static const std::string sql_mesa = ComDetalhes(
+        kColunasMesa + "left join lateral (select " + kColunasVenda +
+            " from venda v where v.emp_001 = m.emp_001 and v.ven_024 = 'M' and v.ven_025 = m.mes_001 and " +
+            kVendaNoMapa + " order by " + kOrdemVendas + " limit 1) v on true" + kFiltroMesa +
+            " and m.mes_003 = :numero",
+        pagamentos);
+    static const std::string sql_comanda = ComDetalhes(
+        kColunasComanda + "(select v.ven_026, " + kColunasVenda +
+            " from venda v where v.emp_001 = :emp and v.ven_024 = 'C' and v.ven_026 = :numero and " + kVendaNoMapa +
+            " order by " + kOrdemVendas + " limit 1) v",
+        pagamentos);
+    return mesa ? sql_mesa : sql_comanda;
+}
 
 }  // namespace
 
@@ -55,10 +92,15 @@ TMapaMesas::TMapaMesas(TConexao& conexao) : conexao_(conexao) {}
 
 const std::vector<LinhaMapa>& TMapaMesas::Abre(int emp, const std::string& tipo, int numero) {
     TQuery q(conexao_);
-    q.SQL.Add(kSqlMapa);
+    q.Preparada = true;  // every refresh and every line launched runs it again
+    if (numero > 0) {
+        q.SQL.Add(SqlConta(tipo == "M"));
+        q.ParamByName("numero") = numero;
+    } else {
+        q.SQL.Add(SqlMapa());
+        q.ParamByName("tipo") = tipo.empty() ? Variant(Null) : Variant(tipo);
+    }
     q.ParamByName("emp") = emp;
-    q.ParamByName("tipo") = tipo.empty() ? Variant(Null) : Variant(tipo);
-    q.ParamByName("numero") = numero > 0 ? Variant(numero) : Variant(Null);
     q.Open();
     linhas_.clear();
     linhas_.reserve(size_t(q.RecordCount()));

@@ -39,7 +39,7 @@ class TMapaMesas {
 public:
     explicit TMapaMesas(TConexao& conexao);
     // The rows of the company of kind `tipo_venda` ("M", "C"; empty: both), ordered by kind and
-    // number; `numero` above 0 keeps only that number's row.
+    // number; with `numero` above 0 only the row of that number of the kind ("M", else "C").
     const std::vector<LinhaMapa>& Abre(int id_empresa, const std::string& tipo_venda, int numero = 0);
     const std::vector<LinhaMapa>& Linhas() const { return linhas_; }
     // The index of the row of that number and kind; -1 when there is none.

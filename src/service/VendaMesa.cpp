@@ -35,12 +35,14 @@ bool Duplicado(const EPgError& e) { return e.SqlState() == "23505"; }
 // SQLSTATE, for the callers that tell a unique violation apart.
 int Executa(TConexao& c, const std::string& sql, const VariantArray& valores) {
     TQuery q(c);
+    q.Preparada = true;  // texts of our own, run on every launch
     q.SQL.Add(sql);
     for (size_t i = 0; i < valores.size(); ++i) q.Params(int(i)) = valores[i];
     return q.ExecSQL();
 }
 
 bool Abre(TQuery& q, const std::string& sql, const VariantArray& valores) {
+    q.Preparada = true;
     q.Close();
     q.SQL.Clear();
     q.SQL.Add(sql);
@@ -60,11 +62,6 @@ void TravaVendaAberta(TConexao& c, int emp, int venda) {
         throw EVendaRecusada(true, kMsgMesaNaoAberta);
 }
 
-void RecalculaTotal(TConexao& c, int emp, int venda) {
-    TQuery q(c);
-    Abre(q, "select fn_calcula_total_venda(:idvenda,:idempresa);", {venda, emp});
-}
-
 // The weekday promotion of the kind for a new line: its discount and total replace 0 and the
 // prepared total.
 void Promocao(const std::string& tipo_venda, const ItemMesa& item, double& desconto, double& total) {
@@ -77,36 +74,23 @@ void Promocao(const std::string& tipo_venda, const ItemMesa& item, double& desco
         CalculaDescontoItem(tipo, desconto, total, valor, item.quantidade, item.valor_unit, 0);
 }
 
-ValoresColunas ColunasLinha(const ItemMesa& item, double desconto, double total, bool marca, int fracao) {
-    return {{"mat_001", item.id_material},
-            {"ite_002", item.quantidade},
-            {"ite_003", item.valor_unit},
-            {"ite_005", total},
-            {"ite_006", TextoOuNulo(item.observacao)},
-            {"gar_001", item.id_garcom.IsEmpty() ? Variant(Null) : item.id_garcom},
-            {"ite_013", item.cod_impressora},
-            {"ite_012", std::string("N")},
-            {"sit_001", 4},
-            {"ite_011", std::string(marca ? "S" : "N")},
-            {"ite_008", std::string("N")},
-            {"tamanho", TextoOuNulo(item.tamanho)},
-            {"b_venda_tamanho", item.b_venda_tamanho},
-            {"item_fracionado", fracao > 0 ? Variant(fracao) : Variant(Null)},
-            {"quantidade_impressao", item.quantidade},
-            {"desconto", desconto},
-            {"b_70pc_valor_unit", item.b_70pc_valor_unit}};
-}
-
-// A line with the number given (a fraction's part, numbered under the lock already held).
-void InsereLinhaNumerada(TConexao& c, int emp, int venda, int nro, const ValoresColunas& colunas) {
-    std::string nomes = "emp_001, ven_001, ite_001", valores = ":emp, :venda, :item";
-    VariantArray parametros{emp, venda, nro};
-    for (const auto& [coluna, valor] : colunas) {
-        nomes += ", " + coluna;
-        valores += ", :" + coluna;
-        parametros.push_back(valor);
-    }
-    Executa(c, "insert into vendaitem (" + nomes + ") values (" + valores + ")", parametros);
+// Inside the write: one line launched (fn_lanca_item_mesa: the row's lock, the line, the total in
+// one statement, so the lock is held only while it runs and the commit goes, however many waiters
+// launch on the table). EVendaRecusada (kMsgMesaNaoAberta) when the sale is not open.
+int GravaLinha(TConexao& c, int emp, int venda, const ItemMesa& item, int nro_agrupar, double desconto, double total,
+               bool marca, int fracao, bool& cresceu) {
+    TQuery q(c);
+    Abre(q,
+         "select nro, agrupado from fn_lanca_item_mesa(:emp, :venda, :agrupar, :material, :quantidade, :valor_unit,"
+         " :preparado, :total, :desconto, :observacao, :garcom, :impressora, :tamanho, :venda_tamanho, :setenta,"
+         " :marca, :fracionado)",
+         {emp, venda, nro_agrupar, item.id_material, item.quantidade, item.valor_unit, item.valor_total, total,
+          desconto, item.observacao, item.id_garcom.IsEmpty() ? Variant(Null) : item.id_garcom, item.cod_impressora,
+          item.tamanho, item.b_venda_tamanho, item.b_70pc_valor_unit, std::string(marca ? "S" : "N"), fracao});
+    const int nro = q.Field(0).AsInteger();
+    cresceu = q.Field(1).AsBoolean();
+    if (nro <= 0) throw EVendaRecusada(true, kMsgMesaNaoAberta);
+    return nro;
 }
 
 // Runs one write of the sale; false when it was refused (its message already shown).
@@ -164,26 +148,10 @@ int LancaItemMesa(TConexao& c, int emp, int venda, const std::string& tipo_venda
     Promocao(tipo_venda, item, desconto, total);
     int nro = 0;
     bool cresceu = false;
+    // The row's lock, the line and the total in one statement (fn_lanca_item_mesa): the lock is held
+    // only while it runs and the commit goes, however many waiters launch on the table.
     const bool ok = Escreve(c, emp, venda, [&] {
-        nro = 0;
-        cresceu = false;
-        TravaVendaAberta(c, emp, venda);
-        if (nro_agrupar > 0 &&
-            Executa(c,
-                    " update vendaitem set ite_002=ite_002+:quantidade, quantidade_impressao=quantidade_impressao"
-                    "+:quantidade_impressao, ite_011=:marca, ite_008='N', ite_005=ite_005+:valor_total"
-                    " where emp_001=:emp and ven_001=:id_venda and ite_001=:item and mat_001=:id_material"
-                    " and ite_003=round(cast(:valor_unit as numeric), 4) and ite_003 > 0.01 and desconto=0"
-                    " and coalesce(tamanho, '')=:tamanho and sit_001=4 and coalesce(item_fracionado, 0)=0",
-                    {item.quantidade, item.quantidade, std::string(marca_producao ? "S" : "N"), item.valor_total, emp,
-                     venda, nro_agrupar, item.id_material, item.valor_unit, item.tamanho}) == 1) {
-            nro = nro_agrupar;
-            cresceu = true;
-        } else {
-            nro = int(InsereComProximoId(c, "vendaitem", "ite_001", {{"emp_001", emp}, {"ven_001", venda}},
-                                         ColunasLinha(item, desconto, total, marca_producao, 0)));
-        }
-        RecalculaTotal(c, emp, venda);
+        nro = GravaLinha(c, emp, venda, item, nro_agrupar, desconto, total, marca_producao, 0, cresceu);
     });
     if (agrupado) *agrupado = ok && cresceu;
     return ok ? nro : 0;
@@ -199,13 +167,13 @@ bool LancaFracionadoMesa(TConexao& c, int emp, int venda, const std::string& tip
     }
     return Escreve(c, emp, venda, [&] {
         TravaVendaAberta(c, emp, venda);
-        const ValoresColunas grupo{{"emp_001", emp}, {"ven_001", venda}};
-        const int base = int(ProximoIdBloqueado(c, "vendaitem", "ite_001", grupo)) - 1;
-        const int fracao = int(ProximoIdBloqueado(c, "vendaitem", "item_fracionado", grupo));
+        TQuery q(c);
+        Abre(q, "select coalesce(max(item_fracionado), 0) + 1 from vendaitem where emp_001 = :emp and ven_001 = :venda",
+             {emp, venda});
+        const int fracao = q.Field(0).AsInteger();
+        bool cresceu = false;
         for (size_t i = 0; i < partes.size(); ++i)
-            InsereLinhaNumerada(c, emp, venda, base + int(i) + 1,
-                                ColunasLinha(partes[i], valores[i].first, valores[i].second, false, fracao));
-        RecalculaTotal(c, emp, venda);
+            GravaLinha(c, emp, venda, partes[i], 0, valores[i].first, valores[i].second, false, fracao, cresceu);
     });
 }
 

@@ -6,8 +6,9 @@
 // - a write that adds lines, or deletes the sale, first locks the sale's row (FOR UPDATE), so a
 //   launch and the delete of an empty sale never cross: whichever comes second sees what the first
 //   did (every statement of READ COMMITTED takes a new snapshot);
-// - line numbers are taken inside the INSERT under the lock of the sale's lines, ids under the
-//   lock of the company's sales (InsereComProximoId, ProximoIdBloqueado);
+// - line numbers are taken inside the INSERT while the sale's row is locked (so another screen that
+//   adds lines to a table's or tab's sale, or moves lines into one, locks its row the same way
+//   first), sale ids under the lock of the company's sales (ProximoIdBloqueado);
 // - the unique indexes of db/schema/30_mesas.sql keep one live sale per table and per tab number.
 // Refusals show their message (through Dialogs) and return false or 0; nothing of a refused write
 // stays. Company of the call; user, shift and workstation of the login record.

@@ -267,7 +267,7 @@ bool TfrmControleMesa::AplicaTipo() {
         MessageBox(Format("Acesso negado para o usuário %s!", {ProjetoAtual().sUsuario}), "Atenção", DialogIcon::Warning);
         return false;
     }
-    tipo_filtro = mesa ? "M" : "C";
+    tipo_filtro.assign(1, mesa ? 'M' : 'C');
     const auto texto = [mesa](const Legenda& l) { return QString::fromUtf8(mesa ? l.mesa : l.comanda); };
     acFecharMesa->setText(texto(kFecharMesa));
     acTranferenciaMesa->setText(texto(kTransferir));

@@ -122,6 +122,8 @@ TfrmControlemesalancamento::TfrmControlemesalancamento(QWidget* owner, const std
       acoes_(acoes ? *acoes : *acoes_proprias_) {
     setObjectName("frmControlemesalancamento");
     setProperty("classe", "TfrmControlemesalancamento");
+    // The lookup and the lines run again with every code typed and every line launched.
+    qrBuscaItem.Preparada = qrVendaItem.Preparada = true;
     MontaTela();
     // 1.
     AtualizaVenda();
@@ -147,6 +149,7 @@ void TfrmControlemesalancamento::MontaTela() {
     auto rotulo = [this](const char* t) { return new QLabel(QString::fromUtf8(t), pnPrincipal); };
     edProduto = new QLineEdit(pnPrincipal);
     edProduto->setObjectName("edProduto");
+    edProduto->setMinimumWidth(180);
     btBuscaProduto = new QPushButton("...", pnPrincipal);
     btBuscaProduto->setObjectName("btBuscaProduto");
     btBuscaProduto->setFocusPolicy(Qt::NoFocus);
@@ -253,11 +256,12 @@ void TfrmControlemesalancamento::MontaTela() {
         connect(a, &QAction::changed, b, [a, b] {
             b->setText(a->text());
             b->setEnabled(a->isEnabled());
-            b->setVisible(a->isVisible());
         });
+        botoes_.emplace_back(a, b);
         botoes->addWidget(b, n / 2, n % 2);
         ++n;
     };
+    gradeBotoes_ = botoes;
     using T = TfrmControlemesalancamento;
     acao(acPesquisarItem, "acPesquisarItem", "Inserir item [F2]", QKeySequence(Qt::Key_F2), &T::acPesquisarItemExecute);
     acao(acCancelaItem, "acCancelaItem", "Cancelar item [F3]", QKeySequence(Qt::Key_F3), &T::acCancelaItemExecute);
@@ -430,6 +434,7 @@ void TfrmControlemesalancamento::AtualizaItens() {
         const int emp = ProjetoAtual().iEmp;
         const VariantArray chave{emp, vendaSelecionada};
         const std::string nome = SqlNomeTamanho("i.tamanho", "d");
+        // The lines and, by line, its options' names (separated by chr(31)), in one statement.
         AbreSQL(qrVendaItem,
                 "select i.emp_001 as id_empresa, i.ven_001 as id_venda, i.ite_001 as nro_item, i.ite_002 as qtdevenda,"
                 " i.ite_003 as vlrvenda, m.mat_003 || case when i.b_venda_tamanho then ' (' || coalesce(" + nome +
@@ -437,21 +442,16 @@ void TfrmControlemesalancamento::AtualizaItens() {
                 " i.ite_006 as observacao, to_char(i.data_hora_lancamento, 'DD/MM/YYYY HH24:MI') as data_hora,"
                 " i.sit_001 as cod_status, i.desconto, i.ite_005 as valor_total, i.mat_001 as id_material,"
                 " i.gar_001, i.ite_013, i.tamanho, i.item_fracionado, i.b_70pc_valor_unit,"
-                " coalesce(g.usu_002, '') as nome_garcom"
+                " coalesce(g.usu_002, '') as nome_garcom, coalesce(op.opcionais, '') as opcionais"
                 " from vendaitem i join materiais m on m.mat_001 = i.mat_001 and m.emp_001 = i.emp_001"
                 " left join desc_tamanho_material d on d.id_empresa = i.emp_001"
                 " left join usuarios g on g.usu_001 = i.gar_001"
+                " left join (select o.id_vendaitem, string_agg(p.descricao, chr(31) order by p.descricao) as opcionais"
+                " from vendaitemopcional o join opcional p on p.id_opcional = o.id_opcional and p.id_empresa ="
+                " o.id_empresa where o.id_empresa = :emp and o.id_venda = :venda group by o.id_vendaitem) op"
+                " on op.id_vendaitem = i.ite_001"
                 " where i.emp_001 = :emp and i.ven_001 = :venda and i.sit_001 not in (0, 1, 2, 3) order by i.ite_001",
                 chave);
-        AbreSQL(qrVendaItemOpcional,
-                "select o.id_vendaitem as nro_item, op.descricao from vendaitemopcional o join opcional op on"
-                " op.id_opcional = o.id_opcional and op.id_empresa = o.id_empresa where o.id_empresa = :emp and"
-                " o.id_venda = :venda order by o.id_vendaitem, op.descricao",
-                chave);
-        std::multimap<int, std::string> opcionais;
-        for (qrVendaItemOpcional.First(); !qrVendaItemOpcional.Eof(); qrVendaItemOpcional.Next())
-            opcionais.emplace(qrVendaItemOpcional.FieldByName("nro_item").AsInteger(),
-                              qrVendaItemOpcional.FieldByName("descricao").AsString());
         auto cartao = [this](int nro, const std::string& texto) {
             cdsGrade.Append();
             cdsGrade.SetValue("nro_item", nro);
@@ -479,11 +479,15 @@ void TfrmControlemesalancamento::AtualizaItens() {
             total_desconto_ += f("desconto").AsFloat();
             const std::string obs = Trim(f("observacao").AsString());
             if (!obs.empty()) cartao(nro, "Obs: " + obs);
-            for (auto [it, fim] = opcionais.equal_range(nro); it != fim; ++it) cartao(nro, "Opc: " + it->second);
+            const std::string opcionais = f("opcionais").AsString();
+            for (size_t p = 0; !opcionais.empty() && p != std::string::npos;) {
+                const size_t fim = opcionais.find('\x1f', p);
+                cartao(nro, "Opc: " + opcionais.substr(p, fim == std::string::npos ? std::string::npos : fim - p));
+                p = fim == std::string::npos ? fim : fim + 1;
+            }
         }
     } else {
         qrVendaItem.Close();
-        qrVendaItemOpcional.Close();
     }
     cdsGrade.First();
     grdItens->Model().Reload();
@@ -530,6 +534,22 @@ void TfrmControlemesalancamento::ValidaAcoesStatusMesas() {
     liga(acTransferenciaItem, a.transferir_item, TAcoesMesa::Disponivel("TfrmTransferenciaitem"));
     liga(acTranferenciaMesa, a.mover, TAcoesMesa::Disponivel("TfrmControleMesaJuntarTransferir"));
     liga(Cliente, v != nullptr && v->id_venda > 0, TAcoesMesa::Disponivel("TfrmControleMesaPessoas"));
+    OrganizaBotoes();
+}
+
+void TfrmControlemesalancamento::OrganizaBotoes() {
+    bool mudou = false;
+    for (auto& [acao, botao] : botoes_) mudou |= botao->isVisibleTo(this) != acao->isVisible();
+    if (!mudou && gradeBotoes_->count() > 0) return;
+    for (auto& [acao, botao] : botoes_) gradeBotoes_->removeWidget(botao);
+    int n = 0;
+    for (auto& [acao, botao] : botoes_) {
+        botao->setVisible(acao->isVisible());
+        if (!acao->isVisible()) continue;
+        gradeBotoes_->addWidget(botao, n / 2, n % 2);
+        ++n;
+    }
+    gradeBotoes_->setRowStretch(n / 2 + 1, 1);
 }
 
 // ---------------------------------------------------------------- the product entry

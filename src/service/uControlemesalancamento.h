@@ -8,6 +8,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/DataSet.h"
 #include "sales/BalancaVenda.h"
@@ -18,6 +20,7 @@
 
 class QAction;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -72,7 +75,7 @@ public:
     };
 
     TMapaMesas qrVendaMesa;  // the sale row: the map query for this number and kind
-    TQuery qrBuscaItem, qrVendaItem, qrVendaItemOpcional;
+    TQuery qrBuscaItem, qrVendaItem;
     TMemDataSet cdsGrade;    // the lines and, under each, its observation and option cards
     std::unique_ptr<TDAZaBAL> DAZaBAL1;
 
@@ -175,8 +178,12 @@ private:
     int LinhaAgrupavel() const;
     void FocaProduto();
     void SaiObservacao();
+    // The action buttons laid out again, the hidden ones leaving no gap.
+    void OrganizaBotoes();
 
     int id_garcom_mapa_;
+    std::vector<std::pair<QAction*, QPushButton*>> botoes_;
+    QGridLayout* gradeBotoes_ = nullptr;
     std::unique_ptr<TAcoesMesa> acoes_proprias_;
     TAcoesMesa& acoes_;
     Produto produto_;
