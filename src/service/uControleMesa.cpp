@@ -537,10 +537,7 @@ void TfrmControleMesa::acAberturaDeMesaF1() {
     const LinhaMapa* s = Selecionada();
     if (!s) return;
     const LinhaMapa l = *s;
-    if (acAberturaDeMesaExecute("M", l.status, l.id_mesa, 0)) {
-        edMesa->setText(QString::number(l.nro_mesa));
-        edMesaExit();
-    }
+    acAberturaDeMesaExecute("M", l.status, l.id_mesa, 0);
 }
 
 void TfrmControleMesa::acPrefechamentoExecute() {

@@ -122,6 +122,7 @@ TfrmControlemesalancamento::TfrmControlemesalancamento(QWidget* owner, const std
       acoes_(acoes ? *acoes : *acoes_proprias_) {
     setObjectName("frmControlemesalancamento");
     setProperty("classe", "TfrmControlemesalancamento");
+    setProperty("tipo_venda", QString::fromStdString(tipo_venda));
     // The lookup and the lines run again with every code typed and every line launched.
     qrBuscaItem.Preparada = qrVendaItem.Preparada = true;
     MontaTela();

@@ -14,6 +14,7 @@
 #include "base/Exception.h"
 #include "devices/DAZaBAL.h"
 #include "sales/uVendaItemFracionado.h"
+#include "sales/uVendaSelecao.h"
 #include "sales/uVendaSelecaoPreco.h"
 #include "sales/uVendaSelecaoTamanho.h"
 #include "ui/DataGrid.h"
@@ -299,6 +300,8 @@ TEST_F(LancamentoMesa, AFractionalItemIsConsecutiveLinesOfOneGroup) {
     Sql("update vendaitem set item_fracionado = 1 where ven_001 = " + std::to_string(v));
     dialogs.OnModal("TfrmVendaItemFracionado", [](ModalScreen& s) {
         auto& f = TelaDe<TfrmVendaItemFracionado>(s);
+        EXPECT_EQ(TipoVendaTelaAberta(), "M");  // its happy-hour prices are the tables'
+
         for (const auto& [n, mat, preco] : {std::tuple{1, 3, 40.0}, std::tuple{2, 3, 50.0}}) {
             f.cdsItens.Append();
             f.cdsItens.SetValue("nro_item", n);
