@@ -43,6 +43,7 @@
 #include "shell/venda/uEstoque.h"
 #include "shell/venda/uPrecos.h"
 #include "shell/venda/uVenda.h"
+#include "ui/Acoes.h"
 #include "ui/DataGrid.h"
 #include "ui/Edits.h"
 #include "ui/EventBoundary.h"
@@ -241,24 +242,10 @@ void TfrmVendaBalcao::MontaTela() {
     std::vector<QPushButton*> lista;
     auto acao = [&](QAction*& a, const char* nome, const char* caption, QKeySequence tecla, QPushButton** botao,
                     const char* nomeBotao, void (TfrmVendaBalcao::*metodo)()) {
-        a = new QAction(QString::fromUtf8(caption), this);
-        a->setObjectName(nome);
-        if (!tecla.isEmpty()) {
-            a->setShortcut(tecla);
-            a->setShortcutContext(Qt::WindowShortcut);
-        }
-        addAction(a);
-        connect(a, &QAction::triggered, this, [this, metodo] { RunGuarded([this, metodo] { (this->*metodo)(); }); });
+        a = CriaAcao(this, nome, QString::fromUtf8(caption), tecla, [this, metodo] { (this->*metodo)(); });
         if (!botao) return;
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(nomeBotao);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoDefault(false);
-        b->setMinimumHeight(40);
-        connect(b, &QPushButton::clicked, a, &QAction::trigger);
-        connect(a, &QAction::changed, b, [a, b] { b->setEnabled(a->isEnabled()); });
-        lista.push_back(b);
-        *botao = b;
+        *botao = CriaBotaoAcao(a, this, nomeBotao, 40);
+        lista.push_back(*botao);
     };
     acao(acAbertura, "acAbertura", "Abertura [F1]", {}, nullptr, nullptr, &TfrmVendaBalcao::acAberturaExecute);
     acao(acInserirItem, "acInserirItem", "Inserir item [F2]", QKeySequence(Qt::Key_F2), &btInserirItem, "btInserirItem",
@@ -657,14 +644,7 @@ void TfrmVendaBalcao::edCodProdutoExit(const std::string& texto_digitado) {
     textoPreparado_ = texto_digitado;
     produto_.quantidade = quantidade;
     // 5. The price: the happy hour, else the price list.
-    double hh = produto_.valor_unit;
-    if (PrecoHappyHour("B", produto_.id_material, hh)) {
-        produto_.valor_unit = hh;
-    } else if (bUtilizaSelecaoPrecos) {
-        TfrmVendaSelecaoPreco preco(this, produto_.id_material);
-        if (preco.qrTamanhoMaterial.RecordCount() > 1) ExibeModal(preco, "TfrmVendaSelecaoPreco");
-        if (preco.Tag == 1) produto_.valor_unit = preco.valor;
-    }
+    PrecoVendaProduto(this, "B", produto_.id_material, bUtilizaSelecaoPrecos, produto_.valor_unit);
     MostraProduto();
     // 6.
     const bool qtdLivre = edQuantidade->isEnabled(), precoLivre = edValorUnitario->isEnabled();
@@ -778,20 +758,9 @@ bool TfrmVendaBalcao::qrBuscaItemAfterOpen() {
     edValorUnitario->setEnabled(precoLivre || produto_.b_exige_alterar_preco_venda);
     edQuantidade->setEnabled(true);
     // 2. The size.
-    if (produto_.b_venda_tamanho) {
-        TfrmVendaSelecaoTamanho tamanho(this, produto_.id_material);
-        ExibeModal(tamanho, "TfrmVendaSelecaoTamanho");
-        if (tamanho.Tag == 1) {
-            produto_.tamanho_padrao = tamanho.tamanho;
-            const std::string sufixo = SufixoTamanho(tamanho.tamanho);
-            if (sufixo.empty()) {
-                produto_.descricao = produto_.descricao_old;
-            } else {
-                produto_.descricao = f("descricao_" + sufixo).AsString();
-                produto_.valor_unit = f("valor_tam_" + sufixo).AsFloat();
-            }
-        }
-    }
+    if (produto_.b_venda_tamanho)
+        EscolheTamanhoProduto(this, produto_.id_material, qrBuscaItem, produto_.tamanho_padrao, produto_.descricao,
+                              produto_.valor_unit);
     // 3. The weight.
     if (produto_.b_peso_balanca && bUtilizaBalanca && DAZaBAL1) {
         edQuantidade->setEnabled(false);

@@ -30,6 +30,7 @@
 #include "shell/db/uProjeto.h"
 #include "shell/forms/Telas.h"
 #include "shell/menu/uMenu.h"
+#include "ui/Acoes.h"
 #include "ui/DAZaEnterTab.h"
 #include "ui/EventBoundary.h"
 #include "ui/GridStyles.h"
@@ -125,14 +126,7 @@ void TfrmControleMesa::MontaTela() {
     lado->addWidget(entrada);
 
     auto acao = [this](QAction*& a, const char* nome, const char* caption, QKeySequence tecla, auto metodo) {
-        a = new QAction(QString::fromUtf8(caption), this);
-        a->setObjectName(nome);
-        if (!tecla.isEmpty()) {
-            a->setShortcut(tecla);
-            a->setShortcutContext(Qt::WindowShortcut);
-        }
-        addAction(a);
-        connect(a, &QAction::triggered, this, [this, metodo] { RunGuarded([this, metodo] { (void)(this->*metodo)(); }); });
+        a = CriaAcao(this, nome, QString::fromUtf8(caption), tecla, [this, metodo] { (void)(this->*metodo)(); });
     };
     acao(acAberturaDeMesa, "acAberturaDeMesa", "Abertura [F1]", QKeySequence(Qt::Key_F1),
          &TfrmControleMesa::acAberturaDeMesaF1);
@@ -163,16 +157,7 @@ void TfrmControleMesa::MontaTela() {
     connect(Sair, &QAction::triggered, this, [this] { reject(); });
 
     auto botao = [this, lado](QPushButton*& b, const char* nome, QAction* a, const char* texto = nullptr) {
-        b = new QPushButton(texto ? QString::fromUtf8(texto) : a->text(), this);
-        b->setObjectName(nome);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoDefault(false);
-        b->setMinimumHeight(34);
-        connect(b, &QPushButton::clicked, a, &QAction::trigger);
-        connect(a, &QAction::changed, b, [a, b] {
-            b->setEnabled(a->isEnabled());
-            b->setVisible(a->isVisible());
-        });
+        b = CriaBotaoAcao(a, this, nome, 34, texto ? QString::fromUtf8(texto) : QString());
         lado->addWidget(b);
     };
     botao(btPagamentoAntecipado, "btPagamentoAntecipado", acPagamentoAntecipado);

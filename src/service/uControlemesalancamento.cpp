@@ -40,6 +40,7 @@
 #include "shell/printing/ImpressaoProducao.h"
 #include "shell/venda/uEstoque.h"
 #include "shell/venda/uPrecos.h"
+#include "ui/Acoes.h"
 #include "ui/DAZaEnterTab.h"
 #include "ui/DataGrid.h"
 #include "ui/Edits.h"
@@ -239,25 +240,10 @@ void TfrmControlemesalancamento::MontaTela() {
     int n = 0;
     auto acao = [&](QAction*& a, const char* nome, const char* caption, QKeySequence tecla, auto metodo,
                     bool com_botao = true) {
-        a = new QAction(QString::fromUtf8(caption), this);
-        a->setObjectName(nome);
-        if (!tecla.isEmpty()) {
-            a->setShortcut(tecla);
-            a->setShortcutContext(Qt::WindowShortcut);
-        }
-        addAction(a);
-        connect(a, &QAction::triggered, this, [this, metodo] { RunGuarded([this, metodo] { (this->*metodo)(); }); });
+        a = CriaAcao(this, nome, QString::fromUtf8(caption), tecla, [this, metodo] { (this->*metodo)(); });
         if (!com_botao) return;
-        auto* b = new QPushButton(a->text(), pnPrincipal);
-        b->setObjectName(QString("bt") + QString(nome).mid(2));
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoDefault(false);
-        b->setMinimumHeight(32);
-        connect(b, &QPushButton::clicked, a, &QAction::trigger);
-        connect(a, &QAction::changed, b, [a, b] {
-            b->setText(a->text());
-            b->setEnabled(a->isEnabled());
-        });
+        const std::string nomeBotao = "bt" + std::string(nome).substr(2);
+        QPushButton* b = CriaBotaoAcao(a, pnPrincipal, nomeBotao.c_str(), 32);
         botoes_.emplace_back(a, b);
         botoes->addWidget(b, n / 2, n % 2);
         ++n;
@@ -539,13 +525,13 @@ void TfrmControlemesalancamento::ValidaAcoesStatusMesas() {
 }
 
 void TfrmControlemesalancamento::OrganizaBotoes() {
-    bool mudou = false;
-    for (auto& [acao, botao] : botoes_) mudou |= botao->isVisibleTo(this) != acao->isVisible();
-    if (!mudou && gradeBotoes_->count() > 0) return;
+    std::vector<bool> visiveis;
+    for (auto& [acao, botao] : botoes_) visiveis.push_back(acao->isVisible());
+    if (visiveis == dispostos_) return;
+    dispostos_ = visiveis;
     for (auto& [acao, botao] : botoes_) gradeBotoes_->removeWidget(botao);
     int n = 0;
     for (auto& [acao, botao] : botoes_) {
-        botao->setVisible(acao->isVisible());
         if (!acao->isVisible()) continue;
         gradeBotoes_->addWidget(botao, n / 2, n % 2);
         ++n;
@@ -625,18 +611,9 @@ void TfrmControlemesalancamento::edProdutoExit(const std::string& texto_digitado
         AlteraQuantidade(valor);
     }
     // 8. The happy hour, else the price list.
-    double hh = produto_.valor_unit;
-    if (PrecoHappyHour(tipo_venda, produto_.id_material, hh)) {
-        produto_.valor_unit = produto_.valor_sem_70pc = hh;
-        Aplica70pc();
-    } else if (bUtilizaSelecaoPrecos) {
-        TfrmVendaSelecaoPreco preco(this, produto_.id_material);
-        if (preco.qrTamanhoMaterial.RecordCount() > 1) ExibeModal(preco, "TfrmVendaSelecaoPreco");
-        if (preco.Tag == 1) {
-            produto_.valor_unit = produto_.valor_sem_70pc = preco.valor;
-            Aplica70pc();
-        }
-    }
+    double preco = produto_.valor_sem_70pc;
+    if (PrecoVendaProduto(this, tipo_venda, produto_.id_material, bUtilizaSelecaoPrecos, preco))
+        AlteraValorUnitario(preco);
     textoPreparado_ = texto_digitado;
     MostraProduto();
 }
@@ -687,27 +664,16 @@ TfrmControlemesalancamento::TBusca TfrmControlemesalancamento::AbreBusca(int cod
                         produto_.b_exige_alterar_preco_venda);
     // 5. The size.
     if (produto_.b_venda_tamanho) {
-        std::unique_ptr<TfrmVendaSelecaoTamanho> picker;
         try {
-            picker = std::make_unique<TfrmVendaSelecaoTamanho>(this, produto_.id_material);
+            if (EscolheTamanhoProduto(this, produto_.id_material, qrBuscaItem, produto_.tamanho_padrao,
+                                      produto_.descricao, produto_.valor_unit))
+                produto_.valor_sem_70pc = produto_.valor_unit;
         } catch (const EAbort&) {
             // No size to choose (the picker said so): nothing to launch.
             FechaProduto();
             edProduto->clear();
             FocaProduto();
             return TBusca::bsParou;
-        }
-        TfrmVendaSelecaoTamanho& tamanho = *picker;
-        ExibeModal(tamanho, "TfrmVendaSelecaoTamanho");
-        if (tamanho.Tag == 1) {
-            produto_.tamanho_padrao = tamanho.tamanho;
-            const std::string sufixo = SufixoTamanho(tamanho.tamanho);
-            if (sufixo.empty()) {
-                produto_.descricao = produto_.descricao_old;
-            } else {
-                produto_.descricao = f("descricao_" + sufixo).AsString();
-                produto_.valor_unit = produto_.valor_sem_70pc = f("valor_tam_" + sufixo).AsFloat();
-            }
         }
     }
     // 6. The weight.

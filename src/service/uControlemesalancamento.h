@@ -183,6 +183,7 @@ private:
 
     int id_garcom_mapa_;
     std::vector<std::pair<QAction*, QPushButton*>> botoes_;
+    std::vector<bool> dispostos_;  // which of them the grid shows
     QGridLayout* gradeBotoes_ = nullptr;
     std::unique_ptr<TAcoesMesa> acoes_proprias_;
     TAcoesMesa& acoes_;
