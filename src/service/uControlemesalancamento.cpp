@@ -337,8 +337,8 @@ void TfrmControlemesalancamento::MontaTela() {
     });
     connect(cbImpressora, qOverload<int>(&QComboBox::activated), this, [this](int i) { AlteraImpressora(i); });
     for (QWidget* w : {static_cast<QWidget*>(edProduto), static_cast<QWidget*>(edQuantidade),
-                       static_cast<QWidget*>(edGarcom), static_cast<QWidget*>(cbImpressora),
-                       static_cast<QWidget*>(edObservacao)})
+                       static_cast<QWidget*>(edValor), static_cast<QWidget*>(edGarcom),
+                       static_cast<QWidget*>(cbImpressora), static_cast<QWidget*>(edObservacao)})
         w->installEventFilter(this);
     // Enter in the observation goes where the line needs it; in the printer list it takes the
     // digit's role first.

@@ -132,14 +132,7 @@ TEST_F(VendaBalcao, BadCodesAndOutOfBoundLinesWriteNoLine) {
 
 class VendaBalcaoBalanca : public VendaBalcao {
 protected:
-    void Balanca(PtyPeer& peer, int timeout = 1500) {
-        Chave("CKUTILIZABALANCA", true);
-        GravaNumeroXML("CBBALANCAMODELO", int(balFilizola), ArquivoConfiguracao());
-        GravaTextoXML("CBBALANCADATABITS", "8", ArquivoConfiguracao());
-        GravaTextoXML("CBBALANCABAUD", "9600", ArquivoConfiguracao());
-        GravaTextoXML("CBBALANCAPORTASERIAL", peer.Path(), ArquivoConfiguracao());
-        GravaNumeroXML("EDBALANCATIMEOUT", timeout, ArquivoConfiguracao());
-    }
+    void Balanca(PtyPeer& peer, int timeout = 1500) { BalancaDaEstacao(peer.Path(), timeout); }
 };
 
 TEST_F(VendaBalcaoBalanca, AWeighedProductTakesTheScalesReadingLessTheTare) {

@@ -12,7 +12,6 @@
 
 #include "MesaTeste.h"
 #include "base/Exception.h"
-#include "devices/DAZaBAL.h"
 #include "sales/uVendaItemFracionado.h"
 #include "sales/uVendaSelecao.h"
 #include "sales/uVendaSelecaoPreco.h"
@@ -135,19 +134,7 @@ TEST_F(LancamentoMesa, InactiveProductsSizeNamesAndTheHappyHourOverThePriceList)
     EXPECT_DOUBLE_EQ(t->ProdutoAtual().valor_unit, 24);
 }
 
-class LancamentoMesaBalanca : public LancamentoMesa {
-protected:
-    void Balanca(PtyPeer& peer, int timeout) {
-        Chave("CKUTILIZABALANCA", true);
-        GravaNumeroXML("CBBALANCAMODELO", int(balFilizola), ArquivoConfiguracao());
-        GravaTextoXML("CBBALANCADATABITS", "8", ArquivoConfiguracao());
-        GravaTextoXML("CBBALANCABAUD", "9600", ArquivoConfiguracao());
-        GravaTextoXML("CBBALANCAPORTASERIAL", peer.Path(), ArquivoConfiguracao());
-        GravaNumeroXML("EDBALANCATIMEOUT", timeout, ArquivoConfiguracao());
-    }
-};
-
-TEST_F(LancamentoMesaBalanca, TheScalesWeightLessTheTareOrItsReason) {
+TEST_F(LancamentoMesa, TheScalesWeightLessTheTareOrItsReason) {
     const int v = Conta("M", 1, 8);
     Sql("update materiais set tara_balanca = 0.2 where mat_001 = 4");
     const std::pair<const char*, double> leituras[] = {{"01000", 0.8}, {"00100", 0.1}};
@@ -155,7 +142,7 @@ TEST_F(LancamentoMesaBalanca, TheScalesWeightLessTheTareOrItsReason) {
         PtyPeer scale;
         scale.RespondForever("\x05", std::string("\x02") + peso + "\x03");
         scale.Start();
-        Balanca(scale, 1500);
+        BalancaDaEstacao(scale.Path(), 1500);
         auto t = Abre("M", 1);
         t->edProdutoExit("60");
         ASSERT_TRUE(t->ProdutoAberto()) << dialogs.LastMessage();
@@ -166,7 +153,7 @@ TEST_F(LancamentoMesaBalanca, TheScalesWeightLessTheTareOrItsReason) {
     // A scale that does not answer: its reason, and nothing to launch.
     PtyPeer mudo;
     mudo.Start();
-    Balanca(mudo, 300);
+    BalancaDaEstacao(mudo.Path(), 300);
     auto t = Abre("M", 1);
     dialogs.Clear();
     t->edProdutoExit("60");

@@ -22,6 +22,7 @@
 #include "base/Clock.h"
 #include "base/DateTime.h"
 #include "base/SettingsStore.h"
+#include "devices/DAZaBAL.h"
 #include "devices/DAZaPosPrinter.h"
 #include "devices/DAZaPosPrinterClass.h"
 #include "devices/DAZaPosPrinterConfig.h"
@@ -143,6 +144,17 @@ protected:
                                  VariantArray{id, ++n, mat, qtd, preco, qtd * preco, qtd});
         Sql("select fn_calcula_total_venda(" + std::to_string(id) + ", 1)");
         return id;
+    }
+
+    // The workstation's checkout scale: a Filizola at 9600 8N1 on `porta` (a pseudo-terminal peer),
+    // read with `timeout` ms.
+    void BalancaDaEstacao(const std::string& porta, int timeout) {
+        GravaLogicoXML("CKUTILIZABALANCA", true, ArquivoConfiguracao());
+        GravaNumeroXML("CBBALANCAMODELO", int(balFilizola), ArquivoConfiguracao());
+        GravaTextoXML("CBBALANCADATABITS", "8", ArquivoConfiguracao());
+        GravaTextoXML("CBBALANCABAUD", "9600", ArquivoConfiguracao());
+        GravaTextoXML("CBBALANCAPORTASERIAL", porta, ArquivoConfiguracao());
+        GravaNumeroXML("EDBALANCATIMEOUT", timeout, ArquivoConfiguracao());
     }
 
     // The next justification asked (a sale's cancellation) is `texto`.
