@@ -781,7 +781,7 @@ void TfrmControlemesalancamento::SaiObservacao() {
 void TfrmControlemesalancamento::acPesquisarItemExecute() {
     FocaProduto();
     std::string codigo;
-    if (!PesquisaProdutoVenda(this, false, codigo)) return;
+    if (!PesquisaProdutoVenda(this, true, codigo)) return;
     edProduto->setText(QString::fromStdString(codigo));
     edProdutoExit(codigo);
     if (produtoAberto_ && PodeFocar(edQuantidade)) edQuantidade->setFocus();

@@ -1,8 +1,8 @@
 #pragma once
 // The production run: prints the sale lines waiting for production (marked ite_011 = "S") on the
-// printer of each role and marks them printed. The main window's 4-second timer runs it, and a
-// screen that has just marked lines may run it at once. The production tickets install it at
-// start; until then nothing is printed and the marked lines wait for it.
+// printer of each role and marks them printed. The production tickets install it at start and run
+// it from the main window's 4-second timer; a screen that has just marked lines runs it at once.
+// Until it is installed nothing is printed and the marked lines wait for it.
 
 #include <functional>
 
