@@ -99,8 +99,9 @@ TEST_F(BloqueioVendaTest, AClosingHoldsTheSaleAgainstWritesAndOtherClosingsUntil
         EXPECT_TRUE(fechamento.Bloqueia(50));
         outra.Disconnect();
     }
+    // The server ends the cut-off session a moment after its client is gone.
     TBloqueioVenda depois(conexao, 1, 7);
-    EXPECT_TRUE(depois.Bloqueia(0));
+    EXPECT_TRUE(depois.Bloqueia(2000));
 }
 
 TEST_F(BloqueioVendaTest, AWriteWhoseStatementTouchesNothingIsRefusedWhole) {
