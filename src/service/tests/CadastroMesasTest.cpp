@@ -103,9 +103,10 @@ TEST_F(CadastroMesas, ABlockedTabsNumberIsNeverGivenTwice) {
     EXPECT_EQ(dialogs.LastMessage(), "Preencha o Número!");
     for (const char* numero : {"30", "5"}) {
         novo.edNumero->setText(numero);
-        EXPECT_THROW(novo.btSalvarClick(), EAbort) << numero;
+        EXPECT_FALSE(novo.btSalvarClick()) << numero;
         EXPECT_EQ(dialogs.LastMessage(), kMsgNumeroComandaExiste);
     }
+    EXPECT_EQ(Inteiro("select count(*) from comanda"), 26);
     novo.edNumero->setText("77");
     ASSERT_TRUE(novo.btSalvarClick());
     const int id = Inteiro("select com_001 from comanda where com_003 = 77");
