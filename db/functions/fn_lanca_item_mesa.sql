@@ -1,20 +1,27 @@
--- One line launched on a table's or tab's open sale, in one statement, inside the caller's
--- transaction (which already holds the sale shared): the sale's row locked while it is open (8),
--- then the line p_nro_agrupar grown by the quantity and the total when it is still an active line
--- of the same product, unit price and size, without discount and not a fractional part, else a new
--- line numbered after the sale's highest (of the fraction group p_fracionado when given); the
--- sale's total recomputed. Each statement here reads a fresh snapshot, so the highest line number
--- is read after the row's lock is held. Returns the line written and whether it grew; nro -1 when
--- the sale is not open.
+-- One line launched on a table's or tab's open sale, in one statement: with p_chave (the sale's
+-- hold key) the statement is the whole write: it takes the sale's hold shared without waiting
+-- (refused while a closing holds it); without it the caller's transaction already holds it. Then
+-- the sale's row locked while it is open (8), the line p_nro_agrupar grown by the quantity and the
+-- total when it is still an active line of the same product, unit price and size, without discount
+-- and not a fractional part, else a new line numbered after the sale's highest (of the fraction
+-- group p_fracionado when given); the sale's total recomputed. Each statement here reads a fresh
+-- snapshot, so the highest line number is read after the row's lock is held. Returns the line
+-- written and whether it grew; nro -1 when the sale is not open, -2 when a closing holds it.
+DROP FUNCTION IF EXISTS fn_lanca_item_mesa(integer, integer, integer, integer, numeric, numeric, numeric, numeric,
+    numeric, varchar, integer, integer, varchar, boolean, boolean, varchar, integer);
 CREATE OR REPLACE FUNCTION fn_lanca_item_mesa(
     p_emp integer, p_venda integer, p_nro_agrupar integer, p_material integer, p_quantidade numeric,
     p_valor_unit numeric, p_total_preparado numeric, p_total numeric, p_desconto numeric, p_observacao varchar,
     p_garcom integer, p_impressora integer, p_tamanho varchar, p_venda_tamanho boolean, p_70pc boolean,
-    p_marca varchar, p_fracionado integer,
+    p_marca varchar, p_fracionado integer, p_chave bigint,
     OUT nro integer, OUT agrupado boolean)
 LANGUAGE plpgsql AS $$
 BEGIN
     agrupado := false;
+    IF p_chave IS NOT NULL AND NOT pg_try_advisory_xact_lock_shared(p_chave) THEN
+        nro := -2;
+        RETURN;
+    END IF;
     PERFORM 1 FROM venda WHERE emp_001 = p_emp AND ven_001 = p_venda AND sit_001 = 8 FOR UPDATE;
     IF NOT FOUND THEN
         nro := -1;

@@ -74,21 +74,24 @@ void Promocao(const std::string& tipo_venda, const ItemMesa& item, double& desco
         CalculaDescontoItem(tipo, desconto, total, valor, item.quantidade, item.valor_unit, 0);
 }
 
-// Inside the write: one line launched (fn_lanca_item_mesa: the row's lock, the line, the total in
-// one statement, so the lock is held only while it runs and the commit goes, however many waiters
-// launch on the table). EVendaRecusada (kMsgMesaNaoAberta) when the sale is not open.
+// One line launched (fn_lanca_item_mesa: the row's lock, the line and the total in one statement).
+// With `chave` (the sale's hold key) the statement is the whole write and takes the hold itself, so
+// the sale's row is locked only while the server runs it, however many waiters launch on the
+// table; with a null `chave` it runs inside a write that holds the sale already. EVendaRecusada
+// when a closing holds the sale, or (kMsgMesaNaoAberta) when it is not open.
 int GravaLinha(TConexao& c, int emp, int venda, const ItemMesa& item, int nro_agrupar, double desconto, double total,
-               bool marca, int fracao, bool& cresceu) {
+               bool marca, int fracao, const Variant& chave, bool& cresceu) {
     TQuery q(c);
     Abre(q,
          "select nro, agrupado from fn_lanca_item_mesa(:emp, :venda, :agrupar, :material, :quantidade, :valor_unit,"
          " :preparado, :total, :desconto, :observacao, :garcom, :impressora, :tamanho, :venda_tamanho, :setenta,"
-         " :marca, :fracionado)",
+         " :marca, :fracionado, :chave)",
          {emp, venda, nro_agrupar, item.id_material, item.quantidade, item.valor_unit, item.valor_total, total,
           desconto, item.observacao, item.id_garcom.IsEmpty() ? Variant(Null) : item.id_garcom, item.cod_impressora,
-          item.tamanho, item.b_venda_tamanho, item.b_70pc_valor_unit, std::string(marca ? "S" : "N"), fracao});
+          item.tamanho, item.b_venda_tamanho, item.b_70pc_valor_unit, std::string(marca ? "S" : "N"), fracao, chave});
     const int nro = q.Field(0).AsInteger();
     cresceu = q.Field(1).AsBoolean();
+    if (nro == -2) throw EVendaRecusada(false);
     if (nro <= 0) throw EVendaRecusada(true, kMsgMesaNaoAberta);
     return nro;
 }
@@ -148,13 +151,18 @@ int LancaItemMesa(TConexao& c, int emp, int venda, const std::string& tipo_venda
     Promocao(tipo_venda, item, desconto, total);
     int nro = 0;
     bool cresceu = false;
-    // The row's lock, the line and the total in one statement (fn_lanca_item_mesa): the lock is held
-    // only while it runs and the commit goes, however many waiters launch on the table.
-    const bool ok = Escreve(c, emp, venda, [&] {
-        nro = GravaLinha(c, emp, venda, item, nro_agrupar, desconto, total, marca_producao, 0, cresceu);
-    });
-    if (agrupado) *agrupado = ok && cresceu;
-    return ok ? nro : 0;
+    try {
+        // One statement, a transaction by itself (the hold, the row's lock, the line, the total).
+        const Variant chave(int64_t(ChaveBloqueioVenda(emp, venda)));
+        RepeteTentativaEmConflito(
+            [&] { nro = GravaLinha(c, emp, venda, item, nro_agrupar, desconto, total, marca_producao, 0, chave, cresceu); });
+    } catch (const EVendaRecusada& e) {
+        MostraRecusaVenda(e);
+        nro = 0;
+        cresceu = false;
+    }
+    if (agrupado) *agrupado = cresceu;
+    return nro;
 }
 
 bool LancaFracionadoMesa(TConexao& c, int emp, int venda, const std::string& tipo_venda,
@@ -173,7 +181,8 @@ bool LancaFracionadoMesa(TConexao& c, int emp, int venda, const std::string& tip
         const int fracao = q.Field(0).AsInteger();
         bool cresceu = false;
         for (size_t i = 0; i < partes.size(); ++i)
-            GravaLinha(c, emp, venda, partes[i], 0, valores[i].first, valores[i].second, false, fracao, cresceu);
+            GravaLinha(c, emp, venda, partes[i], 0, valores[i].first, valores[i].second, false, fracao, Variant(Null),
+                       cresceu);
     });
 }
 

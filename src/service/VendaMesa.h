@@ -2,7 +2,8 @@
 // The writes of a table's or a tab's sale, shared by the map, order entry and the touch screens.
 // Several workstations launch on one table at once, so each write is one transaction:
 // - a write of the sale's lines or of its row holds the sale shared (EscreveVenda, BloqueioVenda.h:
-//   refused at once while a closing runs) and checks the status it changes from in SQL;
+//   refused at once while a closing runs; a launch takes it inside its one statement) and checks
+//   the status it changes from in SQL;
 // - a write that adds lines, or deletes the sale, first locks the sale's row (FOR UPDATE), so a
 //   launch and the delete of an empty sale never cross: whichever comes second sees what the first
 //   did (every statement of READ COMMITTED takes a new snapshot);
