@@ -309,14 +309,97 @@ std::string TNFeRecepcao::ObterPrefixoArquivo() {
     return PrefixoDoRecibo(Lote());
 }
 
+// ---- The receipt query ---------------------------------------------------------------------------
+
+namespace {
+
+std::string ResultadoDoRecibo(const std::string& resposta) {
+    return SeparaDadosResultado(resposta, {"nfeRetAutorizacaoResult", "nfeRetAutorizacaoLoteResult", "nfeResultMsg",
+                                           "nfeRetRecepcao2Result"});
+}
+
+}  // namespace
+
+TNFeConsultaRecibo::TNFeConsultaRecibo(TDAZaNFe& AOwner, TNotasFiscais& ANotasFiscais)
+    : TNFeLoteWebService(AOwner, ANotasFiscais) {}
+
+std::string TNFeConsultaRecibo::Recibo() const { return Trim(recibo_); }
+
+void TNFeConsultaRecibo::DefinirURL() { DefinirURLLote(LayNfeRetAutorizacao, LayNfeRetRecepcao); }
+
+void TNFeConsultaRecibo::DefinirServicoEAction() {
+    const std::string wsdl = ObterUrlWsdl();
+    if (layout_ == LayNfeRetRecepcao) {
+        Servico = wsdl + "NfeRetRecepcao2";
+        SoapAction = Servico;
+    } else if (VersaoDF() < ve400) {
+        Servico = wsdl + "NfeRetAutorizacao";
+        SoapAction = Servico;
+    } else {
+        if (Servico.empty()) Servico = wsdl + "NFeRetAutorizacao4";
+        if (SoapAction.empty()) SoapAction = Servico + "/nfeRetAutorizacaoLote";
+    }
+}
+
+void TNFeConsultaRecibo::DefinirDadosMsg() {
+    TConsReciDFe c(VersaoServico, "xmlns=\"" + NFe().GetNameSpaceURI() + "\"", "NFe");
+    c.tpAmb = tpAmbLote_;
+    c.nRec = Recibo();
+    AplicarOpcoesGerador(c.Gerador.Opcoes);
+    c.GerarXML();
+    DadosMsg = c.Gerador.ArquivoFormatoXML;
+}
+
+void TNFeConsultaRecibo::DefinirParametrosIntegrador() {
+    TNFeWebService::DefinirParametrosIntegrador();
+    if (IntegradorDFe* i = NFe().Integrador()) {
+        i->SetNomeMetodo("NfeRetAutorizacaoLote12", ConfiguracoesNFe().WebServices().Ambiente == taHomologacao);
+        i->Parametros.SetValor("versaoDados", VersaoDFToStr(ConfiguracoesNFe().Geral().VersaoDF));
+    }
+}
+
+void TNFeConsultaRecibo::LimparResposta() {
+    versao.clear();
+    verAplic.clear();
+    xMotivo.clear();
+    xMsg.clear();
+    cStat = 0;
+    cUF = 0;
+    cMsg = 0;
+    TpAmb = ConfiguracoesNFe().WebServices().Ambiente;
+    retorno_ = std::make_unique<TRetConsReciDFe>("NFe");
+}
+
+void TNFeConsultaRecibo::LerResposta() {
+    RetWS = ResultadoDoRecibo(RetornoWS);
+    VerificarRetornoVazio();
+    TRetConsReciDFe& r = *retorno_;
+    r.Leitor.Arquivo = RetWS;
+    if (!r.LerXML()) throw DOVAzIRaRezavodad("A resposta do webservice não pôde ser lida.");
+    versao = r.versao;
+    TpAmb = r.tpAmb;
+    verAplic = r.verAplic;
+    cStat = r.cStat;
+    cUF = r.cUF;
+    xMotivo = r.xMotivo;
+    cMsg = r.cMsg;
+    xMsg = r.xMsg;
+    Msg = xMotivo;
+}
+
+std::string TNFeConsultaRecibo::MsgLogRecibo() {
+    TRetConsReciDFe& r = *retorno_;
+    return "Versão Layout: " + r.versao + " \r\nAmbiente: " + TipoAmbienteToStr(r.tpAmb) + " \r\nVersão Aplicativo: " +
+           r.verAplic + " \r\nRecibo: " + r.nRec + " \r\nStatus Código: " + IntToStr(r.cStat) +
+           " \r\nStatus Descrição: " + r.xMotivo + " \r\nUF: " + CUFToUF(r.cUF) + " \r\n";
+}
+
 // ---- TNFeRetRecepcao ----------------------------------------------------------------------------
 
 TNFeRetRecepcao::TNFeRetRecepcao(TDAZaNFe& AOwner, TNotasFiscais& ANotasFiscais)
-    : TNFeLoteWebService(AOwner, ANotasFiscais) {
+    : TNFeConsultaRecibo(AOwner, ANotasFiscais) {
     Clear();
 }
-
-std::string TNFeRetRecepcao::Recibo() const { return Trim(recibo_); }
 
 void TNFeRetRecepcao::Clear() {
     // The protocols the previous answer put on the notes are withdrawn first.
@@ -344,85 +427,11 @@ void TNFeRetRecepcao::Clear() {
     layout_ = LayNfeRetRecepcao;
     ArqEnv = "ped-rec";
     ArqResp = "pro-rec";
-    versao.clear();
-    verAplic.clear();
-    xMotivo.clear();
-    xMsg.clear();
-    cStat = 0;
-    cUF = 0;
-    cMsg = 0;
-    TpAmb = ConfiguracoesNFe().WebServices().Ambiente;
-    retorno_ = std::make_unique<TRetConsReciDFe>("NFe");
-}
-
-void TNFeRetRecepcao::DefinirURL() { DefinirURLLote(LayNfeRetAutorizacao, LayNfeRetRecepcao); }
-
-namespace {
-
-void ServicoEActionRetorno(TLayOut layout, TpcnVersaoDF versao, const std::string& wsdl, std::string& Servico,
-                           std::string& SoapAction) {
-    if (layout == LayNfeRetRecepcao) {
-        Servico = wsdl + "NfeRetRecepcao2";
-        SoapAction = Servico;
-    } else if (versao < ve400) {
-        Servico = wsdl + "NfeRetAutorizacao";
-        SoapAction = Servico;
-    } else {
-        if (Servico.empty()) Servico = wsdl + "NFeRetAutorizacao4";
-        if (SoapAction.empty()) SoapAction = Servico + "/nfeRetAutorizacaoLote";
-    }
-}
-
-std::string PedidoDoRecibo(const std::string& versaoServico, const std::string& ns, TpcnTipoAmbiente tpAmb,
-                           const std::string& recibo, TGeradorOpcoes opcoes) {
-    TConsReciDFe c(versaoServico, "xmlns=\"" + ns + "\"", "NFe");
-    c.tpAmb = tpAmb;
-    c.nRec = recibo;
-    c.Gerador.Opcoes = opcoes;
-    c.GerarXML();
-    return c.Gerador.ArquivoFormatoXML;
-}
-
-std::string ResultadoDoRecibo(const std::string& resposta) {
-    return SeparaDadosResultado(resposta, {"nfeRetAutorizacaoResult", "nfeRetAutorizacaoLoteResult", "nfeResultMsg",
-                                           "nfeRetRecepcao2Result"});
-}
-
-}  // namespace
-
-void TNFeRetRecepcao::DefinirServicoEAction() {
-    ServicoEActionRetorno(layout_, VersaoDF(), ObterUrlWsdl(), Servico, SoapAction);
-}
-
-void TNFeRetRecepcao::DefinirDadosMsg() {
-    TGeradorOpcoes opcoes;
-    AplicarOpcoesGerador(opcoes);
-    DadosMsg = PedidoDoRecibo(VersaoServico, NFe().GetNameSpaceURI(), tpAmbLote_, Recibo(), opcoes);
-}
-
-void TNFeRetRecepcao::DefinirParametrosIntegrador() {
-    TNFeWebService::DefinirParametrosIntegrador();
-    if (IntegradorDFe* i = NFe().Integrador()) {
-        i->SetNomeMetodo("NfeRetAutorizacaoLote12", ConfiguracoesNFe().WebServices().Ambiente == taHomologacao);
-        i->Parametros.SetValor("versaoDados", VersaoDFToStr(ConfiguracoesNFe().Geral().VersaoDF));
-    }
+    LimparResposta();
 }
 
 bool TNFeRetRecepcao::TratarResposta() {
-    RetWS = ResultadoDoRecibo(RetornoWS);
-    VerificarRetornoVazio();
-    TRetConsReciDFe& r = *retorno_;
-    r.Leitor.Arquivo = RetWS;
-    if (!r.LerXML()) throw DOVAzIRaRezavodad("A resposta do webservice não pôde ser lida.");
-    versao = r.versao;
-    TpAmb = r.tpAmb;
-    verAplic = r.verAplic;
-    cStat = r.cStat;
-    cUF = r.cUF;
-    xMotivo = r.xMotivo;
-    cMsg = r.cMsg;
-    xMsg = r.xMsg;
-    Msg = xMotivo;
+    LerResposta();
     return cStat == 105;
 }
 
@@ -491,21 +500,16 @@ bool TNFeRetRecepcao::TratarRetorno() {
 
 std::string TNFeRetRecepcao::MontarMsgLogRetorno() {
     TRetConsReciDFe& r = *retorno_;
-    return "Versão Layout: " + r.versao + " \r\nAmbiente: " + TipoAmbienteToStr(r.tpAmb) + " \r\nVersão Aplicativo: " +
-           r.verAplic + " \r\nRecibo: " + r.nRec + " \r\nStatus Código: " + IntToStr(r.cStat) +
-           " \r\nStatus Descrição: " + r.xMotivo + " \r\nUF: " + CUFToUF(r.cUF) + " \r\ncMsg: " + IntToStr(r.cMsg) +
-           " \r\nxMsg: " + r.xMsg + " \r\n";
+    return MsgLogRecibo() + "cMsg: " + IntToStr(r.cMsg) + " \r\nxMsg: " + r.xMsg + " \r\n";
 }
 
 std::string TNFeRetRecepcao::ObterPrefixoArquivo() { return PrefixoDoRecibo(Recibo()); }
 
 // ---- TNFeRecibo ---------------------------------------------------------------------------------
 
-TNFeRecibo::TNFeRecibo(TDAZaNFe& AOwner, TNotasFiscais& ANotasFiscais) : TNFeLoteWebService(AOwner, ANotasFiscais) {
+TNFeRecibo::TNFeRecibo(TDAZaNFe& AOwner, TNotasFiscais& ANotasFiscais) : TNFeConsultaRecibo(AOwner, ANotasFiscais) {
     Clear();
 }
-
-std::string TNFeRecibo::Recibo() const { return Trim(recibo_); }
 
 void TNFeRecibo::Clear() {
     TNFeWebService::Clear();
@@ -513,60 +517,12 @@ void TNFeRecibo::Clear() {
     layout_ = LayNfeRetRecepcao;
     ArqEnv = "ped-rec";
     ArqResp = "pro-rec";
-    versao.clear();
-    verAplic.clear();
-    xMotivo.clear();
-    xMsg.clear();
-    cStat = 0;
-    cUF = 0;
-    cMsg = 0;
-    TpAmb = ConfiguracoesNFe().WebServices().Ambiente;
-    retorno_ = std::make_unique<TRetConsReciDFe>("NFe");
-}
-
-void TNFeRecibo::DefinirURL() { DefinirURLLote(LayNfeRetAutorizacao, LayNfeRetRecepcao); }
-
-void TNFeRecibo::DefinirServicoEAction() {
-    ServicoEActionRetorno(layout_, VersaoDF(), ObterUrlWsdl(), Servico, SoapAction);
-}
-
-void TNFeRecibo::DefinirDadosMsg() {
-    TGeradorOpcoes opcoes;
-    AplicarOpcoesGerador(opcoes);
-    DadosMsg = PedidoDoRecibo(VersaoServico, NFe().GetNameSpaceURI(), tpAmbLote_, Recibo(), opcoes);
-}
-
-void TNFeRecibo::DefinirParametrosIntegrador() {
-    TNFeWebService::DefinirParametrosIntegrador();
-    if (IntegradorDFe* i = NFe().Integrador()) {
-        i->SetNomeMetodo("NfeRetAutorizacaoLote12", ConfiguracoesNFe().WebServices().Ambiente == taHomologacao);
-        i->Parametros.SetValor("versaoDados", VersaoDFToStr(ConfiguracoesNFe().Geral().VersaoDF));
-    }
+    LimparResposta();
 }
 
 bool TNFeRecibo::TratarResposta() {
-    RetWS = ResultadoDoRecibo(RetornoWS);
-    VerificarRetornoVazio();
-    TRetConsReciDFe& r = *retorno_;
-    r.Leitor.Arquivo = RetWS;
-    if (!r.LerXML()) throw DOVAzIRaRezavodad("A resposta do webservice não pôde ser lida.");
-    versao = r.versao;
-    TpAmb = r.tpAmb;
-    verAplic = r.verAplic;
-    cStat = r.cStat;
-    xMotivo = r.xMotivo;
-    cUF = r.cUF;
-    xMsg = r.xMsg;
-    cMsg = r.cMsg;
-    Msg = xMotivo;
+    LerResposta();
     return cStat == 104;
-}
-
-std::string TNFeRecibo::MontarMsgLogRetorno() {
-    TRetConsReciDFe& r = *retorno_;
-    return "Versão Layout: " + r.versao + " \r\nAmbiente: " + TipoAmbienteToStr(r.tpAmb) + " \r\nVersão Aplicativo: " +
-           r.verAplic + " \r\nRecibo: " + r.nRec + " \r\nStatus Código: " + IntToStr(r.cStat) +
-           " \r\nStatus Descrição: " + r.xMotivo + " \r\nUF: " + CUFToUF(r.cUF) + " \r\n";
 }
 
 }  // namespace vantre

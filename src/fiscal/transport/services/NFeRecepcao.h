@@ -91,15 +91,13 @@ private:
     std::unique_ptr<TRetConsSitNFe> retSincrono_;
 };
 
-class TNFeRetRecepcao : public TNFeLoteWebService {
+// The receipt query both polling services send: endpoint, SOAP names, request and answer.
+class TNFeConsultaRecibo : public TNFeLoteWebService {
 public:
-    TNFeRetRecepcao(TDAZaNFe& AOwner, TNotasFiscais& ANotasFiscais);
-    std::string ClassName() const override { return "TNFeRetRecepcao"; }
+    TNFeConsultaRecibo(TDAZaNFe& AOwner, TNotasFiscais& ANotasFiscais);
 
     std::string Recibo() const;
     void SetRecibo(const std::string& recibo) { recibo_ = recibo; }
-    const std::string& Protocolo() const { return protocolo_; }
-    const std::string& ChaveNFe() const { return chaveNFe_; }
 
     std::string versao;
     TpcnTipoAmbiente TpAmb = taHomologacao;
@@ -110,6 +108,32 @@ public:
     int cMsg = 0;
     std::string xMsg;
     TRetConsReciDFe& NFeRetorno() { return *retorno_; }
+
+protected:
+    void DefinirServicoEAction() override;
+    void DefinirURL() override;
+    void DefinirDadosMsg() override;
+    void DefinirParametrosIntegrador() override;
+    // The answer fields emptied and a new answer object.
+    void LimparResposta();
+    // The answer element read into the fields; raises when it is missing or unreadable.
+    void LerResposta();
+    // The summary lines both services log (up to the state).
+    std::string MsgLogRecibo();
+
+    std::unique_ptr<TRetConsReciDFe> retorno_;
+
+private:
+    std::string recibo_;
+};
+
+class TNFeRetRecepcao : public TNFeConsultaRecibo {
+public:
+    TNFeRetRecepcao(TDAZaNFe& AOwner, TNotasFiscais& ANotasFiscais);
+    std::string ClassName() const override { return "TNFeRetRecepcao"; }
+
+    const std::string& Protocolo() const { return protocolo_; }
+    const std::string& ChaveNFe() const { return chaveNFe_; }
 
     void Clear() override;
     // Polls: waits AguardarConsultaRet, asks, and while the answer is 105 waits
@@ -117,10 +141,6 @@ public:
     bool Executar() override;
 
 protected:
-    void DefinirServicoEAction() override;
-    void DefinirURL() override;
-    void DefinirDadosMsg() override;
-    void DefinirParametrosIntegrador() override;
     bool TratarResposta() override;
     void EncerrarServico() override;
     std::string MontarMsgLogRetorno() override;
@@ -128,40 +148,19 @@ protected:
     bool TratarRetorno();
 
 private:
-    std::string recibo_, protocolo_, chaveNFe_;
-    std::unique_ptr<TRetConsReciDFe> retorno_;
+    std::string protocolo_, chaveNFe_;
 };
 
-class TNFeRecibo : public TNFeLoteWebService {
+class TNFeRecibo : public TNFeConsultaRecibo {
 public:
     TNFeRecibo(TDAZaNFe& AOwner, TNotasFiscais& ANotasFiscais);
     std::string ClassName() const override { return "TNFeRecibo"; }
 
-    std::string Recibo() const;
-    void SetRecibo(const std::string& recibo) { recibo_ = recibo; }
-    std::string versao;
-    TpcnTipoAmbiente TpAmb = taHomologacao;
-    std::string verAplic;
-    int cStat = 0;
-    std::string xMotivo;
-    int cUF = 0;
-    std::string xMsg;
-    int cMsg = 0;
-    TRetConsReciDFe& NFeRetorno() { return *retorno_; }
-
     void Clear() override;
 
 protected:
-    void DefinirServicoEAction() override;
-    void DefinirURL() override;
-    void DefinirDadosMsg() override;
-    void DefinirParametrosIntegrador() override;
     bool TratarResposta() override;
-    std::string MontarMsgLogRetorno() override;
-
-private:
-    std::string recibo_;
-    std::unique_ptr<TRetConsReciDFe> retorno_;
+    std::string MontarMsgLogRetorno() override { return MsgLogRecibo(); }
 };
 
 // The receipt's digits as a file prefix; the date and time when it holds anything else.
