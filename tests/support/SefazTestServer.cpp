@@ -257,6 +257,11 @@ void SefazTestServer::Falha(const std::string& servico, SefazRoteiroFalha roteir
     falhas_[servico].push_back(roteiro);
 }
 
+void SefazTestServer::VerificarDuplicidade(bool sim) {
+    std::lock_guard<std::mutex> l(mutex_);
+    duplicidade_ = sim;
+}
+
 void SefazTestServer::Registrar(const std::string& servico, const std::string& schema, TratadorServico tratador) {
     std::lock_guard<std::mutex> l(mutex_);
     servicos_[servico] = {schema, std::move(tratador)};
@@ -417,7 +422,10 @@ std::string SefazTestServer::StatusXml(const SefazPedido& p) {
         xmlFreeDoc(d);
     }
     if (tpAmb != "1" && tpAmb != "2") tpAmb = "2";
-    if (cUF.size() != 2) cUF = "35";
+    static const std::set<std::string> kEstados = {"11", "12", "13", "14", "15", "16", "17", "21", "22", "23",
+                                                   "24", "25", "26", "27", "28", "29", "31", "32", "33", "35",
+                                                   "41", "42", "43", "50", "51", "52", "53"};
+    if (!kEstados.count(cUF)) cUF = "35";
     const bool invalido = !p.ErroSchema.empty();
     std::string x = "<retConsStatServ xmlns=\"" + kNS + "\" versao=\"4.00\"><tpAmb>" + tpAmb +
                     "</tpAmb><verAplic>SEFAZ-TESTE</verAplic><cStat>" +
@@ -487,9 +495,9 @@ std::string SefazTestServer::EnviNFeXml(const SefazPedido& p) {
         const std::string digest = Caminho(n, {"Signature", "SignedInfo", "Reference", "DigestValue"});
         int cStat = 100;
         std::string motivo;
-        if (chaves_.count(chave)) {
+        if (duplicidade_ && chaves_.count(chave)) {
             cStat = 204;
-        } else if (numeros_.count(numero) && numeros_[numero] != chave) {
+        } else if (duplicidade_ && numeros_.count(numero) && numeros_[numero] != chave) {
             cStat = 539;
             motivo = MotivoDoStatus(539) + " [chNFe:" + numeros_[numero] + "]";
         } else if (!statusNotas_.empty()) {

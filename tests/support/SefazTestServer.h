@@ -76,6 +76,8 @@ public:
     // How many polls of a receipt answer 105 before its result.
     void ConsultasEmProcessamento(int n);
     void Falha(const std::string& servico, SefazRoteiroFalha roteiro);
+    // Off: the same key or number again is authorised again (for timing the same request).
+    void VerificarDuplicidade(bool sim);
     // A further service: its schema file (relative to the package) and the reply it gives (its
     // result XML, or "" for a 215 of the caller's own making).
     using TratadorServico = std::function<std::string(const SefazPedido&)>;
@@ -110,6 +112,7 @@ private:
     int deslocamentoMin_ = 0;
     std::deque<int> statusNotas_;
     int emProcessamento_ = 0;
+    bool duplicidade_ = true;
     std::map<std::string, std::deque<SefazRoteiroFalha>> falhas_;
     struct Servico {
         std::string Schema;

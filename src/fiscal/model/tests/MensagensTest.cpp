@@ -14,11 +14,13 @@
 #include "fiscal/model/messages/ConsStatServ.h"
 #include "fiscal/model/messages/DAZaXmlBase.h"
 #include "fiscal/model/messages/DAZaXmlDocument.h"
+#include "fiscal/model/messages/DAZaXmlWriter.h"
 #include "fiscal/model/messages/InutNFe.h"
 #include "fiscal/model/messages/ProcDFe.h"
 #include "fiscal/model/messages/RetConsReciDFe.h"
 #include "fiscal/model/messages/RetConsSitNFe.h"
 #include "fiscal/model/messages/RetEnvNFe.h"
+#include "fiscal/model/pcnSignature.h"
 
 using namespace vantre;
 
@@ -392,4 +394,48 @@ TEST(Mensagens, ProcWrapperFromTexts) {
     TProcDFe nada("4.00", std::string(kAtributoNameSpaceNFe), "NFe");
     nada.PathDFe = "/nao/existe.xml";
     EXPECT_THROW(nada.GerarXML(), DOVAzIRaRezavodad);
+}
+
+// ---- The tree writer base ----------------------------------------------------------------------
+
+namespace {
+
+class EscritorTeste : public TDAZaXmlWriter {
+public:
+    bool GerarXml() override { return true; }
+
+protected:
+    std::unique_ptr<TDAZaXmlWriterOptions> CriarOpcoes() override { return std::make_unique<TDAZaXmlWriterOptions>(); }
+};
+
+}  // namespace
+
+TEST(Mensagens, WriterFieldsReportAndStillWrite) {
+    EscritorTeste w;
+    TDAZaXmlNode raiz = w.Document().CreateElement("raiz", kNS);
+    w.Document().SetRoot(raiz);
+    raiz.AppendChild(w.GerarCampo(tcDAZaStr, "A01", "xNome", 2, 20, 1, std::string("  Açaí &  Cia  ")));
+    raiz.AppendChild(w.GerarCampo(tcDAZaDe2, "A02", "vNF", 1, 15, 1, 12.5));
+    raiz.AppendChild(w.GerarCampo(tcDAZaInt, "A03", "nItem", 1, 3, 1, 1234));
+    EXPECT_FALSE(w.GerarCampo(tcDAZaStr, "A04", "xObs", 0, 60, 0, std::string("")));  // optional, empty: none
+    raiz.AppendChild(w.GerarCampo(tcDAZaStr, "A05", "xVazio", 1, 60, 1, std::string("")));
+    raiz.AppendChild(w.GerarCampo(tcDAZaStr, "A06", "det", 1, 9, 1, std::string("x"), "", true, "nItem=\"1\""));
+    raiz.AppendChild(w.GerarCNPJCPF("A07", "A08", true, 1, "11.222.333/0001-81"));
+    EXPECT_EQ(w.Document().Xml(), "<raiz xmlns=\"" + kNS +
+                                      "\"><xNome>Acai &amp; Cia</xNome><vNF>12.50</vNF><nItem>1234</nItem>"
+                                      "<xVazio></xVazio><det nItem=\"1\">x</det><CNPJ>11222333000181</CNPJ></raiz>");
+    ASSERT_EQ(w.ListaDeAlertas.size(), 2u);
+    EXPECT_NE(w.ListaDeAlertas[0].find("A03/nItem"), std::string::npos) << w.ListaDeAlertas[0];
+    EXPECT_NE(w.ListaDeAlertas[0].find("[1234]"), std::string::npos);
+    EXPECT_NE(w.ListaDeAlertas[1].find("A05/xVazio"), std::string::npos) << w.ListaDeAlertas[1];
+
+    TSignature s;
+    s.URI = "#NFe1";
+    s.DigestValue = "ZGln";
+    s.SignatureValue = "c2ln";
+    s.X509Certificate = "Y2VydA==";
+    const std::string sig = w.GerarSignature(s).OuterXml();
+    EXPECT_NE(sig.find("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"), std::string::npos) << sig;
+    EXPECT_NE(sig.find("<Reference URI=\"#NFe1\">"), std::string::npos);
+    EXPECT_NE(sig.find("<DigestValue>ZGln</DigestValue>"), std::string::npos);
 }

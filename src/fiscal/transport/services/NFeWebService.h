@@ -44,11 +44,11 @@ protected:
 
     TStatusDAZaNFe status_ = stIdle;
     TLayOut layout_ = LayNfeStatusServico;
+    std::string headerElementGuardado_;
 
 private:
     TDAZaNFe& nfe_;
     TSSLType sslTypeGuardado_ = TSSLType::LT_all;
-    std::string headerElementGuardado_;
     bool guardado_ = false;
 };
 

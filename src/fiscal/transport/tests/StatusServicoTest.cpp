@@ -13,63 +13,15 @@
 #include "fiscal/transport/component/DAZaNFe.h"
 #include "fiscal/transport/component/IntegradorDFe.h"
 #include "fiscal/transport/services/NFeWebService.h"
-#include "support/SefazTestServer.h"
-#include "support/TempFolder.h"
-#include "support/TestPki.h"
+#include "fiscal/transport/tests/AutoridadeTeste.h"
 
 namespace vantre {
 namespace {
 
 using Relogio = std::chrono::steady_clock;
-
-const test::TestPkcs12& Empresa() {
-    static const test::TestPkcs12 p = test::TestPki::Instance().Empresa("EMPRESA TESTE LTDA:11222333000181", "1234");
-    return p;
-}
-
-// A component pointed at the loopback authority: the certificate of the test PKI, the table's
-// addresses rewritten to the server, homologation in SP.
-struct Componente {
-    test::SefazTestServer sefaz;
-    test::TempFolder pasta;
-    TDAZaNFe nfe;
-
-    explicit Componente(const std::string& uf = "SP", TpcnModeloDF modelo = moNFe) {
-        TConfiguracoesNFe& c = nfe.Configuracoes();
-        c.Geral().SetSSLLib(TSSLLib::libOpenSSL);
-        c.Certificados().SetDadosPFX(Empresa().Aes);
-        c.Certificados().SetSenha(Empresa().Senha);
-        c.WebServices().SetArquivoCertificadosCA(test::TestPki::Instance().CaPemFile());
-        c.WebServices().SetUF(uf);
-        c.WebServices().Ambiente = taHomologacao;
-        c.WebServices().SetTimeOut(5000);
-        c.Geral().SetModeloDF(modelo);
-        c.Arquivos().SetPathSalvar(pasta.File("salvar"));
-        c.Arquivos().SetPathSchemas(test::SefazTestServer::PastaSchemas());
-        c.Geral().Salvar = false;
-        c.WebServices().LerParams();
-        c.WebServices().Params = sefaz.RedirecionarTabela(c.WebServices().Params);
-        nfe.CarregarParamsIni(false);
-    }
-};
-
-std::string Falha(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const DOVAzIRaRezavodad& e) {
-        return e.Message();
-    }
-    return "(sem falha)";
-}
-
-std::vector<std::string> Arquivos(const std::string& pasta) {
-    std::vector<std::string> r;
-    std::error_code erro;
-    if (!std::filesystem::exists(pasta, erro)) return r;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(pasta)) r.push_back(e.path().filename().string());
-    std::sort(r.begin(), r.end());
-    return r;
-}
+using test::Componente;
+using test::Falha;
+using test::Arquivos;
 
 // An MF-e integrator that answers the status from its own script.
 class IntegradorRoteirizado : public IntegradorDFe {
