@@ -6,6 +6,7 @@
 #include "base/Text.h"
 #include "base/TextUtils.h"
 #include "fiscal/model/FusoHorario.h"
+#include "fiscal/model/messages/InutNFe.h"
 #include "fiscal/model/pcnAuxiliar.h"
 #include "fiscal/model/pcnGerador.h"
 #include "fiscal/model/pcnNFe.h"
@@ -13,6 +14,8 @@
 #include "fiscal/transport/DFeExceptions.h"
 #include "fiscal/transport/component/ImpressaoDANFE.h"
 #include "fiscal/transport/component/NotasFiscais.h"
+#include "fiscal/transport/services/NFeRecepcao.h"
+#include "fiscal/transport/services/WebServices.h"
 #include "fiscal/transport/ssl/OpenSSLCertificado.h"
 
 namespace vantre {
@@ -59,6 +62,34 @@ void ImpressaoDANFE::SetDAZaNFe(TDAZaDFe* componente) {
 TDAZaNFe::TDAZaNFe() : TDAZaDFe(&ConfiguracoesNFe) {
     SSL().NameSpaceURI = GetNameSpaceURI();
     notasFiscais_ = std::make_unique<TNotasFiscais>(*this);
+    webServices_ = std::make_unique<TWebServices>(*this);
+    inutNFe_ = std::make_unique<TinutNFe>();
+}
+
+bool TDAZaNFe::Enviar(const std::string& ALote, bool Imprimir, bool Sincrono, bool Zipado) {
+    WebServices().Enviar().Clear();
+    WebServices().Retorno().Clear();
+    try {
+        // A refused batch stops here even when the log handler takes the message over.
+        if (notasFiscais_->Count() <= 0) GerarException("ERRO: Nenhuma NF-e adicionada ao Lote");
+        if (notasFiscais_->Count() > kMaximoNFeLote)
+            GerarException("ERRO: Conjunto de NF-e transmitidas (máximo de 50 NF-e) excedido. Quantidade atual: " +
+                           std::to_string(notasFiscais_->Count()));
+    } catch (const EDFeErroTratado&) {
+        return false;
+    }
+    notasFiscais_->Assinar();
+    notasFiscais_->Validar();
+    const bool resultado = WebServices().Envia(ALote, Sincrono, Zipado);
+    if (resultado && Imprimir && danfe_) {
+        for (int i = 0; i < notasFiscais_->Count(); ++i)
+            if (notasFiscais_->Items(i).Confirmada()) notasFiscais_->Items(i).Imprimir();
+    }
+    return resultado;
+}
+
+bool TDAZaNFe::Enviar(int64_t ALote, bool Imprimir, bool Sincrono, bool Zipado) {
+    return Enviar(std::to_string(ALote), Imprimir, Sincrono, Zipado);
 }
 
 TDAZaNFe::~TDAZaNFe() {

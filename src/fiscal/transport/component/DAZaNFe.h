@@ -8,6 +8,7 @@
 // The web services (sending, consulting, cancelling, events, number voiding) and their members
 // build on this class.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +23,8 @@ namespace vantre {
 class ImpressaoDANFE;
 class TNFe;
 class TNotasFiscais;
+class TWebServices;
+class TinutNFe;
 
 class TDAZaNFe : public TDAZaDFe {
 public:
@@ -30,6 +33,16 @@ public:
 
     TConfiguracoesNFe& Configuracoes() { return static_cast<TConfiguracoesNFe&>(TDAZaDFe::Configuracoes()); }
     TNotasFiscais& NotasFiscais() { return *notasFiscais_; }
+    // The web services, created with the component and reused for every call.
+    TWebServices& WebServices() { return *webServices_; }
+    // The voiding request the component keeps, for reading saved voiding files.
+    TinutNFe& InutNFe() { return *inutNFe_; }
+
+    // Signs, validates and sends the loaded notes as one batch (1 to 50 NF-e, one NFC-e) and,
+    // with Imprimir and a linked print component, prints the confirmed ones. A refused batch or
+    // a rejection raises; when the log handler takes the failure over the result is false.
+    bool Enviar(const std::string& ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
+    bool Enviar(int64_t ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
 
     // The print component (the fiscal prints), linked both ways, not owned.
     ImpressaoDANFE* DANFE() const { return danfe_; }
@@ -91,6 +104,8 @@ private:
     std::string DataHoraQRCode(int CUF, TDateTime quando);
 
     std::unique_ptr<TNotasFiscais> notasFiscais_;
+    std::unique_ptr<TWebServices> webServices_;
+    std::unique_ptr<TinutNFe> inutNFe_;
     ImpressaoDANFE* danfe_ = nullptr;
     TStatusDAZaNFe status_ = stIdle;
 };

@@ -1,0 +1,64 @@
+// The authorisation road of one NFC-e against the loopback authority, through the component's
+// Enviar (sign with the QR code, validate, the envelope over HTTPS with the client certificate, the
+// answer read, the protocol joined, the nfeProc saved), and the raw HTTPS round trip of the same
+// envelope to the same service through the SSL facade: the component's share is their difference.
+// VANTRE_BENCH_SEM_ARQUIVO=1 leaves the nfeProc unsaved, to tell the durable file write apart.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "fiscal/model/tests/NFeExemplos.h"
+#include "fiscal/transport/component/NotasFiscais.h"
+#include "fiscal/transport/services/NFeRecepcao.h"
+#include "fiscal/transport/services/WebServices.h"
+#include "fiscal/transport/tests/AutoridadeTeste.h"
+
+namespace {
+
+using namespace vantre;
+
+test::Componente& Autoridade() {
+    static test::Componente c("SP", moNFCe);
+    static bool pronto = [] {
+        c.nfe.Configuracoes().Geral().Salvar = false;
+        c.nfe.Configuracoes().Arquivos().Salvar = std::getenv("VANTRE_BENCH_SEM_ARQUIVO") == nullptr;
+        c.sefaz.VerificarDuplicidade(false);
+        return true;
+    }();
+    (void)pronto;
+    return c;
+}
+
+void BM_EnviarNFCeSincrona(benchmark::State& state) {
+    test::Componente& c = Autoridade();
+    int nNF = 1;
+    for (auto _ : state) {
+        c.nfe.NotasFiscais().Clear();
+        NotaFiscal& n = c.nfe.NotasFiscais().Add();
+        test::MontarNFCeHomologacao(n.NFe());
+        n.NFe().Ide.nNF = nNF++;
+        if (!c.nfe.Enviar("1", false, true)) state.SkipWithError("não autorizada");
+    }
+}
+BENCHMARK(BM_EnviarNFCeSincrona)->Unit(benchmark::kMillisecond);
+
+void BM_IdaEVoltaHttps(benchmark::State& state) {
+    test::Componente& c = Autoridade();
+    c.nfe.NotasFiscais().Clear();
+    NotaFiscal& n = c.nfe.NotasFiscais().Add();
+    test::MontarNFCeHomologacao(n.NFe());
+    n.NFe().Ide.nNF = 999999;
+    if (!c.nfe.Enviar("1", false, true)) state.SkipWithError("não autorizada");
+    const TNFeRecepcao& e = c.nfe.WebServices().Enviar();
+    const std::string envelope = e.EnvelopeSoap, url = e.URL, acao = e.SoapAction;
+    for (auto _ : state) {
+        std::string corpo = envelope;
+        benchmark::DoNotOptimize(c.nfe.SSL().Enviar(corpo, url, acao));
+    }
+}
+BENCHMARK(BM_IdaEVoltaHttps)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
