@@ -15,10 +15,38 @@ TMemIniFile::TMemIniFile(std::string fileName) : fileName_(std::move(fileName)) 
     if (ReadWholeFile(fileName_, bytes)) SetText(DecodeText(bytes));
 }
 
+namespace {
+char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
+}  // namespace
+
+size_t TMemIniFile::NameHash::operator()(std::string_view s) const {
+    size_t h = 14695981039346656037ull;
+    for (char c : s) h = (h ^ static_cast<unsigned char>(Upper(c))) * 1099511628211ull;
+    return h;
+}
+
+bool TMemIniFile::NameEqual::operator()(std::string_view a, std::string_view b) const { return SameText(a, b); }
+
+void TMemIniFile::Section::Index() {
+    keys.clear();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].entry) keys.emplace(lines[i].key, i);  // the first of equal keys stays
+}
+
+void TMemIniFile::IndexSections() {
+    index_.clear();
+    for (size_t i = 0; i < sections_.size(); ++i) index_.emplace(sections_[i].name, i);
+}
+
+TMemIniFile::Section& TMemIniFile::AddSection(std::string name) {
+    sections_.push_back({std::move(name), {}, {}});
+    index_.emplace(sections_.back().name, sections_.size() - 1);
+    return sections_.back();
+}
+
 const TMemIniFile::Section* TMemIniFile::Find(std::string_view section) const {
-    for (const Section& s : sections_)
-        if (SameText(s.name, section)) return &s;
-    return nullptr;
+    const auto it = index_.find(section);
+    return it == index_.end() ? nullptr : &sections_[it->second];
 }
 
 TMemIniFile::Section* TMemIniFile::Find(std::string_view section) {
@@ -29,9 +57,13 @@ const TMemIniFile::Line* TMemIniFile::FindLine(std::string_view section, std::st
     const Section* s = Find(section);
     if (!s) return nullptr;
     const std::string key = Trim(ident);
-    for (const Line& l : s->lines)
-        if (l.entry && SameText(l.key, key)) return &l;
-    return nullptr;
+    const auto it = s->keys.find(std::string_view(key));
+    return it == s->keys.end() ? nullptr : &s->lines[it->second];
+}
+
+const std::string* TMemIniFile::FindValue(std::string_view section, std::string_view ident) const {
+    const Line* l = FindLine(section, ident);
+    return l ? &l->value : nullptr;
 }
 
 std::string TMemIniFile::ReadString(std::string_view section, std::string_view ident, const std::string& def) const {
@@ -82,18 +114,14 @@ TDateTime TMemIniFile::ReadDateTime(std::string_view section, std::string_view i
 void TMemIniFile::WriteString(std::string_view section, std::string_view ident, std::string_view value) {
     const std::string key = Trim(ident);
     Section* s = Find(section);
-    if (!s) {
-        sections_.push_back({Trim(section), {}});
-        s = &sections_.back();
-    }
+    if (!s) s = &AddSection(Trim(section));
+    const auto it = s->keys.find(std::string_view(key));
     Line* found = nullptr;
-    for (Line& l : s->lines)
-        if (l.entry && SameText(l.key, key)) {
-            found = &l;
-            break;
-        }
-    if (!found) {
+    if (it != s->keys.end()) {
+        found = &s->lines[it->second];
+    } else {
         s->lines.push_back({true, key, "", ""});
+        s->keys.emplace(key, s->lines.size() - 1);
         found = &s->lines.back();
     }
     found->value = Trim(value);
@@ -145,41 +173,34 @@ std::vector<std::string> TMemIniFile::ReadSectionValues(std::string_view section
 }
 
 void TMemIniFile::EraseSection(std::string_view section) {
-    for (auto it = sections_.begin(); it != sections_.end(); ++it)
-        if (SameText(it->name, section)) {
-            sections_.erase(it);
-            Changed();
-            return;
-        }
+    const auto it = index_.find(section);
+    if (it == index_.end()) return;
+    sections_.erase(sections_.begin() + std::ptrdiff_t(it->second));
+    IndexSections();
+    Changed();
 }
 
 void TMemIniFile::DeleteKey(std::string_view section, std::string_view ident) {
     Section* s = Find(section);
     if (!s) return;
-    const std::string key = Trim(ident);
-    for (auto it = s->lines.begin(); it != s->lines.end(); ++it)
-        if (it->entry && SameText(it->key, key)) {
-            s->lines.erase(it);
-            Changed();
-            return;
-        }
+    const auto it = s->keys.find(std::string_view(Trim(ident)));
+    if (it == s->keys.end()) return;
+    s->lines.erase(s->lines.begin() + std::ptrdiff_t(it->second));
+    s->Index();
+    Changed();
 }
 
 void TMemIniFile::SetStrings(const std::vector<std::string>& lines) {
     head_.clear();
     sections_.clear();
+    index_.clear();
     std::vector<Line>* target = &head_;
     for (const std::string& raw : lines) {
         const std::string s = Trim(raw);
         if (s.empty()) continue;
         if (s.front() == '[' && s.back() == ']' && s.size() >= 2) {
-            const std::string name = Trim(std::string_view(s).substr(1, s.size() - 2));
-            Section* existing = Find(name);
-            if (!existing) {
-                sections_.push_back({name, {}});
-                existing = &sections_.back();
-            }
-            target = &existing->lines;
+            // A second header of a name opens a section of its own that lookups never reach.
+            target = &AddSection(Trim(std::string_view(s).substr(1, s.size() - 2))).lines;
             continue;
         }
         const auto eq = s.find('=');
@@ -188,6 +209,7 @@ void TMemIniFile::SetStrings(const std::vector<std::string>& lines) {
         else
             target->push_back({false, "", "", s});
     }
+    for (Section& s : sections_) s.Index();
 }
 
 void TMemIniFile::SetText(std::string_view text) {
@@ -225,6 +247,7 @@ std::string TMemIniFile::GetText() const {
 void TMemIniFile::Clear() {
     head_.clear();
     sections_.clear();
+    index_.clear();
     Changed();
 }
 

@@ -1,11 +1,16 @@
 #pragma once
 // INI files with the platform's semantics: sections and keys compared without regard to case,
 // keys and values trimmed, readers with defaults, comment lines (";") kept where they stand.
+// Sections and keys keep the order of their first writing. When a section header occurs twice,
+// the first one counts: the lines under the second are kept for writing but never read.
+// Lookups go through an index, so a text of thousands of sections reads in linear time.
 // TMemIniFile works in memory and writes at UpdateFile; TIniFile writes every change at once.
 // Files are read through DecodeText (UTF-8, else CP1252) and written UTF-8, atomically.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/DateTime.h"
@@ -37,6 +42,9 @@ public:
 
     bool SectionExists(std::string_view section) const;
     bool ValueExists(std::string_view section, std::string_view ident) const;
+    // The value of the key, or null when the section or the key is absent (valid until the
+    // next change).
+    const std::string* FindValue(std::string_view section, std::string_view ident) const;
     std::vector<std::string> ReadSection(std::string_view section) const;        // the keys
     std::vector<std::string> ReadSections() const;                               // the section names
     std::vector<std::string> ReadSectionValues(std::string_view section) const;  // "key=value"
@@ -57,6 +65,17 @@ protected:
     virtual void Changed() {}
 
 private:
+    // Names compared and hashed without regard to (ASCII) case.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const;
+    };
+    struct NameEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    using NameIndex = std::unordered_map<std::string, size_t, NameHash, NameEqual>;
+
     struct Line {
         bool entry = false;
         std::string key, value;  // entry lines
@@ -65,15 +84,20 @@ private:
     struct Section {
         std::string name;
         std::vector<Line> lines;
+        NameIndex keys;  // key -> its first entry line
+        void Index();
     };
     const Section* Find(std::string_view section) const;
     Section* Find(std::string_view section);
     const Line* FindLine(std::string_view section, std::string_view ident) const;
+    Section& AddSection(std::string name);
+    void IndexSections();
 
     std::string fileName_;
     int fileMode_ = -1;
     std::vector<Line> head_;  // lines before the first section
     std::vector<Section> sections_;
+    NameIndex index_;  // section name -> its first header
 };
 
 // The same, writing the file after every change.
