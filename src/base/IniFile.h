@@ -8,6 +8,7 @@
 // Files are read through DecodeText (UTF-8, else CP1252) and written UTF-8, atomically.
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,6 +46,8 @@ public:
     // The value of the key, or null when the section or the key is absent (valid until the
     // next change).
     const std::string* FindValue(std::string_view section, std::string_view ident) const;
+    // The value of the first of `idents` that the section holds, or null.
+    const std::string* FindValue(std::string_view section, std::span<const std::string_view> idents) const;
     std::vector<std::string> ReadSection(std::string_view section) const;        // the keys
     std::vector<std::string> ReadSections() const;                               // the section names
     std::vector<std::string> ReadSectionValues(std::string_view section) const;  // "key=value"
@@ -84,13 +87,18 @@ private:
     struct Section {
         std::string name;
         std::vector<Line> lines;
-        NameIndex keys;  // key -> its first entry line
+        std::vector<size_t> hashes;  // NameHash of each line's key (0 for other lines)
+        NameIndex keys;              // key -> its first entry line, for sections of many lines
+        static constexpr size_t kIndexar = 128;
         void Index();
+        size_t Posicao(std::string_view key) const;  // the first entry line of the key, or npos
+        void Acrescentar(std::string_view key, std::string_view value);
     };
     const Section* Find(std::string_view section) const;
     Section* Find(std::string_view section);
     const Line* FindLine(std::string_view section, std::string_view ident) const;
     Section& AddSection(std::string name);
+    void LerLinha(std::string_view raw, std::vector<Line>*& target);  // one line of SetText/SetStrings
     void IndexSections();
 
     std::string fileName_;
@@ -98,6 +106,7 @@ private:
     std::vector<Line> head_;  // lines before the first section
     std::vector<Section> sections_;
     NameIndex index_;  // section name -> its first header
+    size_t ultima_ = std::string_view::npos;  // the section a change found last
 };
 
 // The same, writing the file after every change.

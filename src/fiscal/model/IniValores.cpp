@@ -37,9 +37,7 @@ std::optional<std::string> TIniValores::Valor(std::string_view secao, Chaves cha
 }
 
 const std::string* TIniValores::Primeiro(std::string_view secao, std::span<const std::string_view> chaves) const {
-    for (std::string_view chave : chaves)
-        if (const std::string* v = FIni.FindValue(secao, chave)) return v;
-    return nullptr;
+    return FIni.FindValue(secao, chaves);
 }
 
 bool TIniValores::Preenchido(std::string_view secao, std::span<const std::string_view> chaves, bool fimAusente) const {
@@ -152,10 +150,11 @@ int ValorHexa(char c) {
 }
 
 std::string DecodificarEscapes(std::string_view texto) {
+    if (texto.find("\\x") == std::string_view::npos) return std::string(texto);
     std::string r;
     r.reserve(texto.size());
     for (size_t i = 0; i < texto.size(); ++i) {
-        if (texto[i] == '\\' && i + 3 < texto.size() && (texto[i + 1] == 'x' || texto[i + 1] == 'X')) {
+        if (texto[i] == '\\' && i + 3 < texto.size() && texto[i + 1] == 'x') {
             const int a = ValorHexa(texto[i + 2]), b = ValorHexa(texto[i + 3]);
             if (a >= 0 && b >= 0) {
                 r += CodePointToUtf8(char32_t(a * 16 + b));

@@ -405,9 +405,14 @@ std::string GerarIniNFe(const TNFe& nfe, const TContextoIniNFe& contexto) {
     EscreverProtocolo(ini, nfe, ctx);
 
     // One line per section header and key, CR LF after each: no blank line.
+    const std::string lf = ini.GetText();
     std::string texto;
-    for (const std::string& linha : ini.GetStrings())
-        if (!linha.empty()) texto += linha + "\r\n";
+    texto.reserve(lf.size() + lf.size() / 8);
+    for (size_t p = 0; p < lf.size();) {
+        const size_t fim = lf.find('\n', p);
+        if (fim > p) texto.append(lf, p, fim - p).append("\r\n");
+        p = fim + 1;
+    }
     return texto;
 }
 

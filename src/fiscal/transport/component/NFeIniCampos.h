@@ -183,7 +183,7 @@ void LerCampo(const TIniValores& v, std::string_view secao, T& o, const Campo<T>
             double& campo = std::get<2>(c.Ref)(o);
             const std::string* valor = v.Primeiro(secao, chaves);
             double n = 0;
-            const bool vazio = !valor || Trim(*valor).empty();
+            const bool vazio = !valor || valor->empty();  // the store keeps values trimmed
             if (!vazio && IniTryNumero(*valor, n)) {
                 campo = c.Tipo == Formato::Numero ? RoundHalfEven(n, 4) : n;
             } else if (!vazio && (c.Regras & kIlegivelZero)) {
