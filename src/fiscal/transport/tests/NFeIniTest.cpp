@@ -200,6 +200,12 @@ const CasoLeitura kCasos[] = {
          EXPECT_DOUBLE_EQ(n.Total.ICMSTot.vBC, 0);
          EXPECT_DOUBLE_EQ(n.Total.ICMSTot.vICMS, 0);
      }},
+    {"InteirosHexadecimaisEAliasSeguinte", "[Identificacao]\nnNF=0x1F\ncNF=abc\nCodigo=5\nSerie=x\n",
+     [](const TNFe& n) {
+         EXPECT_EQ(n.Ide.nNF, 31);
+         EXPECT_EQ(n.Ide.cNF, 5);    // an integer that does not read falls through to the next key
+         EXPECT_EQ(n.Ide.serie, 1);  // and then to the default
+     }},
     {"VersaoComVirgula", "[infNFe]\nVersao=4,00\n", [](const TNFe& n) { EXPECT_DOUBLE_EQ(n.infNFe.Versao, 4.0); }},
     {"VersaoIlegivelEZero", "[infNFe]\nVersao=x\n", [](const TNFe& n) { EXPECT_DOUBLE_EQ(n.infNFe.Versao, 0); }},
     {"VersaoAusenteDasConfiguracoes", "[Emitente]\nUF=SP\n",
