@@ -96,6 +96,10 @@ struct Campo {
         }                                                                                        \
     }
 
+// A number and a text under their own names, with no alias.
+#define NFEINI_NUM(chave, campo) {chave, {}, Formato::Numero, NFEINI_REF(campo)}
+#define NFEINI_TXT(chave, campo) {chave, {}, Formato::Texto, NFEINI_REF(campo)}
+
 // ---- Numbers of the sections -------------------------------------------------------------------
 
 // The zero-padded number of an element.

@@ -9,8 +9,6 @@ namespace {
 
 using TDet = TDetCollectionItem;
 
-// A number under its own name, with no alias.
-#define NFEINI_NUM(chave, campo) {chave, {}, Formato::Numero, NFEINI_REF(campo)}
 
 // ---- Produto ------------------------------------------------------------------------------------
 

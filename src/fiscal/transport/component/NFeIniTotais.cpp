@@ -7,8 +7,6 @@ namespace vantre::nfeini {
 
 namespace {
 
-#define NFEINI_NUM(chave, campo) {chave, {}, Formato::Numero, NFEINI_REF(campo)}
-#define NFEINI_TXT(chave, campo) {chave, {}, Formato::Texto, NFEINI_REF(campo)}
 
 // ---- Totals -------------------------------------------------------------------------------------
 
