@@ -92,7 +92,7 @@ void Busca(benchmark::State& state, FiltroDevolucao filtro, const char* termo) {
 }
 void BM_BuscaDevolucaoMes(benchmark::State& state) { Busca(state, FiltroDevolucao::Cliente, ""); }
 void BM_BuscaDevolucaoCliente(benchmark::State& state) { Busca(state, FiltroDevolucao::Cliente, "cliente 12"); }
-void BM_BuscaDevolucaoNumero(benchmark::State& state) { Busca(state, FiltroDevolucao::NumeroVenda, "5000"); }
+void BM_BuscaDevolucaoNumero(benchmark::State& state) { Busca(state, FiltroDevolucao::NumeroVenda, "5001"); }
 BENCHMARK(BM_BuscaDevolucaoMes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuscaDevolucaoCliente)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuscaDevolucaoNumero)->Unit(benchmark::kMillisecond);

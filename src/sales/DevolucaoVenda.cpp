@@ -18,27 +18,34 @@ namespace vantre {
 
 namespace {
 
-// What is still returnable of each line of a sale (`v`): its quantity less every return of it, to
-// three decimals, the precision the screens show.
-const char* const kDisponivel =
-    " round(cast(i.ite_002 - coalesce((select sum(d.quantidade) from devolucaoitem d where d.id_empresa = i.emp_001"
-    " and d.id_venda = i.ven_001 and d.id_vendaitem = i.ite_001), 0) as numeric), 3) ";
+// The lines of a sale that may be returned (status other than 0, 2 and 3) with what is still
+// returnable of each, `disponivel`: its quantity less every return of it, to three decimals, the
+// precision the screens show. `emp` and `venda` are SQL of ours: an outer query's columns or
+// parameters. The sale's returns are read once, by sale.
+std::string SqlLinhasDisponiveis(const std::string& emp, const std::string& venda) {
+    return "(select i.ite_001, i.mat_001, i.ite_002, i.ite_005,"
+           " round(cast(i.ite_002 - coalesce(d.quantidade, 0) as numeric), 3) as disponivel"
+           " from vendaitem i left join (select d.id_vendaitem, sum(d.quantidade) as quantidade from devolucaoitem d"
+           " where d.id_empresa = " + emp + " and d.id_venda = " + venda +
+           " group by d.id_vendaitem) d on d.id_vendaitem = i.ite_001"
+           " where i.emp_001 = " + emp + " and i.ven_001 = " + venda + " and i.sit_001 not in (0, 2, 3))";
+}
 
 }  // namespace
 
 void AbreVendasDevolucao(TQuery& q, TDateTime inicio, TDateTime fim, FiltroDevolucao filtro,
                          const std::string& termo) {
+    // The cheap conditions first (the sale's date, status, number or customer), behind a fence, so
+    // that the lines of only the sales they keep are read.
     std::string sql =
-        "select v.ven_001, v.ven_029, v.numero_cupom, v.ven_004, c.cli_002 as nome_cliente, v.ven_009 as valor, " +
+        "select v.emp_001, v.ven_001, v.ven_029, v.numero_cupom, v.ven_004, c.cli_002 as nome_cliente,"
+        " v.ven_009 as valor, " +
         SqlTextoTipoVenda("v.ven_024") +
         " as tipo_venda, u.usu_002 as responsavel"
         " from venda v"
         " left join clientes c on c.cli_001 = v.cli_001 and c.emp_001 = v.emp_001"
         " left join usuarios u on u.usu_001 = v.usu_001_1"
-        " where v.emp_001 = :emp and v.sit_001 = 1 and v.ven_004 >= :data1 and v.ven_004 <= :data2"
-        " and exists (select 1 from vendaitem i where i.emp_001 = v.emp_001 and i.ven_001 = v.ven_001"
-        " and i.sit_001 not in (0, 2, 3) and" +
-        std::string(kDisponivel) + "> 0)";
+        " where v.emp_001 = :emp and v.sit_001 = 1 and v.ven_004 >= :data1 and v.ven_004 <= :data2";
     VariantArray parametros{ProjetoAtual().iEmp, inicio, fim + 1.0};
     const std::string t = Trim(termo);
     if (filtro == FiltroDevolucao::Cliente) {
@@ -57,20 +64,22 @@ void AbreVendasDevolucao(TQuery& q, TDateTime inicio, TDateTime fim, FiltroDevol
             sql += " and false ";
         }
     }
-    AbreSQL(q, sql + " order by v.ven_004 desc, v.ven_001 desc", parametros);
+    AbreSQL(q,
+            "select x.* from (" + sql + " offset 0) x where exists (select 1 from " +
+                SqlLinhasDisponiveis("x.emp_001", "x.ven_001") +
+                " l where l.disponivel > 0) order by x.ven_004 desc, x.ven_001 desc",
+            parametros);
 }
 
 void AbreItensDevolucao(TQuery& q, int id_venda) {
     AbreSQL(q,
-            "select x.*, round(cast(x.ite_002 as numeric), 3) - x.quantidade_disponivel as quantidade_dev_anterior"
-            " from (select i.ite_001, m.mat_003 as descricao, i.ite_002, i.ite_005, i.mat_001, m.id_setor,"
-            " m.utiliza_combo, v.cli_001," +
-                std::string(kDisponivel) +
-                "as quantidade_disponivel"
-                " from vendaitem i join venda v on v.emp_001 = i.emp_001 and v.ven_001 = i.ven_001"
-                " join materiais m on m.mat_001 = i.mat_001 and m.emp_001 = i.emp_001"
-                " where i.emp_001 = :emp and i.ven_001 = :venda and i.sit_001 not in (0, 2, 3)) x"
-                " where x.quantidade_disponivel > 0 order by x.ite_001",
+            "select l.ite_001, m.mat_003 as descricao, l.ite_002, l.ite_005, l.mat_001, m.id_setor, m.utiliza_combo,"
+            " v.cli_001, l.disponivel as quantidade_disponivel,"
+            " round(cast(l.ite_002 as numeric), 3) - l.disponivel as quantidade_dev_anterior from " +
+                SqlLinhasDisponiveis(":emp", ":venda") +
+                " l join venda v on v.emp_001 = :emp and v.ven_001 = :venda"
+                " join materiais m on m.mat_001 = l.mat_001 and m.emp_001 = :emp"
+                " where l.disponivel > 0 order by l.ite_001",
             {ProjetoAtual().iEmp, id_venda});
 }
 
@@ -113,10 +122,7 @@ bool GravaDevolucao(const DadosDevolucao& d) {
         AbreSQL(q, "select ite_001 from vendaitem where emp_001=:emp and ven_001=:venda order by ite_001 for update",
                 {emp, d.id_venda});
         std::map<int, double> disponivel;
-        AbreSQL(q,
-                "select i.ite_001," + std::string(kDisponivel) +
-                    "as disponivel from vendaitem i where i.emp_001=:emp and i.ven_001=:venda"
-                    " and i.sit_001 not in (0, 2, 3)",
+        AbreSQL(q, "select l.ite_001, l.disponivel from " + SqlLinhasDisponiveis(":emp", ":venda") + " l",
                 {emp, d.id_venda});
         for (q.First(); !q.Eof(); q.Next())
             disponivel[q.FieldByName("ite_001").AsInteger()] = q.FieldByName("disponivel").AsFloat();

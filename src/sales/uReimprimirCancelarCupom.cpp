@@ -38,8 +38,8 @@ namespace {
 const TTipoVenda kTiposFiltro[] = {TTipoVenda::tvMesa, TTipoVenda::tvDelivery, TTipoVenda::tvBalcao,
                                    TTipoVenda::tvComanda, TTipoVenda::tvPDV};
 
-// The closings of the range are found by company and time (encerravenda_emissao_idx); each sale's
-// cash movements by sale, one row per status of their shifts.
+// The closings of the range are found by company and time (encerravenda_emissao_idx), each sale's
+// cash movements by sale; the distinct rows are one per status of the shifts they went into.
 std::string SqlVendas() {
     return "select distinct v.ven_001 as id_venda, v.emp_001 as id_empresa,"
            " cast(e.enc_002 as date) as data_emissao, cast(e.enc_002 as time(0)) as hora_emissao,"
@@ -52,9 +52,8 @@ std::string SqlVendas() {
            "  when 'C' then 'COMANDA ' || coalesce(cast(v.ven_026 as varchar), '') else '' end as descricao_mesa_comanda"
            " from encerravenda e"
            " join venda v on v.emp_001 = e.emp_001 and v.ven_001 = e.ven_001"
-           " cross join lateral (select distinct c.id_situacao from caixaitem ci"
-           "  join caixa c on c.id_empresa = ci.id_empresa and c.id_caixa = ci.id_caixa"
-           "  where ci.id_empresa = v.emp_001 and ci.id_venda = v.ven_001) cx"
+           " join caixaitem ci on ci.id_empresa = v.emp_001 and ci.id_venda = v.ven_001"
+           " join caixa cx on cx.id_empresa = ci.id_empresa and cx.id_caixa = ci.id_caixa"
            " left join clientes cl on cl.cli_001 = v.cli_001 and cl.emp_001 = v.emp_001"
            " left join mesa m on m.mes_001 = v.ven_025 and m.emp_001 = v.emp_001"
            " where e.emp_001 = :id_empresa and e.enc_002 >= :data1 and e.enc_002 <= :data2 and v.ven_004 is not null";
@@ -78,7 +77,7 @@ void AbreVendasReimpressao(TQuery& q, const FiltroVendasReimpressao& f, int id_e
     std::string sql = SqlVendas();
     VariantArray parametros{id_empresa, f.data_inicial, f.data_final + 1.0};
     bool nada = f.data_final < f.data_inicial;
-    if (f.modo_cancelamento) sql += " and coalesce(v.tipofiscal, '') = '' ";
+    if (f.modo_cancelamento) sql += " and (v.tipofiscal is null or v.tipofiscal = '') ";
     if (f.situacao == 1) sql += " and v.sit_001 = 1 ";
     if (f.situacao == 2) sql += " and v.sit_001 = 2 ";
     if (f.tipo > 0 && f.tipo <= int(std::size(kTiposFiltro)))
