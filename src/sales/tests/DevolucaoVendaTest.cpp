@@ -15,9 +15,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <memory>
 
@@ -407,35 +404,10 @@ TEST_F(Devolucao, TheLastUnitComesBackOnceWhateverTheTiming) {
     d.id_venda = outra;
     d.valor_devolucao = 3.33;
     d.itens = {{1, 1, kXBurguer, 1, false}};
-    std::vector<pid_t> filhos;
-    for (int e = 0; e < 2; ++e) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            int codigo = 0;
-            try {
-                TConexao propria;
-                ConectaTeste(propria);
-                DefineConexaoPadrao(&propria);
-                const bool ok = GravaDevolucao(d);
-                AcrescentaLinha(pasta.File("estacao" + std::to_string(e) + ".txt"), ok ? "1" : "0 " + dialogs.LastMessage());
-            } catch (const std::exception& ex) {
-                AcrescentaLinha(pasta.File("estacao" + std::to_string(e) + ".txt"), std::string("erro ") + ex.what());
-                codigo = 1;
-            }
-            _exit(codigo);
-        }
-        filhos.push_back(pid);
-    }
-    std::vector<std::string> resultados;
-    for (size_t e = 0; e < filhos.size(); ++e) {
-        int status = 0;
-        waitpid(filhos[e], &status, 0);
-        const auto linhas = LinhasArquivo(pasta.File("estacao" + std::to_string(e) + ".txt"));
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0 && !linhas.empty())
-            << (linhas.empty() ? "sem resultado" : linhas.front());
-        resultados.push_back(linhas.front());
-    }
-    std::sort(resultados.begin(), resultados.end());
+    const auto resultados = DuasEstacoes([&] {
+        const bool ok = GravaDevolucao(d);
+        return ok ? std::string("1") : "0 " + dialogs.LastMessage();
+    });
     EXPECT_EQ(resultados, (std::vector<std::string>{
                               "0 Não é possível fazer a devolução do item 1 pois a quantidade informada (1,000) é maior "
                               "que a disponível para devolução (0,000)",

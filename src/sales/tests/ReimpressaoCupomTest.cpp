@@ -13,9 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -549,43 +546,17 @@ TEST_F(ReimpressaoCupom, AnInstalmentPaidWhileTheCardManagerIsOpenRefusesTheCanc
 
 TEST_F(ReimpressaoCupom, TwoWorkstationsCancellingOneSaleAtOnceReverseItOnce) {
     const int id = VendaCompleta();
-    std::vector<pid_t> filhos;
-    for (int e = 0; e < 2; ++e) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            int codigo = 0;
-            try {
-                TConexao propria;
-                ConectaTeste(propria);
-                DefineConexaoPadrao(&propria);
-                CartaoRoteiro cartao{pasta.File("cartao.txt")};
-                cartao.cancela = {"A1"};
-                // The operator takes a moment at the manager.
-                cartao.durante = [] { std::this_thread::sleep_for(std::chrono::milliseconds(150)); };
-                DefinePagamentoCartao(&cartao);
-                const bool ok = CancelaVenda(id, 2, "corrida", true, true, true, nullptr, "sit_001 = 1",
-                                             [id] { return RecusaCancelamento(SituacaoCancelamentoAtual(id)); });
-                DefinePagamentoCartao(nullptr);
-                AcrescentaLinha(pasta.File("estacao" + std::to_string(e) + ".txt"),
-                                std::string(ok ? "1 " : "0 ") + dialogs.LastMessage());
-            } catch (const std::exception& ex) {
-                AcrescentaLinha(pasta.File("estacao" + std::to_string(e) + ".txt"), std::string("erro ") + ex.what());
-                codigo = 1;
-            }
-            _exit(codigo);
-        }
-        filhos.push_back(pid);
-    }
-    std::vector<std::string> resultados;
-    for (size_t e = 0; e < filhos.size(); ++e) {
-        int status = 0;
-        waitpid(filhos[e], &status, 0);
-        const auto linhas = LinhasArquivo(pasta.File("estacao" + std::to_string(e) + ".txt"));
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0 && !linhas.empty())
-            << (linhas.empty() ? "sem resultado" : linhas.front());
-        resultados.push_back(linhas.front());
-    }
-    std::sort(resultados.begin(), resultados.end());
+    const auto resultados = DuasEstacoes([&] {
+        CartaoRoteiro cartao{pasta.File("cartao.txt")};
+        cartao.cancela = {"A1"};
+        // The operator takes a moment at the manager.
+        cartao.durante = [] { std::this_thread::sleep_for(std::chrono::milliseconds(150)); };
+        DefinePagamentoCartao(&cartao);
+        const bool ok = CancelaVenda(id, 2, "corrida", true, true, true, nullptr, "sit_001 = 1",
+                                     [id] { return RecusaCancelamento(SituacaoCancelamentoAtual(id)); });
+        DefinePagamentoCartao(nullptr);
+        return std::string(ok ? "1 " : "0 ") + dialogs.LastMessage();
+    });
     EXPECT_EQ(resultados, (std::vector<std::string>{"0 Esta venda já foi cancelada!", "1 Venda cancelada com sucesso!"}));
     EXPECT_EQ(LinhasArquivo(pasta.File("cartao.txt")),
               (std::vector<std::string>{"CANCELA " + std::to_string(id) + " 1"}));

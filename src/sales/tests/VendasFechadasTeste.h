@@ -1,9 +1,14 @@
 #pragma once
 // The snack bar with closed sales written as a closing leaves them (the sale with its line, its
-// closing and payment line, its cash movements), a recipe for X-BURGUER, and a snapshot of every
-// table of the database, for the reprint, cancellation and returns tests.
+// closing and payment line, its cash movements), a recipe for X-BURGUER, a snapshot of every table
+// of the database, and workstations racing each other, for the reprint, cancellation and returns
+// tests.
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,6 +84,41 @@ protected:
                 VariantArray{caixa, m.emp, m.total / double(m.caixas.size()), id, enc, m.fechamento, m.fechamento, m.emp,
                              caixa});
         return id;
+    }
+
+    // Runs `estacao` at the same moment in two processes, each a workstation with a connection of
+    // its own; the lines they returned, sorted (a process that failed fails the test).
+    std::vector<std::string> DuasEstacoes(const std::function<std::string()>& estacao) {
+        std::vector<pid_t> filhos;
+        for (int e = 0; e < 2; ++e) {
+            const std::string arquivo = pasta.File("estacao" + std::to_string(e) + ".txt");
+            const pid_t pid = fork();
+            if (pid == 0) {
+                int codigo = 0;
+                try {
+                    TConexao propria;
+                    ConectaTeste(propria);
+                    DefineConexaoPadrao(&propria);
+                    AcrescentaLinha(arquivo, estacao());
+                } catch (const std::exception& ex) {
+                    AcrescentaLinha(arquivo, std::string("erro ") + ex.what());
+                    codigo = 1;
+                }
+                _exit(codigo);
+            }
+            filhos.push_back(pid);
+        }
+        std::vector<std::string> resultados;
+        for (size_t e = 0; e < filhos.size(); ++e) {
+            int status = 0;
+            waitpid(filhos[e], &status, 0);
+            const auto linhas = LinhasArquivo(pasta.File("estacao" + std::to_string(e) + ".txt"));
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0 && !linhas.empty())
+                << (linhas.empty() ? "sem resultado" : linhas.front());
+            if (!linhas.empty()) resultados.push_back(linhas.front());
+        }
+        std::sort(resultados.begin(), resultados.end());
+        return resultados;
     }
 
     // Every table of the database, each as a digest of its rows: equal snapshots, nothing written.
