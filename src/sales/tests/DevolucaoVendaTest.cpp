@@ -4,18 +4,14 @@
 // take it back at once. The item screen under the real window is saved as an artefact
 // (artifacts/sales/devolucao_itens.png under the build folder).
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <cstdlib>
 #include <memory>
 
 #include "VendasFechadasTeste.h"
@@ -28,7 +24,6 @@
 #include "shell/forms/Telas.h"
 #include "ui/DataGrid.h"
 #include "ui/Edits.h"
-#include "ui/tests/UiTestSupport.h"
 
 using namespace vantre;
 using namespace vantre::test;
@@ -424,16 +419,7 @@ TEST_F(Devolucao, TheItemScreenUnderTheRealWindowIsSavedAsAnArtefact) {
     ASSERT_NE(t, nullptr);
     Devolve(*t, 1, 2);
     Devolve(*t, 2, 1);
-    ASSERT_TRUE(ShowActive(*t));
-    QApplication::processEvents();
-    EXPECT_LE(t->width(), 1366);
-    EXPECT_LE(t->height(), 768);
-    const QImage shot = t->grab().toImage();
-    ASSERT_FALSE(shot.isNull());
-    const char* binario = std::getenv("VANTRE_BINARY_DIR");
-    const QString pastaArtefatos = QString::fromUtf8(binario ? binario : ".") + "/artifacts/sales";
-    ASSERT_TRUE(QDir().mkpath(pastaArtefatos));
-    ASSERT_TRUE(shot.save(pastaArtefatos + "/devolucao_itens.png", "PNG"));
+    SalvaArtefato(*t, "devolucao_itens");
 }
 
 }  // namespace

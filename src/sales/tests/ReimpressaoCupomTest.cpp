@@ -4,17 +4,13 @@
 // sale is reversed exactly once, also when two workstations cancel it at once. The list under the
 // real window is saved as an artefact (artifacts/sales/reimpressao_cupom.png under the build folder).
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDir>
-#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 #include "VendasFechadasTeste.h"
@@ -27,7 +23,6 @@
 #include "shell/venda/uEstoque.h"
 #include "shell/venda/uMovimentos.h"
 #include "ui/DataGrid.h"
-#include "ui/tests/UiTestSupport.h"
 
 using namespace vantre;
 using namespace vantre::test;
@@ -567,16 +562,7 @@ TEST_F(ReimpressaoCupom, TheListUnderTheRealWindowIsSavedAsAnArtefact) {
     SemeiaMes();
     TfrmReimpressaoCupom t(nullptr, "I");
     Filtra(t, 1, 31);
-    ASSERT_TRUE(ShowActive(t));
-    QApplication::processEvents();
-    EXPECT_LE(t.width(), 1366);
-    EXPECT_LE(t.height(), 768);
-    const QImage shot = t.grab().toImage();
-    ASSERT_FALSE(shot.isNull());
-    const char* binario = std::getenv("VANTRE_BINARY_DIR");
-    const QString pastaArtefatos = QString::fromUtf8(binario ? binario : ".") + "/artifacts/sales";
-    ASSERT_TRUE(QDir().mkpath(pastaArtefatos));
-    ASSERT_TRUE(shot.save(pastaArtefatos + "/reimpressao_cupom.png", "PNG"));
+    SalvaArtefato(t, "reimpressao_cupom");
 }
 
 }  // namespace

@@ -4,10 +4,15 @@
 // of the database, and workstations racing each other, for the reprint, cancellation and returns
 // tests.
 
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QWidget>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +21,7 @@
 #include "base/DateTime.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/Query.h"
+#include "ui/tests/UiTestSupport.h"
 
 namespace vantre::test {
 
@@ -84,6 +90,21 @@ protected:
                 VariantArray{caixa, m.emp, m.total / double(m.caixas.size()), id, enc, m.fechamento, m.fechamento, m.emp,
                              caixa});
         return id;
+    }
+
+    // Shows the screen under the real window (offscreen), checks that it fits 1366 x 768 and saves it
+    // as artifacts/sales/<nome>.png under the build folder.
+    static void SalvaArtefato(QWidget& tela, const char* nome) {
+        ASSERT_TRUE(ShowActive(tela));
+        QApplication::processEvents();
+        EXPECT_LE(tela.width(), 1366);
+        EXPECT_LE(tela.height(), 768);
+        const QImage foto = tela.grab().toImage();
+        ASSERT_FALSE(foto.isNull());
+        const char* binario = std::getenv("VANTRE_BINARY_DIR");
+        const QString pasta_artefatos = QString::fromUtf8(binario ? binario : ".") + "/artifacts/sales";
+        ASSERT_TRUE(QDir().mkpath(pasta_artefatos));
+        ASSERT_TRUE(foto.save(pasta_artefatos + "/" + nome + ".png", "PNG"));
     }
 
     // Runs `estacao` at the same moment in two processes, each a workstation with a connection of
