@@ -17,6 +17,7 @@
 #include "sales/uControleDevolucaoDevolucaoItens.h"
 #include "shell/access/uPermissoes.h"
 #include "shell/forms/Telas.h"
+#include "ui/DAZaEnterTab.h"
 #include "ui/DataGrid.h"
 #include "ui/EventBoundary.h"
 
@@ -79,6 +80,7 @@ TfrmControleDevolucaoConsultaVenda::TfrmControleDevolucaoConsultaVenda(QWidget* 
     btConfirma = AdicionaBotao("btConfirma", "Confirma");
 
     connect(btFiltrar, &QPushButton::clicked, this, [this] { RunGuarded([this] { btFiltrarClick(); }); });
+    DAZaEnterTab1->SetIgnored({"edBusca"});  // Enter in the term searches
     connect(edBusca, &QLineEdit::returnPressed, this, [this] { RunGuarded([this] { btFiltrarClick(); }); });
     connect(btConfirma, &QPushButton::clicked, this, [this] { RunGuarded([this] { btConfirmaClick(); }); });
     connect(cxGrid1, &QAbstractItemView::doubleClicked, this, [this] { RunGuarded([this] { btConfirmaClick(); }); });

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <memory>
 
@@ -222,9 +223,13 @@ TEST_F(Devolucao, TheSearchListsTheClosedSalesWithSomethingLeftToReturn) {
         t.btFiltrarClick();
         EXPECT_EQ(Ids(t.qrVendas), k.ids);
     }
+    // Enter in the term searches too.
     t.cbFiltro->setCurrentIndex(0);
     t.edBusca->clear();
-    t.btFiltrarClick();
+    t.show();
+    t.edBusca->setFocus();
+    QTest::keyClick(t.edBusca, Qt::Key_Return);
+    EXPECT_EQ(Ids(t.qrVendas), h + "," + p + "," + c + "," + v);
     EXPECT_EQ(t.cxGrid1->Model().DisplayText(3, 2), "03/12/2026 12:00");
     EXPECT_EQ(t.cxGrid1->Model().DisplayText(3, 3), "MARIA DA SILVA");
     EXPECT_EQ(t.cxGrid1->Model().DisplayText(3, 5), "Balcão");
