@@ -5,6 +5,8 @@
 
 #include <QApplication>
 
+#include "catalog/TelasCatalog.h"
+#include "finance/TelasFinance.h"
 #include "sales/TelasSales.h"
 #include "service/TelasService.h"
 #include "shell/menu/uMenu.h"
@@ -18,6 +20,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName("Vantre");
     InstallQtDialogs();
     RegistraTelasShell();
+    RegistraTelasCatalog();
+    RegistraTelasFinance();
     RegistraTelasSales();
     RegistraTelasService();
 
