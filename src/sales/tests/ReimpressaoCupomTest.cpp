@@ -472,9 +472,14 @@ TEST_F(ReimpressaoCupom, EveryCancellationRefusalLeavesTheDatabaseAsItWas) {
         dialogs.Clear();
         t.btCancelarVenda->click();
         EXPECT_EQ(Tabelas(), antes);
-        if (c.mensagem) EXPECT_EQ(dialogs.LastMessage(), c.mensagem);
-        else EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{});
-        if (std::string(c.venda.tipo) == "C") EXPECT_EQ(direito, "b_cancelamento_mesa");
+        if (c.mensagem) {
+            EXPECT_EQ(dialogs.LastMessage(), c.mensagem);
+        } else {
+            EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{});
+        }
+        if (std::string(c.venda.tipo) == "C") {
+            EXPECT_EQ(direito, "b_cancelamento_mesa");
+        }
     }
 }
 
