@@ -64,11 +64,13 @@ void AbreVendasDevolucao(TQuery& q, TDateTime inicio, TDateTime fim, FiltroDevol
             sql += " and false ";
         }
     }
-    AbreSQL(q,
-            "select x.* from (" + sql + " offset 0) x where exists (select 1 from " +
-                SqlLinhasDisponiveis("x.emp_001", "x.ven_001") +
-                " l where l.disponivel > 0) order by x.ven_004 desc, x.ven_001 desc",
-            parametros);
+    // Over a month the lines' reads are estimated dear enough for the server's JIT, whose compiling
+    // would cost more than the reads.
+    AbreSQLSemJit(q,
+                  "select x.* from (" + sql + " offset 0) x where exists (select 1 from " +
+                      SqlLinhasDisponiveis("x.emp_001", "x.ven_001") +
+                      " l where l.disponivel > 0) order by x.ven_004 desc, x.ven_001 desc",
+                  parametros);
 }
 
 void AbreItensDevolucao(TQuery& q, int id_venda) {
