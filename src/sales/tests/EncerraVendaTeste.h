@@ -2,10 +2,15 @@
 // The closing tests' parts: a headless closing screen that holds its state and computes it as
 // the closing screen does, scripted stand-ins of the card-payment manager and of the fiscal
 // emission that write what they did into files (so a test sees it across a forked child too) and
-// run a test's step while they work, and a snapshot of every table a closing touches.
+// run a test's step while they work, a snapshot of every table a closing touches, and workstations
+// run at once in processes of their own.
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <fstream>
 #include <map>
@@ -217,6 +222,43 @@ protected:
                                             "from setor_estoque_material");
         return e;
     }
+    // Runs `estacao(e)` for e = 0 .. n - 1 at once, each in a process of its own with a connection of
+    // its own (a workstation); the line each returned, in order (a process that failed or returned
+    // nothing fails the test, its line saying why).
+    std::vector<std::string> Estacoes(int n, const std::function<std::string(int)>& estacao) {
+        std::vector<pid_t> filhos;
+        for (int e = 0; e < n; ++e) {
+            const std::string arquivo = pasta.File("estacao" + std::to_string(e) + ".txt");
+            std::filesystem::remove(arquivo);
+            const pid_t pid = fork();
+            if (pid == 0) {
+                int codigo = 0;
+                try {
+                    TConexao propria;
+                    ConectaTeste(propria);
+                    DefineConexaoPadrao(&propria);
+                    AcrescentaLinha(arquivo, estacao(e));
+                } catch (const std::exception& ex) {
+                    AcrescentaLinha(arquivo, std::string("erro ") + ex.what());
+                    codigo = 1;
+                }
+                // No destructor of the parent's state runs in the child.
+                _exit(codigo);
+            }
+            filhos.push_back(pid);
+        }
+        std::vector<std::string> resultados;
+        for (size_t e = 0; e < filhos.size(); ++e) {
+            int status = 0;
+            waitpid(filhos[e], &status, 0);
+            const auto linhas = LinhasArquivo(pasta.File("estacao" + std::to_string(e) + ".txt"));
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0 && !linhas.empty())
+                << (linhas.empty() ? "sem resultado" : linhas.front());
+            resultados.push_back(linhas.empty() ? std::string("sem resultado") : linhas.front());
+        }
+        return resultados;
+    }
+
     // The snapshot without what a failed closing keeps by design.
     static std::map<std::string, std::string> Sem(std::map<std::string, std::string> e, std::vector<std::string> chaves) {
         for (const auto& k : chaves) e.erase(k);

@@ -8,8 +8,6 @@
 #include <QDir>
 #include <QImage>
 #include <QWidget>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -107,37 +105,9 @@ protected:
         ASSERT_TRUE(foto.save(pasta_artefatos + "/" + nome + ".png", "PNG"));
     }
 
-    // Runs `estacao` at the same moment in two processes, each a workstation with a connection of
-    // its own; the lines they returned, sorted (a process that failed fails the test).
+    // Runs `estacao` at the same moment as two workstations; the lines they returned, sorted.
     std::vector<std::string> DuasEstacoes(const std::function<std::string()>& estacao) {
-        std::vector<pid_t> filhos;
-        for (int e = 0; e < 2; ++e) {
-            const std::string arquivo = pasta.File("estacao" + std::to_string(e) + ".txt");
-            const pid_t pid = fork();
-            if (pid == 0) {
-                int codigo = 0;
-                try {
-                    TConexao propria;
-                    ConectaTeste(propria);
-                    DefineConexaoPadrao(&propria);
-                    AcrescentaLinha(arquivo, estacao());
-                } catch (const std::exception& ex) {
-                    AcrescentaLinha(arquivo, std::string("erro ") + ex.what());
-                    codigo = 1;
-                }
-                _exit(codigo);
-            }
-            filhos.push_back(pid);
-        }
-        std::vector<std::string> resultados;
-        for (size_t e = 0; e < filhos.size(); ++e) {
-            int status = 0;
-            waitpid(filhos[e], &status, 0);
-            const auto linhas = LinhasArquivo(pasta.File("estacao" + std::to_string(e) + ".txt"));
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0 && !linhas.empty())
-                << (linhas.empty() ? "sem resultado" : linhas.front());
-            if (!linhas.empty()) resultados.push_back(linhas.front());
-        }
+        auto resultados = Estacoes(2, [&](int) { return estacao(); });
         std::sort(resultados.begin(), resultados.end());
         return resultados;
     }
