@@ -72,21 +72,40 @@ HttpsTestServer::HttpsTestServer(bool trusted, bool requireClientCertificate) {
 
     auto handler = [this](const httplib::Request& req, httplib::Response& res) {
         HttpsAnswer answer;
+        HttpsRequest r;
+        r.Method = req.method;
+        r.Path = req.path;
+        for (const auto& h : req.headers) r.Headers.emplace(h.first, h.second);
+        r.Body = req.body;
+        r.ClientSubject = Subject(req.ssl);
+        HttpsHandler handler;
         {
             std::lock_guard<std::mutex> l(mutex_);
-            HttpsRequest r;
-            r.Method = req.method;
-            r.Path = req.path;
-            for (const auto& h : req.headers) r.Headers.emplace(h.first, h.second);
-            r.Body = req.body;
-            r.ClientSubject = Subject(req.ssl);
-            requests_.push_back(std::move(r));
+            requests_.push_back(r);
             auto it = byPath_.find(req.path);
             answer = it != byPath_.end() ? it->second : default_;
+            handler = handler_;
+        }
+        if (handler) {
+            std::lock_guard<std::mutex> l(handlerMutex_);
+            answer = handler(r);
         }
         if (answer.DelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(answer.DelayMs));
         res.status = answer.Status;
-        res.set_content(answer.Body, answer.ContentType.c_str());
+        if (answer.CutAfter < answer.Body.size()) {
+            auto body = std::make_shared<std::string>(answer.Body);
+            const size_t cut = answer.CutAfter;
+            res.set_content_provider(body->size(), answer.ContentType.c_str(),
+                                     [body, cut](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (offset < cut) {
+                                             sink.write(body->data() + offset, cut - offset);
+                                             return true;
+                                         }
+                                         return false;  // closes the connection short of the length
+                                     });
+        } else {
+            res.set_content(answer.Body, answer.ContentType.c_str());
+        }
     };
     server_->Get(".*", handler);
     server_->Post(".*", handler);
@@ -117,6 +136,11 @@ void HttpsTestServer::Answer(HttpsAnswer answer, const std::string& path) {
         default_ = std::move(answer);
     else
         byPath_[path] = std::move(answer);
+}
+
+void HttpsTestServer::Handle(HttpsHandler handler) {
+    std::lock_guard<std::mutex> l(mutex_);
+    handler_ = std::move(handler);
 }
 
 std::vector<HttpsRequest> HttpsTestServer::Requests() const {

@@ -2,8 +2,12 @@
 // A loopback HTTPS server for the web-service tests: TLS with the test PKI's server certificate
 // (or an untrusted one), a client certificate required and checked against the test CA, every
 // request recorded (method, path, headers, body, the client's subject), canned answers with an
-// HTTP status, a content type and a delay. Binds 127.0.0.1 on a free port.
+// HTTP status, a content type and a delay, or the answer a request handler makes for each request;
+// an answer may be cut part-way (the connection closed after some bytes of a longer body). Binds
+// 127.0.0.1 on a free port.
 
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -31,7 +35,13 @@ struct HttpsAnswer {
     std::string Body;
     std::string ContentType = "application/soap+xml; charset=utf-8";
     int DelayMs = 0;
+    // When below the body's size: the length of the whole body is announced, this many bytes are
+    // sent and the connection is closed.
+    size_t CutAfter = size_t(-1);
 };
+
+// Makes the answer of one request (called on the server's thread, one request at a time).
+using HttpsHandler = std::function<HttpsAnswer(const HttpsRequest&)>;
 
 class HttpsTestServer {
 public:
@@ -48,6 +58,8 @@ public:
 
     // The answer of every later request (one answer per path when `path` is given).
     void Answer(HttpsAnswer answer, const std::string& path = "");
+    // Every later request is answered by `handler` (the canned answers are then not used).
+    void Handle(HttpsHandler handler);
     std::vector<HttpsRequest> Requests() const;
 
 private:
@@ -57,6 +69,8 @@ private:
     mutable std::mutex mutex_;
     HttpsAnswer default_;
     std::map<std::string, HttpsAnswer> byPath_;
+    HttpsHandler handler_;
+    std::mutex handlerMutex_;
     std::vector<HttpsRequest> requests_;
 };
 

@@ -21,6 +21,7 @@ namespace {
 constexpr int kOpcoes = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
 
 constexpr const char* kRecusadoDoctype = "O XML foi recusado: contém declaração DOCTYPE ou ENTITY, que não é aceita.";
+constexpr const char* kRecusadoTamanho = "O XML foi recusado: o arquivo tem mais de 10 MB.";
 
 struct Contexto {
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
@@ -160,7 +161,7 @@ std::string MensagemDoParser(xmlParserCtxtPtr ctxt) {
 }  // namespace
 
 TXmlNormal NormalizarXml(std::string_view texto) {
-    if (texto.size() > kTamanhoMaximoXml) throw ELeitorErro("O XML foi recusado: o arquivo tem mais de 10 MB.");
+    if (texto.size() > kTamanhoMaximoXml) throw ELeitorErro(kRecusadoTamanho);
     IniciarLibXml2();
     Contexto c;
     if (!c.ctxt || !c.ctxt->sax) throw ELeitorErro("O XML não pôde ser lido: memória insuficiente.");
@@ -181,6 +182,51 @@ TXmlNormal NormalizarXml(std::string_view texto) {
     if (n.doctype) throw ELeitorErro(kRecusadoDoctype);
     if (!c.ctxt->wellFormed || n.r.Raiz.Nome.empty() || !n.frame.empty()) throw ELeitorErro(MensagemDoParser(c.ctxt));
     return std::move(n.r);
+}
+
+namespace {
+
+// The tree builder's hook for a document type declaration: marks it and stops before the subset.
+void DoctypeNaArvore(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+    auto ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    *static_cast<bool*>(ctxt->_private) = true;
+    xmlStopParser(ctxt);
+}
+
+}  // namespace
+
+_xmlDoc* LerArvoreXml(std::string_view texto, TFalhaXml& falha) {
+    falha = TFalhaXml{};
+    if (texto.size() > kTamanhoMaximoXml) {
+        falha.Texto = kRecusadoTamanho;
+        return nullptr;
+    }
+    IniciarLibXml2();
+    Contexto c;
+    if (!c.ctxt || !c.ctxt->sax) {
+        falha.Texto = "O XML não pôde ser lido: memória insuficiente.";
+        return nullptr;
+    }
+    bool doctype = false;
+    c.ctxt->sax->internalSubset = DoctypeNaArvore;
+    c.ctxt->_private = &doctype;
+    Documento d;
+    d.doc = xmlCtxtReadMemory(c.ctxt, texto.data(), int(texto.size()), nullptr, "UTF-8", kOpcoes);
+    if (doctype) {
+        falha.Texto = kRecusadoDoctype;
+        return nullptr;
+    }
+    if (!d.doc || !c.ctxt->wellFormed || !xmlDocGetRootElement(d.doc)) {
+        falha.Texto = MensagemDoParser(c.ctxt);
+        if (const xmlError* e = xmlCtxtGetLastError(c.ctxt)) {
+            falha.Codigo = e->code;
+            falha.MensagemParser = e->message ? Trim(e->message) : "";
+        }
+        return nullptr;
+    }
+    xmlDocPtr doc = d.doc;
+    d.doc = nullptr;
+    return doc;
 }
 
 std::string DigestCanonicoSHA1(std::string_view elemento, std::string_view namespacePadrao) {

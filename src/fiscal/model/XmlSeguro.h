@@ -23,6 +23,8 @@
 
 #include "base/Exception.h"
 
+struct _xmlDoc;
+
 namespace vantre {
 
 // The error of the field reader and of the document readers built on it.
@@ -50,6 +52,20 @@ struct TXmlNormal {
 // Parses `texto`, UTF-8 text whatever its declaration says, and writes its normal form.
 // ELeitorErro with a Portuguese text when the text is refused or is not well-formed.
 TXmlNormal NormalizarXml(std::string_view texto);
+
+// Why the parse into a tree refused a text: the Portuguese text of NormalizarXml's refusals, and
+// for a text that is not well-formed the parser's own error code and message (0 and "" when the
+// text was refused by our rules: over 10 MB, a document type declaration).
+struct TFalhaXml {
+    std::string Texto;
+    int Codigo = 0;
+    std::string MensagemParser;
+};
+
+// The same parse into a libxml2 tree, for the DOM layer of the fiscal messages and the signer:
+// the same options and refusals as NormalizarXml (a DOCTYPE stops the parse before its internal
+// subset). The caller owns the document (xmlFreeDoc); none, with `falha` filled, when refused.
+_xmlDoc* LerArvoreXml(std::string_view texto, TFalhaXml& falha);
 
 // The Base64 SHA-1 digest of the Canonical XML 1.0 form (without comments) of `elemento`, the text
 // of one element that inherits `namespacePadrao` as its default namespace (the way the signature

@@ -114,14 +114,8 @@ void TGerador::wGrupo(const std::string& TAG, const std::string& ID, bool Identa
     if (Identar && !fechando) ++Opcoes.FNivelIdentacao;
 }
 
-void TGerador::wCampo(TpcnTipoCampo Tipo, const std::string& ID, const std::string& TAG, int min, int max,
-                      int ocorrencias, const Variant& valor, const std::string& Descricao, bool ParseTextoXML,
-                      const std::string& Atributo) {
-    if (ocorrencias < 0) return;
-    const std::string id = Trim(ID);
-    const std::string atributo = Trim(Atributo);
-    const std::string nome = Prefixo + Trim(TAG);
-
+std::string FormatarValorCampo(TpcnTipoCampo Tipo, int& min, int& max, int ocorrencias, const Variant& valor,
+                               bool SuprimirDecimais, char DecimalChar, bool& vazio, bool& invalido) {
     auto comoTexto = [&]() -> std::string {
         try {
             return valor.AsString();
@@ -138,7 +132,8 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, const std::string& ID, const std::stri
     };
 
     std::string conteudo;
-    bool vazio = false;
+    vazio = false;
+    invalido = false;
     switch (Tipo) {
         case tcStr:
             conteudo = Trim(comoTexto());
@@ -156,7 +151,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, const std::string& ID, const std::stri
         case tcEsp:
             conteudo = Trim(comoTexto());
             vazio = conteudo.empty();
-            if (!TextoSoDigitos(conteudo)) wAlerta(id, nome, Descricao, ERR_MSG_INVALIDO);
+            invalido = !TextoSoDigitos(conteudo);
             break;
         case tcInt:
         case tcInt64: {
@@ -217,7 +212,7 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, const std::string& ID, const std::stri
         }
         default: {  // the decimal kinds
             const int casas = CasasDecimais(Tipo);
-            if (!Opcoes.SuprimirDecimais) {
+            if (!SuprimirDecimais) {
                 ++min;
                 ++max;
             }
@@ -232,16 +227,38 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, const std::string& ID, const std::stri
             if (!lido) {
                 numero = 0;
                 conteudo = "0.00";
-            } else if (Opcoes.SuprimirDecimais && numero == std::trunc(numero)) {
+            } else if (SuprimirDecimais && numero == std::trunc(numero)) {
                 conteudo = FormatarDecimalXML(numero, 0);
             } else {
-                conteudo = FormatarDecimalXML(numero, casas, Opcoes.DecimalChar);
+                conteudo = FormatarDecimalXML(numero, casas, DecimalChar);
             }
             vazio = numero == 0 && ocorrencias == 0;
             conteudo = ComZerosAEsquerda(conteudo, min);
             break;
         }
     }
+    return conteudo;
+}
+
+void TGerador::wCampo(TpcnTipoCampo Tipo, const std::string& ID, const std::string& TAG, int min, int max,
+                      int ocorrencias, const Variant& valor, const std::string& Descricao, bool ParseTextoXML,
+                      const std::string& Atributo) {
+    if (ocorrencias < 0) return;
+    const std::string id = Trim(ID);
+    const std::string atributo = Trim(Atributo);
+    const std::string nome = Prefixo + Trim(TAG);
+
+    bool vazio = false, invalido = false;
+    const std::string conteudo =
+        FormatarValorCampo(Tipo, min, max, ocorrencias, valor, Opcoes.SuprimirDecimais, Opcoes.DecimalChar, vazio, invalido);
+    if (invalido) wAlerta(id, nome, Descricao, ERR_MSG_INVALIDO);
+    auto comoTexto = [&]() -> std::string {
+        try {
+            return valor.AsString();
+        } catch (const Exception&) {
+            return "";
+        }
+    };
 
     const size_t tamanho = Utf8Length(conteudo);
     std::string alerta;

@@ -80,6 +80,12 @@ private:
                         bool obrigatorio, size_t tamanho, const std::string& descricao, bool (*valido)(std::string_view));
 };
 
+// One value formatted by its field kind, as the field writers write it: `min` and `max` grow by
+// one for a decimal kind's separator (unless SuprimirDecimais), `vazio` says whether the value
+// counts as empty, `invalido` whether a tcEsp text holds anything but digits.
+std::string FormatarValorCampo(TpcnTipoCampo Tipo, int& min, int& max, int ocorrencias, const Variant& valor,
+                               bool SuprimirDecimais, char DecimalChar, bool& vazio, bool& invalido);
+
 // The decimal text of `valor` with exactly `casas` places (half away from zero on the decimal
 // value a person sees), `separador` as the mark, no thousands separator.
 std::string FormatarDecimalXML(double valor, int casas, char separador = '.');

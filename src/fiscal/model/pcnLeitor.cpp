@@ -195,7 +195,11 @@ Variant TLeitor::rCampo(TpcnTipoCampo Tipo, const std::string& TAG, const std::s
         }
     }
     conteudo = Trim(conteudo);
+    return ConverterCampoLido(Tipo, conteudo, FloatIsIntString, tag);
+}
 
+Variant ConverterCampoLido(TpcnTipoCampo Tipo, const std::string& conteudo, bool FloatIsIntString,
+                           const std::string& tag) {
     switch (Tipo) {
         case tcStr: return DecodificarTextoXML(conteudo);
         case tcEsp: return conteudo;

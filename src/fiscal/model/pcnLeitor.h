@@ -32,6 +32,11 @@ namespace vantre {
 // file cannot be read.
 std::string TextoDoArquivo(const std::string& CaminhoArquivo);
 
+// A field's trimmed text converted by its kind as rCampo converts it (tcStr decodes the XML
+// references once). ELeitorErro "Tag <tag> com conteúdo inválido. ..." for a kind with no reading.
+Variant ConverterCampoLido(TpcnTipoCampo Tipo, const std::string& conteudo, bool FloatIsIntString,
+                           const std::string& tag);
+
 class TLeitor {
 public:
     static constexpr int kNiveis = 11;  // level 0 is Arquivo, levels 1 to 10 hold extracted groups

@@ -16,6 +16,7 @@
 #include "fiscal/model/pcnGerador.h"
 #include "fiscal/transport/DFeExceptions.h"
 #include "fiscal/transport/component/DAZaMail.h"
+#include "fiscal/transport/component/IntegradorDFe.h"
 #include "fiscal/transport/component/TabelaServicos.h"
 #include "fiscal/transport/ssl/XmlTexto.h"
 
@@ -93,6 +94,7 @@ TDAZaDFe::TDAZaDFe(TCriarConfiguracoes criar) : ssl_(std::make_unique<TDFeSSL>()
 
 TDAZaDFe::~TDAZaDFe() {
     if (mail_) mail_->RemoverDono(this);
+    if (integrador_) integrador_->RemoverDono(this);
 }
 
 void TDAZaDFe::CopiarConfiguracoesParaSSL() {
@@ -122,8 +124,16 @@ void TDAZaDFe::SetMAIL(TDAZaMail* mail) {
     if (mail_) mail_->RegistrarDono(this);
 }
 
+void TDAZaDFe::SetIntegrador(IntegradorDFe* integrador) {
+    if (integrador == integrador_) return;
+    if (integrador_) integrador_->RemoverDono(this);
+    integrador_ = integrador;
+    if (integrador_) integrador_->RegistrarDono(this);
+}
+
 void TDAZaDFe::VinculoLiberado(TDAZaVinculavel& componente) {
     if (mail_ && static_cast<TDAZaVinculavel*>(mail_) == &componente) mail_ = nullptr;
+    if (integrador_ && static_cast<TDAZaVinculavel*>(integrador_) == &componente) integrador_ = nullptr;
 }
 
 // ---- Files -------------------------------------------------------------------------------------

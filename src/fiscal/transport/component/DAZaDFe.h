@@ -23,6 +23,7 @@
 
 namespace vantre {
 
+class IntegradorDFe;
 class TDAZaMail;
 class TTabelaServicos;
 
@@ -52,6 +53,11 @@ public:
     // The e-mail component, linked, not owned; empty again when that component goes.
     TDAZaMail* MAIL() const { return mail_; }
     void SetMAIL(TDAZaMail* mail);
+
+    // The MF-e integrator, linked, not owned; empty again when it goes. With one, the web services
+    // send NFC-e calls through it instead of HTTPS.
+    IntegradorDFe* Integrador() const { return integrador_; }
+    void SetIntegrador(IntegradorDFe* integrador);
 
     // The SSL facade's event, called before signing.
     TDFeSSLAntesDeAssinar& OnAntesDeAssinar() { return ssl_->AntesDeAssinar; }
@@ -149,6 +155,7 @@ private:
     std::unique_ptr<TDFeSSL> ssl_;
     std::unique_ptr<TConfiguracoes> configuracoes_;
     TDAZaMail* mail_ = nullptr;
+    IntegradorDFe* integrador_ = nullptr;
     std::shared_ptr<const std::vector<std::string>> listaDeSchemas_;
     std::string pathSchemas_;
     std::shared_ptr<const TTabelaServicos> tabela_;

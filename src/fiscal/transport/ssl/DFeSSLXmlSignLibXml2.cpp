@@ -16,33 +16,36 @@
 #include "fiscal/transport/ssl/DFeSSL.h"
 #include "fiscal/transport/ssl/XmlSchemaCache.h"
 #include "fiscal/model/DFeUtil.h"
+#include "fiscal/model/messages/DAZaXmlDocument.h"
 #include "fiscal/transport/ssl/XmlTexto.h"
 
 namespace vantre {
 
 namespace {
 
-// Parsing never substitutes entities, loads a DTD or reaches the network; the default size
-// limits of the library stay in force.
-const int kOpcoesParse = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+// Every text is parsed by the one safe parse of the fiscal stack, into its XML tree: no entity
+// substituted, no DTD read, nothing fetched, a DOCTYPE or a text over 10 MB refused.
+const char* const kFalhaParse = "Erro: Falha ao interpretar o XML \"xmlParseDoc\"";
 
+// The libxml2 document of a parsed tree (the tree owns it).
 struct Documento {
     xmlDocPtr doc = nullptr;
-    explicit Documento(xmlDocPtr d = nullptr) : doc(d) {}
-    ~Documento() {
-        if (doc) xmlFreeDoc(doc);
-    }
-    Documento(const Documento&) = delete;
-    Documento& operator=(const Documento&) = delete;
+    explicit Documento(_xmlDoc* d) : doc(d) {}
 };
 
-std::string MensagemParse() {
-    return MensagemErroLibXml2("Erro: Falha ao interpretar o XML \"xmlParseDoc\"", xmlGetLastError());
+// Parses `xml` into `d`; false with the message the callers report.
+bool Interpretar(TDAZaXmlDocument& d, const std::string& xml, std::string& msgErro) {
+    int codigo = 0;
+    std::string parser, falha;
+    if (d.TryLoadFromXml(xml, codigo, parser, falha)) return true;
+    msgErro = std::string(kFalhaParse) + " --> " +
+              (codigo != 0 ? std::to_string(codigo) + (parser.empty() ? "" : " - " + parser) : falha);
+    return false;
 }
 
-xmlDocPtr Interpretar(const std::string& xml) {
-    xmlResetLastError();
-    return xmlReadMemory(xml.data(), int(xml.size()), nullptr, nullptr, kOpcoesParse);
+void InterpretarOuFalhar(TDAZaXmlDocument& d, const std::string& xml) {
+    std::string msg;
+    if (!Interpretar(d, xml, msg)) throw DOVAzIRaRezavodad(msg);
 }
 
 std::string NomeLocal(const std::string& nome) {
@@ -226,8 +229,9 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& conteudoXML, const
 
     const std::string uri = ExtrairURI(xml, docElement, idAttr);
 
-    Documento d(Interpretar(xml));
-    if (!d.doc) throw DOVAzIRaRezavodad(MensagemParse());
+    TDAZaXmlDocument arvore;
+    InterpretarOuFalhar(arvore, xml);
+    const Documento d(arvore.Handle());
 
     std::string nomeAssinatura = signatureNode, ns = selectionNamespaces;
     DefinirNoAssinatura(nomeAssinatura, ns);
@@ -242,8 +246,9 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& conteudoXML, const
     const std::string modelo = MontarModeloAssinatura(uri, true, idSignature, FpDFeSSL.SSLDgst, idSignatureValue);
     xmlNodePtr destino = docElement.empty() ? xmlDocGetRootElement(d.doc) : LocalizarNo(xmlDocGetRootElement(d.doc), docElement);
     if (!destino) throw DOVAzIRaRezavodad("Nenhum elemento encontrado");
-    Documento m(Interpretar("<w>" + modelo + "</w>"));
-    if (!m.doc) throw DOVAzIRaRezavodad(MensagemParse());
+    TDAZaXmlDocument arvoreModelo;
+    InterpretarOuFalhar(arvoreModelo, "<w>" + modelo + "</w>");
+    const Documento m(arvoreModelo.Handle());
     xmlNodePtr assinatura = nullptr;
     for (xmlNodePtr c = xmlDocGetRootElement(m.doc)->children; c; c = c->next) {
         xmlNodePtr copia = xmlDocCopyNode(c, d.doc, 1);
@@ -274,12 +279,9 @@ std::string TDFeSSLXmlSignLibXml2::Assinar(const std::string& conteudoXML, const
 bool TDFeSSLXmlSignLibXml2::Validar(const std::string& conteudoXML, const std::string& arqSchema,
                                     std::string& msgErro) {
     InicializarLibXml2();
-    Documento d(Interpretar(conteudoXML));
-    if (!d.doc || !xmlDocGetRootElement(d.doc)) {
-        msgErro = MensagemParse();
-        return false;
-    }
-    return ValidarComSchema(d.doc, arqSchema, msgErro);
+    TDAZaXmlDocument arvore;
+    if (!Interpretar(arvore, conteudoXML, msgErro)) return false;
+    return ValidarComSchema(arvore.Handle(), arqSchema, msgErro);
 }
 
 bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& conteudoXML, std::string& msgErro,
@@ -292,11 +294,9 @@ bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& conteudoXML, 
         ~Descarregar() { ssl.DescarregarCertificado(); }
     } descarregar{FpDFeSSL};
 
-    Documento d(Interpretar(conteudoXML));
-    if (!d.doc) {
-        msgErro = MensagemParse();
-        return false;
-    }
+    TDAZaXmlDocument arvore;
+    if (!Interpretar(arvore, conteudoXML, msgErro)) return false;
+    const Documento d(arvore.Handle());
     xmlNodePtr raiz = xmlDocGetRootElement(d.doc);
     if (!raiz) {
         msgErro = "Erro: Falha ao localizar o nó Raiz";
@@ -325,9 +325,10 @@ bool TDFeSSLXmlSignLibXml2::VerificarAssinatura(const std::string& conteudoXML, 
             xmlFreeNode(assinatura);
             assinatura = nullptr;
             canonico = C14N(d.doc);
-            Documento s(Interpretar(textoAssinatura));
-            if (s.doc) {
-                assinatura = xmlDocCopyNode(xmlDocGetRootElement(s.doc), d.doc, 1);
+            TDAZaXmlDocument s;
+            std::string falha;
+            if (s.TryLoadFromXml(textoAssinatura, falha)) {
+                assinatura = xmlDocCopyNode(xmlDocGetRootElement(s.Handle()), d.doc, 1);
                 xmlAddChild(raiz, assinatura);
             }
         }

@@ -1,0 +1,133 @@
+#pragma once
+// A loopback tax authority for the web-service tests, on HttpsTestServer (TLS with a client
+// certificate of the test CA, 127.0.0.1). Tests point every address of the endpoint table at it as
+// https://127.0.0.1:<port>/<original host><path> (RedirecionarTabela), so each request shows the
+// authority asked. The service is the root element inside nfeDadosMsg (or the gzip + Base64 text
+// of nfeDadosMsgZip). Every request is validated against its schema of the PL_009_V4 package
+// (else cStat 215 with the validator's text), every reply is one the schemas accept.
+//
+// State: authorised keys and numbers, receipts and their pending results. The services it knows:
+// consStatServ (107 with tMed, or a scripted status), enviNFe (synchronous: 104 with protNFe 100
+// or a scripted status; asynchronous: 103 and a 15-digit receipt), consReciNFe (105 for n polls,
+// then 104 with the protocols). The same key again is 204, the same number under another key 539.
+// Scripted faults per service, once or always. Other services are added with Registrar.
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/HttpsTestServer.h"
+
+namespace vantre::test {
+
+enum class SefazFalha {
+    Atraso,            // the answer after DelayMs
+    Corte,             // the connection closed half-way through the answer
+    Http500,           // HTTP 500 with a SOAP fault
+    Http503,           // HTTP 503
+    Vazio,             // 200 with no body
+    Truncado,          // 200 with half an answer
+    NaoXml,            // 200 with a text that is no XML
+    SemResultado,      // an envelope with an empty result element
+    OutraResposta,     // the answer of another service
+    Doctype,           // an answer with a DOCTYPE
+    AutorizarEPerder,  // the request is processed, the answer never comes (held DelayMs)
+};
+
+struct SefazRoteiroFalha {
+    SefazFalha Tipo;
+    bool Sempre = false;
+    int DelayMs = 1500;
+};
+
+// One request the authority received, with the message inside the envelope.
+struct SefazPedido {
+    HttpsRequest Http;
+    std::string Servico;     // the message's root element ("consStatServ")
+    std::string Mensagem;    // its XML (unzipped for nfeDadosMsgZip)
+    bool Zipado = false;
+    bool TemCabecalho = false;  // a SOAP header with nfeCabecMsg
+    std::string ErroSchema;  // "" when valid
+};
+
+class SefazTestServer {
+public:
+    SefazTestServer();
+    ~SefazTestServer();
+    SefazTestServer(const SefazTestServer&) = delete;
+    SefazTestServer& operator=(const SefazTestServer&) = delete;
+
+    int Port() const;
+    std::string Url(const std::string& path = "/") const;
+    // The endpoint table's lines with every address pointed here.
+    std::vector<std::string> RedirecionarTabela(const std::vector<std::string>& linhas) const;
+
+    // ---- Script ----
+    void StatusServico(int cStat, const std::string& xMotivo, int tMed = 1);
+    // Minutes added to the authority's clock in its answers' dhRecbto.
+    void DeslocarRelogio(int minutos);
+    // The statuses of the next notes authorised (in order; 100 once they are used up).
+    void StatusDasNotas(std::vector<int> cStats);
+    // How many polls of a receipt answer 105 before its result.
+    void ConsultasEmProcessamento(int n);
+    void Falha(const std::string& servico, SefazRoteiroFalha roteiro);
+    // A further service: its schema file (relative to the package) and the reply it gives (its
+    // result XML, or "" for a 215 of the caller's own making).
+    using TratadorServico = std::function<std::string(const SefazPedido&)>;
+    void Registrar(const std::string& servico, const std::string& schema, TratadorServico tratador);
+
+    // ---- What happened ----
+    std::vector<SefazPedido> Pedidos() const;
+    std::vector<SefazPedido> Pedidos(const std::string& servico) const;
+    int Autorizacoes() const;  // notes authorised so far
+    bool Autorizada(const std::string& chave) const;
+
+    // ---- Building blocks for the services added by Registrar ----
+    std::string DataHora() const;  // the authority's clock, yyyy-mm-ddThh:nn:ss-03:00
+    // Validates `xml` against a schema file of the package; "" when valid.
+    static std::string ValidarSchema(const std::string& xml, const std::string& schema);
+    static std::string PastaSchemas();
+
+private:
+    HttpsAnswer Atender(const HttpsRequest& r);
+    std::string Processar(const SefazPedido& p);
+    std::string StatusXml(const SefazPedido& p);
+    std::string EnviNFeXml(const SefazPedido& p);
+    std::string ConsReciXml(const SefazPedido& p);
+    std::string Protocolo(const std::string& chave, int cStat, const std::string& xMotivo, const std::string& digVal,
+                          const std::string& tpAmb);
+
+    std::unique_ptr<HttpsTestServer> https_;
+    mutable std::mutex mutex_;
+    int statusCStat_ = 107;
+    std::string statusMotivo_ = "Servico em Operacao";
+    int tMed_ = 1;
+    int deslocamentoMin_ = 0;
+    std::deque<int> statusNotas_;
+    int emProcessamento_ = 0;
+    std::map<std::string, std::deque<SefazRoteiroFalha>> falhas_;
+    struct Servico {
+        std::string Schema;
+        TratadorServico Tratador;
+    };
+    std::map<std::string, Servico> servicos_;
+    std::vector<SefazPedido> pedidos_;
+    std::set<std::string> chaves_;               // authorised keys
+    std::map<std::string, std::string> numeros_;  // CNPJ+mod+serie+nNF -> key
+    struct Recibo {
+        std::vector<std::string> Protocolos;
+        int Restantes = 0;
+        std::string tpAmb;
+    };
+    std::map<std::string, Recibo> recibos_;
+    long long proximoRecibo_ = 351000000000001;
+    long long proximoProtocolo_ = 135000000000001;
+    int autorizacoes_ = 0;
+};
+
+}  // namespace vantre::test
