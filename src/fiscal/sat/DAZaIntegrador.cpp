@@ -284,39 +284,20 @@ TDAZaIntegrador::TDAZaIntegrador()
 
 TDAZaIntegrador::~TDAZaIntegrador() = default;
 
-void TDAZaIntegrador::Clear() {
-    FNumeroSessao = 0;
-    FNomeMetodo.clear();
-    NomeComponente.clear();
-    Parametros.clear();
-}
-
-void TDAZaIntegrador::SetParametro(const std::string& nome, const std::string& valor) {
-    for (auto it = Parametros.begin(); it != Parametros.end(); ++it)
-        if (it->first == nome) {
-            if (valor.empty())
-                Parametros.erase(it);
-            else
-                it->second = valor;
-            return;
-        }
-    if (!valor.empty()) Parametros.emplace_back(nome, valor);
-}
-
 int TDAZaIntegrador::GerarNumeroSessao() {
     FSemente = FSemente * 1664525u + 1013904223u;
     const int sorteado = int((FSemente >> 4) % 999999u);
     int n = sorteado;
     if (OnGetNumeroSessao) OnGetNumeroSessao(n);
-    FNumeroSessao = n > 0 ? n : sorteado;
-    return FNumeroSessao;
+    numeroSessao_ = n > 0 ? n : sorteado;
+    return numeroSessao_;
 }
 
 std::string TDAZaIntegrador::GerarComando() const {
-    std::string x = "<Integrador><Identificador><Valor>" + IntToStr(FNumeroSessao) + "</Valor></Identificador>";
-    x += "<Componente Nome=\"" + EscaparXml(NomeComponente) + "\"><Metodo Nome=\"" + EscaparXml(FNomeMetodo) +
+    std::string x = "<Integrador><Identificador><Valor>" + IntToStr(numeroSessao_) + "</Valor></Identificador>";
+    x += "<Componente Nome=\"" + EscaparXml(NomeComponente) + "\"><Metodo Nome=\"" + EscaparXml(nomeMetodo_) +
          "\"><Parametros>";
-    for (const auto& [nome, valor] : Parametros)
+    for (const auto& [nome, valor] : Parametros.Itens())
         x += "<Parametro><Nome>" + EscaparXml(nome) + "</Nome><Valor>" +
              (valor.find("<![CDATA[") != std::string::npos ? valor : EscaparXml(valor)) + "</Valor></Parametro>";
     x += "</Parametros></Metodo></Componente></Integrador>";
@@ -329,13 +310,13 @@ std::string TDAZaIntegrador::Enviar(bool AdicionarNumeroSessao) {
         Respostas.clear();
         FComando->Clear();
         GerarNumeroSessao();
-        const std::string sessao = IntToStr(FNumeroSessao);
-        if (AdicionarNumeroSessao) Parametros.insert(Parametros.begin(), {"numeroSessao", sessao});
+        const std::string sessao = IntToStr(numeroSessao_);
+        if (AdicionarNumeroSessao) Parametros.InserirPrimeiro("numeroSessao", sessao);
         const std::string comando = GerarComando();
-        if (FNomeMetodo.empty()) throw EIntegradorException("NomeMetodo não definido");
-        const std::string nome = FNomeMetodo + "-" + FormatDateTime("yyyymmddhhnnss", Clock::Now());
+        if (nomeMetodo_.empty()) throw EIntegradorException("NomeMetodo não definido");
+        const std::string nome = nomeMetodo_ + "-" + FormatDateTime("yyyymmddhhnnss", Clock::Now());
         DoLog("Sessão: " + sessao + ", Dados: " + MascararSegredosIntegrador(comando));
-        std::string r = FComando->EnviaComando(FNumeroSessao, nome, comando, 0);
+        std::string r = FComando->EnviaComando(numeroSessao_, nome, comando, 0);
         DoLog("Sessão: " + sessao + ", Resposta: " + r);
         if (r.empty()) {
             FErroResposta = FComando->Erro();
@@ -356,7 +337,7 @@ std::string TDAZaIntegrador::ConsultarNumeroSessaoIntegrador(int ANumeroSessao) 
     DoLog("ConsultarNumeroSessaoIntegrador( " + IntToStr(ANumeroSessao) + " )");
     Clear();
     NomeComponente = "ConsultaNumeroSessao";
-    FNomeMetodo = "numeroSessao";
+    nomeMetodo_ = "numeroSessao";
     SetParametro("numeroSessao", IntToStr(ANumeroSessao));
     return Enviar(false);
 }
@@ -371,10 +352,10 @@ std::unique_ptr<R> TDAZaIntegrador::Validador(const char* operacao, TMensagemVal
     Ocupado ocupado(*this);
     auto r = std::make_unique<R>();
     GerarNumeroSessao();
-    requisicao.Identificador = FNumeroSessao;
+    requisicao.Identificador = numeroSessao_;
     const std::string xml = requisicao.XML();
     DoLog(std::string(operacao) + "( " + xml + " )");
-    FComando->EnviaComando(FNumeroSessao, operacao, xml, 0);
+    FComando->EnviaComando(numeroSessao_, operacao, xml, 0);
     r->LerResposta(FComando->Resposta());
     return r;
 }

@@ -22,7 +22,7 @@
 
 #include "base/Exception.h"
 #include "fiscal/model/pcnLeitor.h"
-#include "fiscal/transport/component/Vinculo.h"
+#include "fiscal/transport/component/IntegradorDFe.h"
 
 namespace vantre {
 
@@ -101,7 +101,9 @@ struct TRespostaStatusPagamento : TRespostaValidador {};
 struct TRespostaVerificarStatusValidador : TRespostaValidador {};
 struct TRetornoRespostaFiscal : TRespostaValidador {};
 
-class TDAZaIntegrador : public TDAZaVinculavel {
+// The integrator the NF-e web services reach through IntegradorDFe (Clear, the names, the
+// parameters, Enviar) is this one.
+class TDAZaIntegrador : public IntegradorDFe {
 public:
     using TGravarLog = std::function<void(const std::string& ALogLine, bool& Tratado)>;
     using TGetNumeroSessao = std::function<void(int& NumeroSessao)>;
@@ -128,24 +130,20 @@ public:
     bool ErroTimeout() const { return FComando->ErroTimeout(); }
     TComandoIntegrador& ComandoIntegrador() { return *FComando; }
 
-    std::string NomeComponente;
-    const std::string& NomeMetodo() const { return FNomeMetodo; }
-    void SetNomeMetodo(const std::string& valor) { FNomeMetodo = valor; }
-    // "H" + the name for the test environment.
-    void SetNomeMetodo(const std::string& NomeMetodo, bool Homologacao) {
-        FNomeMetodo = Homologacao ? "H" + NomeMetodo : NomeMetodo;
+    // NomeComponente, NomeMetodo, Parametros and Respostas are IntegradorDFe's.
+    using IntegradorDFe::SetNomeMetodo;
+    void SetNomeMetodo(const std::string& valor) { nomeMetodo_ = valor; }
+    // A name set to an empty value is left out of the command.
+    void SetParametro(const std::string& nome, const std::string& valor) {
+        if (!valor.empty()) Parametros.SetValor(nome, valor);
     }
-    // name=value in order; a name set to an empty value is left out.
-    std::vector<std::pair<std::string, std::string>> Parametros;
-    void SetParametro(const std::string& nome, const std::string& valor);
-    int NumeroSessao() const { return FNumeroSessao; }
-    std::vector<std::string> Respostas;
+    int NumeroSessao() const { return numeroSessao_; }
     const std::string& UltimaResposta() const { return FUltimaResposta; }
     const std::string& ErroResposta() const { return FErroResposta; }
 
-    void Clear();
+    void Clear() override { IntegradorDFe::Clear(); }
     int GerarNumeroSessao();
-    std::string Enviar(bool AdicionarNumeroSessao);
+    std::string Enviar(bool AdicionarNumeroSessao) override;
     std::string ConsultarNumeroSessaoIntegrador(int ANumeroSessao);
     std::unique_ptr<TRespostaPagamento> EnviarPagamento(TEnviarPagamento& pagamento);
     std::unique_ptr<TRespostaStatusPagamento> EnviarStatusPagamento(TStatusPagamento& status);
@@ -168,8 +166,6 @@ private:
     };
 
     std::unique_ptr<TComandoIntegrador> FComando;
-    std::string FNomeMetodo;
-    int FNumeroSessao = 0;
     std::string FUltimaResposta, FErroResposta;
     bool FOcupado = false;
     uint32_t FSemente;

@@ -355,7 +355,9 @@ std::string NucleoSAT::Executar(const std::string& comando, int sessao, const st
     std::string resposta;
     bool guardar = comando != "ConsultarNumeroSessao" && comando != "ConsultarUltimaSessaoFiscal";
     bool fiscal = false;
-    if (e.count("cenario_resposta")) {
+    if (cod == kCodigos.end()) {
+        resposta = s + "|99999|Comando desconhecido.|||";
+    } else if (e.count("cenario_resposta")) {
         resposta = e["cenario_resposta"];
         e.erase("cenario_resposta");
     } else if (e.count("cenario_erro")) {
@@ -409,10 +411,8 @@ std::string NucleoSAT::Executar(const std::string& comando, int sessao, const st
         }
     } else if (comando == "ConsultarSAT") {
         resposta = s + "|08000|SAT em operação|||";
-    } else if (base > 0) {
-        resposta = s + "|" + sucesso + "|Comando executado com sucesso.|||";
     } else {
-        resposta = s + "|99999|Comando desconhecido.|||";
+        resposta = s + "|" + sucesso + "|Comando executado com sucesso.|||";
     }
 
     if (guardar && !Int(e, "cenario_nao_guardar")) {

@@ -261,5 +261,23 @@ TEST_F(IntegradorTeste, OperacoesDoValidadorDePagamento) {
     EXPECT_NE(recebidos[0].Texto.find("<ChaveRequisicao>abc</ChaveRequisicao>"), std::string::npos);
 }
 
+TEST_F(IntegradorTeste, ServeAInterfaceDosServicosDoNFe) {
+    IntegradorPeer peer(Input(), Output());
+    IntegradorDFe& dfe = integrador;
+    dfe.Clear();
+    dfe.NomeComponente = "NFCe";
+    dfe.SetNomeMetodo("NfeStatusServico", true);
+    dfe.Parametros.SetValor("dados", "<consStatServ>&</consStatServ>");
+    const std::string r = dfe.Enviar(false);
+    EXPECT_NE(r.find("|99999|"), std::string::npos) << r;  // the stand-in knows no NF-e method
+    ASSERT_GE(dfe.Respostas.size(), 2u);
+    EXPECT_EQ(dfe.Respostas[1], "99999");
+    const auto recebidos = peer.Recebidos();
+    ASSERT_EQ(recebidos.size(), 1u);
+    EXPECT_TRUE(recebidos[0].Arquivo.starts_with("hnfestatusservico-"));
+    EXPECT_NE(recebidos[0].Texto.find("<Componente Nome=\"NFCe\"><Metodo Nome=\"HNfeStatusServico\">"), std::string::npos);
+    EXPECT_NE(recebidos[0].Texto.find("<Valor>&lt;consStatServ&gt;&amp;&lt;/consStatServ&gt;</Valor>"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vantre
