@@ -3,6 +3,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -416,6 +417,15 @@ std::string NucleoSAT::Executar(const std::string& comando, int sessao, const st
     }
 
     if (guardar && !Int(e, "cenario_nao_guardar")) {
+        // Like a device's memory, the answers of the last 8 sessions are kept.
+        std::string& fila = e["fila"];
+        fila += s + ",";
+        if (std::count(fila.begin(), fila.end(), ',') > 8) {
+            const size_t virgula = fila.find(',');
+            const std::string velha = fila.substr(0, virgula);
+            fila.erase(0, virgula + 1);
+            if (velha != e["ultima_fiscal"]) e.erase("r" + velha);
+        }
         e["r" + s] = resposta;
         if (fiscal) e["ultima_fiscal"] = s;
     }
