@@ -1,4 +1,5 @@
 #include "base/ProgramFolder.h"
+#include "base/PastaExterna.h"
 
 #include <mutex>
 #include <unistd.h>

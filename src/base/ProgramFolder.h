@@ -14,9 +14,4 @@ public:
     static void Reset();                        // back to the executable's folder
 };
 
-// The folder of an outside program given by its Windows drive path ("C:\Integrador\Input\")
-// becomes the same path under the program folder ("<program folder>/Integrador/Input/"), with "/"
-// for "\"; any other path is returned as it stands.
-std::string CaminhoSobPastaDoPrograma(const std::string& caminho);
-
 }  // namespace vantre

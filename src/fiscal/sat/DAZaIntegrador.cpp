@@ -12,7 +12,7 @@
 #include "base/Dialogs.h"
 #include "base/FileUtils.h"
 #include "base/Format.h"
-#include "base/ProgramFolder.h"
+#include "base/PastaExterna.h"
 #include "base/Text.h"
 #include "base/TextUtils.h"
 #include "fiscal/model/XmlSeguro.h"

@@ -18,6 +18,7 @@
 #include "base/Text.h"
 #include "fiscal/sat/DAZaIntegrador.h"
 #include "fiscal/sat/DAZaSAT.h"
+#include "fiscal/sat/DAZaSATMFe.h"
 #include "fiscal/sat/tests/CFeExemplos.h"
 #include "sat/IntegradorPeer.h"
 #include "sat/NucleoSAT.h"
@@ -259,6 +260,23 @@ TEST_F(IntegradorTeste, OperacoesDoValidadorDePagamento) {
     ASSERT_EQ(recebidos.size(), 1u);
     EXPECT_TRUE(recebidos[0].Arquivo.starts_with("enviarpagamento-"));
     EXPECT_NE(recebidos[0].Texto.find("<ChaveRequisicao>abc</ChaveRequisicao>"), std::string::npos);
+}
+
+TEST_F(IntegradorTeste, PagamentoPeloDriverNoQuadroDoSAT) {
+    IntegradorPeer peer(Input(), Output());
+    TDAZaSAT sat;
+    sat.SetIntegrador(&integrador);
+    sat.SetModelo(mfe_Integrador_XML);
+    sat.Inicializar();
+    auto& driver = dynamic_cast<TDAZaSATMFe_integrador_XML&>(sat.SAT());
+    TVerificarStatusValidador pedido;
+    pedido.Dados = "<IdFila>9</IdFila>";
+    auto resposta = driver.VerificarStatusValidador(pedido);
+    ASSERT_TRUE(resposta);
+    EXPECT_EQ(pedido.Identificador, sat.numeroSessao());
+    EXPECT_EQ(resposta->Resposta.Codigo, "AP");
+    EXPECT_EQ(sat.RespostaComando(), resposta->XML);
+    EXPECT_FALSE(sat.AguardandoResposta());
 }
 
 TEST_F(IntegradorTeste, ServeAInterfaceDosServicosDoNFe) {

@@ -345,6 +345,18 @@ TEST_F(SATTeste, RespostaRecusadaNaoGuardaNada) {
     EXPECT_FALSE(std::filesystem::exists(pasta.File("Vendas")) && !std::filesystem::is_empty(pasta.File("Vendas")));
 }
 
+TEST_F(SATTeste, MensagemDaSEFAZAoFimDoComando) {
+    std::vector<std::pair<int, std::string>> mensagens;
+    sat.OnMensagemSEFAZ = [&](int c, const std::string& m) { mensagens.emplace_back(c, m); };
+    sat.Inicializar();
+    sat.OnConsultarSAT = [&](std::string& r) { r = IntToStr(sat.numeroSessao()) + "|08000|SAT em operação|0|"; };
+    sat.ConsultarSAT();
+    EXPECT_TRUE(mensagens.empty());
+    sat.OnConsultarSAT = [&](std::string& r) { r = IntToStr(sat.numeroSessao()) + "|08000|SAT em operação|7|Aviso da SEFAZ"; };
+    sat.ConsultarSAT();
+    EXPECT_EQ(mensagens, (std::vector<std::pair<int, std::string>>{{7, "Aviso da SEFAZ"}}));
+}
+
 // ---- Drivers -------------------------------------------------------------------------------
 
 TEST_F(SATTeste, RegrasDeCargaDosDrivers) {
