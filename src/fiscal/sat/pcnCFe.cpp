@@ -52,7 +52,7 @@ std::string TCFe::GerarXML(bool ApenasTagsAplicacao) {
 
 void TCFe::SetXMLString(const std::string& AValue) {
     TCFeR leitor(*this);
-    leitor.Leitor.Arquivo = TextoParaLeitura(AValue);
+    CarregarTextoCFe(leitor.Leitor, AValue);
     leitor.LerXml();
     FXMLOriginal = AValue;
 }
