@@ -15,22 +15,99 @@ TMemIniFile::TMemIniFile(std::string fileName) : fileName_(std::move(fileName)) 
     if (ReadWholeFile(fileName_, bytes)) SetText(DecodeText(bytes));
 }
 
+namespace {
+char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
+
+// Trim without a copy: blanks and control characters at both ends.
+std::string_view Aparar(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+    return s;
+}
+}  // namespace
+
+size_t TMemIniFile::NameHash::operator()(std::string_view s) const {
+    size_t h = 14695981039346656037ull;
+    for (char c : s) h = (h ^ static_cast<unsigned char>(Upper(c))) * 1099511628211ull;
+    return h;
+}
+
+bool TMemIniFile::NameEqual::operator()(std::string_view a, std::string_view b) const { return SameText(a, b); }
+
+void TMemIniFile::Section::Index() {
+    keys.clear();
+    hashes.clear();
+    hashes.reserve(lines.size());
+    for (const Line& l : lines) hashes.push_back(l.entry ? NameHash()(l.key) : 0);
+    if (lines.size() > kIndexar)
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].entry) keys.emplace(lines[i].key, i);  // the first of equal keys stays
+}
+
+size_t TMemIniFile::Section::Posicao(std::string_view key) const {
+    if (!keys.empty()) {
+        const auto it = keys.find(key);
+        return it == keys.end() ? std::string_view::npos : it->second;
+    }
+    // A small section: its keys' hashes first, the names only where a hash matches.
+    const size_t h = NameHash()(key);
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (hashes[i] == h && lines[i].entry && SameText(lines[i].key, key)) return i;
+    return std::string_view::npos;
+}
+
+void TMemIniFile::Section::Acrescentar(std::string_view key, std::string_view value) {
+    lines.push_back({true, std::string(key), std::string(value), ""});
+    hashes.push_back(NameHash()(key));
+    if (!keys.empty())
+        keys.emplace(lines.back().key, lines.size() - 1);
+    else if (lines.size() > kIndexar)
+        Index();
+}
+
+void TMemIniFile::IndexSections() {
+    index_.clear();
+    ultima_ = std::string_view::npos;
+    for (size_t i = 0; i < sections_.size(); ++i) index_.emplace(sections_[i].name, i);
+}
+
+TMemIniFile::Section& TMemIniFile::AddSection(std::string name) {
+    sections_.push_back({std::move(name), {}, {}, {}});
+    index_.emplace(sections_.back().name, sections_.size() - 1);
+    return sections_.back();
+}
+
 const TMemIniFile::Section* TMemIniFile::Find(std::string_view section) const {
-    for (const Section& s : sections_)
-        if (SameText(s.name, section)) return &s;
-    return nullptr;
+    const auto it = index_.find(section);
+    return it == index_.end() ? nullptr : &sections_[it->second];
 }
 
 TMemIniFile::Section* TMemIniFile::Find(std::string_view section) {
-    return const_cast<Section*>(std::as_const(*this).Find(section));
+    // A writer mostly stays in one section for a while: the last one it wrote first.
+    if (ultima_ < sections_.size() && SameText(sections_[ultima_].name, section)) return &sections_[ultima_];
+    const auto it = index_.find(section);
+    if (it == index_.end()) return nullptr;
+    ultima_ = it->second;
+    return &sections_[it->second];
 }
 
 const TMemIniFile::Line* TMemIniFile::FindLine(std::string_view section, std::string_view ident) const {
     const Section* s = Find(section);
     if (!s) return nullptr;
-    const std::string key = Trim(ident);
-    for (const Line& l : s->lines)
-        if (l.entry && SameText(l.key, key)) return &l;
+    const size_t i = s->Posicao(Aparar(ident));
+    return i == std::string_view::npos ? nullptr : &s->lines[i];
+}
+
+const std::string* TMemIniFile::FindValue(std::string_view section, std::string_view ident) const {
+    const Line* l = FindLine(section, ident);
+    return l ? &l->value : nullptr;
+}
+
+const std::string* TMemIniFile::FindValue(std::string_view section, std::span<const std::string_view> idents) const {
+    const Section* s = Find(section);
+    if (!s) return nullptr;
+    for (std::string_view ident : idents)
+        if (const size_t i = s->Posicao(Aparar(ident)); i != std::string_view::npos) return &s->lines[i].value;
     return nullptr;
 }
 
@@ -80,23 +157,16 @@ TDateTime TMemIniFile::ReadDateTime(std::string_view section, std::string_view i
 }
 
 void TMemIniFile::WriteString(std::string_view section, std::string_view ident, std::string_view value) {
-    const std::string key = Trim(ident);
+    const std::string_view key = Aparar(ident);
     Section* s = Find(section);
     if (!s) {
-        sections_.push_back({Trim(section), {}});
-        s = &sections_.back();
+        s = &AddSection(Trim(section));
+        ultima_ = sections_.size() - 1;
     }
-    Line* found = nullptr;
-    for (Line& l : s->lines)
-        if (l.entry && SameText(l.key, key)) {
-            found = &l;
-            break;
-        }
-    if (!found) {
-        s->lines.push_back({true, key, "", ""});
-        found = &s->lines.back();
-    }
-    found->value = Trim(value);
+    if (const size_t i = s->Posicao(key); i != std::string_view::npos)
+        s->lines[i].value.assign(Aparar(value));
+    else
+        s->Acrescentar(key, Aparar(value));
     Changed();
 }
 
@@ -145,61 +215,62 @@ std::vector<std::string> TMemIniFile::ReadSectionValues(std::string_view section
 }
 
 void TMemIniFile::EraseSection(std::string_view section) {
-    for (auto it = sections_.begin(); it != sections_.end(); ++it)
-        if (SameText(it->name, section)) {
-            sections_.erase(it);
-            Changed();
-            return;
-        }
+    const auto it = index_.find(section);
+    if (it == index_.end()) return;
+    sections_.erase(sections_.begin() + std::ptrdiff_t(it->second));
+    IndexSections();
+    Changed();
 }
 
 void TMemIniFile::DeleteKey(std::string_view section, std::string_view ident) {
     Section* s = Find(section);
     if (!s) return;
-    const std::string key = Trim(ident);
-    for (auto it = s->lines.begin(); it != s->lines.end(); ++it)
-        if (it->entry && SameText(it->key, key)) {
-            s->lines.erase(it);
-            Changed();
-            return;
-        }
+    const size_t i = s->Posicao(Aparar(ident));
+    if (i == std::string_view::npos) return;
+    s->lines.erase(s->lines.begin() + std::ptrdiff_t(i));
+    s->Index();
+    Changed();
+}
+
+void TMemIniFile::LerLinha(std::string_view raw, std::vector<Line>*& target) {
+    const std::string_view s = Aparar(raw);
+    if (s.empty()) return;
+    if (s.front() == '[' && s.back() == ']' && s.size() >= 2) {
+        // A second header of a name opens a section of its own that lookups never reach.
+        target = &AddSection(std::string(Aparar(s.substr(1, s.size() - 2)))).lines;
+        return;
+    }
+    const auto eq = s.find('=');
+    if (s.front() != ';' && eq != std::string_view::npos && eq > 0)
+        target->push_back({true, std::string(Aparar(s.substr(0, eq))), std::string(Aparar(s.substr(eq + 1))), ""});
+    else
+        target->push_back({false, "", "", std::string(s)});
 }
 
 void TMemIniFile::SetStrings(const std::vector<std::string>& lines) {
     head_.clear();
     sections_.clear();
+    index_.clear();
+    ultima_ = std::string_view::npos;
     std::vector<Line>* target = &head_;
-    for (const std::string& raw : lines) {
-        const std::string s = Trim(raw);
-        if (s.empty()) continue;
-        if (s.front() == '[' && s.back() == ']' && s.size() >= 2) {
-            const std::string name = Trim(std::string_view(s).substr(1, s.size() - 2));
-            Section* existing = Find(name);
-            if (!existing) {
-                sections_.push_back({name, {}});
-                existing = &sections_.back();
-            }
-            target = &existing->lines;
-            continue;
-        }
-        const auto eq = s.find('=');
-        if (s.front() != ';' && eq != std::string::npos && eq > 0)
-            target->push_back({true, Trim(std::string_view(s).substr(0, eq)), Trim(std::string_view(s).substr(eq + 1)), ""});
-        else
-            target->push_back({false, "", "", s});
-    }
+    for (const std::string& raw : lines) LerLinha(raw, target);
+    for (Section& s : sections_) s.Index();
 }
 
 void TMemIniFile::SetText(std::string_view text) {
-    std::vector<std::string> lines;
+    head_.clear();
+    sections_.clear();
+    index_.clear();
+    ultima_ = std::string_view::npos;
+    std::vector<Line>* target = &head_;
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
-        lines.emplace_back(text.substr(start, end - start));  // a trailing '\r' goes with Trim
+        LerLinha(text.substr(start, end - start), target);  // a trailing '\r' goes with the trim
         start = end + 1;
     }
-    SetStrings(lines);
+    for (Section& s : sections_) s.Index();
 }
 
 std::vector<std::string> TMemIniFile::GetStrings() const {
@@ -217,14 +288,35 @@ std::vector<std::string> TMemIniFile::GetStrings() const {
 }
 
 std::string TMemIniFile::GetText() const {
+    // The lines of GetStrings, each followed by "\n", built in one string.
     std::string text;
-    for (const std::string& l : GetStrings()) text += l + "\n";
+    bool algo = false;
+    auto put = [&](const std::vector<Line>& lines) {
+        for (const Line& l : lines) {
+            if (l.entry) {
+                text.append(l.key).append(1, '=').append(l.value);
+            } else {
+                text.append(l.raw);
+            }
+            text += '\n';
+            algo = true;
+        }
+    };
+    put(head_);
+    for (const Section& s : sections_) {
+        if (algo) text += '\n';
+        text.append(1, '[').append(s.name).append("]\n");
+        algo = true;
+        put(s.lines);
+    }
     return text;
 }
 
 void TMemIniFile::Clear() {
     head_.clear();
     sections_.clear();
+    index_.clear();
+    ultima_ = std::string_view::npos;
     Changed();
 }
 

@@ -81,6 +81,15 @@ bool Installation::Exists() {
     return StatFile(FilePath(), id);
 }
 
+namespace {
+// A file written here is read again: one removed and written anew within the clock's tick can get the
+// old inode, size and times, which the identity alone would take for the file already read.
+void EsqueceLido() {
+    std::lock_guard lock(g_mutex);
+    g_hasCache = false;
+}
+}  // namespace
+
 InstallationSettings Installation::Load() {
     const std::string path = FilePath();
     std::lock_guard lock(g_mutex);
@@ -146,6 +155,7 @@ void Installation::Create(const InstallationSettings& values) {
     if (!WriteFileAtomically(path, ini.GetText(), 0600, true))
         throw EInstalacao("O arquivo de instalação \"" + path +
                           "\" já existe e não foi substituído: ele guarda a chave do negócio.");
+    EsqueceLido();
 }
 
 bool Installation::AcrescentaUsuarioRelatorios() {
@@ -160,6 +170,7 @@ bool Installation::AcrescentaUsuarioRelatorios() {
     ini.WriteString(kSection, kReportUser, Quoted(kDefaultReportUser));
     ini.WriteString(kSection, kReportPassword, Quoted(RandomText(24, kPasswordAlphabet)));
     WriteFileAtomically(path, ini.GetText(), 0600);
+    EsqueceLido();
     return true;
 }
 

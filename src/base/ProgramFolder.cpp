@@ -1,8 +1,10 @@
 #include "base/ProgramFolder.h"
+#include "base/PastaExterna.h"
 
 #include <mutex>
 #include <unistd.h>
 
+#include <cctype>
 #include <climits>
 
 namespace vantre {
@@ -40,5 +42,15 @@ void ProgramFolder::Set(const std::string& path) {
 }
 
 void ProgramFolder::Reset() { Set(""); }
+
+std::string CaminhoSobPastaDoPrograma(const std::string& caminho) {
+    const bool drive = caminho.size() >= 3 && std::isalpha(static_cast<unsigned char>(caminho[0])) && caminho[1] == ':' &&
+                       (caminho[2] == '\\' || caminho[2] == '/');
+    if (!drive) return caminho;
+    std::string resto = caminho.substr(3);
+    for (char& c : resto)
+        if (c == '\\') c = '/';
+    return ProgramFolder::File(resto);
+}
 
 }  // namespace vantre

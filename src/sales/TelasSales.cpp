@@ -6,7 +6,9 @@
 #include "sales/caixa/uCaixaLancaMovimento.h"
 #include "sales/caixa/uCaixaStatus.h"
 #include "sales/uChamaFiscal.h"
+#include "sales/uControleDevolucaoConsultaVenda.h"
 #include "sales/uPDVFechamento.h"
+#include "sales/uReimprimirCancelarCupom.h"
 #include "sales/uVendaBalcao.h"
 #include "shell/forms/Telas.h"
 
@@ -28,6 +30,15 @@ void RegistraTelasSales() {
     });
     RegistraTela("TfrmCaixaLancaMovimento", [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmCaixaLancaMovimento>(owner, a.empty() ? "E" : a[0].AsString());
+    });
+    // ("C" cancellation, "I" reprint; true: a sale picker showing only "Confirma"). The chosen sale
+    // is the screen's property "id_venda" after a modal result of 1.
+    RegistraTela("TfrmReimpressaoCupom", [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmReimpressaoCupom>(owner, a.empty() ? "I" : a[0].AsString(),
+                                                      a.size() > 1 && a[1].AsBoolean());
+    });
+    RegistraTela("TfrmControleDevolucaoConsultaVenda", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmControleDevolucaoConsultaVenda>(owner);
     });
     RegistraTela("TfrmCaixaStatus", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmCaixaStatus>(owner);

@@ -115,3 +115,28 @@ TEST(IniFile, FileRoundTripWithModeAndCp1252Input) {
     TMemIniFile bad;  // no file name: the write fails, nothing else happens
     EXPECT_THROW(bad.UpdateFile(), EInOutError);
 }
+
+TEST(IniFile, TheFirstOfTwoEqualHeadersCountsAndLookupsScale) {
+    TMemIniFile ini;
+    ini.SetText("[Nota]\nA=1\n[outra]\nX=9\n[NOTA]\nA=2\nB=3\n");
+    EXPECT_EQ(ini.ReadString("nota", "A", ""), "1");
+    EXPECT_FALSE(ini.ValueExists("Nota", "B"));  // under the second header: never read
+    EXPECT_EQ(ini.FindValue("Nota", "B"), nullptr);
+    ASSERT_NE(ini.FindValue("OUTRA", "x"), nullptr);
+    EXPECT_EQ(*ini.FindValue("OUTRA", "x"), "9");
+    ini.WriteString("Nota", "C", "4");  // goes to the first one
+    EXPECT_EQ(ini.GetText(), "[Nota]\nA=1\nC=4\n\n[outra]\nX=9\n\n[NOTA]\nA=2\nB=3\n");
+    ini.EraseSection("nota");  // the first goes; the second one is now the section
+    EXPECT_EQ(ini.ReadString("Nota", "B", ""), "3");
+
+    // Thousands of sections and keys written and read in first-writing order.
+    TMemIniFile grande;
+    for (int s = 0; s < 3000; ++s)
+        for (int k = 0; k < 20; ++k) grande.WriteInteger("S" + std::to_string(s), "k" + std::to_string(k), s * k);
+    EXPECT_EQ(grande.ReadInteger("s2999", "K19", 0), 2999 * 19);
+    EXPECT_EQ(grande.ReadSections().size(), 3000u);
+    EXPECT_EQ(grande.ReadSection("S7").front(), "k0");
+    grande.DeleteKey("S7", "k0");
+    EXPECT_EQ(grande.ReadInteger("S7", "k1", -1), 7);
+    EXPECT_FALSE(grande.ValueExists("S7", "k0"));
+}

@@ -12,6 +12,7 @@
 #include "fiscal/model/InscricaoEstadual.h"
 #include "fiscal/model/XmlSeguro.h"
 #include "fiscal/model/pcnAuxiliar.h"
+#include "fiscal/model/pcnLayoutTXT.h"
 #include "fiscal/model/pcnNFeConsts.h"
 
 namespace vantre {
@@ -170,7 +171,7 @@ bool TNFeW::GerarXml() {
     NFe.Ide.cNF = ExtrairCodigoChaveAcesso(FChaveNFe);
 
     Gerador.LayoutArquivoTXT.clear();
-    if (Opcoes.GerarTXTSimultaneamente) Gerador.LayoutArquivoTXT = LayoutTXT;
+    if (Opcoes.GerarTXTSimultaneamente) Gerador.LayoutArquivoTXT = LayoutTXTNFe(FVersao);
     Gerador.ArquivoFormatoXML.clear();
     Gerador.ArquivoFormatoTXT.clear();
 
@@ -331,8 +332,10 @@ void TNFeW::GerarIde() {
         Gerador.wCampo(tcStr, "B11a", "idDest", 1, 1, 1, DestinoOperacaoToStr(ide.idDest), "Destino da operação");
     Gerador.wCampo(tcInt, "B12", "cMunFG", 7, 7, 1, ide.cMunFG, "Código do Município FG");
     if (!ValidarCodigoMunicipio(ide.cMunFG)) Gerador.wAlerta("B12", "cMunFG", "Código do Município FG", kMsgInvalido);
-    if (Versao() < 3.00)
+    if (Versao() < 3.00 && ide.NFref.Count() > 0) {
         for (int i = 0; i < ide.NFref.Count(); ++i) GerarRefNFe(i);
+        VoltarAoGrupoTXT("B01");
+    }
     Gerador.wCampo(tcStr, "B21", "tpImp", 1, 1, 1, TipoImpressaoToStr(ide.tpImp), "Formato de impressão do DANFE");
     Gerador.wCampo(tcStr, "B22", "tpEmis", 1, 1, 1, TipoEmissaoToStr(ide.tpEmis), "Forma de emissão");
     Gerador.wCampo(tcInt, "B23", "cDV", 1, 1, 1, ide.cDV, "Dígito verificador da chave de acesso");
@@ -434,6 +437,7 @@ void TNFeW::GerarEmit() {
     Gerador.wCampo(tcStr, "C03", "xNome", 2, 60, 1, e.xNome, "Razão social ou nome do emitente");
     Gerador.wCampo(tcStr, "C04", "xFant", 1, 60, 0, e.xFant, "Nome fantasia");
     GerarEnderEmit();
+    VoltarAoGrupoTXT("C01");
     Gerador.wCampo(tcStr, "C17", "IE", 0, 14, 1, IEParaXML(e.IE), "Inscrição Estadual");
     if (Opcoes.ValidarInscricoes() && NFe.Ide.procEmi != peAvulsaFisco) {
         if (Vazio(e.IE))
@@ -504,7 +508,10 @@ void TNFeW::GerarDest() {
     const std::string xNome = NFe.Ide.tpAmb != taProducao ? std::string(kHomologacaoDest) : d.xNome;
     Gerador.wCampo(tcStr, "E04", "xNome", 2, 60, obrigatorio, xNome, "Razão social ou nome do destinatário");
     std::string UF;
-    if (Modelo55() || !d.EnderDest.xLgr.empty()) GerarEnderDest(UF);
+    if (Modelo55() || !d.EnderDest.xLgr.empty()) {
+        GerarEnderDest(UF);
+        VoltarAoGrupoTXT("E01");
+    }
     if (Versao() >= 3.10)
         Gerador.wCampo(tcStr, "E16a", "indIEDest", 1, 1, 1, IndIEDestToStr(d.indIEDest),
                        "Indicador da IE do destinatário");
@@ -631,6 +638,7 @@ void TNFeW::GerarDet() {
         GerarDetProd(i);
         GerarDetImposto(i);
         if (d.pDevol > 0) GerarImpostoDevol(i);
+        VoltarAoGrupoTXT("H01");
         Gerador.wCampo(tcStr, "V01", "infAdProd", 1, 500, 0, d.infAdProd, "Informações adicionais do produto");
         GerarObsItem(i);
         Gerador.wGrupo("/det");

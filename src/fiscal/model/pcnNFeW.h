@@ -63,11 +63,10 @@ public:
     TpcnModeloDF ModeloDF = moNFe;
     TpcnTipoAmbiente tpAmb = taProducao;
     TpcnTipoEmissao tpEmis = teNormal;
-    // The TXT register layout used when GerarTXTSimultaneamente is on (one register per line).
-    std::vector<std::string> LayoutTXT;
 
-    // Writes the document into Gerador.ArquivoFormatoXML (and ArquivoFormatoTXT); true when no
-    // alert was collected. Sets infNFe.ID, Ide.cNF and Ide.cDV from the computed access key.
+    // Writes the document into Gerador.ArquivoFormatoXML and, when GerarTXTSimultaneamente is on,
+    // its TXT mirror into Gerador.ArquivoFormatoTXT (the register layout of the document's
+    // version; none for a version without one); true when no alert was collected. Sets infNFe.ID, Ide.cNF and Ide.cDV from the computed access key.
     bool GerarXml();
     // The key digits of infNFe.ID + "-nfe.xml".
     std::string ObterNomeArquivo() const;
@@ -152,6 +151,8 @@ private:
                      const std::string& Descricao);
     void AlertaLimite(const std::string& ID, const std::string& TAG, const std::string& Descricao, int limite);
     std::string DataHoraComFuso(TDateTime quando) const;
+    // The TXT mirror's register goes back to the parent group, whose fields follow a sub-group.
+    void VoltarAoGrupoTXT(const char* id) { Gerador.IDNivel = id; }
     void AjustarMunicipio(int& cMun, std::string& xMun, std::string& UF, int cPais) const;
     void wGTIN(const std::string& ID, const std::string& TAG, std::string& valor, const std::string& Descricao);
     bool Forcar(TForcarGeracaoTag opcao) const;

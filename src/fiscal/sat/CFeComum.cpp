@@ -141,6 +141,16 @@ void LerAssinaturaCFe(TLeitor& leitor, TSignature& assinatura) {
     assinatura.X509Certificate = c.Texto("X509Certificate");
 }
 
+bool CarregarTextoCFe(TLeitor& leitor, const std::string& bytes) {
+    try {
+        leitor.CarregarXML(TextoParaLeitura(bytes));
+        return true;
+    } catch (const ELeitorErro&) {
+        leitor.Arquivo.clear();
+        return false;
+    }
+}
+
 std::string TextoParaLeitura(const std::string& bytes) {
     std::string texto = DecodeText(bytes);
     // The first 50 characters announce the encoding when the text has a declaration.

@@ -99,7 +99,9 @@ public:
     // The XML with its declaration: the application's form for the device, or the full form.
     // The writer's alerts do not stop it and are not returned. Kept as XMLOriginal.
     virtual std::string GerarXML(bool ApenasTagsAplicacao) = 0;
-    // Reads the text (UTF-8, or CP1252 bytes) into the document and keeps it as XMLOriginal.
+    // Reads the text (UTF-8, or CP1252 bytes) into the document and keeps it as XMLOriginal. The
+    // text goes through the safe parse of the readers: a text over 10 MB, with a DTD or not
+    // well-formed is not read at all (the document stays as it was).
     virtual void SetXMLString(const std::string& AValue) = 0;
 
     // The file's text (UTF-8, else CP1252, its lines ended by CR LF) read as the document;
@@ -192,6 +194,10 @@ void LerAssinaturaCFe(TLeitor& leitor, TSignature& assinatura);
 // The text a reader is given: UTF-8 as it stands, other bytes read as CP1252; a leading XML
 // declaration that announces UTF-8 is removed.
 std::string TextoParaLeitura(const std::string& bytes);
+// Loads `bytes` (TextoParaLeitura) into the reader through the safe parse; false, and the
+// reader left empty (so its LerXml reads nothing), when the text is refused (not well-formed, a
+// DTD, over 10 MB).
+bool CarregarTextoCFe(TLeitor& leitor, const std::string& bytes);
 // A text file read as lines (UTF-8, else CP1252) joined with CR LF after each line;
 // EInOutError when it cannot be read.
 std::string LerArquivoTexto(const std::string& arquivo);

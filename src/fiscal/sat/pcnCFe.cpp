@@ -1,7 +1,5 @@
 #include "fiscal/sat/pcnCFe.h"
 
-#include <filesystem>
-
 #include "base/Exception.h"
 #include "base/Format.h"
 #include "base/IniFile.h"
@@ -54,7 +52,7 @@ std::string TCFe::GerarXML(bool ApenasTagsAplicacao) {
 
 void TCFe::SetXMLString(const std::string& AValue) {
     TCFeR leitor(*this);
-    leitor.Leitor.Arquivo = TextoParaLeitura(AValue);
+    CarregarTextoCFe(leitor.Leitor, AValue);
     leitor.LerXml();
     FXMLOriginal = AValue;
 }
@@ -67,12 +65,6 @@ namespace {
 constexpr int kMaximoSecoes = 999;
 
 std::string Secao(const char* nome, int n) { return nome + InteiroComZeros(n, 3); }
-
-template <class F>
-auto Codigo(F conversao, const std::string& texto) {
-    bool ok = false;
-    return conversao(ok, texto);
-}
 
 void LerItemIni(const TIniValores& v, TDetCollectionItem& det, int n) {
     const std::string produto = Secao("Produto", n);
@@ -90,7 +82,7 @@ void LerItemIni(const TIniValores& v, TDetCollectionItem& det, int n) {
     prod.qCom = v.Decimal(produto, {"qCom", "Quantidade"});
     prod.vUnCom = v.Decimal(produto, {"vUnCom", "ValorUnitario"});
     prod.vProd = v.Decimal(produto, {"vProd", "ValorTotal"});
-    prod.indRegra = Codigo(StrToIndRegra, v.Texto(produto, {"indRegra"}, "A"));
+    prod.indRegra = IniCodigo(StrToIndRegra, v.Texto(produto, {"indRegra"}, "A"));
     prod.vDesc = v.Decimal(produto, {"vDesc", "ValorDesconto"});
     prod.vOutro = v.Decimal(produto, {"vOutro"});
     prod.vItem = v.Decimal(produto, {"vItem"});
@@ -108,15 +100,15 @@ void LerItemIni(const TIniValores& v, TDetCollectionItem& det, int n) {
 
     TImposto& imposto = det.Imposto;
     if (const std::string s = Secao("ICMS", n); v.Existe(s, {"CST", "CSOSN"})) {
-        imposto.ICMS.orig = Codigo(StrToOrigemMercadoria, v.Texto(s, {"orig", "Origem"}, "0"));
-        imposto.ICMS.CST = Codigo(StrToCSTIcms, v.Texto(s, {"CST"}, "00"));
-        imposto.ICMS.CSOSN = Codigo(StrToCSOSNIcms, v.Texto(s, {"CSOSN"}));
+        imposto.ICMS.orig = IniCodigo(StrToOrigemMercadoria, v.Texto(s, {"orig", "Origem"}, "0"));
+        imposto.ICMS.CST = IniCodigo(StrToCSTIcms, v.Texto(s, {"CST"}, "00"));
+        imposto.ICMS.CSOSN = IniCodigo(StrToCSOSNIcms, v.Texto(s, {"CSOSN"}));
         imposto.ICMS.pICMS = v.Decimal(s, {"pICMS", "Aliquota"});
         imposto.ICMS.vICMS = v.Decimal(s, {"vICMS", "Valor"});
     }
     if (const std::string s = Secao("PIS", n); v.Existe(s, {"CST"})) {
         TPIS& pis = imposto.PIS;
-        pis.CST = Codigo(StrToCstPis, v.Texto(s, {"CST"}, "01"));
+        pis.CST = IniCodigo(StrToCstPis, v.Texto(s, {"CST"}, "01"));
         pis.vBC = v.Decimal(s, {"vBC", "ValorBase"});
         pis.pPIS = v.Decimal(s, {"pPIS", "Aliquota"});
         pis.qBCProd = v.Decimal(s, {"qBCProd", "Quantidade"});
@@ -133,7 +125,7 @@ void LerItemIni(const TIniValores& v, TDetCollectionItem& det, int n) {
     }
     if (const std::string s = Secao("COFINS", n); v.Existe(s, {"CST"})) {
         TCOFINS& cofins = imposto.COFINS;
-        cofins.CST = Codigo(StrToCstCofins, v.Texto(s, {"CST"}, "01"));
+        cofins.CST = IniCodigo(StrToCstCofins, v.Texto(s, {"CST"}, "01"));
         cofins.vBC = v.Decimal(s, {"vBC", "ValorBase"});
         cofins.pCOFINS = v.Decimal(s, {"pCOFINS", "Aliquota"});
         cofins.qBCProd = v.Decimal(s, {"qBCProd", "Quantidade"});
@@ -158,7 +150,7 @@ void LerItemIni(const TIniValores& v, TDetCollectionItem& det, int n) {
         iss.cListServ = v.Texto(s, {"cListServ", "CodigoServico"});
         iss.cServTribMun = v.Texto(s, {"cServTribMun"});
         iss.cNatOp = v.Inteiro(s, {"cNatOp"}, 0);
-        iss.indIncFisc = Codigo(StrToIndIncentivo, v.Texto(s, {"indIncFisc"}, "0"));
+        iss.indIncFisc = IniCodigo(StrToIndIncentivo, v.Texto(s, {"indIncFisc"}, "0"));
     }
 }
 
@@ -184,7 +176,7 @@ void LerIni(const TIniValores& v, TCFe& cfe) {
     ide.SetDataHoraEmissao(data);
     ide.SethEmi(hora);
     ide.cDV = v.Inteiro(ident, {"cDV"}, ide.cDV);
-    ide.tpAmb = Codigo(StrToTipoAmbiente, v.Texto(ident, {"tpAmb"}, TipoAmbienteToStr(ide.tpAmb)));
+    ide.tpAmb = IniCodigo(StrToTipoAmbiente, v.Texto(ident, {"tpAmb"}, TipoAmbienteToStr(ide.tpAmb)));
     ide.CNPJ = v.Texto(ident, {"CNPJ"}, ide.CNPJ);
     ide.signAC = v.Texto(ident, {"signAC"}, ide.signAC);
     ide.assinaturaQRCODE = v.Texto(ident, {"assinaturaQRCODE"}, ide.assinaturaQRCODE);
@@ -197,10 +189,10 @@ void LerIni(const TIniValores& v, TCFe& cfe) {
     emit.xFant = v.Texto(emitente, {"xFant", "Fantasia"}, emit.xFant);
     emit.IE = v.Texto(emitente, {"IE"}, emit.IE);
     emit.IM = v.Texto(emitente, {"IM"}, emit.IM);
-    emit.cRegTrib = Codigo(StrToRegTrib, v.Texto(emitente, {"cRegTrib"}, RegTribToStr(emit.cRegTrib)));
+    emit.cRegTrib = IniCodigo(StrToRegTrib, v.Texto(emitente, {"cRegTrib"}, RegTribToStr(emit.cRegTrib)));
     emit.cRegTribISSQN =
-        Codigo(StrToRegTribISSQN, v.Texto(emitente, {"cRegTribISSQN"}, RegTribISSQNToStr(emit.cRegTribISSQN)));
-    emit.indRatISSQN = Codigo(StrToIndRatISSQN, v.Texto(emitente, {"indRatISSQN"}, IndRatISSQNToStr(emit.indRatISSQN)));
+        IniCodigo(StrToRegTribISSQN, v.Texto(emitente, {"cRegTribISSQN"}, RegTribISSQNToStr(emit.cRegTribISSQN)));
+    emit.indRatISSQN = IniCodigo(StrToIndRatISSQN, v.Texto(emitente, {"indRatISSQN"}, IndRatISSQNToStr(emit.indRatISSQN)));
     TenderEmit& ender = emit.EnderEmit;
     ender.xLgr = v.Texto(emitente, {"xLgr", "Logradouro"}, ender.xLgr);
     ender.nro = v.Texto(emitente, {"nro", "Numero"}, ender.nro);
@@ -259,7 +251,7 @@ void LerIni(const TIniValores& v, TCFe& cfe) {
             if (v.Texto(secao, {"cMP"}).empty()) break;
         }
         TMPCollectionItem& mp = cfe.Pagto.New();
-        mp.cMP = Codigo(StrToCodigoMP, v.Texto(secao, {"cMP", "tpag"}, "01"));
+        mp.cMP = IniCodigo(StrToCodigoMP, v.Texto(secao, {"cMP", "tpag"}, "01"));
         mp.vMP = v.Decimal(secao, {"vMP", "vPag"});
         mp.cAdmC = v.Inteiro(secao, {"cAdmC"}, 0);
         if (desde009) mp.cAut = v.Texto(secao, {"cAut"});
@@ -279,18 +271,7 @@ void LerIni(const TIniValores& v, TCFe& cfe) {
 }  // namespace
 
 bool TCFe::LoadFromIni(const std::string& IniArquivoOuString) {
-    const std::string& a = IniArquivoOuString;
-    TMemIniFile ini;
-    if (a.find('[') != std::string::npos && a.find(']') != std::string::npos && a.find('=') != std::string::npos) {
-        ini.SetText(a);
-    } else {
-        const size_t menor = a.find('<');
-        const bool pareceXML = menor != std::string::npos && a.find('>', menor) != std::string::npos;
-        if (a.empty() || pareceXML || a.size() >= 255) throw Exception("String INI informada não é válida.");
-        std::error_code erro;
-        if (!std::filesystem::is_regular_file(a, erro)) throw Exception("Arquivo: " + a + " não encontrado.");
-        ini = TMemIniFile(a);
-    }
+    const TMemIniFile ini = CarregarIni(IniArquivoOuString);
     try {
         LerIni(TIniValores(ini), *this);
     } catch (const std::exception&) {

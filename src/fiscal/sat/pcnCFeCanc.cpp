@@ -47,7 +47,7 @@ std::string TCFeCanc::GerarXML(bool ApenasTagsAplicacao) {
 
 void TCFeCanc::SetXMLString(const std::string& AValue) {
     TCFeCancR leitor(*this);
-    leitor.Leitor.Arquivo = TextoParaLeitura(AValue);
+    CarregarTextoCFe(leitor.Leitor, AValue);
     leitor.LerXml();
     FXMLOriginal = AValue;
 }

@@ -45,7 +45,7 @@ std::string TRede::AsXMLString() const {
 
 void TRede::SetXMLString(const std::string& AValue) {
     TRedeR leitor(*this);
-    leitor.Leitor.Arquivo = TextoParaLeitura(AValue);
+    CarregarTextoCFe(leitor.Leitor, AValue);
     leitor.LerXml();
 }
 

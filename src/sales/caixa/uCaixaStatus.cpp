@@ -123,16 +123,6 @@ std::string SqlResumo(const std::string& filtro) {
            std::string(kResumoMovimentos) + " where " + filtro + ") x order by x.data_abertura";
 }
 
-// The summary is a short read of a few thousand rows by key: compiling it to machine code (the
-// server's JIT, which its estimated cost would trigger) takes longer than running it.
-bool AbreSemJit(TQuery& q, const std::string& sql, const VariantArray& parametros) {
-    TTransacao t(q.Connection());
-    ExecutaSQL("set local jit = off", q.Connection());
-    const bool achou = AbreSQL(q, sql, parametros);
-    t.Commit();
-    return achou;
-}
-
 }  // namespace
 
 std::string SqlResumoCaixa() {
@@ -140,7 +130,7 @@ std::string SqlResumoCaixa() {
 }
 
 bool AbreResumoCaixa(TQuery& q, int id_caixa, int id_empresa) {
-    return AbreSemJit(q, SqlResumo("c.id_caixa = :id_caixa and c.id_empresa = :id_empresa"), {id_caixa, id_empresa});
+    return AbreSQLSemJit(q, SqlResumo("c.id_caixa = :id_caixa and c.id_empresa = :id_empresa"), {id_caixa, id_empresa});
 }
 
 std::string TextoTipoVenda(const std::string& k) {
@@ -650,7 +640,7 @@ void TfrmCaixaStatus::FiltraCaixaData() {
     std::string sql = sqlMantido_;
     if (!PermissaoUsuario("b_permite_visualizar_todos_caixas")) sql += " desc limit 1";
     auto data = [](const QDate& d) { return EncodeDate(d.year(), d.month(), d.day()); };
-    AbreSemJit(*qrCaixa, sql,
+    AbreSQLSemJit(*qrCaixa, sql,
             {data(dtpDataInicial->date()), data(dtpDataFinal->date()) + 1.0, ProjetoAtual().iEmp});
     diferencas.clear();
     grdCaixas->setRowCount(0);

@@ -1,10 +1,17 @@
 #pragma once
 // The closing tests' parts: a headless closing screen that holds its state and computes it as
 // the closing screen does, scripted stand-ins of the card-payment manager and of the fiscal
-// emission that write what they did into files (so a test sees it across a forked child too),
-// and a snapshot of every table a closing touches.
+// emission that write what they did into files (so a test sees it across a forked child too) and
+// run a test's step while they work, a snapshot of every table a closing touches, and workstations
+// run at once in processes of their own.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <deque>
+#include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -83,7 +90,19 @@ public:
     bool desfaz = true;
 
     bool AdicionarPagamento(const std::string&, double, int, RespostaCartao&) override { return false; }
-    std::vector<TransacaoCartao> CancelaTransacoesVenda(int, std::vector<TransacaoCartao> t) override { return t; }
+    // The manager's cancellation of a sale's cards ("CANCELA" with the sale and the count): cancels
+    // those whose authorisation is in `cancela`; `durante` runs while the manager is open.
+    std::vector<std::string> cancela;
+    std::function<void()> durante;
+    std::vector<TransacaoCartao> CancelaTransacoesVenda(int venda, std::vector<TransacaoCartao> t) override {
+        AcrescentaLinha(arquivo_, "CANCELA " + std::to_string(venda) + " " + std::to_string(t.size()));
+        if (durante) durante();
+        for (auto& c : t) {
+            c.cancelada = std::find(cancela.begin(), cancela.end(), c.autorizacao) != cancela.end();
+            if (!c.cancelada) c.mensagem = "TRANSACAO NAO ENCONTRADA";
+        }
+        return t;
+    }
     bool CRT(double valor, const std::string& indice, const std::string& documento, const std::string& campo,
              RespostaCartao& resposta) override {
         const Resposta r = roteiro.empty() ? Aprova : roteiro.front();
@@ -102,6 +121,7 @@ public:
         return desfaz;
     }
     int Cobrancas() const { return Conta("CRT "); }
+    int Cancelamentos() const { return Conta("CANCELA "); }
     int Desfeitas() const { return Conta("DESFAZ "); }
 
 private:
@@ -120,6 +140,8 @@ public:
     enum Resposta { Autoriza, Recusa, Lanca };
     explicit EmissaoRoteiro(std::string arquivo) : arquivo_(std::move(arquivo)) {}
     Resposta resposta = Autoriza;
+    // Runs during each attempt, once it is recorded.
+    std::function<void()> durante;
 
     bool EnviaNFCeContingencia(const std::vector<NFCePendente>&, int& qtde) override {
         qtde = 0;
@@ -141,10 +163,12 @@ public:
 private:
     bool Emite(const std::string& tipo, int id_venda, int id_empresa) {
         AcrescentaLinha(arquivo_, tipo + " " + std::to_string(id_venda));
+        if (durante) durante();
         if (resposta == Lanca) throw EInOutError("Falha de comunicação com a SEFAZ");
         if (resposta == Recusa) return false;
         ExecutaSQLParametros("update venda set ven_038=:chave, tipofiscal=:tipo where ven_001=:venda and emp_001=:emp",
-                             VariantArray{"35261200000000000000650010000000011000000010", tipo, id_venda, id_empresa});
+                             VariantArray{"35261200000000000000650010000000011000000010",
+                                          tipo == "NFCE-OFFLINE" ? std::string("NFCE") : tipo, id_venda, id_empresa});
         return true;
     }
     std::string arquivo_;
@@ -198,6 +222,43 @@ protected:
                                             "from setor_estoque_material");
         return e;
     }
+    // Runs `estacao(e)` for e = 0 .. n - 1 at once, each in a process of its own with a connection of
+    // its own (a workstation); the line each returned, in order (a process that failed or returned
+    // nothing fails the test, its line saying why).
+    std::vector<std::string> Estacoes(int n, const std::function<std::string(int)>& estacao) {
+        std::vector<pid_t> filhos;
+        for (int e = 0; e < n; ++e) {
+            const std::string arquivo = pasta.File("estacao" + std::to_string(e) + ".txt");
+            std::filesystem::remove(arquivo);
+            const pid_t pid = fork();
+            if (pid == 0) {
+                int codigo = 0;
+                try {
+                    TConexao propria;
+                    ConectaTeste(propria);
+                    DefineConexaoPadrao(&propria);
+                    AcrescentaLinha(arquivo, estacao(e));
+                } catch (const std::exception& ex) {
+                    AcrescentaLinha(arquivo, std::string("erro ") + ex.what());
+                    codigo = 1;
+                }
+                // No destructor of the parent's state runs in the child.
+                _exit(codigo);
+            }
+            filhos.push_back(pid);
+        }
+        std::vector<std::string> resultados;
+        for (size_t e = 0; e < filhos.size(); ++e) {
+            int status = 0;
+            waitpid(filhos[e], &status, 0);
+            const auto linhas = LinhasArquivo(pasta.File("estacao" + std::to_string(e) + ".txt"));
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0 && !linhas.empty())
+                << (linhas.empty() ? "sem resultado" : linhas.front());
+            resultados.push_back(linhas.empty() ? std::string("sem resultado") : linhas.front());
+        }
+        return resultados;
+    }
+
     // The snapshot without what a failed closing keeps by design.
     static std::map<std::string, std::string> Sem(std::map<std::string, std::string> e, std::vector<std::string> chaves) {
         for (const auto& k : chaves) e.erase(k);

@@ -163,8 +163,9 @@ struct Contagem {
 };
 
 // One workstation: `operacoes` random operations on the company's open counter sales (keeping
-// `vendas` of them open), each at a random moment 0 to 15 ms after it read what it acts on.
-void Estacao(unsigned semente, int operacoes, int vendas, const std::string& arquivo) {
+// `vendas` of them open), each at a random moment 0 to 15 ms after it read what it acts on. What
+// it did: "lancados encerradas canceladas caixas recusas".
+std::string Estacao(unsigned semente, int operacoes, int vendas) {
     std::mt19937 sorte(semente);
     auto entre = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(sorte); };
     auto espera = [&] { std::this_thread::sleep_for(std::chrono::microseconds(entre(0, 15000))); };
@@ -269,8 +270,8 @@ void Estacao(unsigned semente, int operacoes, int vendas, const std::string& arq
             ++n.recusas;
         }
     }
-    std::ofstream f(arquivo);
-    f << n.lancados << " " << n.encerradas << " " << n.canceladas << " " << n.caixas << " " << n.recusas << "\n";
+    return std::to_string(n.lancados) + " " + std::to_string(n.encerradas) + " " + std::to_string(n.canceladas) +
+           " " + std::to_string(n.caixas) + " " + std::to_string(n.recusas);
 }
 
 TEST_F(VariasEstacoesTest, StationsOnSharedSalesAtRandomMomentsBreakNoInvariant) {
@@ -287,34 +288,13 @@ TEST_F(VariasEstacoesTest, StationsOnSharedSalesAtRandomMomentsBreakNoInvariant)
             " delete from creceber; delete from movimentocontacliente; delete from movimentocontacorrente;"
             " insert into caixa (id_caixa, id_empresa, id_usuario, valor_inicial, terminal) values (1, 1, 1, 0, 'CX1')");
         const auto inicio = steady_clock::now();
-        std::vector<pid_t> filhos;
-        for (int e = 0; e < caso.estacoes; ++e) {
-            const std::string arquivo = pasta.File("estacao" + std::to_string(e) + ".txt");
-            std::filesystem::remove(arquivo);
-            const pid_t pid = fork();
-            if (pid == 0) {
-                int codigo = 0;
-                try {
-                    TConexao propria;
-                    ConectaTeste(propria);
-                    DefineConexaoPadrao(&propria);
-                    Estacao(unsigned(1000 * caso.estacoes + e), caso.operacoes, caso.vendas, arquivo);
-                } catch (const std::exception& ex) {
-                    std::ofstream(arquivo) << "erro " << ex.what() << "\n";
-                    codigo = 1;
-                }
-                _exit(codigo);
-            }
-            filhos.push_back(pid);
-        }
+        const auto linhas = Estacoes(caso.estacoes, [&](int e) {
+            return Estacao(unsigned(1000 * caso.estacoes + e), caso.operacoes, caso.vendas);
+        });
+        ASSERT_FALSE(HasFailure());
         Contagem total;
-        for (size_t e = 0; e < filhos.size(); ++e) {
-            int status = 0;
-            waitpid(filhos[e], &status, 0);
-            const auto linhas = LinhasArquivo(pasta.File("estacao" + std::to_string(e) + ".txt"));
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0 && !linhas.empty())
-                << (linhas.empty() ? "sem resultado" : linhas.front());
-            std::istringstream s(linhas.front());
+        for (const std::string& linha : linhas) {
+            std::istringstream s(linha);
             Contagem n;
             s >> n.lancados >> n.encerradas >> n.canceladas >> n.caixas >> n.recusas;
             total.lancados += n.lancados;

@@ -203,6 +203,14 @@ bool AbreSQL(TQuery& query, const std::string& sql, const VariantArray& parametr
     return AbreComLog(query, &parametros);
 }
 
+bool AbreSQLSemJit(TQuery& query, const std::string& sql, const VariantArray& parametros) {
+    TTransacao t(query.Connection());
+    ExecutaSQL("set local jit = off", query.Connection());
+    const bool achou = AbreSQL(query, sql, parametros);
+    t.Commit();
+    return achou;
+}
+
 int ExecutaSQL(const std::string& sql, TConexao& conexao) {
     TQuery q(conexao);
     DefineSQL(q, sql);

@@ -83,6 +83,10 @@ void DefineSQL(TQuery& query, const std::string& sql);
 // ":name" parameters in order before opening.
 bool AbreSQL(TQuery& query, const std::string& sql);
 bool AbreSQL(TQuery& query, const std::string& sql, const VariantArray& parametros);
+// AbreSQL for a read by key whose estimated cost would make the server compile it to machine code
+// (its JIT), which then takes longer than running it: the read runs in a transaction of its own
+// (a savepoint inside an open one) with the JIT off.
+bool AbreSQLSemJit(TQuery& query, const std::string& sql, const VariantArray& parametros);
 
 // Runs one statement; the rows it affected.
 int ExecutaSQL(const std::string& sql, TConexao& conexao = ConexaoPadrao());

@@ -1,5 +1,7 @@
 #include "shell/venda/uCancelamento.h"
 
+#include <algorithm>
+
 #include "base/Clock.h"
 #include "base/Dialogs.h"
 #include "base/Format.h"
@@ -125,6 +127,16 @@ std::string MensagemCartoes(const std::vector<TransacaoCartao>& cartoes) {
     return texto + "\nCancele-as no Gerenciador TEF.";
 }
 
+std::string MensagemCartoesCancelados(const std::vector<TransacaoCartao>& cartoes) {
+    std::string texto = "A venda não foi cancelada, mas as transações de cartão abaixo foram canceladas no TEF:";
+    for (const auto& c : cartoes) {
+        if (!c.cancelada) continue;
+        texto += "\nR$ " + FormatFloat("#,##0.00", c.valor);
+        if (!c.autorizacao.empty()) texto += " - Autorização " + c.autorizacao;
+    }
+    return texto;
+}
+
 }  // namespace
 
 bool VendaTemReceber(int id_venda) {
@@ -147,7 +159,7 @@ bool VendaTemTEF(int id_venda) {
 
 bool CancelaVenda(int id_venda, int id_usuario, const std::string& justificativa, bool estorna_caixa,
                   bool estorna_estoque, bool estorna_conta_cliente, ResultadoCancelamento* resultado,
-                  const char* situacao) {
+                  const char* situacao, const ConfereCancelamento& confere) {
     const int emp = ProjetoAtual().iEmp;
     std::string texto = Trim(justificativa);
     if (texto.empty()) {
@@ -158,24 +170,35 @@ bool CancelaVenda(int id_venda, int id_usuario, const std::string& justificativa
         MessageBox("É necessário uma justificativa!", "Atenção", DialogIcon::Information);
         return false;
     }
-    // Before the card-payment manager is asked anything: a sale that another workstation is
-    // closing, or closed or cancelled meanwhile, is refused at once.
-    {
-        TQuery q;
-        AbreSQL(q,
-                std::string("select (") + situacao + ") as na_situacao, pg_try_advisory_xact_lock_shared(:chave) as livre"
-                " from venda where emp_001=:emp and ven_001=:venda",
-                {ChaveBloqueioVenda(emp, id_venda), emp, id_venda});
-        if (q.IsEmpty() || !q.FieldByName("na_situacao").AsBoolean() || !q.FieldByName("livre").AsBoolean()) {
-            MostraRecusaVenda(EVendaRecusada(q.IsEmpty() || !q.FieldByName("na_situacao").AsBoolean()));
-            return false;
+    // The sale is ours until the cancellation ends: a closing, a late emission or another
+    // cancellation of it waits or is refused, so the card-payment manager is asked once.
+    TBloqueioVenda bloqueio(ConexaoPadrao(), emp, id_venda);
+    if (!bloqueio.Bloqueia()) {
+        MostraRecusaVenda(EVendaRecusada(false));
+        return false;
+    }
+    // What the sale is now, before the card-payment manager is asked anything: the caller's refusal,
+    // then a sale closed or cancelled meanwhile.
+    const auto recusa = [&]() -> std::string {
+        if (confere) {
+            const std::string motivo = confere();
+            if (!motivo.empty()) return motivo;
         }
+        bool na_situacao = false;
+        BuscaValorBoolean(na_situacao,
+                          std::string("select (") + situacao + ") from venda where emp_001=:emp and ven_001=:venda",
+                          {emp, id_venda}, "", false);
+        return na_situacao ? std::string() : std::string(kMsgVendaJaEncerrada);
+    };
+    if (const std::string motivo = recusa(); !motivo.empty()) {
+        MostraRecusaVenda(EVendaRecusada(true, motivo));
+        return false;
     }
 
     // The card transactions are the operator's business at the card-payment manager, outside any
     // database transaction; what it reports is kept. The sale and its reversals then change as one,
-    // under the sale's hold and only from the status expected: a failure leaves the sale as it was,
-    // to be cancelled again.
+    // with the sale's row locked and only while it may still be cancelled: a failure leaves the sale
+    // as it was, to be cancelled again.
     ResultadoCancelamento r;
     if (VendaTemTEF(id_venda)) {
         r.cartoes = TransacoesCartao(id_venda, emp);
@@ -187,7 +210,11 @@ bool CancelaVenda(int id_venda, int id_usuario, const std::string& justificativa
     }
 
     try {
-        EscreveVenda(ConexaoPadrao(), emp, id_venda, [&] {
+        // The hold is ours already, and exclusive: the write needs no shared one (which a session
+        // waiting for the hold would deny even to its holder).
+        RepeteEmConflito(ConexaoPadrao(), [&] {
+            ExecutaSQLParametros("select 1 from venda where emp_001=:emp and ven_001=:venda for update", {emp, id_venda});
+            if (const std::string motivo = recusa(); !motivo.empty()) throw EVendaRecusada(true, motivo);
             const TDateTime agora = DataHoraServidor();
             ConfereEscritaVenda(ExecutaSQLParametros(
                 "update venda set sit_001=2, dat_001_2=:agora, dat_001_3=:agora2, usu_001_2=:usu, usu_001_3=:usu2, "
@@ -202,7 +229,12 @@ bool CancelaVenda(int id_venda, int id_usuario, const std::string& justificativa
             if (estorna_conta_cliente) EstornaContaCliente(id_venda, emp);
             EstornaCartaoContaCorrente(id_venda);
         });
-    } catch (const EVendaRecusada&) {
+    } catch (const EVendaRecusada& e) {
+        MostraRecusaVenda(e);
+        // Refused after the manager cancelled some of its cards: the operator must know.
+        if (std::any_of(r.cartoes.begin(), r.cartoes.end(), [](const TransacaoCartao& c) { return c.cancelada; }))
+            MessageBox(MensagemCartoesCancelados(r.cartoes), "Atenção", DialogIcon::Warning);
+        if (resultado) *resultado = std::move(r);
         return false;
     }
 

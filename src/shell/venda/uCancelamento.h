@@ -2,6 +2,7 @@
 // Cancelling a closed sale for good, undoing a closing that has not become final, and marking a
 // sale as awaiting closing. Company of the login record.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,21 +17,32 @@ struct ResultadoCancelamento {
     bool CartoesCancelados() const;        // true when none is left standing
 };
 
+// A caller's own check of a sale it is about to cancel: the refusal's message when the sale may no
+// longer be cancelled, empty when it may. It reads the sale as it stands in the database.
+using ConfereCancelamento = std::function<std::string()>;
+
 // Cancels the sale (status 2, the justification appended to ven_027) and reverses what its closing
 // wrote: receivables and closings cancelled, and optionally the cash movements of shifts still
 // open, the stock (with the recipes) and the customer account; settled card payments leave the
 // bank accounts. An empty justification is asked for; still empty: "É necessário uma
-// justificativa!" and false. Only from the status the caller cancels from (`situacao`, SQL of ours
-// on sit_001: kVendaEmDigitacao for the sale a counter screen holds, "sit_001 = 1" for a closed
-// one ...; by default any sale not cancelled yet) and never while a closing holds the sale
-// (BloqueioVenda.h): such a sale is refused with its message and false, nothing changed. Card
-// transactions go to the card-payment manager first; the sale and its reversals then change in
-// one transaction under the sale's hold (a database error leaves both as they were). The final
-// message says which card transactions, if any, were not cancelled. True when the sale was
-// cancelled.
+// justificativa!" and false.
+//
+// The cancellation holds the sale exclusively for its whole run (the closing's hold, BloqueioVenda.h,
+// waiting kEsperaBloqueioVenda for writes under way): no closing, late fiscal emission, write or
+// second cancellation of the sale runs beside it, so the card-payment manager is asked once. A sale
+// another session holds is refused with its message. Only from the status the caller cancels from
+// (`situacao`, SQL of ours on sit_001: kVendaEmDigitacao for the sale a counter screen holds,
+// "sit_001 = 1" for a closed one ...; by default any sale not cancelled yet), and only while
+// `confere` (when given) finds nothing against it: both are checked before the card transactions
+// and again inside the cancellation's transaction with the sale's row locked (FOR UPDATE), the
+// caller's refusal first; a refused sale gets its message and nothing is reversed. Card
+// transactions go to the card-payment manager first; the sale and its reversals then change in one
+// transaction (a database error leaves both as they were). The final message says which card
+// transactions, if any, were not cancelled (or, when the sale was refused after the manager
+// cancelled some, which ones were). True when the sale was cancelled.
 bool CancelaVenda(int id_venda, int id_usuario, const std::string& justificativa, bool estorna_caixa,
                   bool estorna_estoque, bool estorna_conta_cliente, ResultadoCancelamento* resultado = nullptr,
-                  const char* situacao = kVendaNaoCancelada);
+                  const char* situacao = kVendaNaoCancelada, const ConfereCancelamento& confere = {});
 
 // True when a receivable of the current company has this sale.
 bool VendaTemReceber(int id_venda);

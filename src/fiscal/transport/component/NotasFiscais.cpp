@@ -7,6 +7,7 @@
 #include "base/FileUtils.h"
 #include "base/TaxNumbers.h"
 #include "base/Text.h"
+#include "base/Workstation.h"
 #include "fiscal/model/pcnAuxiliar.h"
 #include "fiscal/model/pcnLeitor.h"
 #include "fiscal/model/pcnNFeConsts.h"
@@ -14,6 +15,8 @@
 #include "fiscal/transport/DFeExceptions.h"
 #include "fiscal/transport/component/DAZaNFe.h"
 #include "fiscal/transport/component/ImpressaoDANFE.h"
+#include "fiscal/transport/component/NFeIni.h"
+#include "fiscal/model/IniValores.h"
 #include "fiscal/transport/ssl/XmlTexto.h"
 
 namespace vantre {
@@ -21,6 +24,18 @@ namespace vantre {
 namespace {
 
 constexpr const char* kCRLF = "\r\n";
+
+// Writes a text file as it stands (UTF-8, no declaration), its folder created; the file is
+// replaced whole or not at all.
+void GravarTexto(const std::string& caminho, const std::string& texto) {
+    try {
+        const std::string pasta = std::filesystem::path(caminho).parent_path().string();
+        if (!pasta.empty()) CriaDiretorio(pasta);
+        WriteFileAtomically(caminho, texto);
+    } catch (const std::exception& e) {
+        throw EDAZaNFeException("Erro ao salvar. " + std::string(e.what()));
+    }
+}
 
 // Whether the text holds "<signature" in any letter case.
 bool ContemAssinatura(std::string_view texto) {
@@ -91,10 +106,9 @@ bool NotaFiscal::Confirmada() const { return Componente().CstatConfirmada(cStat(
 bool NotaFiscal::Processada() const { return Componente().CstatProcessado(cStat()); }
 bool NotaFiscal::Cancelada() const { return Componente().CstatCancelada(cStat()); }
 
-std::string NotaFiscal::GerarXML() {
+void NotaFiscal::Gerar(TNFeW& w, bool txt) {
     TConfiguracoesNFe& c = Configuracoes();
     const std::string idAnterior = nfe_.infNFe.ID;
-    TNFeW w(nfe_);
     w.Gerador.Opcoes.FormatoAlerta = c.Geral().FormatoAlerta();
     w.Gerador.Opcoes.RetirarAcentos = c.Geral().RetirarAcentos;
     w.Gerador.Opcoes.RetirarEspacos = c.Geral().RetirarEspacos;
@@ -104,15 +118,17 @@ std::string NotaFiscal::GerarXML() {
     w.Opcoes.CamposFatObrigatorios = c.Geral().CamposFatObrigatorios;
     w.Opcoes.ForcarGerarTagRejeicao938 = c.Geral().ForcarGerarTagRejeicao938;
     w.Opcoes.ForcarGerarTagRejeicao906 = c.Geral().ForcarGerarTagRejeicao906;
-    w.Opcoes.GerarTXTSimultaneamente = false;
-    const TTimeZoneConf& fuso = c.WebServices().TimeZoneConf;
-    switch (fuso.ModoDeteccao()) {
-        case tzManual: w.Opcoes.FusoHorario = fuso.TimeZoneStr(); break;
-        case tzSistema: w.Opcoes.FusoHorario = DeslocamentoDoComputador(); break;
-        case tzPCN: w.Opcoes.FusoHorario.clear(); break;  // the issuer's state at each moment
+    w.Opcoes.GerarTXTSimultaneamente = txt;
+    if (!txt) {
+        const TTimeZoneConf& fuso = c.WebServices().TimeZoneConf;
+        switch (fuso.ModoDeteccao()) {
+            case tzManual: w.Opcoes.FusoHorario = fuso.TimeZoneStr(); break;
+            case tzSistema: w.Opcoes.FusoHorario = DeslocamentoDoComputador(); break;
+            case tzPCN: w.Opcoes.FusoHorario.clear(); break;  // the issuer's state at each moment
+        }
+        w.IdCSRT = c.RespTec().IdCSRT;
+        w.CSRT = c.RespTec().CSRT;
     }
-    w.IdCSRT = c.RespTec().IdCSRT;
-    w.CSRT = c.RespTec().CSRT;
     w.GerarXml();
     SetXMLOriginal(w.Gerador.ArquivoFormatoXML);
 
@@ -120,7 +136,37 @@ std::string NotaFiscal::GerarXML() {
         nomeArq_ = CalcularNomeArquivoCompleto("", std::filesystem::path(nomeArq_).parent_path().string());
     alertas_.clear();
     for (const std::string& a : w.Gerador.ListaDeAlertas) alertas_ += a + kCRLF;
+}
+
+std::string NotaFiscal::GerarXML() {
+    TNFeW w(nfe_);
+    Gerar(w, false);
     return xmlOriginal_;
+}
+
+std::string NotaFiscal::GerarTXT() {
+    TNFeW w(nfe_);
+    Gerar(w, true);
+    return w.Gerador.ArquivoFormatoTXT;
+}
+
+TContextoIniNFe NotaFiscal::ContextoIni() const {
+    TConfiguracoesNFe& c = Configuracoes();
+    TContextoIniNFe ctx;
+    ctx.Prefixo = ModeloDFToPrefixo(c.Geral().ModeloDF());
+    ctx.VersaoDF = VersaoDFToStr(c.Geral().VersaoDF);
+    ctx.Ambiente = c.WebServices().Ambiente;
+    ctx.FormaEmissaoCodigo = c.Geral().FormaEmissaoCodigo();
+    return ctx;
+}
+
+std::string NotaFiscal::GerarNFeIni() const { return GerarIniNFe(nfe_, ContextoIni()); }
+
+bool NotaFiscal::LerArqIni(const std::string& AIniString) {
+    const TMemIniFile ini = CarregarIni(AIniString, true);
+    LerIniNFe(ini, nfe_, ContextoIni());
+    GerarXML();
+    return true;
 }
 
 void NotaFiscal::Assinar() {
@@ -257,6 +303,12 @@ bool NotaFiscal::GravarXML(const std::string& NomeArquivo, const std::string& Pa
     if (xmlOriginal_.empty()) GerarXML();
     nomeArq_ = CalcularNomeArquivoCompleto(NomeArquivo, PathArquivo);
     return Componente().Gravar(nomeArq_, xmlOriginal_, "", true);
+}
+
+bool NotaFiscal::GravarTXT(const std::string& NomeArquivo, const std::string& PathArquivo) {
+    nomeArq_ = CalcularNomeArquivoCompleto(NomeArquivo, PathArquivo);
+    GravarTexto(std::filesystem::path(nomeArq_).replace_extension(".txt").string(), GerarTXT());
+    return true;
 }
 
 bool NotaFiscal::GravarStream(std::ostream& AStream) {
@@ -455,6 +507,32 @@ bool TNotasFiscais::LoadFromStream(std::istream& AStream, bool AGerarNFe) {
     AStream.seekg(0);
     const std::string bytes((std::istreambuf_iterator<char>(AStream)), std::istreambuf_iterator<char>());
     return LoadFromString(bytes, AGerarNFe);
+}
+
+bool TNotasFiscais::LoadFromIni(const std::string& AIniString) {
+    itens_.push_back(NovaNota());
+    try {
+        itens_.back()->LerArqIni(AIniString);
+    } catch (...) {
+        itens_.pop_back();  // a read that failed leaves no half-filled entry behind
+        throw;
+    }
+    return !itens_.empty();
+}
+
+std::string TNotasFiscais::GerarIni() const { return itens_.empty() ? std::string() : itens_.front()->GerarNFeIni(); }
+
+bool TNotasFiscais::GravarTXT(const std::string& APathNomeArquivo) {
+    if (itens_.empty()) return false;
+    std::string texto = "NOTA FISCAL|" + std::to_string(Count());
+    for (auto& n : itens_) {
+        const std::string txt = n->GerarTXT();
+        if (!txt.empty()) texto += kCRLF + txt;
+    }
+    const std::string caminho =
+        APathNomeArquivo.empty() ? IncluiBarra(Configuracoes().Arquivos().PathSalvar()) + "NFe.TXT" : APathNomeArquivo;
+    GravarTexto(caminho, texto);
+    return true;
 }
 
 bool TNotasFiscais::GravarXML(const std::string& APathNomeArquivo) {

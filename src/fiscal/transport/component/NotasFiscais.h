@@ -21,6 +21,8 @@ namespace vantre {
 class TConfiguracoesNFe;
 class TDAZaNFe;
 class TNotasFiscais;
+class TNFeW;
+struct TContextoIniNFe;
 
 class NotaFiscal {
 public:
@@ -58,6 +60,15 @@ public:
 
     // The XML of the model (the writer computes the access key); the alert lines go to Alertas.
     std::string GerarXML();
+    // The TXT mirror of the model (generated with the XML, which becomes XMLOriginal); empty for a
+    // layout without one.
+    std::string GerarTXT();
+    // The model as INI text (CR LF, no blank line); EDAZaNFeException when infNFe.ID is no valid
+    // access key or a repeated group is longer than its section numbers carry.
+    std::string GerarNFeIni() const;
+    // Fills the model from INI text or an INI file (over what it holds) and generates the XML.
+    // Every failure is raised; a bad date or strict integer leaves what was read up to there.
+    bool LerArqIni(const std::string& AIniString);
     // Checks the issuer against the certificate, generates and signs; an NFC-e gets its QR code
     // and query address and is generated again with them; saved when the settings say so.
     void Assinar();
@@ -75,6 +86,8 @@ public:
     bool GravarXML(const std::string& NomeArquivo = "", const std::string& PathArquivo = "");
     // Writes XMLOriginal (generated first when there is none), its UTF-8 bytes, into the stream.
     bool GravarStream(std::ostream& AStream);
+    // Saves the TXT mirror under the full name with the extension ".txt" (UTF-8, no declaration).
+    bool GravarTXT(const std::string& NomeArquivo = "", const std::string& PathArquivo = "");
     // A given folder in the name wins; else PathArquivo, else the settings' GetPathNFe folder;
     // an empty name becomes NumID + "-nfe.xml" ("ID Inválido. Impossível Salvar XML" without one).
     std::string CalcularNomeArquivoCompleto(std::string NomeArquivo = "", std::string PathArquivo = "");
@@ -88,6 +101,9 @@ public:
                      const std::vector<std::string>& Anexos = {}, const std::vector<std::string>& sReplyTo = {});
 
 private:
+    // Generates with the settings (the TXT mirror too when `txt`): XMLOriginal, Alertas, NomeArq.
+    void Gerar(TNFeW& w, bool txt);
+    TContextoIniNFe ContextoIni() const;
     // The signed XML with the model's NFC-e supplement in its place.
     std::string ComSuplemento(const std::string& assinado);
     TDAZaNFe& Componente() const;
@@ -143,6 +159,15 @@ public:
 
     // GravarXML of every entry with the name and folder of APathNomeArquivo; stops at a false.
     bool GravarXML(const std::string& APathNomeArquivo = "");
+    // One TXT file for all entries: "NOTA FISCAL|" + the count, then each entry's mirror; the
+    // file is APathNomeArquivo, else PathSalvar + "NFe.TXT". False (no file) for an empty list.
+    bool GravarTXT(const std::string& APathNomeArquivo = "");
+
+    // A new entry filled from INI text or an INI file, its XML generated; when the read fails the
+    // entry is removed and the failure raised. True when the list holds any entry.
+    bool LoadFromIni(const std::string& AIniString);
+    // GerarNFeIni of the first entry; empty for an empty list.
+    std::string GerarIni() const;
 
 private:
     void VerificarDANFE() const;

@@ -174,6 +174,7 @@ void TDFeWebService::TransmitirEnvelope() {
 
 bool TDFeWebService::TratarResposta() {
     GerarException("TratarResposta não implementado para: " + ClassName());
+    return false;
 }
 
 void TDFeWebService::VerificarRetornoVazio() {
@@ -201,6 +202,7 @@ std::string TDFeWebService::MontarCabecalhoSoap() { return MontarUFSoap() + Gera
 
 std::string TDFeWebService::GerarVersaoDadosSoap() {
     GerarException("GerarVersaoDadosSoap não implementado para: " + ClassName());
+    return {};
 }
 
 std::string TDFeWebService::MontarUFSoap() {
@@ -244,6 +246,7 @@ bool TDFeWebService::Executar() {
     } catch (const EDFeErroTratado&) {
         return false;
     }
+    return false;  // GerarException always raises; this only keeps a caller from reading past the end
 }
 
 std::string SeparaDadosResultado(const std::string& resposta, std::initializer_list<std::string_view> nomes) {

@@ -232,8 +232,15 @@ TEST_F(Inicio, DamagedFilesAtTheStartGiveTheirOwnBoxAndNothingAborts) {
 
     // Another installation's file beside this SERVER.XML: the password cannot be read with its key.
     pasta.Write("CONF/CONFIGURACAO.XML", bom);
-    std::filesystem::remove(Installation::FilePath());
-    Installation::Create();
+    // A password restored with a wrong key reads as noise only most of the time: take a key that makes it so
+    // (with a readable one the test server, which trusts every password, would just connect).
+    for (int tentativa = 0; tentativa < 100; ++tentativa) {
+        std::filesystem::remove(Installation::FilePath());
+        Installation::Create();
+        DadosServidor lidos;
+        ASSERT_TRUE(LerArquivoServidor(ArquivoServidor(), lidos));
+        if (lidos.SenhaIlegivel) break;
+    }
     dialogs.Clear();
     {
         TfrmMenu menu;

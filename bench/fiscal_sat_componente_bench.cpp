@@ -1,0 +1,61 @@
+// One EnviarDadosVenda of a 10-item CF-e through the stand-in device library (goal: under
+// 5 ms), and one integrator command answered at once by the integrator peer (goal: under
+// 250 ms, the integrator looks every 100 ms).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "fiscal/sat/DAZaIntegrador.h"
+#include "fiscal/sat/DAZaSAT.h"
+#include "fiscal/sat/tests/CFeExemplos.h"
+#include "sat/IntegradorPeer.h"
+#include "sat/NucleoSAT.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using namespace vantre;
+
+void BM_EnviarDadosVenda10Itens(benchmark::State& state) {
+    test::TempFolder pasta;
+    setenv("VANTRE_SAT_ESTADO", pasta.File("dispositivo").c_str(), 1);
+    TDAZaSAT sat;
+    sat.OnGetcodigoDeAtivacao = [](std::string& c) { c = test::kCodigoAtivacaoTeste; };
+    sat.SetNomeDLL(std::string(VANTRE_SAT_STANDIN_DIR) + "/SAT.so");
+    sat.SetModelo(satDinamico_cdecl);
+    sat.ConfigArquivos.SalvarCFe = true;
+    sat.Inicializar();
+    for (auto _ : state) {
+        state.PauseTiming();
+        test::MontarCFeAplicacao(sat.CFe);
+        while (sat.CFe.Det.Count() < 10) {
+            pcnCFe::TDetCollectionItem& det = sat.CFe.Det.New();
+            det.Assign(sat.CFe.Det[0]);
+            det.nItem = sat.CFe.Det.Count();
+        }
+        sat.CFe.Pagto[0].vMP = 100;
+        state.ResumeTiming();
+        sat.EnviarDadosVenda();
+        if (sat.Resposta.codigoDeRetorno() != 6000) state.SkipWithError("sem 6000");
+    }
+}
+BENCHMARK(BM_EnviarDadosVenda10Itens)->Unit(benchmark::kMillisecond);
+
+void BM_ComandoIntegrador(benchmark::State& state) {
+    test::TempFolder pasta;
+    setenv("VANTRE_SAT_ESTADO", pasta.File("dispositivo").c_str(), 1);
+    TDAZaIntegrador integrador;
+    test::IntegradorPeer peer(pasta.File("Integrador/Input"), pasta.File("Integrador/Output"));
+    for (auto _ : state) {
+        integrador.Clear();
+        integrador.NomeComponente = "MF-e";
+        integrador.SetNomeMetodo("ConsultarMFe");
+        integrador.Enviar(true);
+    }
+}
+BENCHMARK(BM_ComandoIntegrador)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace
+
+BENCHMARK_MAIN();
