@@ -99,8 +99,9 @@ TEST_F(BloqueioVendaTest, AClosingHoldsTheSaleAgainstWritesAndOtherClosingsUntil
         EXPECT_TRUE(fechamento.Bloqueia(50));
         outra.Disconnect();
     }
+    // The server lets go of a session's locks as its process ends, a moment after the disconnect.
     TBloqueioVenda depois(conexao, 1, 7);
-    EXPECT_TRUE(depois.Bloqueia(0));
+    EXPECT_TRUE(depois.Bloqueia(2000));
 }
 
 TEST_F(BloqueioVendaTest, AWriteWhoseStatementTouchesNothingIsRefusedWhole) {
