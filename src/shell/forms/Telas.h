@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/Variant.h"
 
@@ -21,6 +22,8 @@ using FabricaTela = std::function<std::unique_ptr<QDialog>(QWidget* owner, const
 
 void RegistraTela(const std::string& classe, FabricaTela fabrica);
 bool TelaRegistrada(const std::string& classe);
+// The class names of every registered screen, in name order.
+std::vector<std::string> TelasRegistradas();
 // A new screen of the class (its objectName and the property "classe" set); Exception when the
 // class is not registered.
 std::unique_ptr<QDialog> CriaTela(const std::string& classe, QWidget* owner, const VariantArray& argumentos = {});
