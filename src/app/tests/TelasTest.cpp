@@ -28,6 +28,7 @@
 #include "base/Exception.h"
 #include "report/ReportEngine.h"
 #include "report/screens/uVisualizaRelatorio.h"
+#include "sales/uPDVFechamento.h"
 #include "shell/access/uConfirmacaoSenha.h"
 #include "shell/access/uLogin.h"
 #include "shell/forms/Telas.h"
@@ -215,6 +216,21 @@ INSTANTIATE_TEST_SUITE_P(TelasRegistradas, CadaTela, ::testing::ValuesIn(TodasAs
                          [](const ::testing::TestParamInfo<TelaTeste>& i) {
                              return i.param.classe + "_" + std::to_string(i.index);
                          });
+
+// A card form that asks for its authorisation puts the box beside the amount, which keeps its width.
+TEST_F(TelasTest, OFechamentoDeUmaVendaComCartaoMantemOValorLegivel) {
+    TfrmPDVFechamento tela(nullptr, id_venda, false, 0);
+    Mostra(tela);
+    const int largura = tela.edValorPag[0]->width();
+    const int cartao = tela.cbFormaPag[0]->findText("CARTAO POS");
+    ASSERT_GT(cartao, 0);
+    tela.cbFormaPag[0]->setCurrentIndex(cartao);
+    QApplication::processEvents();
+    ASSERT_TRUE(tela.edAutorizacao[0]->isVisible());
+    EXPECT_GE(tela.edValorPag[0]->width(), 120);
+    EXPECT_GE(tela.edValorPag[0]->width(), largura * 3 / 4);
+    EXPECT_TRUE(BotoesForaDaTela(tela).empty()) << Junta(BotoesForaDaTela(tela));
+}
 
 // The dialogs the screens open themselves, and the main window with its ribbon.
 TEST_F(TelasTest, DialogosEJanelaPrincipalCabemEm1366x768) {

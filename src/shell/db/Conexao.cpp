@@ -158,7 +158,8 @@ PgResult TConexao::Roda(const std::string& sql, const std::vector<ValorSql>& val
     const std::string mensagem = MensagemResultado(r.get(), conn_);
     const std::string original = TextoOriginal(mensagem, r.get());
     GravaFalha(sql, state, original, ConflitoConcorrencia(state));
-    const std::string texto = !state.empty()               ? MensagemErroServidor(state, mensagem)
+    const std::string primaria = CampoErro(r.get(), PG_DIAG_MESSAGE_PRIMARY);
+    const std::string texto = !state.empty() ? MensagemErroServidor(state, primaria.empty() ? mensagem : primaria)
                               : PQstatus(conn_) == CONNECTION_BAD ? MensagemErroConexao(mensagem)
                                                                   : MensagemErroServidor(state, mensagem);
     throw EPgError(texto, state, original);

@@ -8,9 +8,9 @@
 namespace vantre {
 
 // The operator's text of a statement the server refused with `sqlState`. `mensagem` is the
-// server's own text: names it quotes ("relation \"x\" does not exist") are the program's or the
-// report's own and may be named; a text our own database functions raise (P0001) is ours and
-// passes as it is.
+// server's own (primary) text: names it quotes ("relation \"x\" does not exist") are the
+// program's or the report's own and may be named; a text our own database functions raise
+// (P0001) is ours and passes as it is.
 std::string MensagemErroServidor(const std::string& sqlState, const std::string& mensagem);
 
 // The operator's text of a connection that failed or was lost, from libpq's message.
