@@ -56,6 +56,8 @@ TEST_LINKS = {
     "fiscal/model": ["fiscal/transport"],  # the model's tests sign what they write
     "shell/printing": ["shell/menu"],       # the coupon's preview opens through the shell's registrations
     "shell/gerador": ["shell/menu"],        # the reports' entries of the main window's ribbon
+    "catalog": ["sales", "finance"],        # a payment form saved here pays a closing; every register's road
+    "finance": ["sales"],                   # the sale's customer dialog and the closing meet the customer register
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

@@ -1,5 +1,7 @@
 #include "app/TelasPrograma.h"
 
+#include "catalog/TelasCatalog.h"
+#include "finance/TelasFinance.h"
 #include "sales/TelasSales.h"
 #include "service/TelasService.h"
 #include "shell/menu/uMenu.h"
@@ -8,6 +10,8 @@ namespace vantre {
 
 void RegistraTelasPrograma() {
     RegistraTelasShell();
+    RegistraTelasCatalog();
+    RegistraTelasFinance();
     RegistraTelasSales();
     RegistraTelasService();
 }

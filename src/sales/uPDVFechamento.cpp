@@ -45,6 +45,10 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 std::string Dinheiro(double v) { return FormatFloat("#,##0.00", v); }
 
+// The consumer's CPF or CNPJ as the sale stores it: its digits and letters without the mask, the
+// letters of an alphanumeric CNPJ in upper case.
+std::string DocumentoConsumidor(const std::string& texto) { return UpperCase(CNPJCPFSemMascara(texto)).substr(0, 14); }
+
 // Amounts, discounts and surcharges are never negative: a negative amount would lower what the
 // closing counts as paid while the slot records nothing, and a negative surcharge would be a
 // discount that bypasses the discount permission.
@@ -261,7 +265,7 @@ void TfrmPDVFechamento::MontaTela() {
         if (calculo_permitido_) RunGuarded([this] { CalculaValorPago(); });
     });
     connect(edCPF, &QLineEdit::textChanged, this, [this](const QString& t) {
-        if (!mostrando_) dados_.cpf_cliente = SomenteNumeros(t.toStdString()).substr(0, 14);
+        if (!mostrando_) dados_.cpf_cliente = DocumentoConsumidor(t.toStdString());
     });
     connect(edCPF, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { edCPFExit(); }); });
     connect(ckImprimirCupom, &QCheckBox::toggled, this, [this](bool b) { dados_.imprimir_cupom = b; });
@@ -512,7 +516,7 @@ void TfrmPDVFechamento::MostraValores() {
     if (RoundHalfEven(edDescontoAcrescimo->Value() - desconto_acrescimo_, 2) != 0 ||
         edDescontoAcrescimo->text().isEmpty())
         edDescontoAcrescimo->SetValue(desconto_acrescimo_);
-    if (SomenteNumeros(edCPF->text().toStdString()) != d.cpf_cliente) edCPF->setText(Q(d.cpf_cliente));
+    if (DocumentoConsumidor(edCPF->text().toStdString()) != d.cpf_cliente) edCPF->setText(Q(d.cpf_cliente));
     AtualizaCdsVenda();
     mostrando_ = false;
 }
@@ -669,8 +673,8 @@ void TfrmPDVFechamento::CarregaNomeCliente() {
 
 void TfrmPDVFechamento::edCPFExit() {
     const std::string texto = Trim(edCPF->text().toStdString());
-    dados_.cpf_cliente = SomenteNumeros(texto).substr(0, 14);
-    if (!texto.empty() && !ValidaCPF(texto) && !ValidaCNPJ(texto))
+    dados_.cpf_cliente = DocumentoConsumidor(texto);
+    if (!texto.empty() && !ValidaCPF(dados_.cpf_cliente) && !ValidaCNPJ(dados_.cpf_cliente))
         MessageBox("CPF/CNPJ inválido", "Atenção", DialogIcon::Information);
 }
 
@@ -722,7 +726,7 @@ void TfrmPDVFechamento::PostaEdicao() {
         d.pagamentos[i].autorizacao = edAutorizacao[i]->text().toStdString();
     }
     desconto_acrescimo_ = ValorPositivo(edDescontoAcrescimo);
-    d.cpf_cliente = SomenteNumeros(edCPF->text().toStdString()).substr(0, 14);
+    d.cpf_cliente = DocumentoConsumidor(edCPF->text().toStdString());
     d.imprimir_cupom = ckImprimirCupom->isChecked();
     if (QWidget* f = focusWidget(); f && f != btConfirma) TDAZaEnterTab::FocusNextControl(f);
 }

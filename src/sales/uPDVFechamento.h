@@ -101,7 +101,7 @@ public:
     void AbreGaveta();
 
     // Rebuilds the payment list of the closed sale from its closing and prints one copy.
-    void ReimpressaoCupom();
+    Q_INVOKABLE void ReimpressaoCupom();
     // The receipt's options of this screen.
     OpcoesCupom Opcoes() const;
     // cdsVenda from the screen's state.

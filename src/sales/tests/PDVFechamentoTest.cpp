@@ -369,17 +369,23 @@ TEST_F(PDVFechamento, CustomerChangedThroughTheSearchOrRemovedAndTheCpfChecked) 
     EXPECT_EQ(t->lblNomeCliente->text(), "");
     EXPECT_TRUE(t->cdsVenda.FieldByName("cli_001").IsNull());
 
-    const std::pair<const char*, bool> cpfs[] = {{"529.982.247-25", true},     {"52998224725", true},
-                                                 {"12.345.678/0001-95", true}, {"52998224724", false},
-                                                 {"00000000000", false},       {"123", false}};
-    for (auto [cpf, valido] : cpfs) {
+    const struct {
+        const char* cpf;
+        bool valido;
+        const char* gravado;
+    } cpfs[] = {{"529.982.247-25", true, "52998224725"},           {"52998224725", true, "52998224725"},
+                {"12.345.678/0001-95", true, "12345678000195"},    {"52998224724", false, "52998224724"},
+                {"00000000000", false, "00000000000"},             {"123", false, "123"},
+                {"12.ABC.345/01DE-35", true, "12ABC34501DE35"},    {"12abc34501de35", true, "12ABC34501DE35"},
+                {"12ABC34501DE36", false, "12ABC34501DE36"}};
+    for (auto [cpf, valido, gravado] : cpfs) {
         SCOPED_TRACE(cpf);
         dialogs.Clear();
         t->edCPF->setText(cpf);
         t->edCPFExit();
         EXPECT_EQ(dialogs.Messages(), valido ? std::vector<std::string>{} : std::vector<std::string>{"CPF/CNPJ inválido"});
         EXPECT_EQ(t->edCPF->text().toStdString(), cpf);  // kept either way
-        EXPECT_EQ(t->Dados().cpf_cliente, SomenteNumeros(cpf));
+        EXPECT_EQ(t->Dados().cpf_cliente, gravado);
     }
 }
 

@@ -24,6 +24,14 @@ void RegistraTela(const std::string& classe, FabricaTela fabrica);
 bool TelaRegistrada(const std::string& classe);
 // The class names of every registered screen, in name order.
 std::vector<std::string> TelasRegistradas();
+// Registers a screen whose constructor takes (owner, id): the first argument, 0 when none is given
+// (the record screens: 0 starts a new row).
+template <class T>
+void RegistraTelaId(const std::string& classe) {
+    RegistraTela(classe, [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {
+        return std::make_unique<T>(owner, a.empty() ? 0 : a[0].AsInteger());
+    });
+}
 // A new screen of the class (its objectName and the property "classe" set); Exception when the
 // class is not registered.
 std::unique_ptr<QDialog> CriaTela(const std::string& classe, QWidget* owner, const VariantArray& argumentos = {});

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "base/SettingsStore.h"
+#include "shell/forms/Telas.h"
 #include "shell/forms/ufrmModeloConsulta.h"
 #include "ui/DAZaEnterTab.h"
 #include "ui/DataGrid.h"
@@ -26,6 +27,17 @@ std::vector<std::string> ArrayStr(std::initializer_list<std::string> valores) {
 }
 std::vector<int> CopiaArrayInt(const std::vector<int>& origem) { return origem; }
 std::vector<std::string> CopiaArrayStr(const std::vector<std::string>& origem) { return origem; }
+
+bool PesquisaRegistro(QWidget* owner, const std::string& sql, const std::vector<int>& campos_visiveis,
+                      const std::vector<std::string>& captions, int indice_retorno, int indice_padrao_filtro,
+                      const std::string& filtro, Variant& valor) {
+    TfrmBuscaRegistro busca(owner, sql, campos_visiveis, captions, indice_retorno, indice_padrao_filtro, filtro, 0, 0,
+                            false);
+    ExibeModal(busca, "TfrmBuscaRegistro");
+    if (busca.Tag != 1 || busca.valor_retorno.IsEmpty()) return false;
+    valor = busca.valor_retorno;
+    return true;
+}
 
 TfrmBuscaRegistro::TfrmBuscaRegistro(QWidget* sender, const std::string& sql_consulta,
                                      const std::vector<int>& campos_visiveis_grid,
@@ -79,6 +91,7 @@ TfrmBuscaRegistro::TfrmBuscaRegistro(QWidget* sender, const std::string& sql_con
     ht->addStretch(1);
     v->addWidget(grTecladoTouch);
     auto* hb = new QHBoxLayout;
+    botoes_ = hb;
     hb->addStretch(1);
     btConfirma = new QPushButton("Confirma", this);
     btConfirma->setObjectName("btConfirma");

@@ -13,6 +13,7 @@
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -25,6 +26,14 @@ std::vector<int> ArrayInt(std::initializer_list<int> valores);
 std::vector<std::string> ArrayStr(std::initializer_list<std::string> valores);
 std::vector<int> CopiaArrayInt(const std::vector<int>& origem);
 std::vector<std::string> CopiaArrayStr(const std::vector<std::string>& origem);
+
+class TfrmBuscaRegistro;
+
+// The search dialog shown modally: true and the returned column's value of the confirmed row;
+// false when the operator cancelled.
+bool PesquisaRegistro(QWidget* owner, const std::string& sql, const std::vector<int>& campos_visiveis,
+                      const std::vector<std::string>& captions, int indice_retorno, int indice_padrao_filtro,
+                      const std::string& filtro, Variant& valor);
 
 class TfrmBuscaRegistro : public QDialog {
     Q_OBJECT
@@ -67,6 +76,11 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The row of "Confirma" and "Cancelar", for dialogs that add buttons of their own.
+    QHBoxLayout* LayoutBotoes() const { return botoes_; }
+
+private:
+    QHBoxLayout* botoes_;
 };
 
 }  // namespace vantre

@@ -1,20 +1,19 @@
 #pragma once
-// The cities: their list (shared by all companies) and the detail screen of one city.
+// The cities: their list (shared by all companies) and the detail screen of one city. Cities have
+// no status: a city in use cannot be deleted and is never inactivated.
 
+#include "shell/forms/uConsCadastro.h"
 #include "shell/forms/uModeloCadastroSimples.h"
-#include "shell/forms/ufrmModeloConsultaTabelaUnica.h"
 
 class QComboBox;
 class QLineEdit;
 
 namespace vantre {
 
-class TfrmConsCidade : public TfrmModeloConsultaTabelaUnica {
+class TfrmConsCidade : public TfrmConsCadastro {
     Q_OBJECT
 public:
-    explicit TfrmConsCidade(QWidget* owner = nullptr);
-    void btNovoClick() override;
-    void btAbrirRegistroClick() override;
+    explicit TfrmConsCidade(QWidget* owner = nullptr) : TfrmConsCadastro(owner, "TfrmConsCidade") {}
 };
 
 class TfrmDetalheCidade : public TfrmModeloCadastroSimples {
@@ -28,7 +27,6 @@ public:
 
 protected:
     void NovoRegistro() override;
-    void GravaRegistro(bool inserindo) override;
     void ExclusaoRecusada() override;
 };
 

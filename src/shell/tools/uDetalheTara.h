@@ -1,19 +1,18 @@
 #pragma once
-// The tares of the label scales: their list (per company) and the detail of one tare.
+// The tares of the label scales: their list (per company) and the detail of one tare, with its
+// own messages: a tare needs its description and its weight, and a deleted tare closes the screen.
 
+#include "shell/forms/uConsCadastro.h"
 #include "shell/forms/uModeloCadastroSimples.h"
-#include "shell/forms/ufrmModeloConsultaTabelaUnica.h"
 
 class QLineEdit;
 
 namespace vantre {
 
-class TfrmConsTara : public TfrmModeloConsultaTabelaUnica {
+class TfrmConsTara : public TfrmConsCadastro {
     Q_OBJECT
 public:
-    explicit TfrmConsTara(QWidget* owner = nullptr);
-    void btNovoClick() override;
-    void btAbrirRegistroClick() override;
+    explicit TfrmConsTara(QWidget* owner = nullptr) : TfrmConsCadastro(owner, "TfrmConsTara") {}
 };
 
 class TfrmDetalheTara : public TfrmModeloCadastroSimples {
@@ -24,9 +23,12 @@ public:
     QLineEdit* edDescricao;
     QLineEdit* edPeso;  // kilograms, three decimals, never negative
 
+    bool btNovoClick() override;
+    bool btEditarClick() override;
+    bool btExcluirClick() override;
+
 protected:
     void NovoRegistro() override;
-    void GravaRegistro(bool inserindo) override;
 };
 
 }  // namespace vantre

@@ -148,7 +148,7 @@ TEST_F(Exportacao, TaraNovaTomaOProximoCodigoDaEmpresaEEntraNoArquivo) {
     {
         TfrmDetalheTara tela(nullptr, 0);
         ASSERT_FALSE(tela.btSalvarClick());  // the description is required
-        EXPECT_EQ(dialogs.LastMessage(), "O campo obrigatório Descricao não foi preenchido!");
+        EXPECT_EQ(dialogs.LastMessage(), "Descrição não informada!");
     }
     ASSERT_TRUE(GravaArquivoTara(pasta.File("tara.txt")));
     EXPECT_NE(pasta.Read("tara.txt").find("0013000050CUMBUCA             \r\n"), std::string::npos);

@@ -9,6 +9,7 @@
 #include "TelasTeste.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/uProjeto.h"
+#include "shell/forms/Telas.h"
 #include "shell/forms/uModeloCadastroSimples.h"
 #include "shell/forms/uPadrao.h"
 #include "shell/tools/uConsCidade.h"
@@ -31,6 +32,9 @@ protected:
         Sql("insert into cidades values (1, 'São Paulo', '3550308', 26), (2, 'Campinas', '3509502', 26), "
             "(3, 'Cabo Frio', '3300704', 19), (4, 'Xabyra', '9999999', 19)");
         ProjetoAtual().iEmp = 1;
+        RegistraTela("TfrmDetalheCidade", [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {
+            return std::make_unique<TfrmDetalheCidade>(owner, a.empty() ? 0 : a[0].AsInteger());
+        });
     }
 };
 

@@ -99,7 +99,7 @@ TEST_F(BloqueioVendaTest, AClosingHoldsTheSaleAgainstWritesAndOtherClosingsUntil
         EXPECT_TRUE(fechamento.Bloqueia(50));
         outra.Disconnect();
     }
-    // The server lets go of a session's locks as its process ends, a moment after the disconnect.
+    // The server ends the cut-off session a moment after its client is gone.
     TBloqueioVenda depois(conexao, 1, 7);
     EXPECT_TRUE(depois.Bloqueia(2000));
 }

@@ -1,0 +1,9 @@
+#pragma once
+// The screens of the finance folder, registered once at start: the customer, account and bank
+// account lists of the ribbon and their record screens.
+
+namespace vantre {
+
+void RegistraTelasFinance();
+
+}  // namespace vantre
