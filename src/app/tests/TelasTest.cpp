@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -37,6 +38,7 @@
 #include "shell/gerador/udtmGerador.h"
 #include "shell/menu/uMenu.h"
 #include "shell/menu/uServidor.h"
+#include "ui/Edits.h"
 #include "ui/IconesTema.h"
 #include "ui/Ribbon.h"
 
@@ -104,10 +106,14 @@ protected:
     void SetUp() override {
         BalcaoTeste::SetUp();
         TodasAsTelas();  // the screens registered
-        // The supervisor GERENTE holds every right a screen asks for when it opens.
-        Sql("update usuarios set b_acesso_usuarios = true, b_permite_acesso_gerador_relatorio = true,"
-            " b_acesso_abertura_caixa = true, b_acesso_mov_caixa = true, b_acesso_caixa = true where usu_001 = 2");
-        Sql("update usuarios set b_acesso_caixa = true where usu_001 = 1");
+        // The cashier ANA and the supervisor GERENTE hold every right a screen asks for when it opens
+        // (every Boolean column of the users table, those of screens to come included).
+        std::string direitos;
+        BuscaValorString(direitos,
+                         "select string_agg(column_name || ' = true', ', ') from information_schema.columns"
+                         " where table_name = 'usuarios' and data_type = 'boolean' and column_name like 'b\\_%'",
+                         "", false);
+        Sql("update usuarios set " + direitos + " where usu_001 in (1, 2)");
         id_venda = NovaVenda({{kXBurguer, 2, 20.0}, {kRefri, 1, 6.0}});
     }
     // Every supervisor box of the screen's opening answered by GERENTE.
