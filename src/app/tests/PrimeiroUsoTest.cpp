@@ -169,6 +169,23 @@ protected:
         });
     }
 
+    // The shift's opening or closing screen, behind its supervisor box: the cash, Enter to the note,
+    // the note, Tab out of it, Enter to "Confirma", Enter.
+    void AberturaOuFechamento(const char* dinheiro, const char* nota) {
+        SupervisorReal("gerente", "g2");
+        dialogs.OnModal("TfrmCaixaAberturaFechamento", [dinheiro, nota](ModalScreen& s) {
+            return Real(s, [dinheiro, nota](QWidget*) {
+                ASSERT_EQ(Foco()->objectName(), "edValorDinheiro");
+                Digita(QString::fromUtf8(dinheiro));
+                EnterAte("mmObservacao");
+                Digita(QString::fromUtf8(nota));
+                Tecla(Qt::Key_Tab);
+                EnterAte("btnConfirma");
+                Tecla(Qt::Key_Return);
+            });
+        });
+    }
+
     // What the printer's queue has written since the test began, once it holds `trecho` (bounded wait:
     // the queue works on its own).
     std::string Impresso(const std::string& trecho) const {
@@ -209,18 +226,7 @@ TEST_F(PrimeiroUsoTest, DoLoginAoFechamentoDoCaixaComOTeclado) {
     menu.grab().save(QString::fromStdString(Artefato("ribbon.png")));
 
     // 2. The shift opened: the float, a note, Tab to "Confirma", Enter.
-    SupervisorReal("gerente", "g2");
-    dialogs.OnModal("TfrmCaixaAberturaFechamento", [](ModalScreen& s) {
-        return Real(s, [](QWidget*) {
-            ASSERT_EQ(Foco()->objectName(), "edValorDinheiro");
-            Digita("100,00");
-            EnterAte("mmObservacao");
-            Digita("Abertura da noite");
-            Tecla(Qt::Key_Tab);
-            EnterAte("btnConfirma");
-            Tecla(Qt::Key_Return);
-        });
-    });
+    AberturaOuFechamento("100,00", "Abertura da noite");
     ASSERT_TRUE(menu.dxRibbon1->Click("CAIXA ATUAL/ABERTURA DE CAIXA"));
     ASSERT_GT(ProjetoAtual().iIDCaixa, 0) << dialogs.LastMessage();
     EXPECT_EQ(Valor("select valor_inicial from caixa where id_situacao = 4"), 100.0);
@@ -281,18 +287,7 @@ TEST_F(PrimeiroUsoTest, DoLoginAoFechamentoDoCaixaComOTeclado) {
     ASSERT_TRUE(menu.dxRibbon1->Click("CAIXA ATUAL/CAIXA ATUAL"));
 
     // 6. The shift closed with the cash counted and a note, which is kept with the shift.
-    SupervisorReal("gerente", "g2");
-    dialogs.OnModal("TfrmCaixaAberturaFechamento", [](ModalScreen& s) {
-        return Real(s, [](QWidget*) {
-            ASSERT_EQ(Foco()->objectName(), "edValorDinheiro");
-            Digita("140,00");
-            EnterAte("mmObservacao");
-            Digita("Conferido pela Ana");
-            Tecla(Qt::Key_Tab);
-            EnterAte("btnConfirma");
-            Tecla(Qt::Key_Return);
-        });
-    });
+    AberturaOuFechamento("140,00", "Conferido pela Ana");
     ASSERT_TRUE(menu.dxRibbon1->Click("CAIXA ATUAL/FECHAMENTO DE CAIXA"));
     EXPECT_EQ(ProjetoAtual().iIDCaixa, 0) << dialogs.LastMessage();
     EXPECT_EQ(Texto("select observacao from caixa where id_situacao = 1"), "Conferido pela Ana");
