@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -107,9 +108,16 @@ void EnterAte(const char* nome, int maximo = 12) {
     FAIL() << "Enter never reached " << nome << " (focus on " << Foco()->objectName().toStdString() << ")";
 }
 
-// A modal screen run for real: `age` acts on it once it is up, with the keyboard; the screen's result.
+// A modal screen run for real: `age` acts on it once it is up and has the keyboard (a busy machine
+// shows a window a moment before it takes the focus: bounded wait); the screen's result. A screen
+// that `age` leaves open on a failed check is closed, so the test fails instead of hanging.
 int Real(ModalScreen& s, std::function<void(QWidget*)> age) {
-    WhenModal(std::move(age));
+    WhenModal([age = std::move(age)](QWidget* w) {
+        for (int i = 0; i < 200 && (!w->focusWidget() || QApplication::activeWindow() != w); ++i) QTest::qWait(10);
+        age(w);
+        if (::testing::Test::HasFatalFailure() && w->isVisible())
+            if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+    });
     return s.Exec();
 }
 
