@@ -14,7 +14,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/deps.sh
 build=${VANTRE_BUILD_DIR:-$root/build-run}
-VANTRE_BUILD_DIR=$build VANTRE_TARGET=programa bash scripts/build.sh -DVANTRE_TESTS=OFF -DVANTRE_BENCH=OFF
+# Optimised as the tests' build, without debug information: a third less compiling on a first run.
+VANTRE_BUILD_DIR=$build VANTRE_TARGET=programa bash scripts/build.sh -DVANTRE_TESTS=OFF -DVANTRE_BENCH=OFF \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DNDEBUG"
 # A program folder that an earlier run kept in build/bin keeps its installation: the same keys
 # still read what the database stores encrypted.
 if [ "$build" != "$root/build" ] && [ ! -e "$build/bin/CONF/INSTALACAO.INI" ] && [ -e "$root/build/bin/CONF/INSTALACAO.INI" ]; then
