@@ -7,7 +7,7 @@ PACKAGES=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git
   # screens
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev qt6-translations-l10n adwaita-icon-theme
   # database
   postgresql-15 postgresql-client-15 libpq-dev
   # XML, crypto, TLS, HTTPS, SMTP, JSON

@@ -84,6 +84,7 @@ TfrmVendaItemFracionado::TfrmVendaItemFracionado(QWidget* owner, bool habilita_v
     v->addWidget(cxGrid1, 1);
     v->addWidget(new QLabel(QString::fromUtf8("Observações do item:"), pnPrincipal));
     mmObservacao = new QPlainTextEdit(pnPrincipal);
+    mmObservacao->setTabChangesFocus(true);
     mmObservacao->setObjectName("mmObservacao");
     mmObservacao->setFixedHeight(60);
     mmObservacao->installEventFilter(this);
