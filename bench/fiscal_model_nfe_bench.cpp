@@ -10,19 +10,10 @@ namespace {
 
 using namespace vantre;
 
-void Montar(TNFe& nfe, int itens) {
-    test::MontarNFCeSimples(nfe);
-    while (nfe.Det.Count() < itens) {
-        TDetCollectionItem& det = nfe.Det.New();
-        det.Assign(nfe.Det[nfe.Det.Count() % 2]);
-        det.Prod.nItem = nfe.Det.Count();
-    }
-}
-
 void BM_MontarNFCe(benchmark::State& state) {
     for (auto _ : state) {
         TNFe nfe;
-        Montar(nfe, int(state.range(0)));
+        test::MontarNFCeComItens(nfe, int(state.range(0)));
         benchmark::DoNotOptimize(nfe.Det.Count());
     }
 }
@@ -30,7 +21,7 @@ BENCHMARK(BM_MontarNFCe)->Arg(4)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 void BM_EscreverNFCe(benchmark::State& state) {
     TNFe nfe;
-    Montar(nfe, int(state.range(0)));
+    test::MontarNFCeComItens(nfe, int(state.range(0)));
     TNFeW w(nfe);
     test::ConfigurarEscritor(w);
     for (auto _ : state) {

@@ -97,6 +97,17 @@ bool ValidaNumero(std::string_view texto) {
     return TryStrToFloat(texto, v);
 }
 
+std::string TextoHexadecimal(std::string_view bytes, bool minusculas) {
+    const char* d = minusculas ? "0123456789abcdef" : "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        out += d[c >> 4];
+        out += d[c & 15];
+    }
+    return out;
+}
+
 std::string SegundosParaTempo(int segundos) { return Format("%.2d:%.2d", {segundos / 60, segundos % 60}); }
 
 int HoraParaMinutos(std::string_view texto) {

@@ -31,6 +31,8 @@ std::string ArrayIntParaTexto(const std::vector<int>& valores, std::string_view 
 // A readable form of a raw device answer: printable bytes followed by a blank, the others (the
 // double quote, the apostrophe and the grave accent included) as "#" + decimal code + blank.
 std::string TextoComCodigos(std::string_view texto);
+// The bytes as hexadecimal, two digits each ("0A1B"; "0a1b" with `minusculas`).
+std::string TextoHexadecimal(std::string_view bytes, bool minusculas = false);
 // True when the text reads as a number in the workstation's format (StrToFloat).
 bool ValidaNumero(std::string_view texto);
 // Minutes and seconds as "%.2d:%.2d"; minutes are not limited to 59 (3725 gives "62:05").

@@ -1,10 +1,10 @@
 #include "fiscal/model/DFeUtil.h"
 
 #include <openssl/evp.h>
+#include <openssl/rand.h>
 #include <openssl/sha.h>
 
 #include <algorithm>
-#include <random>
 
 #include "base/Format.h"
 #include "base/Modulo11.h"
@@ -115,11 +115,15 @@ bool ValidarCodigoDFe(int codigo, int64_t numero, int digitos) {
 
 int GerarCodigoDFe(int64_t numero, int digitos) {
     if (digitos != 7) digitos = 8;
-    thread_local std::mt19937 gerador{std::random_device{}()};
-    const int limite = digitos == 7 ? 9999998 : 99999998;  // up to the number of nines, exclusive
-    std::uniform_int_distribution<int> sorteio(0, limite);
+    // The code is part of the access key: drawn from the cryptographic generator, never from a
+    // sequence that one seed determines.
+    const uint32_t faixa = digitos == 7 ? 9999999u : 99999999u;  // 0 .. the number of nines, exclusive
+    const uint32_t teto = UINT32_MAX - UINT32_MAX % faixa;          // uniform: draws above it are redrawn
     for (int tentativa = 0; tentativa < 1000; ++tentativa) {
-        const int codigo = sorteio(gerador);
+        uint32_t sorteio = 0;
+        if (RAND_bytes(reinterpret_cast<unsigned char*>(&sorteio), sizeof sorteio) != 1) break;
+        if (sorteio >= teto) continue;
+        const int codigo = int(sorteio % faixa);
         if (ValidarCodigoDFe(codigo, numero, digitos)) return codigo;
     }
     throw Exception("Não foi possível sortear um código numérico para o documento.");

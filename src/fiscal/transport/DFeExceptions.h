@@ -11,4 +11,11 @@ namespace vantre {
 // Raised by the document list.
 VANTRE_EXCEPTION(EDAZaNFeException, DOVAzIRaRezavodad);
 
+// A failure the component's log handler took over (it marked the line handled): the operation
+// stops without a second message, and the operations that answer a Boolean return false.
+VANTRE_EXCEPTION(EDFeErroTratado, EAbort);
+
+// A raw-data resource the program does not hold.
+VANTRE_EXCEPTION(EDAZaRecursoNaoEncontrado, Exception);
+
 }  // namespace vantre

@@ -69,16 +69,6 @@ std::string DataCabecalho() {
     return buf;
 }
 
-std::string Hex(const std::string& bytes) {
-    static const char* d = "0123456789abcdef";
-    std::string s;
-    for (unsigned char c : bytes) {
-        s += d[c >> 4];
-        s += d[c & 15];
-    }
-    return s;
-}
-
 struct Curl {
     CURL* h = curl_easy_init();
     curl_mime* mime = nullptr;
@@ -148,12 +138,21 @@ void EnviaMensagemEmail(const ContaEmail& conta, const MensagemEmail& m) {
     const std::string remetente = EnderecoLimpo(conta.Usuario);
     const std::string from = "<" + remetente + ">";
     curl_easy_setopt(c.h, CURLOPT_MAIL_FROM, from.c_str());
-    std::string para;
-    for (const std::string& d : m.Destinos) {
-        const std::string e = EnderecoLimpo(d);
-        c.destinos = curl_slist_append(c.destinos, ("<" + e + ">").c_str());
-        para += (para.empty() ? "" : ", ") + e;
-    }
+    // Every address goes to the envelope; the headers name the recipients and the copies.
+    auto enderecos = [&](const std::vector<std::string>& lista) {
+        std::string cabecalho;
+        for (const std::string& d : lista) {
+            const std::string e = EnderecoLimpo(d);
+            c.destinos = curl_slist_append(c.destinos, ("<" + e + ">").c_str());
+            cabecalho += (cabecalho.empty() ? "" : ", ") + e;
+        }
+        return cabecalho;
+    };
+    const std::string para = enderecos(m.Destinos);
+    const std::string copias = enderecos(m.Copias);
+    enderecos(m.CopiasOcultas);
+    std::string responder;
+    for (const std::string& r : m.ResponderPara) responder += (responder.empty() ? "" : ", ") + EnderecoLimpo(r);
     curl_easy_setopt(c.h, CURLOPT_MAIL_RCPT, c.destinos);
 
     const std::string dominio = remetente.find('@') == std::string::npos ? "vantre" : remetente.substr(remetente.find('@') + 1);
@@ -162,9 +161,11 @@ void EnviaMensagemEmail(const ContaEmail& conta, const MensagemEmail& m) {
         "From: " + (conta.NomeRemetente.empty() ? std::string() : NomeCabecalho(conta.NomeRemetente) + " ") + from,
         "To: " + para,
         "Subject: " + TextoCabecalho(StringReplaceAll(StringReplaceAll(m.Assunto, "\r", " "), "\n", " ")),
-        "Message-ID: <" + Hex(RandomBytes(16)) + "@" + dominio + ">",
+        "Message-ID: <" + TextoHexadecimal(RandomBytes(16), true) + "@" + dominio + ">",
     };
     for (const std::string& h : cabecalhos) c.cabecalhos = curl_slist_append(c.cabecalhos, h.c_str());
+    if (!copias.empty()) c.cabecalhos = curl_slist_append(c.cabecalhos, ("Cc: " + copias).c_str());
+    if (!responder.empty()) c.cabecalhos = curl_slist_append(c.cabecalhos, ("Reply-To: " + responder).c_str());
     curl_easy_setopt(c.h, CURLOPT_HTTPHEADER, c.cabecalhos);
 
     c.mime = curl_mime_init(c.h);
@@ -176,6 +177,15 @@ void EnviaMensagemEmail(const ContaEmail& conta, const MensagemEmail& m) {
         curl_mimepart* parte = curl_mime_addpart(c.mime);
         curl_mime_filedata(parte, a.c_str());
         curl_mime_filename(parte, std::filesystem::path(a).filename().string().c_str());
+        curl_mime_type(parte, "application/octet-stream");
+        curl_mime_encoder(parte, "base64");
+    }
+    for (const MensagemEmail::AnexoEmMemoria& a : m.AnexosEmMemoria) {
+        const std::string nome = std::filesystem::path(a.Nome).filename().string();
+        if (nome.empty()) throw EEmail("Anexo sem nome.");
+        curl_mimepart* parte = curl_mime_addpart(c.mime);
+        curl_mime_data(parte, a.Conteudo.data(), a.Conteudo.size());
+        curl_mime_filename(parte, nome.c_str());
         curl_mime_type(parte, "application/octet-stream");
         curl_mime_encoder(parte, "base64");
     }
@@ -214,6 +224,10 @@ bool EnviaEmail(const std::string& destinos, const std::string& assunto, const s
     for (const std::string& l : corpo) m.Corpo += l + "\r\n";
     for (const std::string& a : anexos)
         if (!Trim(a).empty()) m.Anexos.push_back(Trim(a));
+    return EnviaEmail(m, mostra_mensagens);
+}
+
+bool EnviaEmail(const MensagemEmail& m, bool mostra_mensagens) {
     const ContaEmail conta = ContaEmailAtual();
     try {
         if (mostra_mensagens) {

@@ -37,9 +37,20 @@ struct MensagemEmail {
     std::string Assunto;
     std::string Corpo;
     std::vector<std::string> Anexos;  // file paths
+    // Attachments given as bytes, under their names (a document the program holds in memory).
+    struct AnexoEmMemoria {
+        std::string Nome;
+        std::string Conteudo;
+    };
+    std::vector<AnexoEmMemoria> AnexosEmMemoria;
+    std::vector<std::string> Copias;         // "Cc", and recipients
+    std::vector<std::string> CopiasOcultas;  // recipients only
+    std::vector<std::string> ResponderPara;  // "Reply-To"
 };
 // The SMTP exchange on the calling thread. EEmail with the reason on any failure.
 void EnviaMensagemEmail(const ContaEmail& conta, const MensagemEmail& mensagem);
+// One message through the company's account, as EnviaEmail sends it.
+bool EnviaEmail(const MensagemEmail& mensagem, bool mostra_mensagens);
 
 bool EnviaEmail(const std::string& destinos, const std::string& assunto, const std::vector<std::string>& corpo,
                 const std::vector<std::string>& anexos, bool mostra_mensagens);

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
 
 #include <algorithm>
 #include <chrono>
@@ -68,6 +72,28 @@ TEST(DFeUtil, NumericCodeIsNeverForbidden) {
         EXPECT_TRUE(ValidarCodigoDFe(c, 12345678, 8));
         EXPECT_LT(GerarCodigoDFe(1, 7), 9999999);
     }
+}
+
+// The code comes from the cryptographic generator: a process and its copy draw apart.
+TEST(DFeUtil, NumericCodeDrawnApartInForkedProcesses) {
+    GerarCodigoDFe(1, 8);
+    int tubo[2];
+    ASSERT_EQ(pipe(tubo), 0);
+    const pid_t filho = fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        int codigos[8];
+        for (int& c : codigos) c = GerarCodigoDFe(1, 8);
+        (void)!write(tubo[1], codigos, sizeof codigos);
+        _exit(0);
+    }
+    int meus[8], dele[8];
+    for (int& c : meus) c = GerarCodigoDFe(1, 8);
+    close(tubo[1]);
+    ASSERT_EQ(read(tubo[0], dele, sizeof dele), ssize_t(sizeof dele));
+    close(tubo[0]);
+    waitpid(filho, nullptr, 0);
+    EXPECT_NE(std::vector<int>(meus, meus + 8), std::vector<int>(dele, dele + 8));
 }
 
 TEST(DFeUtil, CodeValidators) {

@@ -135,6 +135,16 @@ inline void MontarNFCeSimples(TNFe& nfe) {
     PreencherQrCode(nfe);
 }
 
+// The NFC-e above with its two items repeated up to `itens` (the benchmarks' larger notes).
+inline void MontarNFCeComItens(TNFe& nfe, int itens) {
+    MontarNFCeSimples(nfe);
+    while (nfe.Det.Count() < itens) {
+        TDetCollectionItem& det = nfe.Det.New();
+        det.Assign(nfe.Det[nfe.Det.Count() % 2]);
+        det.Prod.nItem = nfe.Det.Count();
+    }
+}
+
 // NF-e of a normal-regime company: CST 00, IPI, PIS, COFINS, carrier, volumes and instalments.
 inline void MontarNFeNormal(TNFe& nfe) {
     PreencherIdentificacao(nfe, 55, 5230, taProducao);

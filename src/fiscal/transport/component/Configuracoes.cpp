@@ -10,6 +10,7 @@
 #include "base/Text.h"
 #include "base/TextUtils.h"
 #include "fiscal/transport/DFeExceptions.h"
+#include "fiscal/transport/component/TabelaServicos.h"
 #include "fiscal/transport/ssl/DFeSSL.h"
 #include "fiscal/transport/util/StrCrypt.h"
 
@@ -329,11 +330,9 @@ void TWebServicesConf::SetArquivoCertificadosCA(const std::string& v) {
 #undef VANTRE_COPIA_FACHADA
 
 void TWebServicesConf::LerParams() {
-    Params.clear();
-    const std::string arquivo = fpConfiguracoes->Arquivos().IniServicos();
-    if (arquivo.empty()) return;
-    TMemIniFile ini(arquivo);
-    Params = ini.GetStrings();
+    std::string texto = LerTextoArquivoServicos(fpConfiguracoes->Arquivos().IniServicos());
+    if (texto.empty()) texto = std::string(LerRecursoDoPrograma(ResourceName));
+    Params = LinhasDoTexto(texto);
 }
 
 void TWebServicesConf::GravarIni(TMemIniFile& ini) const {

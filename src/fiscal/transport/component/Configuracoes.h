@@ -160,7 +160,9 @@ public:
     void SetArquivoCertificadosCA(const std::string& v);
     std::string ResourceName = "DAZaServicos";
 
-    void LerParams();  // Params := the lines of the services INI file (IniServicos), when it exists
+    // Params := the lines of the services INI file (IniServicos) or, when it is missing or empty,
+    // of the program's resource ResourceName.
+    void LerParams();
     void GravarIni(TMemIniFile& ini) const;
     void LerIni(const TMemIniFile& ini);
     void Assign(const TWebServicesConf& outro);

@@ -29,16 +29,7 @@ const char* const kMimeSoap12 = "application/soap+xml; charset=utf-8";
 
 std::string Codifica(const std::string& bytes, TSSLHashOutput modo) {
     switch (modo) {
-        case TSSLHashOutput::outHexa: {
-            static const char* d = "0123456789ABCDEF";
-            std::string out;
-            out.reserve(bytes.size() * 2);
-            for (unsigned char c : bytes) {
-                out += d[c >> 4];
-                out += d[c & 15];
-            }
-            return out;
-        }
+        case TSSLHashOutput::outHexa: return TextoHexadecimal(bytes);
         case TSSLHashOutput::outBase64: return Trim(EncodeBase64(bytes));
         case TSSLHashOutput::outBinary: break;
     }

@@ -94,24 +94,26 @@ std::string C14N(xmlDocPtr doc) {
     return s;
 }
 
-// The canonical form of one element with the namespaces it inherits: the subtree is copied into a
-// document of its own whose root receives every namespace in scope that it does not declare.
+// The canonical form of one element with the namespaces it inherits: the document subset of the
+// element and its descendants (with their attributes and the namespaces in scope), canonicalised in
+// place.
+int NoDoSubconjunto(void* alvo, xmlNodePtr no, xmlNodePtr pai) {
+    xmlNodePtr n = no && no->type == XML_NAMESPACE_DECL ? pai : no;
+    for (; n; n = n->parent)
+        if (n == alvo) return 1;
+    return 0;
+}
+
 std::string CanonizarNo(xmlDocPtr doc, xmlNodePtr no) {
     if (!no || no == xmlDocGetRootElement(doc)) return C14N(doc);
-    Documento novo(xmlNewDoc(BAD_CAST "1.0"));
-    xmlNodePtr copia = novo.doc ? xmlDocCopyNode(no, novo.doc, 1) : nullptr;
-    if (!copia) throw DOVAzIRaRezavodad("Erro ao selecionar os elementos do XML.");
-    xmlDocSetRootElement(novo.doc, copia);
-    if (xmlNsPtr* lista = xmlGetNsList(doc, no)) {
-        for (xmlNsPtr* p = lista; *p; ++p) {
-            bool declarado = false;
-            for (xmlNsPtr d = copia->nsDef; d; d = d->next)
-                if (xmlStrEqual(d->prefix, (*p)->prefix)) declarado = true;
-            if (!declarado) xmlNewNs(copia, (*p)->href, (*p)->prefix);
-        }
-        xmlFree(lista);
-    }
-    return C14N(novo.doc);
+    xmlOutputBufferPtr saida = xmlAllocOutputBuffer(nullptr);
+    if (!saida) throw DOVAzIRaRezavodad("Erro ao selecionar os elementos do XML.");
+    const int r = xmlC14NExecute(doc, &NoDoSubconjunto, no, XML_C14N_1_0, nullptr, 0, saida);
+    std::string s;
+    if (r >= 0) s.assign(reinterpret_cast<const char*>(xmlOutputBufferGetContent(saida)), xmlOutputBufferGetSize(saida));
+    xmlOutputBufferClose(saida);
+    if (s.empty()) throw DOVAzIRaRezavodad("Erro ao aplicar transformação C14N");
+    return s;
 }
 
 std::string CanonizarElemento(xmlDocPtr doc, const std::string& nome) {

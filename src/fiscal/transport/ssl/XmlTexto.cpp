@@ -26,4 +26,16 @@ std::string RemoverDeclaracaoXML(const std::string& xml) {
     return out;
 }
 
+std::string XmlUTF8ComDeclaracao(const std::string& xml, bool ehUTF8) {
+    std::string texto = ehUTF8 ? xml : DecodeText(xml);
+    if (DeclaraUTF8(texto)) return texto;
+    size_t inicio = 0;
+    while (inicio < texto.size() && static_cast<unsigned char>(texto[inicio]) <= ' ') ++inicio;
+    if (texto.compare(inicio, 5, "<?xml") == 0) {
+        const size_t fim = texto.find("?>", inicio);
+        if (fim != std::string::npos) texto.erase(0, fim + 2);
+    }
+    return kDeclaracaoUTF8 + texto;
+}
+
 }  // namespace vantre

@@ -17,5 +17,9 @@ bool DeclaraUTF8(const std::string& xml);
 std::string DeclaracaoXML(const std::string& xml);
 // The text without its XML declaration.
 std::string RemoverDeclaracaoXML(const std::string& xml);
+// The XML as the fiscal files hold it: UTF-8 text (bytes that are not UTF-8 read as CP1252, unless
+// `ehUTF8` says it already is) starting with the UTF-8 declaration, which replaces a declaration
+// of another encoding.
+std::string XmlUTF8ComDeclaracao(const std::string& xml, bool ehUTF8);
 
 }  // namespace vantre

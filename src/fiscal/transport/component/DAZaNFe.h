@@ -1,0 +1,98 @@
+#pragma once
+// TDAZaNFe: the one object through which the program builds, signs, checks, saves and loads
+// NF-e (model 55) and NFC-e (model 65) documents. It adds to the fiscal-document component the
+// document list NotasFiscais, the link to a print component (DANFE), its status, the classes of
+// the authority's status codes, the schema names of the NF-e, the endpoint lookup by layout, the
+// contingency key of the DANFE and the NFC-e QR code and query address.
+//
+// The web services (sending, consulting, cancelling, events, number voiding) and their members
+// build on this class.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "base/DateTime.h"
+#include "fiscal/model/pcnConversao.h"
+#include "fiscal/model/pcnConversaoNFe.h"
+#include "fiscal/transport/component/DAZaDFe.h"
+
+namespace vantre {
+
+class ImpressaoDANFE;
+class TNFe;
+class TNotasFiscais;
+
+class TDAZaNFe : public TDAZaDFe {
+public:
+    TDAZaNFe();
+    ~TDAZaNFe() override;
+
+    TConfiguracoesNFe& Configuracoes() { return static_cast<TConfiguracoesNFe&>(TDAZaDFe::Configuracoes()); }
+    TNotasFiscais& NotasFiscais() { return *notasFiscais_; }
+
+    // The print component (the fiscal prints), linked both ways, not owned.
+    ImpressaoDANFE* DANFE() const { return danfe_; }
+    void SetDANFE(ImpressaoDANFE* danfe);
+
+    TStatusDAZaNFe Status() const { return status_; }
+    // Calls OnStatusChange when the value really changes.
+    void SetStatus(TStatusDAZaNFe status);
+    std::function<void(TDAZaNFe&)> OnStatusChange;
+
+    std::string GetNomeModeloDFe() const override;  // "NFe" or "NFCe" by Geral.ModeloDF
+    std::string GetNameSpaceURI() const override;    // the NF-e namespace
+
+    // The authority's status codes: confirmed and processed 100, 110, 150, 301, 302, 303;
+    // cancelled 101, 135, 151, 155.
+    bool CstatConfirmada(int AValue) const;
+    bool CstatProcessado(int AValue) const;
+    bool CstatCancelada(int AValue) const;
+    // Whether the layout uses the authorisation services (not the older reception).
+    bool EhAutorizacao(TpcnVersaoDF AVersao, TpcnModeloDF AModelo, int AUFCodigo) const;
+    // The schema kind of an XML, by its markers.
+    TSchemaNFe IdentificaSchema(const std::string& AXML) const;
+
+    std::string NomeServicoToNomeSchema(const std::string& NomeServico) override;
+    // The path of the service's schema file for that version, or "".
+    std::string GerarNomeArqSchema(TLayOut ALayOut, double VersaoServico);
+    // PathSchemas + event schema name (+ the model for EPEC) + "_v" + version + ".xsd"; "" for
+    // version 0. The file is not looked for.
+    std::string GerarNomeArqSchemaEvento(TSchemaNFe ASchemaEventoNFe, double VersaoServico);
+
+    // The endpoint of a layout for the current settings: the state, or "SVC-AN"/"SVC-RS" while
+    // the emission form is one of the national contingencies.
+    using TDAZaDFe::LerServicoDeParams;
+    using TDAZaDFe::LerVersaoDeParams;
+    void LerServicoDeParams(TLayOut LayOutServico, double& Versao, std::string& URL, std::string& Servico,
+                            std::string& SoapAction);
+    // The version the service announces, "4.00" (the state itself, never the contingency place).
+    std::string LerVersaoDeParams(TLayOut LayOutServico);
+
+    TpcnVersaoQrCode AjustarVersaoQRCode(TpcnVersaoQrCode AVersaoQRCode, TpcnVersaoDF AVersaoXML) const;
+    // The NFC-e QR-code content. A missing CSC raises EDAZaNFeException: the authority refuses a
+    // QR code without the company's own code.
+    std::string GetURLQRCode(int CUF, TpcnTipoAmbiente TipoAmbiente, const std::string& AChaveNFe,
+                             const std::string& Destinatario, TDateTime DataHoraEmissao, double ValorTotalNF,
+                             double ValorTotalICMS, const std::string& DigestValue, double Versao);
+    // The consumer query address printed on the NFC-e.
+    std::string GetURLConsultaNFCe(int CUF, TpcnTipoAmbiente TipoAmbiente, double Versao);
+    // The 36 digits of the contingency key printed on the DANFE.
+    std::string GerarChaveContingencia(const TNFe& FNFe) const;
+
+    // The base operation with Status stNFeEmail, back to stIdle afterwards (also after a failure).
+    void EnviarEmail(const std::string& sPara, const std::string& sAssunto, const std::vector<std::string>& sMensagem,
+                     const std::vector<std::string>& sCC, const std::vector<std::string>& Anexos,
+                     const std::string* StreamNFe, const std::string& NomeArq,
+                     const std::vector<std::string>& sReplyTo, const std::vector<std::string>& sBCC) override;
+
+private:
+    friend class ImpressaoDANFE;
+    std::string DataHoraQRCode(int CUF, TDateTime quando);
+
+    std::unique_ptr<TNotasFiscais> notasFiscais_;
+    ImpressaoDANFE* danfe_ = nullptr;
+    TStatusDAZaNFe status_ = stIdle;
+};
+
+}  // namespace vantre
