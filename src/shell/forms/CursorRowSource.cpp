@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 #include "base/Exception.h"
 #include "base/Text.h"
@@ -16,55 +17,43 @@ std::atomic<uint64_t> g_cursores{0};
 
 CursorRowSource::CursorRowSource(TConexao& conexao) : conexao_(&conexao), numero_(++g_cursores) {}
 
-CursorRowSource::~CursorRowSource() {
-    try {
-        Fecha();
-    } catch (...) {
-    }
-}
+CursorRowSource::~CursorRowSource() = default;
 
 void CursorRowSource::Fecha() {
-    if (nome_.empty()) return;
-    const std::string nome = nome_;
     nome_.clear();
+    sql_.clear();
+    parametros_.clear();
     fim_ = true;
-    // A connection closed or renewed meanwhile has no cursor left to close.
-    if (conexao_->Connected()) {
-        try {
-            conexao_->Executa("close " + nome);
-        } catch (const EDatabaseError&) {
-        }
-    }
 }
 
 void CursorRowSource::Abre(const TQuery& consulta, const std::string& ordem) {
     Fecha();
     linhas_.Clear();
     visiveis_ = 0;
-    const std::string nome = "vantre_lista_" + std::to_string(numero_);
-    TQuery declara(*conexao_);
-    declara.SQL.Add("declare " + nome + " no scroll cursor with hold for");
-    for (const std::string& linha : consulta.SQL.Lines()) declara.SQL.Add(linha);
-    if (!ordem.empty()) declara.SQL.Add(ordem);
-    for (int i = 0; i < consulta.ParamCount(); ++i)
-        if (TParam* p = declara.FindParam(consulta.Params(i).Name)) p->Value = consulta.Params(i).Value;
-    try {
-        declara.ExecSQL();
-    } catch (const Exception& e) {
-        if (const auto* pg = dynamic_cast<const EPgError*>(&e); pg && pg->Conflito()) throw;
-        GravaLogErroSql(declara);
-        throw Exception("Error: " + e.Message());
-    }
-    nome_ = nome;
+    for (const std::string& linha : consulta.SQL.Lines()) sql_ += linha + "\n";
+    if (!ordem.empty()) sql_ += ordem + "\n";
+    for (int i = 0; i < consulta.ParamCount(); ++i) parametros_.emplace_back(consulta.Params(i).Name, consulta.Params(i).Value);
+    nome_ = "vantre_lista_" + std::to_string(numero_);
     fim_ = false;
     LeServidor(PaginaServidor);
 }
 
 bool CursorRowSource::LeServidor(int quantas) {
     if (fim_ || nome_.empty()) return false;
+    quantas = std::max(1, quantas);
     TQuery q(*conexao_);
-    q.SQL.Add("fetch forward " + std::to_string(std::max(1, quantas)) + " from " + nome_);
-    q.Open();
+    q.SQL.Add(sql_);
+    q.SQL.Add(" limit " + std::to_string(quantas) + " offset " + std::to_string(linhas_.RecordCount()));
+    for (const auto& [nome, valor] : parametros_)
+        if (TParam* p = q.FindParam(nome)) p->Value = valor;
+    try {
+        q.Open();
+    } catch (const Exception& e) {
+        if (const auto* pg = dynamic_cast<const EPgError*>(&e); pg && pg->Conflito()) throw;
+        GravaLogErroSql(q);
+        Fecha();
+        throw Exception("Error: " + e.Message());
+    }
     if (linhas_.FieldCount() == 0)
         for (int f = 0; f < q.FieldCount(); ++f) linhas_.AddField(q.FieldDef(f).Name, q.FieldDef(f).Type, q.FieldDef(f).Size);
     for (q.First(); !q.Eof(); q.Next()) {

@@ -1,12 +1,15 @@
 #pragma once
-// A grid's rows read from the server a page at a time: the query runs as a server cursor (WITH
-// HOLD, so it outlives the statement and any transaction of the connection), the first page is
-// read when it opens, before the grid shows, and the next pages as the grid scrolls. Only the
-// pages read so far travel to the program. The cursor is closed when the source is opened again
-// or destroyed.
+// A grid's rows read from the server a page at a time: the query (in its order) is read by pages
+// (limit and offset), the first page when it opens, before the grid shows, and the next pages as
+// the grid scrolls. Only the pages read so far travel to the program, and the server computes no
+// more than them: a cursor WITH HOLD would compute the whole result at once when it is declared,
+// which makes a search of a short prefix over a large table slow at every keystroke. Rows that
+// other workstations add or remove meanwhile may shift the later pages by as many rows.
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/DataSet.h"
 #include "base/Variant.h"
@@ -26,9 +29,9 @@ public:
     CursorRowSource(const CursorRowSource&) = delete;
     CursorRowSource& operator=(const CursorRowSource&) = delete;
 
-    // Opens the cursor over the query's text and parameters (":name"), with `ordem` (SQL of our
-    // own, " order by ...") as its last line, and reads the first page. Errors as AbreSQL (logged,
-    // "Error: " + the server's message).
+    // Opens the source over the query's text and parameters (":name"), with `ordem` (SQL of our
+    // own, " order by ...", which must order the rows completely) as its last line, and reads the
+    // first page. Errors as AbreSQL (logged, "Error: " + the server's message).
     void Abre(const TQuery& consulta, const std::string& ordem = {});
     void Fecha();
     bool Aberto() const { return !nome_.empty(); }
@@ -51,7 +54,8 @@ private:
     bool LeServidor(int quantas);
 
     TConexao* conexao_;
-    std::string nome_;
+    std::string nome_, sql_;
+    std::vector<std::pair<std::string, Variant>> parametros_;
     uint64_t numero_;
     TMemDataSet linhas_;
     int visiveis_ = 0;
