@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cmath>
 #include <filesystem>
 
 #include "base/Clock.h"
@@ -23,6 +22,7 @@
 #include "base/TextUtils.h"
 #include "base/Workstation.h"
 #include "devices/DAZaBAL.h"
+#include "sales/BalancaVenda.h"
 #include "sales/uPDVCliente.h"
 #include "sales/uPDVFechamento.h"
 #include "sales/uPesquisavendabalcao1.h"
@@ -43,6 +43,7 @@
 #include "shell/venda/uEstoque.h"
 #include "shell/venda/uPrecos.h"
 #include "shell/venda/uVenda.h"
+#include "ui/Acoes.h"
 #include "ui/DataGrid.h"
 #include "ui/Edits.h"
 #include "ui/EventBoundary.h"
@@ -241,24 +242,10 @@ void TfrmVendaBalcao::MontaTela() {
     std::vector<QPushButton*> lista;
     auto acao = [&](QAction*& a, const char* nome, const char* caption, QKeySequence tecla, QPushButton** botao,
                     const char* nomeBotao, void (TfrmVendaBalcao::*metodo)()) {
-        a = new QAction(QString::fromUtf8(caption), this);
-        a->setObjectName(nome);
-        if (!tecla.isEmpty()) {
-            a->setShortcut(tecla);
-            a->setShortcutContext(Qt::WindowShortcut);
-        }
-        addAction(a);
-        connect(a, &QAction::triggered, this, [this, metodo] { RunGuarded([this, metodo] { (this->*metodo)(); }); });
+        a = CriaAcao(this, nome, QString::fromUtf8(caption), tecla, [this, metodo] { (this->*metodo)(); });
         if (!botao) return;
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(nomeBotao);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoDefault(false);
-        b->setMinimumHeight(40);
-        connect(b, &QPushButton::clicked, a, &QAction::trigger);
-        connect(a, &QAction::changed, b, [a, b] { b->setEnabled(a->isEnabled()); });
-        lista.push_back(b);
-        *botao = b;
+        *botao = CriaBotaoAcao(a, this, nomeBotao, 40);
+        lista.push_back(*botao);
     };
     acao(acAbertura, "acAbertura", "Abertura [F1]", {}, nullptr, nullptr, &TfrmVendaBalcao::acAberturaExecute);
     acao(acInserirItem, "acInserirItem", "Inserir item [F2]", QKeySequence(Qt::Key_F2), &btInserirItem, "btInserirItem",
@@ -348,23 +335,7 @@ void TfrmVendaBalcao::CarregaParametrosConfig() {
                       {ProjetoAtual().iUsuario}, "", false);
 }
 
-void TfrmVendaBalcao::ConfiguraBalanca() {
-    const std::string cfg = ArquivoConfiguracao();
-    DAZaBAL1 = std::make_unique<TDAZaBAL>();
-    DAZaBAL1->SetModelo(TDAZaBALModelo(LerInteiroXML("CBBALANCAMODELO", cfg, 0)));
-    TDAZaDevice& d = DAZaBAL1->Device();
-    d.SetHandShake(TDAZaHandShake(LerInteiroXML("CBBALANCAHANDSHAKING", cfg, 0)));
-    d.SetParity(TDAZaSerialParity(LerInteiroXML("CBBALANCAPARITY", cfg, 0)));
-    d.SetStop(TDAZaSerialStop(LerInteiroXML("CBBALANCASTOPBITS", cfg, 0)));
-    d.SetData(StrToInt(LerTextoXML("CBBALANCADATABITS", cfg, "")));
-    d.SetBaud(StrToInt(LerTextoXML("CBBALANCABAUD", cfg, "")));
-    DAZaBAL1->SetPorta(LerTextoXML("CBBALANCAPORTASERIAL", cfg, ""));
-    const std::string pasta = ProgramFolder::File("Log/Balanca");
-    std::error_code ec;
-    std::filesystem::create_directories(pasta, ec);
-    DAZaBAL1->SetArqLOG(pasta + "/Balanca_" + FormatDateTime("ddmmyyyy", Clock::Now()) + ".log");
-    DAZaBAL1->OnLePeso = [this](double peso, const std::string& resposta) { DAZaBAL1LePeso(peso, resposta); };
-}
+void TfrmVendaBalcao::ConfiguraBalanca() { DAZaBAL1 = CriaBalancaVenda(); }
 
 void TfrmVendaBalcao::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -673,14 +644,7 @@ void TfrmVendaBalcao::edCodProdutoExit(const std::string& texto_digitado) {
     textoPreparado_ = texto_digitado;
     produto_.quantidade = quantidade;
     // 5. The price: the happy hour, else the price list.
-    double hh = produto_.valor_unit;
-    if (PrecoHappyHour("B", produto_.id_material, hh)) {
-        produto_.valor_unit = hh;
-    } else if (bUtilizaSelecaoPrecos) {
-        TfrmVendaSelecaoPreco preco(this, produto_.id_material);
-        if (preco.qrTamanhoMaterial.RecordCount() > 1) ExibeModal(preco, "TfrmVendaSelecaoPreco");
-        if (preco.Tag == 1) produto_.valor_unit = preco.valor;
-    }
+    PrecoVendaProduto(this, "B", produto_.id_material, bUtilizaSelecaoPrecos, produto_.valor_unit);
     MostraProduto();
     // 6.
     const bool qtdLivre = edQuantidade->isEnabled(), precoLivre = edValorUnitario->isEnabled();
@@ -702,10 +666,15 @@ bool TfrmVendaBalcao::ValidaInsercaoProduto(const std::string& texto_digitado, s
     insercao_direta = false;
     // 1.
     const std::string texto = Trim(texto_digitado);
-    const bool etiqueta = cod_barras_digito_1 >= 0 && cod_barras_digito_1 < 10 &&
-                          int(texto.size()) == largura_cod_barras && !texto.empty() &&
-                          texto[0] == char('0' + cod_barras_digito_1);
+    std::string codigo_etiqueta;
+    double valor_etiqueta = 0;
     const size_t asterisco = texto.find('*');
+    const TEtiquetaBalanca leitura =
+        asterisco != std::string::npos
+            ? TEtiquetaBalanca::tbNenhuma
+            : LeEtiquetaBalanca(texto, {largura_cod_barras, largura_cod_barras_produto, cod_barras_digito_1},
+                                codigo_etiqueta, valor_etiqueta);
+    const bool etiqueta = leitura != TEtiquetaBalanca::tbNenhuma;
     if (asterisco != std::string::npos) {
         // 2. A quantity before the "*", with the workstation's decimal separator.
         const std::string qtd = Trim(texto.substr(0, asterisco));
@@ -717,18 +686,13 @@ bool TfrmVendaBalcao::ValidaInsercaoProduto(const std::string& texto_digitado, s
         }
     } else if (etiqueta) {
         // 3. The scale label: product, value in thousandths, check digit (not verified).
-        const int p = largura_cod_barras_produto;
-        codigo = std::to_string(StrToInt64(texto.substr(1, size_t(std::max(p, 0)))));
-        const size_t inicio = size_t(p) + 1;
-        const std::string valor =
-            texto.size() > inicio + 1 ? Trim(texto.substr(inicio, texto.size() - inicio - 1)) : std::string();
-        double v = 0;
-        if (!TryStrToFloat(valor, v)) {
+        if (leitura == TEtiquetaBalanca::tbInvalida) {
             quantidade = 0;
             Atencao("Informações inválidas!");
             return false;
         }
-        quantidade = v / 1000;
+        codigo = codigo_etiqueta;
+        quantidade = valor_etiqueta;
         insercao_direta = true;
     } else {
         // 4.
@@ -794,42 +758,13 @@ bool TfrmVendaBalcao::qrBuscaItemAfterOpen() {
     edValorUnitario->setEnabled(precoLivre || produto_.b_exige_alterar_preco_venda);
     edQuantidade->setEnabled(true);
     // 2. The size.
-    if (produto_.b_venda_tamanho) {
-        TfrmVendaSelecaoTamanho tamanho(this, produto_.id_material);
-        ExibeModal(tamanho, "TfrmVendaSelecaoTamanho");
-        if (tamanho.Tag == 1) {
-            produto_.tamanho_padrao = tamanho.tamanho;
-            const std::string sufixo = SufixoTamanho(tamanho.tamanho);
-            if (sufixo.empty()) {
-                produto_.descricao = produto_.descricao_old;
-            } else {
-                produto_.descricao = f("descricao_" + sufixo).AsString();
-                produto_.valor_unit = f("valor_tam_" + sufixo).AsFloat();
-            }
-        }
-    }
+    if (produto_.b_venda_tamanho)
+        EscolheTamanhoProduto(this, produto_.id_material, qrBuscaItem, produto_.tamanho_padrao, produto_.descricao,
+                              produto_.valor_unit);
     // 3. The weight.
     if (produto_.b_peso_balanca && bUtilizaBalanca && DAZaBAL1) {
         edQuantidade->setEnabled(false);
-        try {
-            if (DAZaBAL1->Ativo()) DAZaBAL1->Desativar();
-            DAZaBAL1->Ativar();
-            DAZaBAL1->LePeso(iTimeOutBalanca);
-            DAZaBAL1->Desativar();
-        } catch (const std::exception& e) {
-            if (DAZaBAL1->Ativo()) {
-                try {
-                    DAZaBAL1->Desativar();
-                } catch (const std::exception&) {
-                }
-            }
-            const auto* ex = dynamic_cast<const Exception*>(&e);
-            MessageBox("Erro ao obter o peso da balança! Verifique se a balança está ligada e conectada ao computador e"
-                       " se as configurações estão corretas.\r\n" +
-                           std::string(e.what()) + " " + (ex ? ex->ClassName() : std::string("Exception")),
-                       "Atenção", DialogIcon::Error);
-            produto_.quantidade = 0;
-        }
+        produto_.quantidade = PesaProdutoBalanca(*DAZaBAL1, iTimeOutBalanca, produto_.tara_balanca);
         if (produto_.quantidade <= 0) {
             FechaProduto();
             edObservacaoItem->clear();
@@ -847,31 +782,6 @@ bool TfrmVendaBalcao::qrBuscaItemAfterOpen() {
     else
         edObservacaoItem->setFocus();
     return true;
-}
-
-void TfrmVendaBalcao::DAZaBAL1LePeso(double peso, const std::string&) {
-    if (peso > 0) {
-        const double tara = produto_.tara_balanca;
-        produto_.quantidade = (peso >= tara && tara != 0) ? peso - tara : peso;
-        return;
-    }
-    const int motivo = DAZaBAL1 ? int(std::trunc(DAZaBAL1->UltimoPesoLido())) : int(std::trunc(peso));
-    std::string texto;
-    switch (motivo) {
-        case 0: texto = "Time out. A balança não respondeu a tempo ou não foi detectado peso (peso zero)"; break;
-        case -1: texto = "Peso instável. Faça outra leitura"; break;
-        case -2: texto = "Peso negativo"; break;
-        case -9:
-            texto = "Erro de comunicação! Verifique se a balança está ligada e conectada ao computador e se as"
-                    " configurações estão corretas.";
-            break;
-        case -10: texto = "Sobrepeso"; break;
-        default:
-            texto = "Erro não identificado! Verifique se a balança está ligada e conectada ao computador e se as"
-                    " configurações estão corretas.";
-    }
-    produto_.quantidade = 0;
-    MessageBox("Não foi possível obter o peso da balança. Detalhes:\r\n" + texto, "Atenção", DialogIcon::Warning);
 }
 
 // ---------------------------------------------------------------- inserting a line

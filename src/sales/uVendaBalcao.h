@@ -134,8 +134,6 @@ public:
                                bool& insercao_direta);
     // Product preparation once found: price field, size, weight. False stops the code entry.
     bool qrBuscaItemAfterOpen();
-    // The scale's answer with the weight read.
-    void DAZaBAL1LePeso(double peso, const std::string& resposta);
     // Enter in the observation field: inserts the prepared line.
     void edObservacaoItemKeyDown();
     // nro_item 0: the sale's next line number, taken inside the insert. False after a refusal.

@@ -185,16 +185,7 @@ bool TfrmVendaItemFracionado::BuscaProduto(const std::string& codigo) {
         }
     }
     const std::string tipo = TipoVendaTelaAberta();
-    if (!tipo.empty()) {
-        double hh = p.valor_unit;
-        if (PrecoHappyHour(tipo, p.id_material, hh)) {
-            p.valor_unit = hh;
-        } else if (bUtilizaSelecaoPrecos) {
-            TfrmVendaSelecaoPreco sel(this, p.id_material);
-            if (sel.qrTamanhoMaterial.RecordCount() > 1) ExibeModal(sel, "TfrmVendaSelecaoPreco");
-            if (sel.Tag == 1) p.valor_unit = sel.valor;
-        }
-    }
+    if (!tipo.empty()) PrecoVendaProduto(this, tipo, p.id_material, bUtilizaSelecaoPrecos, p.valor_unit);
     produto_ = p;
     lbDescricaoProduto->setText(QString::fromStdString(p.descricao));
     edValor->SetValue(p.valor_unit);

@@ -121,7 +121,8 @@ std::string TipoVendaTelaAberta() {
     bool delivery = false, balcao = false;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         const QString classe = w->property("classe").toString();
-        if (classe == "TfrmControleMesa") return w->property("tipo_venda").toString().toStdString();
+        if (classe == "TfrmControleMesa" || classe == "TfrmControlemesalancamento")
+            return w->property("tipo_venda").toString().toStdString();
         if (classe == "TfrmControleDeliveryDetalheVenda") delivery = true;
         if (classe == "TfrmVendaBalcao") balcao = true;
     }

@@ -56,8 +56,8 @@ namespace vantre {
 bool PesquisaProdutoVenda(QWidget* owner, bool somente_balcao, std::string& codigo);
 
 // The sale kind of the sale screen open underneath a dialog: the current sale's kind of the table
-// map (its property "tipo_venda"), else "D" with the delivery order entry open, else "B" with the
-// counter sale open; empty when none of them is open.
+// map or of the table order entry (their property "tipo_venda"), else "D" with the delivery order
+// entry open, else "B" with the counter sale open; empty when none of them is open.
 std::string TipoVendaTelaAberta();
 
 }  // namespace vantre

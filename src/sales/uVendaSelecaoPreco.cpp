@@ -2,6 +2,8 @@
 
 #include "base/Dialogs.h"
 #include "shell/db/uProjeto.h"
+#include "shell/forms/Telas.h"
+#include "shell/venda/uPrecos.h"
 #include "ui/DataGrid.h"
 
 namespace vantre {
@@ -29,6 +31,21 @@ void TfrmVendaSelecaoPreco::btConfirmarClick() {
         return;
     }
     MessageBox("Valor inválido!", "Atenção", DialogIcon::Information);
+}
+
+bool PrecoVendaProduto(QWidget* dono, const std::string& tipo_venda, int id_material, bool lista_precos,
+                       double& valor) {
+    double hh = valor;
+    if (PrecoHappyHour(tipo_venda, id_material, hh)) {
+        valor = hh;
+        return true;
+    }
+    if (!lista_precos) return false;
+    TfrmVendaSelecaoPreco lista(dono, id_material);
+    if (lista.qrTamanhoMaterial.RecordCount() > 1) ExibeModal(lista, "TfrmVendaSelecaoPreco");
+    if (lista.Tag != 1) return false;
+    valor = lista.valor;
+    return true;
 }
 
 }  // namespace vantre

@@ -3,6 +3,8 @@
 // wholesale price "Atacado", each listed only when above 0. With a single price it confirms at
 // creation without being shown.
 
+#include <string>
+
 #include "sales/uVendaSelecao.h"
 #include "shell/db/Query.h"
 
@@ -19,5 +21,11 @@ public:
 
     void btConfirmarClick() override;
 };
+
+// The unit price of a product being sold: its happy-hour price for the sale kind when one applies
+// now, else, with the price list in use (`lista_precos`), the price chosen in the list, which is
+// shown only when it holds more than one price. True when `valor` changed.
+bool PrecoVendaProduto(QWidget* dono, const std::string& tipo_venda, int id_material, bool lista_precos,
+                       double& valor);
 
 }  // namespace vantre

@@ -1,6 +1,7 @@
 #include "sales/uVendaSelecaoTamanho.h"
 
 #include "shell/db/uProjeto.h"
+#include "shell/forms/Telas.h"
 #include "ui/DataGrid.h"
 
 namespace vantre {
@@ -26,6 +27,22 @@ void TfrmVendaSelecaoTamanho::btConfirmarClick() {
     if (!LinhaAtual(qrTamanhoMaterial)) return;
     tamanho = qrTamanhoMaterial.FieldByName("tamanho").AsString();
     Confirma();
+}
+
+bool EscolheTamanhoProduto(QWidget* dono, int id_material, const TDataSet& busca, std::string& tamanho,
+                           std::string& descricao, double& valor) {
+    TfrmVendaSelecaoTamanho picker(dono, id_material);
+    ExibeModal(picker, "TfrmVendaSelecaoTamanho");
+    if (picker.Tag != 1) return false;
+    tamanho = picker.tamanho;
+    const std::string sufixo = SufixoTamanho(picker.tamanho);
+    if (sufixo.empty()) {
+        descricao = busca.FieldByName("descricao_old").AsString();
+    } else {
+        descricao = busca.FieldByName("descricao_" + sufixo).AsString();
+        valor = busca.FieldByName("valor_tam_" + sufixo).AsFloat();
+    }
+    return true;
 }
 
 }  // namespace vantre

@@ -2,18 +2,67 @@
 
 #include <QDialog>
 
+#include "service/uBloqueiocomanda.h"
+#include "service/uConsComandas.h"
+#include "service/uConsMesas.h"
+#include "service/uControleMesa.h"
+#include "service/uControleMesaImpressaoCozinha.h"
 #include "service/uControleMesaItensAcoes.h"
+#include "service/uControlemesalancamento.h"
+#include "service/uDetalheComandaNovo.h"
+#include "service/uDetalheMesa.h"
+#include "service/uDetalhesComanda.h"
+#include "service/uImportamesaecomanda.h"
 #include "shell/forms/Telas.h"
 
 namespace vantre {
 
 void RegistraTelasService() {
+    using Tela = std::unique_ptr<QDialog>;
+    auto arg = [](const VariantArray& a, size_t i, Variant padrao = 0) { return a.size() > i ? a[i] : padrao; };
     // Arguments: id_venda, id_usuario, modoTela, ModoTouch, ModoTemporario, nro_item.
-    RegistraTela("TfrmControleMesaItensAcoes", [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {
-        auto arg = [&](size_t i) { return a.size() > i ? a[i] : Variant(0); };
-        return std::make_unique<TfrmControleMesaItensAcoes>(owner, arg(0).AsInteger(), arg(1).AsInteger(),
-                                                            arg(2).AsInteger(), arg(3).AsBoolean(),
-                                                            arg(4).AsBoolean(), arg(5).AsInteger());
+    RegistraTela("TfrmControleMesaItensAcoes", [arg](QWidget* owner, const VariantArray& a) -> Tela {
+        return std::make_unique<TfrmControleMesaItensAcoes>(owner, arg(a, 0).AsInteger(), arg(a, 1).AsInteger(),
+                                                            arg(a, 2).AsInteger(), arg(a, 3).AsBoolean(),
+                                                            arg(a, 4).AsBoolean(), arg(a, 5).AsInteger());
+    });
+    // Arguments: the kind ("M" tables, any other tabs).
+    RegistraTela("TfrmControleMesa", [arg](QWidget* owner, const VariantArray& a) -> Tela {
+        return std::make_unique<TfrmControleMesa>(owner, arg(a, 0, "M").AsString());
+    });
+    // Arguments: kind, number.
+    RegistraTela("TfrmControlemesalancamento", [arg](QWidget* owner, const VariantArray& a) -> Tela {
+        return std::make_unique<TfrmControlemesalancamento>(owner, arg(a, 0, "M").AsString(), arg(a, 1).AsInteger());
+    });
+    // Arguments: id_venda.
+    RegistraTela("TfrmControleMesaImpressaoCozinha", [arg](QWidget* owner, const VariantArray& a) -> Tela {
+        return std::make_unique<TfrmControleMesaImpressaoCozinha>(owner, arg(a, 0).AsInteger());
+    });
+    // Arguments: id_venda, the sale's kind.
+    RegistraTela("TfrmImportamesaecomanda", [arg](QWidget* owner, const VariantArray& a) -> Tela {
+        auto t = std::make_unique<TfrmImportamesaecomanda>(owner);
+        t->id_venda = arg(a, 0).AsInteger();
+        t->tipo_venda = arg(a, 1, "M").AsString();
+        return t;
+    });
+    RegistraTela("TfrmConsMesas", [](QWidget* owner, const VariantArray&) -> Tela {
+        return std::make_unique<TfrmConsMesas>(owner);
+    });
+    RegistraTela("TfrmDetalheMesa", [](QWidget* owner, const VariantArray&) -> Tela {
+        return std::make_unique<TfrmDetalheMesa>(owner);
+    });
+    RegistraTela("TfrmConsComanda", [](QWidget* owner, const VariantArray&) -> Tela {
+        return std::make_unique<TfrmConsComanda>(owner);
+    });
+    // Arguments: com_001 (0: a new tab).
+    RegistraTela("TfrmDetalheComandaNovo", [arg](QWidget* owner, const VariantArray& a) -> Tela {
+        return std::make_unique<TfrmDetalheComandaNovo>(owner, arg(a, 0).AsInteger());
+    });
+    RegistraTela("TfrmDetalheComanda", [](QWidget* owner, const VariantArray&) -> Tela {
+        return std::make_unique<TfrmDetalheComanda>(owner);
+    });
+    RegistraTela("TfrmBloqueiocomanda", [](QWidget* owner, const VariantArray&) -> Tela {
+        return std::make_unique<TfrmBloqueiocomanda>(owner);
     });
 }
 

@@ -37,7 +37,8 @@ casos=(
   "sales/A.cpp|sales/caixa/uCaixaStatus.h|passa"
   "sales/caixa/A.cpp|sales/TelasSales.h|falha"
   "service/A.cpp|sales/caixa/RelatoriosTicketCaixa.h|passa"
-  "service/A.cpp|sales/uVendaBalcao.h|falha"
+  "service/A.cpp|sales/uVendaItemFracionado.h|passa"
+  "sales/A.cpp|service/uControleMesa.h|falha"
   "app/A.cpp|service/TelasService.h|passa"
   "sales/A.cpp|TelasTeste.h|passa"
 )

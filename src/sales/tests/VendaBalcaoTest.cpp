@@ -57,14 +57,6 @@ protected:
         return Inteiro("select count(*) from vendaitem where ven_001=" + std::to_string(id_venda) + " and emp_001=1");
     }
     void Chave(const char* nome, bool valor) { GravaLogicoXML(nome, valor, ArquivoConfiguracao()); }
-    // The next justification asked (the sale cancellation) is `texto`.
-    void Justificativa(const std::string& texto) {
-        dialogs.OnModal("TfrmMemo", [texto](ModalScreen& s) {
-            auto& m = TelaDe<TfrmMemo>(s);
-            m.Memo1->setPlainText(QString::fromStdString(texto));
-            return m.btConfirmaClick() ? 1 : 2;
-        });
-    }
 };
 
 struct CasoCodigo {
@@ -140,14 +132,7 @@ TEST_F(VendaBalcao, BadCodesAndOutOfBoundLinesWriteNoLine) {
 
 class VendaBalcaoBalanca : public VendaBalcao {
 protected:
-    void Balanca(PtyPeer& peer, int timeout = 1500) {
-        Chave("CKUTILIZABALANCA", true);
-        GravaNumeroXML("CBBALANCAMODELO", int(balFilizola), ArquivoConfiguracao());
-        GravaTextoXML("CBBALANCADATABITS", "8", ArquivoConfiguracao());
-        GravaTextoXML("CBBALANCABAUD", "9600", ArquivoConfiguracao());
-        GravaTextoXML("CBBALANCAPORTASERIAL", peer.Path(), ArquivoConfiguracao());
-        GravaNumeroXML("EDBALANCATIMEOUT", timeout, ArquivoConfiguracao());
-    }
+    void Balanca(PtyPeer& peer, int timeout = 1500) { BalancaDaEstacao(peer.Path(), timeout); }
 };
 
 TEST_F(VendaBalcaoBalanca, AWeighedProductTakesTheScalesReadingLessTheTare) {

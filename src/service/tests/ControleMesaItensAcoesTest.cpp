@@ -50,6 +50,8 @@ protected:
     }
     // Makes the sale a table ("M", table 7) or a tab ("C", number 15) or another kind.
     void Tipo(int venda, const char* tipo) {
+        // One live account per table and tab: an earlier one of the test leaves table 7 and tab 15.
+        ExecutaSQLParametros("update venda set ven_025=null, ven_026=null where ven_001<>:v", VariantArray{venda});
         ExecutaSQLParametros("update venda set ven_024=:t, ven_025=7, ven_026=15, sit_001=8 where ven_001=:v",
                              {std::string(tipo), venda});
     }

@@ -112,6 +112,7 @@ void TConexao::Connect() {
 void TConexao::Disconnect() {
     if (conn_) PQfinish(conn_);
     conn_ = nullptr;
+    preparados_.clear();
     servidorConectado_.clear();
     nivelTransacao_ = 0;
     ++sessao_;
@@ -135,8 +136,28 @@ PgResult TConexao::Roda(const std::string& sql, const std::vector<ValorSql>& val
     p.reserve(valores.size());
     for (const auto& v : valores) p.push_back(v ? v->c_str() : nullptr);
     // Without values the simple protocol runs the text, which may hold several statements.
-    PgResult r(!estendido ? PQexec(conn_, sql.c_str())
-                          : PQexecParams(conn_, sql.c_str(), int(p.size()), nullptr, p.data(), nullptr, nullptr, 0));
+    return Resultado(PgResult(!estendido ? PQexec(conn_, sql.c_str())
+                                         : PQexecParams(conn_, sql.c_str(), int(p.size()), nullptr, p.data(),
+                                                        nullptr, nullptr, 0)),
+                     sql);
+}
+
+PgResult TConexao::ExecutaPreparado(const std::string& sql, const std::vector<ValorSql>& valores) {
+    if (!conn_) throw EDatabaseError("Não há conexão com o banco de dados");
+    auto it = preparados_.find(sql);
+    if (it == preparados_.end()) {
+        const std::string nome = "vantre_" + std::to_string(preparados_.size() + 1);
+        Resultado(PgResult(PQprepare(conn_, nome.c_str(), sql.c_str(), int(valores.size()), nullptr)), sql);
+        it = preparados_.emplace(sql, nome).first;
+    }
+    std::vector<const char*> p;
+    p.reserve(valores.size());
+    for (const auto& v : valores) p.push_back(v ? v->c_str() : nullptr);
+    return Resultado(PgResult(PQexecPrepared(conn_, it->second.c_str(), int(p.size()), p.data(), nullptr, nullptr, 0)),
+                     sql);
+}
+
+PgResult TConexao::Resultado(PgResult r, const std::string& sql) {
     const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) return r;
     const std::string state = CampoErro(r.get(), PG_DIAG_SQLSTATE);

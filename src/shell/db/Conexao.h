@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/Exception.h"
@@ -86,6 +87,10 @@ public:
     // Runs the text as exactly one statement through the extended protocol, even without values
     // (a text with several statements is refused by the server).
     PgResult ExecutaUmComando(const std::string& sql, const std::vector<ValorSql>& valores = {});
+    // The same as a statement prepared once per session and text (the server plans it once and
+    // may keep a generic plan): for the statements a screen runs again and again, whose planning
+    // costs more than their run. Parameter types are inferred when it is prepared.
+    PgResult ExecutaPreparado(const std::string& sql, const std::vector<ValorSql>& valores);
 
     // Depth of the open transaction scopes (0: every statement commits by itself).
     int NivelTransacao() const { return nivelTransacao_; }
@@ -93,7 +98,9 @@ public:
 private:
     friend class TTransacao;
     PgResult Roda(const std::string& sql, const std::vector<ValorSql>& valores, bool estendido);
+    PgResult Resultado(PgResult r, const std::string& sql);
     pg_conn* conn_ = nullptr;
+    std::unordered_map<std::string, std::string> preparados_;  // text -> statement name, this session
     std::string servidorConectado_;
     int nivelTransacao_ = 0;
     uint64_t sessao_ = 0;  // changes with every connect and disconnect

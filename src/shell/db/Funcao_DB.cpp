@@ -80,7 +80,7 @@ void BloqueiaGrupo(TConexao& conexao, const std::string& tabela, const ValoresCo
     for (const auto& [coluna, valor] : grupo) {
         chave += coluna + "=" + valor.ToSqlText() + "\x1f";
     }
-    conexao.Executa("SELECT pg_advisory_xact_lock(hashtext($1), hashtext($2))", {tabela, chave});
+    conexao.ExecutaPreparado("SELECT pg_advisory_xact_lock(hashtext($1), hashtext($2))", {tabela, chave});
 }
 
 // " WHERE g1 = $k AND g2 = $k+1 ..." with the group's values appended to `valores`.
@@ -309,7 +309,8 @@ int64_t InsereComProximoId(TConexao& conexao, const std::string& tabela, const s
     std::optional<TTransacao> t;
     if (conexao.NivelTransacao() == 0) t.emplace(conexao);
     BloqueiaGrupo(conexao, tabela, grupo);
-    const PgResult r = conexao.Executa(sql, valores);
+    // Prepared once per session and text: the lock of the group is held while it runs.
+    const PgResult r = conexao.ExecutaPreparado(sql, valores);
     const int64_t id = condicao.empty() || PQntuples(r.get()) > 0 ? PrimeiroInteiro(r) : 0;
     if (t) t->Commit();
     return id;
@@ -325,7 +326,7 @@ int64_t ProximoIdBloqueado(TConexao& conexao, const std::string& tabela, const s
     const std::string condicao = CondicaoGrupo(grupo, valores);
     BloqueiaGrupo(conexao, tabela, grupo);
     return PrimeiroInteiro(
-        conexao.Executa("SELECT coalesce(max(" + campoId + "),0)+1 FROM " + tabela + condicao, valores));
+        conexao.ExecutaPreparado("SELECT coalesce(max(" + campoId + "),0)+1 FROM " + tabela + condicao, valores));
 }
 
 }  // namespace vantre

@@ -134,7 +134,7 @@ PgResult TQuery::Executa() {
         else
             valores.emplace_back(p.Value.ToSqlText());
     }
-    PgResult r = conexao_->Executa(sqlServidor_, valores);
+    PgResult r = Preparada ? conexao_->ExecutaPreparado(sqlServidor_, valores) : conexao_->Executa(sqlServidor_, valores);
     rowsAffected_ = std::atoi(PQcmdTuples(r.get()));
     return r;
 }

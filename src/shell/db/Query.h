@@ -46,6 +46,9 @@ public:
     explicit TQuery(TConexao& conexao = ConexaoPadrao());
 
     TSqlTexto SQL;
+    // Run as a statement the connection prepares once (TConexao::ExecutaPreparado): for the
+    // queries a screen repeats on every keystroke or refresh.
+    bool Preparada = false;
 
     TConexao& Connection() const { return *conexao_; }
     void SetConnection(TConexao& conexao);

@@ -48,29 +48,38 @@ constexpr int kTentativasConflito = 4;
 // the sessions of a deadlock do not meet again at once.
 void EsperaAntesDeRepetir(int tentativa);
 
-// Runs `escrita` as one transaction of its own on `conexao` and commits it. When the server undoes
-// it for a conflict with another session (EPgError::Conflito: deadlock, serialisation failure,
-// lock time-out), it runs again, kTentativasConflito times in all; the last conflict is raised
-// (its text is Portuguese). Inside a transaction already open on the connection the whole
+// Runs `tentativa` (a statement that is a transaction by itself, or a whole transaction) again when
+// the server undoes it for a conflict with another session (EPgError::Conflito: deadlock,
+// serialisation failure, lock time-out), kTentativasConflito times in all; the last conflict is
+// raised (its text is Portuguese). `tentativa` must do nothing outside the database that a second
+// run would repeat.
+template <class F>
+void RepeteTentativaEmConflito(F&& tentativa) {
+    for (int n = 1;; ++n) {
+        try {
+            tentativa();
+            return;
+        } catch (const EPgError& e) {
+            if (!e.Conflito() || n >= kTentativasConflito) throw;
+        }
+        EsperaAntesDeRepetir(n + 1);
+    }
+}
+
+// Runs `escrita` as one transaction of its own on `conexao` and commits it, again on a conflict
+// (RepeteTentativaEmConflito). Inside a transaction already open on the connection the whole
 // transaction is not ours: `escrita` then runs once, in it, and a conflict reaches its owner.
-// `escrita` must do nothing outside the database that a second run would repeat.
 template <class F>
 void RepeteEmConflito(TConexao& conexao, F&& escrita) {
     if (conexao.NivelTransacao() != 0) {
         escrita();
         return;
     }
-    for (int tentativa = 1;; ++tentativa) {
-        try {
-            TTransacao t(conexao);
-            escrita();
-            t.Commit();
-            return;
-        } catch (const EPgError& e) {
-            if (!e.Conflito() || tentativa >= kTentativasConflito) throw;
-        }
-        EsperaAntesDeRepetir(tentativa + 1);
-    }
+    RepeteTentativaEmConflito([&] {
+        TTransacao t(conexao);
+        escrita();
+        t.Commit();
+    });
 }
 
 }  // namespace vantre

@@ -276,9 +276,19 @@ bool DesfazEncerramentoVenda(int id_venda, int id_encerravenda) {
     return desfez;
 }
 
-void MarcaPreFechamento(int id_venda) {
-    ExecutaSQLParametros("update venda set sit_001=21, dat_001_2=:agora, usu_001_2=:usu where emp_001=:emp and ven_001=:venda",
-                         {DataHoraServidor(), ProjetoAtual().iUsuario, ProjetoAtual().iEmp, id_venda});
+bool MarcaPreFechamento(int id_venda) {
+    const int emp = ProjetoAtual().iEmp;
+    try {
+        EscreveVenda(ConexaoPadrao(), emp, id_venda, [&] {
+            ConfereEscritaVenda(ExecutaSQLParametros(
+                "update venda set sit_001=21, dat_001_2=:agora, usu_001_2=:usu where emp_001=:emp and ven_001=:venda"
+                " and sit_001 in (8, 21)",
+                {DataHoraServidor(), ProjetoAtual().iUsuario, emp, id_venda}));
+        });
+    } catch (const EVendaRecusada&) {
+        return false;
+    }
+    return true;
 }
 
 }  // namespace vantre

@@ -45,7 +45,9 @@ bool VendaTemTEF(int id_venda);
 // removed.
 bool DesfazEncerramentoVenda(int id_venda, int id_encerravenda = 0);
 
-// Status 21 (awaiting closing) with the server's date and time and the logged-in user.
-void MarcaPreFechamento(int id_venda);
+// Status 21 (awaiting closing) with the server's date and time and the logged-in user: one write
+// of the sale under its hold, only from 8 (open) or 21, so a sale closed or cancelled at another
+// workstation meanwhile is never put back; false (after its message) otherwise.
+bool MarcaPreFechamento(int id_venda);
 
 }  // namespace vantre

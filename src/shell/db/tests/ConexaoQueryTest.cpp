@@ -5,6 +5,7 @@
 #include "BancoTeste.h"
 #include "base/Format.h"
 #include "shell/db/Query.h"
+#include "shell/db/Transacao.h"
 
 namespace vantre::test {
 namespace {
@@ -154,6 +155,46 @@ TEST_F(QueryTest, NavegacaoEFechamento) {
     EXPECT_FALSE(q.Active());
     EXPECT_EQ(q.RecordCount(), 0);
     EXPECT_THROW(q.FieldByName("n"), EDatabaseError);
+}
+
+TEST_F(QueryTest, APreparedQueryRunsAgainWithNewValuesAndSurvivesWhatItsSessionDoes) {
+    Sql("drop table if exists q_preparada; create table q_preparada (n int primary key, nome text)");
+    TQuery q;
+    q.Preparada = true;
+    q.SQL.Add("insert into q_preparada (n, nome) values (:n, :nome) returning n * 10 as dez");
+    for (int n : {1, 2, 3}) {
+        q.ParamByName("n") = n;
+        q.ParamByName("nome") = n == 2 ? Variant(Null) : Variant("N" + std::to_string(n));
+        q.Open();
+        EXPECT_EQ(q.FieldByName("dez").AsInteger(), n * 10);
+    }
+    // A refused row: the server's error with its state; the statement stays usable.
+    q.ParamByName("n") = 1;
+    try {
+        q.Open();
+        ADD_FAILURE() << "duplicate accepted";
+    } catch (const EPgError& e) {
+        EXPECT_EQ(e.SqlState(), "23505");
+    }
+    // Prepared inside a transaction that is undone: still there for the next run.
+    TQuery contagem;
+    contagem.Preparada = true;
+    contagem.SQL.Add("select count(*) as c from q_preparada where nome is not null and n >= :desde");
+    {
+        TTransacao t(conexao);
+        contagem.ParamByName("desde") = 1;
+        contagem.Open();
+        EXPECT_EQ(contagem.FieldByName("c").AsInteger(), 2);
+    }
+    contagem.ParamByName("desde") = 3;
+    contagem.Open();
+    EXPECT_EQ(contagem.FieldByName("c").AsInteger(), 1);
+    // A new session prepares it again.
+    conexao.Disconnect();
+    ConectaTeste(conexao);
+    contagem.Open();
+    EXPECT_EQ(contagem.FieldByName("c").AsInteger(), 1);
+    Sql("drop table q_preparada");
 }
 
 }  // namespace

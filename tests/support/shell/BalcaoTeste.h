@@ -1,5 +1,5 @@
 #pragma once
-// The sales tests' snack bar: company 1 with its cashier ANA (user 1) logged in on an open shift
+// The snack bar of the sale screens' tests (sales and service): company 1 with its cashier ANA (user 1) logged in on an open shift
 // (1), a supervisor GERENTE (2, password "g2") and a seller VITOR (3); payment forms of every kind
 // the closing tells apart; customers; products with counter codes, one sold by size, one weighed;
 // the workstation store with the receipt printer of role "CAIXA" writing into a file port of the
@@ -8,7 +8,9 @@
 // Tests may add rows and settings of their own in their bodies; keep what is here stable.
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -20,12 +22,14 @@
 #include "base/Clock.h"
 #include "base/DateTime.h"
 #include "base/SettingsStore.h"
+#include "devices/DAZaBAL.h"
 #include "devices/DAZaPosPrinter.h"
 #include "devices/DAZaPosPrinterClass.h"
 #include "devices/DAZaPosPrinterConfig.h"
 #include "shell/access/uConfirmacaoSenha.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/uProjeto.h"
+#include "shell/forms/uMemo.h"
 #include "shell/printing/ImpressoraPOS.h"
 
 namespace vantre::test {
@@ -119,7 +123,7 @@ protected:
             " delete from formapgto; delete from materiais_opcional; delete from opcional; delete from promocao;"
             " delete from materiais_combo; delete from materiais_composicao; delete from materiais;"
             " delete from desc_tamanho_material; delete from setor_estoque; delete from unidades;"
-            " delete from categoria; delete from clientes");
+            " delete from categoria; delete from clientes; delete from comanda; delete from mesa");
     }
 
 
@@ -142,6 +146,26 @@ protected:
         return id;
     }
 
+    // The workstation's checkout scale: a Filizola at 9600 8N1 on `porta` (a pseudo-terminal peer),
+    // read with `timeout` ms.
+    void BalancaDaEstacao(const std::string& porta, int timeout) {
+        GravaLogicoXML("CKUTILIZABALANCA", true, ArquivoConfiguracao());
+        GravaNumeroXML("CBBALANCAMODELO", int(balFilizola), ArquivoConfiguracao());
+        GravaTextoXML("CBBALANCADATABITS", "8", ArquivoConfiguracao());
+        GravaTextoXML("CBBALANCABAUD", "9600", ArquivoConfiguracao());
+        GravaTextoXML("CBBALANCAPORTASERIAL", porta, ArquivoConfiguracao());
+        GravaNumeroXML("EDBALANCATIMEOUT", timeout, ArquivoConfiguracao());
+    }
+
+    // The next justification asked (a sale's cancellation) is `texto`.
+    void Justificativa(const std::string& texto) {
+        dialogs.OnModal("TfrmMemo", [texto](ModalScreen& s) {
+            auto& m = TelaDe<TfrmMemo>(s);
+            m.Memo1->setPlainText(QString::fromStdString(texto));
+            return m.btConfirmaClick() ? 1 : 2;
+        });
+    }
+
     // What the receipt printer of role "CAIXA" wrote, once its port is closed.
     std::string SaidaImpressora() {
         if (DAZaPosPrinter1().Ativo()) DAZaPosPrinter1().Desativar();
@@ -150,9 +174,10 @@ protected:
         s << f.rdbuf();
         return s.str();
     }
-    // A golden file of the sales tests.
+    // A golden file of the sales tests (src/sales/tests/golden).
     static std::string Golden(const std::string& nome) {
-        const auto path = std::filesystem::path(__FILE__).parent_path() / "golden" / nome;
+        const char* fonte = std::getenv("VANTRE_SOURCE_DIR");
+        const auto path = std::filesystem::path(fonte ? fonte : ".") / "src/sales/tests/golden" / nome;
         std::ifstream f(path, std::ios::binary);
         std::stringstream s;
         s << f.rdbuf();

@@ -1,0 +1,130 @@
+#pragma once
+// The table service of the tests' snack bar: tables 1 to 10 (ids 101 to 110), tab numbers 1 to 20
+// with 13 blocked, the waiter CARLOS (user 4), ANA with access to tables and tabs,
+// the service screens registered. Helpers open accounts and lines directly in the database.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BalcaoTeste.h"
+#include "service/TelasService.h"
+#include "shell/db/Funcao_DB.h"
+
+namespace vantre::test {
+
+class MesaTeste : public BalcaoTeste {
+protected:
+    void SetUp() override {
+        BalcaoTeste::SetUp();
+        Sql("update usuarios set b_acesso_venda_mesa = true, b_acesso_venda_comanda = true where usu_001 = 1;"
+            "update usuarios set b_acesso_venda_mesa = true, b_acesso_venda_comanda = true,"
+            " b_reabrir_mesa_comanda = true, b_cancelamento_mesa = true, b_permite_quantidade_mesa_comanda = true,"
+            " b_permite_reimpressao_mesa_comanda = true, b_funcao_garcom = true where usu_001 = 2;"
+            "insert into mesa (mes_001, emp_001, mes_002, mes_003, sit_001)"
+            " select 100 + n, 1, 'MESA ' || n, n, 4 from generate_series(1, 10) n;"
+            "insert into comanda (com_001, emp_001, com_002, com_003, sit_001)"
+            " select n, 1, 'COMANDA ' || n, n, case when n = 13 then 5 else 4 end from generate_series(1, 20) n");
+        CriaUsuario(4, "CARLOS", "carlos", "", "b_funcao_garcom = true");
+        RegistraTelasService();
+    }
+
+    // An account of kind "M" on table `numero` (id 100 + numero) or "C" on tab `numero`, with its
+    // lines (product, quantity, unit price). The sale id.
+    int Conta(const char* tipo, int numero, int situacao, const std::vector<std::tuple<int, double, double>>& linhas = {}) {
+        const bool mesa = std::string(tipo) == "M";
+        const int id = ProximoCodigo("venda", "ven_001", 1, "emp_001", "");
+        ExecutaSQLParametros(
+            "insert into venda (ven_001, emp_001, ven_029, ven_024, sit_001, ven_025, ven_026, cli_001, usu_001_1,"
+            " ven_023, id_caixa_abertura) values (:id, 1, :nro, :tipo, :sit, :mesa, :comanda, 1, 1, 'N', 1)",
+            VariantArray{id, id, std::string(tipo), situacao, mesa ? Variant(100 + numero) : Variant(Null),
+                         mesa ? Variant(Null) : Variant(numero)});
+        int n = 0;
+        for (const auto& [mat, qtd, preco] : linhas)
+            ExecutaSQLParametros("insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005,"
+                                 " sit_001, ite_011, ite_008, ite_012, quantidade_impressao, ite_013) values"
+                                 " (1, :v, :i, :m, :q, :p, :t, 4, 'N', 'N', 'N', :q2, 2)",
+                                 VariantArray{id, ++n, mat, qtd, preco, qtd * preco, qtd});
+        Sql("select fn_calcula_total_venda(" + std::to_string(id) + ", 1)");
+        return id;
+    }
+    std::string Venda(int id, const std::string& colunas) {
+        return Texto("select concat_ws('|', " + colunas + ") from venda where emp_001 = 1 and ven_001 = " +
+                     std::to_string(id));
+    }
+    std::string Linha(int venda, int item, const std::string& colunas) {
+        return Texto("select concat_ws('|', " + colunas + ") from vendaitem where emp_001 = 1 and ven_001 = " +
+                     std::to_string(venda) + " and ite_001 = " + std::to_string(item));
+    }
+    int Linhas(int venda) {
+        return Inteiro("select count(*) from vendaitem where emp_001 = 1 and ven_001 = " + std::to_string(venda));
+    }
+    void Chave(const char* chave, bool valor) { GravaLogicoXML(chave, valor, ArquivoConfiguracao()); }
+};
+
+// Workstations in processes of their own, each with its connection as the shared one, released
+// together: they wait at a barrier (an advisory lock this connection holds) until all of them are
+// there. Each writes what `estacao(i)` returns to its own file; the lines come back in order.
+class Barreira {
+public:
+    static constexpr int64_t kChave = 0x5331000000001LL;
+
+    static std::vector<std::string> Executa(TConexao& principal, const std::string& pasta, int estacoes,
+                                            const std::function<std::string(int)>& estacao) {
+        principal.Executa("select pg_advisory_lock(" + std::to_string(kChave) + ")");
+        std::vector<pid_t> filhos;
+        auto arquivo = [&](int i) { return pasta + "/estacao" + std::to_string(i) + ".txt"; };
+        for (int i = 0; i < estacoes; ++i) {
+            std::remove(arquivo(i).c_str());
+            const pid_t pid = fork();
+            if (pid == 0) {
+                int codigo = 0;
+                std::string saida;
+                try {
+                    TConexao propria;
+                    ConectaTeste(propria);
+                    DefineConexaoPadrao(&propria);
+                    propria.Executa("select pg_advisory_lock_shared(" + std::to_string(kChave) + ")");
+                    propria.Executa("select pg_advisory_unlock_shared(" + std::to_string(kChave) + ")");
+                    saida = estacao(i);
+                } catch (const std::exception& e) {
+                    saida = std::string("erro ") + e.what();
+                    codigo = 1;
+                }
+                std::ofstream(arquivo(i)) << saida;
+                _exit(codigo);
+            }
+            filhos.push_back(pid);
+        }
+        // All of them at the barrier (at most 10 s), then released at once.
+        for (int tentativa = 0; tentativa < 1000; ++tentativa) {
+            int esperando = 0;
+            BuscaValorInteiro(esperando,
+                              "select count(*) from pg_locks where locktype = 'advisory' and not granted and"
+                              " objid = :baixo and classid = :alto",
+                              {int(kChave & 0xFFFFFFFF), int(kChave >> 32)}, "", false, principal);
+            if (esperando >= estacoes) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        principal.Executa("select pg_advisory_unlock(" + std::to_string(kChave) + ")");
+        std::vector<std::string> saidas;
+        for (int i = 0; i < estacoes; ++i) {
+            int status = 0;
+            waitpid(filhos[size_t(i)], &status, 0);
+            std::ifstream f(arquivo(i));
+            std::stringstream s;
+            s << f.rdbuf();
+            saidas.push_back(s.str());
+        }
+        return saidas;
+    }
+};
+
+}  // namespace vantre::test
