@@ -207,6 +207,7 @@ SefazTestServer::SefazTestServer() : https_(std::make_unique<HttpsTestServer>(tr
     servicos_["consStatServ"] = {"consStatServ_v4.00.xsd", nullptr};
     servicos_["enviNFe"] = {"enviNFe_v4.00.xsd", nullptr};
     servicos_["consReciNFe"] = {"consReciNFe_v4.00.xsd", nullptr};
+    servicos_["consSitNFe"] = {"consSitNFe_v4.00.xsd", nullptr};
     https_->Handle([this](const HttpsRequest& r) { return Atender(r); });
 }
 
@@ -318,10 +319,13 @@ HttpsAnswer SefazTestServer::Atender(const HttpsRequest& r) {
             }
         }
     } else if (xmlNodePtr m = PrimeiroElemento(dados)) {
+        // The distribution and some lookups nest the message once more, in nfeDadosMsg.
+        if (Nome(m) == "nfeDadosMsg" && PrimeiroElemento(m)) m = PrimeiroElemento(m);
         p.Servico = Nome(m);
+        // The copy declares on its root the namespaces it takes from above; a child that declares
+        // its own default namespace (a Signature) keeps it as written.
         xmlDocPtr novo = xmlNewDoc(BAD_CAST "1.0");
         xmlDocSetRootElement(novo, xmlDocCopyNode(m, novo, 1));
-        xmlReconciliateNs(novo, xmlDocGetRootElement(novo));
         p.Mensagem = Serializar(xmlDocGetRootElement(novo));
         xmlFreeDoc(novo);
     }
@@ -410,6 +414,7 @@ std::string SefazTestServer::Processar(const SefazPedido& p) {
     if (p.Servico == "consReciNFe") return ConsReciXml(p);
     auto s = servicos_.find(p.Servico);
     if (s != servicos_.end() && s->second.Tratador) return s->second.Tratador(p);
+    if (p.Servico == "consSitNFe") return ConsSitXml(p);
     return "";
 }
 
@@ -512,6 +517,7 @@ std::string SefazTestServer::EnviNFeXml(const SefazPedido& p) {
             if (autorizada) ++autorizacoes_;
         }
         protocolos.push_back(Protocolo(chave, cStat, motivo, autorizada || cStat == 110 ? digest : "", tpAmb));
+        if (autorizada || cStat == 110 || cStat == 301 || cStat == 302) protocolosNota_[chave] = protocolos.back();
     }
     xmlFreeDoc(d);
     if (sincrono && protocolos.size() == 1) return fim(104, "Lote processado", protocolos[0]);
@@ -519,6 +525,32 @@ std::string SefazTestServer::EnviNFeXml(const SefazPedido& p) {
     recibos_[recibo] = {protocolos, emProcessamento_, tpAmb};
     return fim(103, "Lote recebido com sucesso",
                "<infRec><nRec>" + recibo + "</nRec><tMed>1</tMed></infRec>");
+}
+
+std::string SefazTestServer::ConsSitXml(const SefazPedido& p) {
+    std::string chave, tpAmb = "2";
+    if (xmlDocPtr d = Ler(p.Mensagem)) {
+        chave = Caminho(xmlDocGetRootElement(d), {"chNFe"});
+        if (!Caminho(xmlDocGetRootElement(d), {"tpAmb"}).empty()) tpAmb = Caminho(xmlDocGetRootElement(d), {"tpAmb"});
+        xmlFreeDoc(d);
+    }
+    if (tpAmb != "1" && tpAmb != "2") tpAmb = "2";
+    int cStat = 217;
+    std::string motivo = "Rejeição: NF-e não consta na base de dados da SEFAZ", protocolo;
+    if (!p.ErroSchema.empty()) {
+        cStat = 215;
+        motivo = "Rejeição: Falha no schema XML: " + p.ErroSchema;
+    } else if (auto it = protocolosNota_.find(chave); it != protocolosNota_.end()) {
+        protocolo = it->second;
+        const size_t a = protocolo.find("<cStat>") + 7;
+        cStat = std::stoi(protocolo.substr(a, protocolo.find('<', a) - a));
+        motivo = MotivoDoStatus(cStat);
+    }
+    std::string x = "<retConsSitNFe xmlns=\"" + kNS + "\" versao=\"4.00\"><tpAmb>" + tpAmb +
+                    "</tpAmb><verAplic>SEFAZ-TESTE</verAplic><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" +
+                    Motivo(motivo) + "</xMotivo><cUF>35</cUF><dhRecbto>" + DataHora() + "</dhRecbto>";
+    if (cStat != 215) x += "<chNFe>" + chave + "</chNFe>";
+    return x + protocolo + "</retConsSitNFe>";
 }
 
 std::string SefazTestServer::ConsReciXml(const SefazPedido& p) {

@@ -2,15 +2,17 @@
 // A loopback tax authority for the web-service tests, on HttpsTestServer (TLS with a client
 // certificate of the test CA, 127.0.0.1). Tests point every address of the endpoint table at it as
 // https://127.0.0.1:<port>/<original host><path> (RedirecionarTabela), so each request shows the
-// authority asked. The service is the root element inside nfeDadosMsg (or the gzip + Base64 text
-// of nfeDadosMsgZip). Every request is validated against its schema of the PL_009_V4 package
+// authority asked. The service is the root element inside nfeDadosMsg (also where the body element
+// wraps nfeDadosMsg once more, as the distribution does), or of the gzip + Base64 text of
+// nfeDadosMsgZip. Every request is validated against its schema of the PL_009_V4 package
 // (else cStat 215 with the validator's text), every reply is one the schemas accept.
 //
 // State: authorised keys and numbers, receipts and their pending results. The services it knows:
 // consStatServ (107 with tMed, or a scripted status), enviNFe (synchronous: 104 with protNFe 100
 // or a scripted status; asynchronous: 103 and a 15-digit receipt), consReciNFe (105 for n polls,
-// then 104 with the protocols). The same key again is 204, the same number under another key 539.
-// Scripted faults per service, once or always. Other services are added with Registrar.
+// then 104 with the protocols), consSitNFe (the protocol the key was given, else 217). The same
+// key again is 204, the same number under another key 539. Scripted faults per service, once or
+// always. Other services are added with Registrar (a registered consSitNFe replaces the built-in).
 
 #include <deque>
 #include <functional>
@@ -101,6 +103,7 @@ private:
     std::string StatusXml(const SefazPedido& p);
     std::string EnviNFeXml(const SefazPedido& p);
     std::string ConsReciXml(const SefazPedido& p);
+    std::string ConsSitXml(const SefazPedido& p);
     std::string Protocolo(const std::string& chave, int cStat, const std::string& xMotivo, const std::string& digVal,
                           const std::string& tpAmb);
 
@@ -121,6 +124,7 @@ private:
     std::map<std::string, Servico> servicos_;
     std::vector<SefazPedido> pedidos_;
     std::set<std::string> chaves_;               // authorised keys
+    std::map<std::string, std::string> protocolosNota_;  // key -> the protNFe it was given
     std::map<std::string, std::string> numeros_;  // CNPJ+mod+serie+nNF -> key
     struct Recibo {
         std::vector<std::string> Protocolos;

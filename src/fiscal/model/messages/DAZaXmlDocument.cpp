@@ -126,13 +126,15 @@ std::vector<TDAZaXmlNode> TDAZaXmlNode::Children(std::string_view nome) const {
 
 std::string TDAZaXmlNode::OuterXml() const {
     if (!no_) return "";
-    // A copy on its own: the namespaces it uses from above are declared on it.
+    // A copy on its own: the copy declares on its root the namespaces it uses from above. No
+    // reconciliation afterwards: that searches every namespace from the root and would give a
+    // child that declares its own default namespace (a Signature) a made-up prefix, breaking its
+    // signature.
     xmlDocPtr doc = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
     xmlNodePtr copia = xmlDocCopyNode(no_, doc, 1);
     std::string s;
     if (copia) {
         xmlDocSetRootElement(doc, copia);
-        xmlReconciliateNs(doc, copia);
         s = Serializar(copia, doc);
     }
     xmlFreeDoc(doc);

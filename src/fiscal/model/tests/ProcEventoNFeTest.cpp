@@ -7,8 +7,10 @@
 
 #include "base/DateTime.h"
 #include "fiscal/model/DFeUtil.h"
+#include "fiscal/model/messages/DAZaXmlDocument.h"
 #include "fiscal/model/messages/DistDFeInt.h"
 #include "fiscal/model/messages/ProcEventoNFe.h"
+#include "fiscal/model/messages/RetConsSitNFe.h"
 #include "fiscal/transport/ssl/DFeSSL.h"
 #include "fiscal/transport/ssl/XmlSchemaCache.h"
 #include "fiscal/transport/tests/XmlSecTeste.h"
@@ -171,4 +173,44 @@ TEST(ProcEventoNFe, NomesDosDocumentosBaixados) {
     EXPECT_EQ(NomeArquivoDocZip(ev), "110111" + k + "01-procEventoNFe.xml");
     ev.procEvento.Id = "ID/../x";
     EXPECT_EQ(NomeArquivoDocZip(ev), "");
+}
+
+// The consultation keeps each procEventoNFe as the tree writes it out: the signed event inside
+// must come out as received (the Signature in its own default namespace, no made-up prefix), its
+// signature still valid.
+TEST(ProcEventoNFe, EventoDaConsultaGuardaAAssinatura) {
+    TEventoNFe e;
+    const std::string dadosMsg = LoteAssinado(e);
+    const std::string proc = MontarProcEventoNFe("1.00", EventoEnviado(dadosMsg, 0),
+                                                 InfEventosRetorno("<retEnvEvento>" +
+                                                                   RetEvento(1, 135, "135260000000201") +
+                                                                   "</retEnvEvento>")[0]);
+    ASSERT_TRUE(test::XmlSecAceita(proc, "http://www.portalfiscal.inf.br/nfe:infEvento"));
+    // The authority writes the events inside its answer, in the answer's namespace.
+    std::string semDeclaracao = proc;
+    if (semDeclaracao.starts_with("<?xml")) semDeclaracao.erase(0, semDeclaracao.find("?>") + 2);
+    const std::string retWS = "<retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
+                              "<tpAmb>2</tpAmb><verAplic>SP</verAplic><cStat>100</cStat><xMotivo>Autorizado"
+                              "</xMotivo><cUF>35</cUF><chNFe>" + Chave() + "</chNFe>" + semDeclaracao +
+                              "</retConsSitNFe>";
+    TRetConsSitNFe ret("4.00");
+    ret.XmlRetorno = retWS;
+    ASSERT_TRUE(ret.LerXml());
+    ASSERT_EQ(ret.procEventoNFe()->Count(), 1);
+    const std::string lido = ret.procEventoNFe()->Items(0).RetEventoNFe.XmlRetorno;
+    EXPECT_EQ(lido.find("default:"), std::string::npos) << lido;
+    EXPECT_NE(lido.find("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"), std::string::npos) << lido;
+    EXPECT_TRUE(test::XmlSecAceita(lido, "http://www.portalfiscal.inf.br/nfe:infEvento")) << lido;
+}
+
+// A subtree written out alone declares the namespaces it takes from above on its own root, and
+// a child in another default namespace keeps it unprefixed.
+TEST(ProcEventoNFe, ElementoSozinhoDeclaraSeusNamespaces) {
+    TDAZaXmlDocument d;
+    d.LoadFromXml("<s:Envelope xmlns:s=\"urn:s\" xmlns=\"urn:nfe\"><s:Body><evento><s:x/><infEvento Id=\"a\"/>"
+                  "<Signature xmlns=\"urn:dsig\"><SignedInfo/></Signature></evento></s:Body></s:Envelope>");
+    const TDAZaXmlNode ev = d.Root().Child("Body").Child("evento");
+    EXPECT_EQ(ev.OuterXml(), "<evento xmlns=\"urn:nfe\" xmlns:s=\"urn:s\"><s:x></s:x><infEvento Id=\"a\"></infEvento>"
+                             "<Signature xmlns=\"urn:dsig\"><SignedInfo></SignedInfo></Signature></evento>");
+    EXPECT_EQ(ev.Child("Signature").OuterXml(), "<Signature xmlns=\"urn:dsig\"><SignedInfo></SignedInfo></Signature>");
 }

@@ -2,18 +2,25 @@
 
 #include <cmath>
 
+#include "base/Format.h"
 #include "base/TaxNumbers.h"
 #include "base/Text.h"
 #include "base/TextUtils.h"
 #include "fiscal/model/FusoHorario.h"
+#include "fiscal/model/messages/EventoNFe.h"
 #include "fiscal/model/messages/InutNFe.h"
 #include "fiscal/model/pcnAuxiliar.h"
 #include "fiscal/model/pcnGerador.h"
 #include "fiscal/model/pcnNFe.h"
 #include "fiscal/model/pcnNFeConsts.h"
 #include "fiscal/transport/DFeExceptions.h"
+#include "fiscal/transport/component/CartaCorrecao.h"
 #include "fiscal/transport/component/ImpressaoDANFE.h"
 #include "fiscal/transport/component/NotasFiscais.h"
+#include "fiscal/transport/services/AdministrarCSCNFCe.h"
+#include "fiscal/transport/services/DistribuicaoDFe.h"
+#include "fiscal/transport/services/NFeConsulta.h"
+#include "fiscal/transport/services/NFeEnvEvento.h"
 #include "fiscal/transport/services/NFeRecepcao.h"
 #include "fiscal/transport/services/WebServices.h"
 #include "fiscal/transport/ssl/OpenSSLCertificado.h"
@@ -62,6 +69,8 @@ void ImpressaoDANFE::SetDAZaNFe(TDAZaDFe* componente) {
 TDAZaNFe::TDAZaNFe() : TDAZaDFe(&ConfiguracoesNFe) {
     SSL().NameSpaceURI = GetNameSpaceURI();
     notasFiscais_ = std::make_unique<TNotasFiscais>(*this);
+    cartaCorrecao_ = std::make_unique<TCartaCorrecao>();
+    eventoNFe_ = std::make_unique<TEventoNFe>();
     webServices_ = std::make_unique<TWebServices>(*this);
     inutNFe_ = std::make_unique<TinutNFe>();
 }
@@ -90,6 +99,218 @@ bool TDAZaNFe::Enviar(const std::string& ALote, bool Imprimir, bool Sincrono, bo
 
 bool TDAZaNFe::Enviar(int64_t ALote, bool Imprimir, bool Sincrono, bool Zipado) {
     return Enviar(std::to_string(ALote), Imprimir, Sincrono, Zipado);
+}
+
+// ---- Consultation, events, voiding, CSC and distribution --------------------------------------
+
+namespace {
+
+// The most events one batch may carry.
+constexpr int kMaximoEventosLote = 20;
+
+}  // namespace
+
+bool TDAZaNFe::Consultar(const std::string& AChave, bool AExtrairEventos) {
+    try {
+        if (notasFiscais_->Count() == 0 && AChave.empty())
+            GerarException("ERRO: Nenhuma Nota Fiscal Eletrônica ou Chave Informada!");
+        TNFeConsulta& c = WebServices().Consulta();
+        auto consultar = [&](const std::string& chave) {
+            c.SetNFeChave(chave);
+            c.ExtrairEventos = AExtrairEventos;
+            c.Executar();
+        };
+        if (!AChave.empty()) {
+            notasFiscais_->Clear();
+            consultar(AChave);
+        } else {
+            for (int i = 0; i < notasFiscais_->Count(); ++i) consultar(notasFiscais_->Items(i).NumID());
+        }
+        return true;
+    } catch (const EDFeErroTratado&) {
+        return false;
+    }
+}
+
+bool TDAZaNFe::Cancelamento(const std::string& AJustificativa, int64_t ALote) {
+    try {
+        if (notasFiscais_->Count() == 0) GerarException("ERRO: Nenhuma Nota Fiscal Eletrônica Informada!");
+        TNFeConsulta& c = WebServices().Consulta();
+        for (int i = 0; i < notasFiscais_->Count(); ++i) {
+            NotaFiscal& nota = notasFiscais_->Items(i);
+            c.SetNFeChave(nota.NumID());
+            if (!c.Executar()) GerarException(c.Msg);
+            eventoNFe_->Evento.Clear();
+            TInfEvento& ev = eventoNFe_->Evento.New().InfEvento;
+            ev.CNPJ = nota.NFe().Emit.CNPJCPF;
+            ev.SetcOrgao(StrToIntDef(c.NFeChave().substr(0, 2), 0));
+            ev.dhEvento = Now();
+            ev.tpEvento = teCancelamento;
+            ev.chNFe = c.NFeChave();
+            ev.detEvento.nProt = c.Protocolo;
+            ev.detEvento.xJust = AJustificativa;
+            try {
+                EnviarEvento(ALote);
+            } catch (const EDFeErroTratado&) {
+                throw;
+            } catch (const std::exception& e) {
+                // The authority's reason when it gave one; else the failure itself (a transport
+                // failure leaves no reason, and an empty message would tell the operator nothing).
+                const std::string motivo = WebServices().EnvEvento().EventoRetorno().xMotivo;
+                GerarException(motivo.empty() ? std::string(e.what()) : motivo);
+            }
+        }
+        return true;
+    } catch (const EDFeErroTratado&) {
+        return false;
+    }
+}
+
+bool TDAZaNFe::EnviarCartaCorrecao(int64_t idLote) {
+    eventoNFe_->Evento.Clear();
+    for (int i = 0; i < cartaCorrecao_->CCe.Evento.Count(); ++i) {
+        const TInfEvento& origem = cartaCorrecao_->CCe.Evento[i].InfEvento;
+        TInfEvento& ev = eventoNFe_->Evento.New().InfEvento;
+        ev.id = origem.id;
+        ev.SetcOrgao(origem.cOrgao());
+        ev.tpAmb = origem.tpAmb;
+        ev.CNPJ = origem.CNPJ;
+        ev.chNFe = origem.chNFe;
+        ev.dhEvento = origem.dhEvento;
+        ev.tpEvento = teCCe;
+        ev.nSeqEvento = origem.nSeqEvento;
+        ev.versaoEvento = origem.versaoEvento;
+        ev.detEvento.versao = origem.detEvento.versao;
+        ev.detEvento.descEvento = origem.detEvento.descEvento;
+        ev.detEvento.SetxCondUso(origem.detEvento.xCondUso());
+        ev.detEvento.xCorrecao = origem.detEvento.xCorrecao;
+    }
+    return EnviarEvento(idLote);
+}
+
+bool TDAZaNFe::EnviarEvento(int64_t idLote) {
+    try {
+        const int n = eventoNFe_->Evento.Count();
+        if (n <= 0) GerarException("ERRO: Nenhum Evento adicionado ao Lote");
+        if (n > kMaximoEventosLote)
+            GerarException("ERRO: Conjunto de Eventos transmitidos (máximo de 20) excedido. Quantidade atual: " +
+                           std::to_string(n));
+        TNFeEnvEvento& envio = WebServices().EnvEvento();
+        envio.idLote = idLote;
+        for (int i = 0; i < n; ++i) {
+            TInfEvento& ev = eventoNFe_->Evento[i].InfEvento;
+            if (ev.nSeqEvento == 0) ev.nSeqEvento = 1;
+            ev.tpAmb = Configuracoes().WebServices().Ambiente;
+            if (notasFiscais_->Count() == 0) continue;
+            const std::string chave = SomenteDigitos(ev.chNFe);
+            NotaFiscal* nota = nullptr;
+            if (chave.empty()) {
+                nota = &notasFiscais_->Items(0);
+            } else {
+                for (int j = 0; j < notasFiscais_->Count() && !nota; ++j)
+                    if (notasFiscais_->Items(j).NumID() == chave) nota = &notasFiscais_->Items(j);
+                if (!nota) GerarException("Não existe NFe com a chave [" + chave + "] carregada");
+            }
+            if (Trim(ev.CNPJ).empty()) ev.CNPJ = nota->NFe().Emit.CNPJCPF;
+            if (chave.empty()) ev.chNFe = nota->NumID();
+            if (ev.tpEvento == teCancelamento && Trim(ev.detEvento.nProt).empty()) {
+                ev.detEvento.nProt = nota->NFe().procNFe.nProt;
+                if (Trim(ev.detEvento.nProt).empty()) {
+                    TNFeConsulta& c = WebServices().Consulta();
+                    c.SetNFeChave(ev.chNFe);
+                    if (!c.Executar()) GerarException(c.Msg);
+                    ev.detEvento.nProt = c.Protocolo;
+                }
+            }
+        }
+        const bool resultado = envio.Executar();
+        if (!resultado) GerarException(envio.Msg);
+        return resultado;
+    } catch (const EDFeErroTratado&) {
+        return false;
+    }
+}
+
+bool TDAZaNFe::Inutilizar(const std::string& ACNPJ, const std::string& AJustificativa, int AAno, int ASerie,
+                          int ANumInicial, int ANumFinal) {
+    try {
+        WebServices().Inutiliza(ACNPJ, AJustificativa, AAno, Configuracoes().Geral().ModeloDFCodigo(), ASerie,
+                                ANumInicial, ANumFinal);
+        return true;
+    } catch (const EDFeErroTratado&) {
+        return false;
+    }
+}
+
+bool TDAZaNFe::AdministrarCSC(const std::string& ARaizCNPJ, TpcnIndOperacao AIndOP, int AIdCSC,
+                              const std::string& ACodigoCSC) {
+    TAdministrarCSCNFCe& s = WebServices().AdministrarCSCNFCe();
+    s.RaizCNPJ = ARaizCNPJ;
+    s.indOP = AIndOP;
+    s.idCsc = AIdCSC;
+    s.codigoCsc = ACodigoCSC;
+    try {
+        if (s.Executar()) return true;
+        GerarException(s.Msg);
+    } catch (const EDFeErroTratado&) {
+    }
+    return false;
+}
+
+bool TDAZaNFe::DistribuicaoDFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU,
+                               const std::string& ANSU, const std::string& AchNFe) {
+    TDistribuicaoDFe& s = WebServices().DistribuicaoDFe();
+    s.cUFAutor = AcUFAutor;
+    s.CNPJCPF = ACNPJCPF;
+    s.ultNSU = AultNSU;
+    s.NSU = ANSU;
+    s.chNFe = AchNFe;
+    try {
+        if (s.Executar()) return true;
+        GerarException(s.Msg);
+    } catch (const EDFeErroTratado&) {
+    }
+    return false;
+}
+
+bool TDAZaNFe::DistribuicaoDFePorUltNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU) {
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, AultNSU, "", "");
+}
+
+bool TDAZaNFe::DistribuicaoDFePorNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& ANSU) {
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, "", ANSU, "");
+}
+
+bool TDAZaNFe::DistribuicaoDFePorChaveNFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AchNFe) {
+    return DistribuicaoDFe(AcUFAutor, ACNPJCPF, "", "", AchNFe);
+}
+
+bool TDAZaNFe::GravarStream(std::string& AStream) {
+    eventoNFe_->GerarXml();
+    AStream = eventoNFe_->XmlEnvio;
+    return true;
+}
+
+ImpressaoDANFE& TDAZaNFe::DANFEAssociado() {
+    if (!danfe_) GerarException("Componente DANFE não associado.");
+    return *danfe_;
+}
+
+void TDAZaNFe::ImprimirEvento() { DANFEAssociado().ImprimirEVENTO(nullptr); }
+void TDAZaNFe::ImprimirEventoPDF() { DANFEAssociado().ImprimirEVENTOPDF(nullptr); }
+void TDAZaNFe::ImprimirInutilizacao() { DANFEAssociado().ImprimirINUTILIZACAO(nullptr); }
+void TDAZaNFe::ImprimirInutilizacaoPDF() { DANFEAssociado().ImprimirINUTILIZACAOPDF(nullptr); }
+
+void TDAZaNFe::EnviarEmailEvento(const std::string& sPara, const std::string& sAssunto,
+                                 const std::vector<std::string>& sMensagem, const std::vector<std::string>& sCC,
+                                 const std::vector<std::string>& Anexos, const std::vector<std::string>& sReplyTo) {
+    std::vector<std::string> anexos = Anexos;
+    std::string xml;
+    GravarStream(xml);
+    ImprimirEventoPDF();
+    anexos.push_back(danfe_->ArquivoPDF());
+    const std::string id = eventoNFe_->Evento.Count() > 0 ? eventoNFe_->Evento[0].InfEvento.id : "";
+    EnviarEmail(sPara, sAssunto, sMensagem, sCC, anexos, &xml, SomenteDigitos(id) + "-procEventoNFe.xml", sReplyTo, {});
 }
 
 TDAZaNFe::~TDAZaNFe() {

@@ -5,8 +5,9 @@
 // the authority's status codes, the schema names of the NF-e, the endpoint lookup by layout, the
 // contingency key of the DANFE and the NFC-e QR code and query address.
 //
-// The web services (sending, consulting, cancelling, events, number voiding) and their members
-// build on this class.
+// The web services (sending, consulting, cancelling, events, number voiding, taxpayer lookup, the
+// NFC-e security codes, the distribution of documents) are reached through WebServices; the
+// entry points below fill them from the loaded notes and events and run them.
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +22,8 @@
 namespace vantre {
 
 class ImpressaoDANFE;
+class TCartaCorrecao;
+class TEventoNFe;
 class TNFe;
 class TNotasFiscais;
 class TWebServices;
@@ -37,12 +40,55 @@ public:
     TWebServices& WebServices() { return *webServices_; }
     // The voiding request the component keeps, for reading saved voiding files.
     TinutNFe& InutNFe() { return *inutNFe_; }
+    // The events EnviarEvento sends (at most 20 at a time).
+    TEventoNFe& EventoNFe() { return *eventoNFe_; }
+    // The correction letters EnviarCartaCorrecao sends.
+    TCartaCorrecao& CartaCorrecao() { return *cartaCorrecao_; }
 
     // Signs, validates and sends the loaded notes as one batch (1 to 50 NF-e, one NFC-e) and,
     // with Imprimir and a linked print component, prints the confirmed ones. A refused batch or
     // a rejection raises; when the log handler takes the failure over the result is false.
     bool Enviar(const std::string& ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
     bool Enviar(int64_t ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
+
+    // Consults the note of a key (the list is emptied first) or, without a key, each loaded note:
+    // a note whose answer was lost gets its protocol back this way. True unless the log handler
+    // took a failure over.
+    bool Consultar(const std::string& AChave = "", bool AExtrairEventos = false);
+    // One cancellation event for each loaded note, with the protocol the consultation finds.
+    bool Cancelamento(const std::string& AJustificativa, int64_t ALote = 0);
+    // Sends the correction letters of CartaCorrecao as events.
+    bool EnviarCartaCorrecao(int64_t idLote);
+    // Signs and sends the events of EventoNFe (1 to 20); with notes loaded, each event's key must
+    // be one of theirs and what the event lacks (CNPJ, key, the protocol of a cancellation) is
+    // taken from its note.
+    bool EnviarEvento(int64_t idLote);
+    // Voids the numbers of the settings' model (WebServices.Inutiliza).
+    bool Inutilizar(const std::string& ACNPJ, const std::string& AJustificativa, int AAno, int ASerie,
+                    int ANumInicial, int ANumFinal);
+    // Shows, creates or revokes the NFC-e security codes; false (after the error route) when the
+    // authority refuses.
+    bool AdministrarCSC(const std::string& ARaizCNPJ, TpcnIndOperacao AIndOP, int AIdCSC, const std::string& ACodigoCSC);
+    // Downloads the documents issued to a CNPJ/CPF; false (after the error route) when refused.
+    bool DistribuicaoDFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU, const std::string& ANSU,
+                         const std::string& AchNFe);
+    bool DistribuicaoDFePorUltNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AultNSU);
+    bool DistribuicaoDFePorNSU(int AcUFAutor, const std::string& ACNPJCPF, const std::string& ANSU);
+    bool DistribuicaoDFePorChaveNFe(int AcUFAutor, const std::string& ACNPJCPF, const std::string& AchNFe);
+    // The events' envEvento (UTF-8) in AStream.
+    bool GravarStream(std::string& AStream);
+
+    // The print component's event and voiding prints, of every document ("Componente DANFE não
+    // associado." without one).
+    void ImprimirEvento();
+    void ImprimirEventoPDF();
+    void ImprimirInutilizacao();
+    void ImprimirInutilizacaoPDF();
+    // E-mails the events' XML and their PDF.
+    void EnviarEmailEvento(const std::string& sPara, const std::string& sAssunto,
+                           const std::vector<std::string>& sMensagem = {}, const std::vector<std::string>& sCC = {},
+                           const std::vector<std::string>& Anexos = {},
+                           const std::vector<std::string>& sReplyTo = {});
 
     // The print component (the fiscal prints), linked both ways, not owned.
     ImpressaoDANFE* DANFE() const { return danfe_; }
@@ -103,7 +149,11 @@ private:
     friend class ImpressaoDANFE;
     std::string DataHoraQRCode(int CUF, TDateTime quando);
 
+    ImpressaoDANFE& DANFEAssociado();
+
     std::unique_ptr<TNotasFiscais> notasFiscais_;
+    std::unique_ptr<TCartaCorrecao> cartaCorrecao_;
+    std::unique_ptr<TEventoNFe> eventoNFe_;
     std::unique_ptr<TWebServices> webServices_;
     std::unique_ptr<TinutNFe> inutNFe_;
     ImpressaoDANFE* danfe_ = nullptr;

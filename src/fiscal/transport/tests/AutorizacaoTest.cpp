@@ -13,6 +13,7 @@
 #include "base/Text.h"
 #include "fiscal/model/tests/NFeExemplos.h"
 #include "fiscal/transport/component/NotasFiscais.h"
+#include "fiscal/transport/services/NFeConsulta.h"
 #include "fiscal/transport/services/NFeRecepcao.h"
 #include "fiscal/transport/services/WebServices.h"
 #include "fiscal/transport/tests/AutoridadeTeste.h"
@@ -214,6 +215,49 @@ TEST(Autorizacao, RespostaPerdidaNuncaViraSegundaAutorizacao) {
     EXPECT_NE(denovo.find("Duplicidade"), std::string::npos) << denovo;
     EXPECT_EQ(c.sefaz.Autorizacoes(), 1);
     EXPECT_FALSE(n.Confirmada());
+}
+
+// The road after a lost answer: the operator does not send again, the consultation asks the
+// authority about the note's key and finds the authorisation it gave; the protocol is joined to
+// the note, and sending it again would only be a duplicate.
+TEST(Autorizacao, RespostaPerdidaAConsultaEncontraAAutorizacao) {
+    Componente c("SP", moNFCe);
+    c.nfe.Configuracoes().WebServices().SetTimeOut(1000);
+    NotaFiscal& n = NovaNFCe(c.nfe);
+    c.sefaz.Falha("enviNFe", {test::SefazFalha::AutorizarEPerder, false, 1800});
+    EXPECT_NE(Falha([&] { c.nfe.Enviar("1", false, true); }), "(sem falha)");
+    ASSERT_FALSE(n.Confirmada());
+    ASSERT_EQ(c.sefaz.Autorizacoes(), 1);
+
+    ASSERT_TRUE(c.nfe.Consultar());
+    TNFeConsulta& consulta = c.nfe.WebServices().Consulta();
+    EXPECT_EQ(consulta.cStat, 100) << consulta.Msg;
+    EXPECT_EQ(consulta.NFeChave(), n.NumID());
+    EXPECT_FALSE(consulta.Protocolo.empty());
+    EXPECT_TRUE(n.Confirmada());
+    EXPECT_EQ(n.NFe().procNFe.nProt, consulta.Protocolo);
+    EXPECT_NE(n.XMLOriginal().find("<nfeProc"), std::string::npos);
+    EXPECT_TRUE(test::XmlSecAceita(n.XMLOriginal(), "http://www.portalfiscal.inf.br/nfe:infNFe"));
+    EXPECT_EQ(c.sefaz.Autorizacoes(), 1);
+    const auto pedidos = c.sefaz.Pedidos("consSitNFe");
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_EQ(pedidos[0].ErroSchema, "");
+
+    // A key the authority never saw: 217, and the note list of a consultation by key is emptied.
+    NotaFiscal& outra = NovaNFCe(c.nfe, 78);
+    outra.GerarXML();
+    const std::string chave = outra.NumID();
+    ASSERT_TRUE(c.nfe.Consultar(chave));
+    EXPECT_EQ(consulta.cStat, 217);
+    EXPECT_TRUE(consulta.Protocolo.empty());
+    EXPECT_EQ(c.nfe.NotasFiscais().Count(), 0);
+}
+
+// The consultation needs a key or a loaded note.
+TEST(Autorizacao, ConsultarSemNotaNemChave) {
+    Componente c("SP", moNFCe);
+    EXPECT_EQ(Falha([&] { c.nfe.Consultar(); }), "ERRO: Nenhuma Nota Fiscal Eletrônica ou Chave Informada!");
+    EXPECT_TRUE(c.sefaz.Pedidos().empty());
 }
 
 TEST(Autorizacao, FalhasDoTransporteNuncaAutorizam) {

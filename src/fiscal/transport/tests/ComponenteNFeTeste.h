@@ -1,7 +1,7 @@
 #pragma once
-// A component pointed at the loopback authority for the web-service tests: the certificate of the
-// test PKI, the endpoint table's addresses rewritten to the server, homologation in SP, files
-// saved under a temporary folder; and the small helpers those tests share.
+// The loopback component of AutoridadeTeste.h with the folders the event, voiding and download
+// tests look into (events, downloads) and their files saved; and the small helpers those tests
+// share.
 
 #include <fstream>
 #include <functional>
@@ -9,42 +9,16 @@
 #include <string>
 
 #include "base/Exception.h"
-#include "fiscal/transport/component/DAZaNFe.h"
-#include "support/SefazTestServer.h"
-#include "support/TempFolder.h"
-#include "support/TestPki.h"
+#include "fiscal/transport/tests/AutoridadeTeste.h"
 
 namespace vantre::test {
 
-inline const TestPkcs12& EmpresaTeste() {
-    static const TestPkcs12 p = TestPki::Instance().Empresa("EMPRESA TESTE LTDA:11222333000181", "1234");
-    return p;
-}
-
-struct ComponenteNFeTeste {
-    SefazTestServer sefaz;
-    TempFolder pasta;
-    TDAZaNFe nfe;
-
-    explicit ComponenteNFeTeste(TpcnModeloDF modelo = moNFe, const std::string& uf = "SP") {
+struct ComponenteNFeTeste : Componente {
+    explicit ComponenteNFeTeste(TpcnModeloDF modelo = moNFe, const std::string& uf = "SP") : Componente(uf, modelo) {
         TConfiguracoesNFe& c = nfe.Configuracoes();
-        c.Geral().SetSSLLib(TSSLLib::libOpenSSL);
-        c.Certificados().SetDadosPFX(EmpresaTeste().Aes);
-        c.Certificados().SetSenha(EmpresaTeste().Senha);
-        c.WebServices().SetArquivoCertificadosCA(TestPki::Instance().CaPemFile());
-        c.WebServices().SetUF(uf);
-        c.WebServices().Ambiente = taHomologacao;
-        c.WebServices().SetTimeOut(5000);
-        c.Geral().SetModeloDF(modelo);
-        c.Arquivos().SetPathSalvar(pasta.File("salvar"));
         c.Arquivos().PathEvento = pasta.File("eventos");
         c.Arquivos().DownloadDFe.PathDownload = pasta.File("download");
-        c.Arquivos().SetPathSchemas(SefazTestServer::PastaSchemas());
         c.Arquivos().Salvar = true;
-        c.Geral().Salvar = false;
-        c.WebServices().LerParams();
-        c.WebServices().Params = sefaz.RedirecionarTabela(c.WebServices().Params);
-        nfe.CarregarParamsIni(false);
     }
 };
 
@@ -55,7 +29,8 @@ inline std::string LerArquivoTeste(const std::string& arquivo) {
     return ss.str();
 }
 
-// The message of the failure `f` raises; "(sem falha)" when it raises none.
+// The message of the failure `f` raises (any of the program's exceptions); "(sem falha)" when it
+// raises none.
 inline std::string FalhaDe(const std::function<void()>& f) {
     try {
         f();

@@ -25,16 +25,11 @@ TEST(ConsultaCadastro, EncontradoEEmbrulhoDeMT) {
         test::ComponenteNFeTeste c(moNFe, uf);
         std::vector<std::string> erros, mensagens;
         auto tratador = [&](const test::SefazPedido& p) {
-            const std::string& corpo = p.Http.Body;
-            const size_t a = corpo.find("<ConsCad");
-            const size_t b = corpo.find("</ConsCad>");
-            const std::string m = a == std::string::npos || b == std::string::npos ? "" : corpo.substr(a, b + 10 - a);
             mensagens.push_back(p.Mensagem);
-            erros.push_back(test::SefazTestServer::ValidarSchema(m, "consCad_v2.00.xsd"));
+            erros.push_back(test::SefazTestServer::ValidarSchema(p.Mensagem, "consCad_v2.00.xsd"));
             return RetConsCad(uf);
         };
         c.sefaz.Registrar("ConsCad", "consCad_v2.00.xsd", tratador);
-        c.sefaz.Registrar("nfeDadosMsg", "consCad_v2.00.xsd", tratador);
         TNFeConsultaCadastro s(c.nfe);
         s.SetCPF("11144477735");
         s.SetCNPJ("11222333000181");

@@ -48,20 +48,14 @@ std::string ResEvento() {
 }
 
 // The distribution's body nests the message once more (nfeDistDFeInteresse, nfeDadosMsg,
-// distDFeInt): the loopback sees nfeDadosMsg as the service, and the handler checks the message
-// inside against its schema.
+// distDFeInt); the loopback finds distDFeInt inside and checks it against its schema.
 struct Componente : test::ComponenteNFeTeste {
     std::string docs;
     std::vector<std::string> mensagens, errosSchema;
     Componente() {
-        sefaz.Registrar("nfeDadosMsg", "distDFeInt_v1.01.xsd", [this](const test::SefazPedido& p) {
-            const std::string& corpo = p.Http.Body;
-            const size_t a = corpo.find("<distDFeInt");
-            const size_t b = corpo.find("</distDFeInt>");
-            const std::string m = a == std::string::npos || b == std::string::npos
-                                      ? "" : corpo.substr(a, b + 13 - a);
-            mensagens.push_back(m);
-            errosSchema.push_back(test::SefazTestServer::ValidarSchema(m, "distDFeInt_v1.01.xsd"));
+        sefaz.Registrar("distDFeInt", "distDFeInt_v1.01.xsd", [this](const test::SefazPedido& p) {
+            mensagens.push_back(p.Mensagem);
+            errosSchema.push_back(test::SefazTestServer::ValidarSchema(p.Mensagem, "distDFeInt_v1.01.xsd"));
             return "<retDistDFeInt " + kNs + " versao=\"1.01\"><tpAmb>2</tpAmb><verAplic>AN</verAplic><cStat>" +
                    std::string(docs.empty() ? "137</cStat><xMotivo>Nenhum documento localizado" :
                                               "138</cStat><xMotivo>Documento(s) localizado(s)") +

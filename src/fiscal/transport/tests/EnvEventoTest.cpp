@@ -12,11 +12,15 @@
 #include "base/DateTime.h"
 #include "fiscal/model/DFeUtil.h"
 #include "fiscal/model/messages/DAZaXmlDocument.h"
+#include "fiscal/model/tests/NFeExemplos.h"
 #include "fiscal/transport/DFeExceptions.h"
+#include "fiscal/transport/component/CartaCorrecao.h"
 #include "fiscal/transport/component/DAZaNFe.h"
+#include "fiscal/transport/component/NotasFiscais.h"
 #include "fiscal/transport/services/NFeEnvEvento.h"
-#include "fiscal/transport/tests/XmlSecTeste.h"
+#include "fiscal/transport/services/WebServices.h"
 #include "fiscal/transport/tests/ComponenteNFeTeste.h"
+#include "fiscal/transport/tests/XmlSecTeste.h"
 
 namespace vantre {
 namespace {
@@ -105,7 +109,11 @@ TEST(EnvEvento, CancelamentoRegistradoSalvoEAssinado) {
     EXPECT_EQ(pedidos[0].ErroSchema, "");
     EXPECT_EQ(pedidos[0].Http.Path, "/homologacao.nfe.fazenda.sp.gov.br/ws/nferecepcaoevento4.asmx");
     const std::string& r = pedidos[0].Mensagem;
-    EXPECT_EQ(r.find("<Signature"), r.rfind("<Signature"));  // one signature, the event's
+    // One signature, the event's, in its own default namespace as signed.
+    const std::string assinatura = "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">";
+    EXPECT_NE(r.find(assinatura), std::string::npos) << r;
+    EXPECT_EQ(r.find(assinatura), r.rfind(assinatura));
+    EXPECT_EQ(r.find("default:"), std::string::npos);
 
     const TRetInfEvento& ret = c.eventos.Evento[0].RetInfEvento;
     EXPECT_EQ(ret.cStat, 135);
@@ -181,6 +189,71 @@ TEST(EnvEvento, LoteInvalidoNaoSaiDaqui) {
     EXPECT_NE(test::FalhaDe([&] { t.Executar(); }).find("Falha na validação da Mensagem do Evento: "), std::string::npos);
     EXPECT_TRUE(c.sefaz.Pedidos().empty());
     EXPECT_TRUE(semTipo.sefaz.Pedidos().empty());
+}
+
+// The component's entry: at most 20 events, none refused, each event's key one of the loaded
+// notes; what an event lacks is taken from its note. Nothing leaves before these checks.
+TEST(EnvEvento, ComponenteConfereOLoteAntesDeEnviar) {
+    Componente c;
+    TEventoNFe& ev = c.nfe.EventoNFe();
+    EXPECT_EQ(test::FalhaDe([&] { c.nfe.EnviarEvento(1); }), "ERRO: Nenhum Evento adicionado ao Lote");
+    for (int i = 0; i < 21; ++i) {
+        auto& item = ev.Evento.New();
+        item.InfEvento.chNFe = Chave();
+        item.InfEvento.tpEvento = teCCe;
+        item.InfEvento.nSeqEvento = i + 1;
+    }
+    EXPECT_EQ(test::FalhaDe([&] { c.nfe.EnviarEvento(1); }),
+              "ERRO: Conjunto de Eventos transmitidos (máximo de 20) excedido. Quantidade atual: 21");
+
+    ev.Evento.Clear();
+    auto& item = ev.Evento.New();
+    item.InfEvento.chNFe = Chave();
+    item.InfEvento.tpEvento = teCancelamento;
+    item.InfEvento.dhEvento = EncodeDateTime(2026, 12, 15, 9, 30, 0);
+    item.InfEvento.detEvento.xJust = "Cliente desistiu da compra";
+    NotaFiscal& n = c.nfe.NotasFiscais().Add();
+    test::MontarNFeNormal(n.NFe());
+    n.GerarXML();
+    ASSERT_NE(n.NumID(), Chave());
+    EXPECT_EQ(test::FalhaDe([&] { c.nfe.EnviarEvento(1); }), "Não existe NFe com a chave [" + Chave() + "] carregada");
+    EXPECT_TRUE(c.sefaz.Pedidos().empty());
+
+    // An empty key takes the first note's, its issuer and, for a cancellation, its protocol.
+    item.InfEvento.chNFe.clear();
+    item.InfEvento.CNPJ = "  ";
+    n.NFe().procNFe.nProt = "135260000000321";
+    ASSERT_TRUE(c.nfe.EnviarEvento(7)) << c.nfe.WebServices().EnvEvento().Msg;
+    EXPECT_EQ(item.InfEvento.chNFe, n.NumID());
+    EXPECT_EQ(item.InfEvento.CNPJ, n.NFe().Emit.CNPJCPF);
+    EXPECT_EQ(item.InfEvento.nSeqEvento, 1);
+    EXPECT_EQ(item.InfEvento.tpAmb, taHomologacao);
+    EXPECT_EQ(item.InfEvento.detEvento.nProt, "135260000000321");
+    EXPECT_EQ(c.nfe.WebServices().EnvEvento().idLote, 7);
+    EXPECT_EQ(item.RetInfEvento.cStat, 135);
+    EXPECT_TRUE(c.sefaz.Pedidos("consSitNFe").empty());
+}
+
+// The correction letters of CartaCorrecao go out as CC-e events, without notes loaded.
+TEST(EnvEvento, CartaCorrecaoPeloComponente) {
+    Componente c;
+    auto& cce = c.nfe.CartaCorrecao().CCe.Evento.New();
+    cce.InfEvento.chNFe = Chave();
+    cce.InfEvento.CNPJ = "11222333000181";
+    cce.InfEvento.dhEvento = EncodeDateTime(2026, 12, 15, 9, 30, 0);
+    cce.InfEvento.nSeqEvento = 2;
+    cce.InfEvento.detEvento.xCorrecao = "Endereco do destinatario corrigido";
+    ASSERT_TRUE(c.nfe.EnviarCartaCorrecao(9)) << c.nfe.WebServices().EnvEvento().Msg;
+    ASSERT_EQ(c.nfe.EventoNFe().Evento.Count(), 1);
+    const TInfEventoCollectionItem& enviado = c.nfe.EventoNFe().Evento[0];
+    EXPECT_EQ(enviado.InfEvento.tpEvento, teCCe);
+    EXPECT_EQ(enviado.InfEvento.nSeqEvento, 2);
+    EXPECT_EQ(enviado.InfEvento.detEvento.xCorrecao, "Endereco do destinatario corrigido");
+    EXPECT_EQ(enviado.RetInfEvento.cStat, 135);
+    EXPECT_TRUE(c.autoridade.errosDetalhe.empty()) << c.autoridade.errosDetalhe.front();
+    std::string stream;
+    ASSERT_TRUE(c.nfe.GravarStream(stream));
+    EXPECT_NE(stream.find("<xCorrecao>Endereco do destinatario corrigido</xCorrecao>"), std::string::npos);
 }
 
 }  // namespace vantre
