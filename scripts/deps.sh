@@ -6,8 +6,9 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git
-  # screens
-  qt6-base-dev libgl-dev
+  # screens (Qt Charts' cmake files need the OpenGL module's development files, which Debian 12
+  # does not pull in)
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev qt6-translations-l10n adwaita-icon-theme
   # database
   postgresql-15 postgresql-client-15 libpq-dev
   # XML, crypto, TLS, HTTPS, SMTP, JSON

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Prepares a program folder to run against a local PostgreSQL cluster:
-#   scripts/setup-local.sh PROGRAM_FOLDER DATA_FOLDER PORT
+#   scripts/setup-local.sh PROGRAM_FOLDER DATA_FOLDER PORT [PRINT_FOLDER PRINT_PORT]
 # - the cluster in DATA_FOLDER (kept between runs), started on 127.0.0.1:PORT, password login over TCP;
 #   its Unix socket (trusted, reachable only by its owner) serves this set-up alone;
 # - PROGRAM_FOLDER/CONF/INSTALACAO.INI created at the first run (random scrambler key, default database
@@ -14,12 +14,21 @@
 # - PROGRAM_FOLDER/CONF/SERVER.XML pointing at 127.0.0.1:PORT as the program's role;
 # - the demo users ADMIN and GARCOM with random passwords, printed once when the database is new (only
 #   their hashes are stored);
-# - the demo workstation's sale modules switched on in PROGRAM_FOLDER/CONF/CONFIGURACAO.XML.
+# - the demo workstation's sale modules switched on in PROGRAM_FOLDER/CONF/CONFIGURACAO.XML;
+# - the demo's printer of the cash register: with PRINT_FOLDER and PRINT_PORT, a private cupsd
+#   (scripts/cups.sh, kept in PRINT_FOLDER and started or reused on 127.0.0.1:PRINT_PORT) with the
+#   raw queue "Vantre_Caixa", whose every job is appended to PRINT_FOLDER/impressoes/CAIXA.txt
+#   (a report, a PDF, is kept beside it): the receipt printer of role CAIXA ("RAW:Vantre_Caixa")
+#   and the cash reports' printer (CAMIMPCAIXA). The program finds that cupsd through CUPS_SERVER
+#   (scripts/run.sh exports it). Without them, the receipt printer is the file
+#   PROGRAM_FOLDER/impressoes/CAIXA.txt, which holds the last ticket only.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 prog=${1:?program folder}
 data=${2:?data folder}
 port=${3:?port}
+cupsdir=${4:-}
+cupsport=${5:-}
 setup="$prog/vantre-setup"
 [ -x "$setup" ] || { echo "setup-local: $setup not found (build first)" >&2; exit 1; }
 
@@ -63,7 +72,15 @@ if [ "$new" = 1 ]; then
 fi
 "$setup" servidor --pasta "$prog" --servidor 127.0.0.1 --porta "$port" --banco vantre --usuario "$app"
 "$setup" modulos --pasta "$prog" --chaves CKPERMITEACESSOMESAECOMANDA,CKPERMITEACESSOPDV,CKPERMITEACESSODELIVERY,CKPERMITEACESSOFECHAMENTODECONTAS,CKPERMITEACESSOMONITORPREPARO,CKPERMITEACESSOBALCAO,CHECKBOX1,CHECKBOX2
-# The demo's receipt printer of the cash register prints into a file of the program folder.
-mkdir -p "$prog/impressoes"
-"$setup" impressora --pasta "$prog" --papel CAIXA --porta "$prog/impressoes/CAIXA.txt"
+# The demo's receipt printer of the cash register: a queue that keeps every ticket, or a file.
+porta_arquivo="$prog/impressoes/CAIXA.txt"
+if [ -n "$cupsdir" ]; then
+  bash "$root/scripts/cups.sh" start "$cupsdir" "${cupsport:?print port}" Vantre_Caixa "$cupsdir/impressoes/CAIXA.txt" >/dev/null
+  # A folder set up before the queue existed printed into the file: it passes to the queue.
+  "$setup" impressora --pasta "$prog" --papel CAIXA --porta RAW:Vantre_Caixa --em-lugar-de "$porta_arquivo"
+  "$setup" texto --pasta "$prog" --chave CAMIMPCAIXA --valor Vantre_Caixa
+else
+  mkdir -p "$prog/impressoes"
+  "$setup" impressora --pasta "$prog" --papel CAIXA --porta "$porta_arquivo"
+fi
 "$setup" texto --pasta "$prog" --chave CXMODOIMPCAIXA --valor 1

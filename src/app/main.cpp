@@ -1,16 +1,15 @@
 // Vantre: the program. It reads no command line; everything it needs lies under its folder.
 //
-// The main block: the application, its title, the main window (whose creation runs the whole
-// start-up up to the login and the ribbon), then the message loop.
+// The main block: the application, its title, Qt's own texts in Portuguese, the main window (whose
+// creation runs the whole start-up up to the login and the ribbon), then the message loop.
 
 #include <QApplication>
 
-#include "catalog/TelasCatalog.h"
-#include "finance/TelasFinance.h"
-#include "sales/TelasSales.h"
-#include "service/TelasService.h"
+#include "app/TelasPrograma.h"
 #include "shell/menu/uMenu.h"
+#include "ui/IconesTema.h"
 #include "ui/QtDialogs.h"
+#include "ui/Traducoes.h"
 
 using namespace vantre;
 
@@ -18,12 +17,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Vantre");
     QApplication::setApplicationDisplayName("Vantre");
+    InstalaTraducoesQt();
+    DefineTemaIcones();
     InstallQtDialogs();
-    RegistraTelasShell();
-    RegistraTelasCatalog();
-    RegistraTelasFinance();
-    RegistraTelasSales();
-    RegistraTelasService();
+    RegistraTelasPrograma();
 
     TfrmMenu menu;
     if (!menu.Inicia()) return 0;

@@ -20,13 +20,15 @@
 //                                                      it). Passwords go as SCRAM verifiers only.
 //                                                      Re-runnable.
 //   vantre-setup modulos     --pasta P --chaves K1,K2,...
-//   vantre-setup texto       --pasta P --chave K --valor V
-//                                                      a text key of CONF/CONFIGURACAO.XML, when not set
-//   vantre-setup impressora  --pasta P --papel CAIXA --porta PORTA
-//                                                      CONF/IMP_<papel>.xml: an ESC/POS printer of 48
-//                                                      columns in CP850 on the port given, when missing
 //                                                      switches the workstation keys on in CONF/CONFIGURACAO.XML
 //                                                      (the sale modules the ribbon offers)
+//   vantre-setup texto       --pasta P --chave K --valor V
+//                                                      a text key of CONF/CONFIGURACAO.XML, when not set
+//   vantre-setup impressora  --pasta P --papel CAIXA --porta PORTA [--em-lugar-de ANTIGA]
+//                                                      CONF/IMP_<papel>.xml: an ESC/POS printer of 48
+//                                                      columns in CP850 on the port given, when missing
+//                                                      (an existing file keeps its settings; with
+//                                                      --em-lugar-de, a port ANTIGA becomes PORTA)
 //   vantre-setup hash-senha                            reads a password on standard input, prints its hash
 //   vantre-setup versao                                prints the program's version
 
@@ -260,7 +262,13 @@ int Texto(const std::map<std::string, std::string>& o) {
 int Impressora(const std::map<std::string, std::string>& o) {
     UseFolder(o);
     const std::string arquivo = ArquivoConfigImpressoraPOS(UpperCase(Required(o, "papel")));
-    if (std::filesystem::exists(arquivo)) return 0;  // the workstation's own settings stay
+    if (std::filesystem::exists(arquivo)) {
+        // The workstation's own settings stay; only a port that was the set-up's earlier one moves.
+        auto antiga = o.find("em-lugar-de");
+        if (antiga != o.end() && LerTextoXML("PORTA", arquivo, "") == antiga->second)
+            GravaTextoXML("PORTA", Required(o, "porta"), arquivo);
+        return 0;
+    }
     CriaConfigImpressoraPOS(arquivo);
     GravaNumeroXML("MODELO", ppEscPosEpson, arquivo);
     GravaTextoXML("PORTA", Required(o, "porta"), arquivo);

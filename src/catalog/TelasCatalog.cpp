@@ -3,14 +3,17 @@
 #include <QDialog>
 
 #include "catalog/uBuscafornecedores.h"
+#include "catalog/uConsProduto.h"
 #include "catalog/uDetalheCategoria.h"
 #include "catalog/uDetalheComposicao.h"
 #include "catalog/uDetalheCondicaoPagamento.h"
 #include "catalog/uDetalheFormaPgto.h"
 #include "catalog/uDetalheFornecedor.h"
 #include "catalog/uDetalheOpcional.h"
+#include "catalog/uDetalheProduto.h"
 #include "catalog/uDetalheSetor.h"
 #include "catalog/uDetalheUnidade.h"
+#include "catalog/uMovimentoEstoque.h"
 #include "shell/forms/Telas.h"
 #include "shell/forms/uConsCadastro.h"
 
@@ -30,6 +33,18 @@ void RegistraTelasCatalog() {
     RegistraTelaId<TfrmDetalheOpcional>("TfrmDetalheOpcional");
     RegistraTela("TfrmBuscafornecedores", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmBuscafornecedores>(owner);
+    });
+    // The product list: the argument `tela` (0 products, 1 combos).
+    RegistraTela("TfrmConsProduto", [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {
+        auto lista = std::make_unique<TfrmConsProduto>(owner);
+        lista->tela = a.empty() ? 0 : a[0].AsInteger();
+        return lista;
+    });
+    RegistraTelaId<TfrmDetalheProduto>("TfrmDetalheProduto");
+    // The stock movement: the item (0 several movements) and its kind ("M" product, "C" ingredient).
+    RegistraTela("TfrmMovimentoEstoque", [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmMovimentoEstoque>(owner, a.empty() ? 0 : a[0].AsInteger(),
+                                                      a.size() > 1 ? a[1].AsString() : std::string("M"));
     });
 }
 

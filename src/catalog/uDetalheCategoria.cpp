@@ -6,15 +6,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <filesystem>
 
 #include "base/Clock.h"
 #include "base/ProgramFolder.h"
+#include "catalog/ImagensPasta.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/uProjeto.h"
 #include "shell/forms/AbrePasta.h"
@@ -23,20 +21,7 @@
 namespace vantre {
 
 namespace {
-constexpr int kColunas = 6, kLinhas = 5, kLado = 66;
-
-std::vector<std::string> ImagensDaPasta(const std::string& pasta) {
-    std::vector<std::string> arquivos;
-    std::error_code erro;
-    for (const auto& e : std::filesystem::directory_iterator(pasta, erro)) {
-        if (!e.is_regular_file(erro)) continue;
-        std::string ext = e.path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        if (ext == ".png") arquivos.push_back(e.path().string());
-    }
-    std::sort(arquivos.begin(), arquivos.end());
-    return arquivos;
-}
+constexpr int kLado = 66;
 }  // namespace
 
 TfrmDetalheCategoria::TfrmDetalheCategoria(QWidget* owner, int id_categoria)
@@ -63,8 +48,7 @@ TfrmDetalheCategoria::TfrmDetalheCategoria(QWidget* owner, int id_categoria)
     mmInformacao = new QPlainTextEdit(pnPrincipal);
     mmInformacao->setObjectName("mmInformacao");
     mmInformacao->setReadOnly(true);
-    mmInformacao->setPlainText(QString::fromStdString("Formato obrigatório: PNG\nDimensões ideais: 64 x 64\nPasta de imagens:\n" +
-                                                      pasta_));
+    mmInformacao->setPlainText(QString::fromStdString(InformacaoImagens(pasta_)));
     esquerda->addWidget(mmInformacao);
     btAbrirPasta = new QPushButton("Abrir pasta de imagens", pnPrincipal);
     btAbrirPasta->setObjectName("btAbrirPasta");
@@ -72,22 +56,14 @@ TfrmDetalheCategoria::TfrmDetalheCategoria(QWidget* owner, int id_categoria)
     esquerda->addWidget(btAbrirPasta);
     h->addLayout(esquerda);
 
-    grdImagens = new QListWidget(pnPrincipal);
-    grdImagens->setObjectName("grdImagens");
-    grdImagens->setViewMode(QListView::IconMode);
-    grdImagens->setIconSize(QSize(kLado - 8, kLado - 8));
-    grdImagens->setGridSize(QSize(kLado, kLado));
-    grdImagens->setMovement(QListView::Static);
-    grdImagens->setResizeMode(QListView::Adjust);
-    grdImagens->setFixedSize(kLado * kColunas + 24, kLado * kLinhas + 6);
+    const std::vector<std::string> arquivos = ImagensDaPasta(pasta_);
+    grdImagens = CriaGradeImagens(pnPrincipal, "grdImagens", arquivos, kLado, kLado);
     h->addWidget(grdImagens);
 
     cdsCat.AddField("arquivo", TFieldType::String);
-    for (const std::string& arquivo : ImagensDaPasta(pasta_)) {
+    for (const std::string& arquivo : arquivos) {
         cdsCat.Append();
         cdsCat.SetValue(0, arquivo);
-        auto* item = new QListWidgetItem(QIcon(QString::fromStdString(arquivo)), QString(), grdImagens);
-        item->setToolTip(QString::fromStdString(std::filesystem::path(arquivo).filename().string()));
     }
     connect(grdImagens, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { RunGuarded([this, item] { SelecionaImagem(grdImagens->row(item)); }); });
@@ -125,16 +101,7 @@ void TfrmDetalheCategoria::AposLeitura() {
     MostraPreview(TemRegistro() ? Campo("arquivo_img").AsString() : std::string());
 }
 
-void TfrmDetalheCategoria::MostraPreview(const std::string& arquivo) {
-    std::error_code erro;
-    QPixmap imagem;
-    if (!arquivo.empty() && std::filesystem::is_regular_file(arquivo, erro)) imagem.load(QString::fromStdString(arquivo));
-    if (imagem.isNull()) {
-        imgPreview->clear();
-        return;
-    }
-    imgPreview->setPixmap(imagem.scaled(imgPreview->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-}
+void TfrmDetalheCategoria::MostraPreview(const std::string& arquivo) { MostraImagem(imgPreview, arquivo, true); }
 
 void TfrmDetalheCategoria::SelecionaImagem(int indice) {
     if (!EmEdicao() || indice < 0 || indice >= cdsCat.RecordCount()) return;

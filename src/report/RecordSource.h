@@ -28,6 +28,7 @@ public:
     explicit TMemRecordSource(std::vector<std::string> columns) : columns_(std::move(columns)) {}
     void AddRow(std::vector<std::string> values) { rows_.push_back(std::move(values)); }
     size_t RowCount() const { return rows_.size(); }
+    const std::vector<std::string>& Columns() const { return columns_; }
 
     void First() override { pos_ = 0; }
     void Next() override { if (pos_ < rows_.size()) ++pos_; }

@@ -184,7 +184,15 @@ void TfrmPDVFechamento::MontaTela() {
         grade->addWidget(edAutorizacao[size_t(i)], i, 4);
         lblAutorizacao[size_t(i)]->hide();
         edAutorizacao[size_t(i)]->hide();
+        // An authorisation box that appears beside a card form takes room of its own: the amount
+        // keeps its width.
+        cbFormaPag[size_t(i)]->setMinimumWidth(180);
+        edValorPag[size_t(i)]->setMinimumWidth(120);
+        edAutorizacao[size_t(i)]->setMinimumWidth(140);
     }
+    grade->setColumnStretch(1, 2);
+    grade->setColumnStretch(2, 1);
+    grade->setColumnStretch(4, 1);
     v->addLayout(grade);
 
     auto* cliente = new QHBoxLayout;

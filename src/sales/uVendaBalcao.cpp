@@ -699,11 +699,11 @@ bool TfrmVendaBalcao::ValidaInsercaoProduto(const std::string& texto_digitado, s
         codigo = texto;
         quantidade = 1;
     }
-    // 5. The product of the company offered at the counter.
+    // 5. The product of the company offered at the counter: the code is the text (digits, letters,
+    // a bar code).
     FechaProduto();
-    int cod = 0;
     const bool achou =
-        TryStrToInt(codigo, cod) &&
+        !codigo.empty() &&
         AbreSQL(qrBuscaItem,
                 "select m.mat_001 as id_material, m.mat_003 as descricao, m.mat_003 as descricao_old,"
                 " m.mat_003 || ' (' || d.tamanho_p || ')' as descricao_p, m.mat_003 || ' (' || d.tamanho_m || ')' as"
@@ -718,7 +718,7 @@ bool TfrmVendaBalcao::ValidaInsercaoProduto(const std::string& texto_digitado, s
                 " from materiais m left join unidades u on u.emp_001 = m.emp_001 and u.uni_001 = m.uni_001"
                 " left join desc_tamanho_material d on d.id_empresa = m.emp_001"
                 " where m.emp_001 = :emp and m.mat_004 = :cod_ref and m.pro_balcao order by m.mat_001",
-                {venda_.ven_001, ProjetoAtual().iEmp, cod});
+                {venda_.ven_001, ProjetoAtual().iEmp, codigo});
     if (!achou) {
         qrBuscaItem.Close();
         Atencao("Produto não encontrado!");

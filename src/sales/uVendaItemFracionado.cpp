@@ -84,6 +84,7 @@ TfrmVendaItemFracionado::TfrmVendaItemFracionado(QWidget* owner, bool habilita_v
     v->addWidget(cxGrid1, 1);
     v->addWidget(new QLabel(QString::fromUtf8("Observações do item:"), pnPrincipal));
     mmObservacao = new QPlainTextEdit(pnPrincipal);
+    mmObservacao->setTabChangesFocus(true);
     mmObservacao->setObjectName("mmObservacao");
     mmObservacao->setFixedHeight(60);
     mmObservacao->installEventFilter(this);
@@ -134,9 +135,9 @@ void TfrmVendaItemFracionado::edCodProdutoExit() {
 
 bool TfrmVendaItemFracionado::BuscaProduto(const std::string& codigo) {
     produto_ = {};
-    int cod = 0;
+    const std::string cod = Trim(codigo);
     const bool achou =
-        TryStrToInt(Trim(codigo), cod) &&
+        !cod.empty() &&
         AbreSQL(qrBuscaItem,
                 "select m.mat_001 as id_material, m.mat_003 as descricao, m.mat_003 as descricao_old,"
                 " d.tamanho_p as descricao_p, d.tamanho_m as descricao_m, d.tamanho_g as descricao_g,"

@@ -6,11 +6,13 @@ bin=${1:?folder of the built programs}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d /tmp/vantre-e2e-XXXXXX)
 pgdir=$(mktemp -d /tmp/vantre-e2e-pg-XXXXXX)
+cupsdir=$(mktemp -d /tmp/vantre-e2e-cups-XXXXXX)
 pid=""
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  bash "$root/scripts/cups.sh" stop "$cupsdir" || true
   bash "$root/scripts/pg.sh" stop "$pgdir" || true
-  rm -rf "$work" "$pgdir"
+  rm -rf "$work" "$pgdir" "$cupsdir"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; [ -f "$work/vantre.log" ] && cat "$work/vantre.log" >&2; exit 1; }
@@ -19,21 +21,42 @@ prog=$work/prog
 mkdir -p "$prog"
 cp "$bin/vantre" "$bin/vantre-setup" "$prog/"
 port=$(bash "$root/scripts/freeport.sh")
+cupsport=$(bash "$root/scripts/freeport.sh")
 
+# A folder set up before the demo's printer queue existed: its file port passes to the queue.
 bash "$root/scripts/setup-local.sh" "$prog" "$pgdir" "$port"
+grep -q "impressoes/CAIXA.txt" "$prog/CONF/IMP_CAIXA.xml" || fail "the receipt printer without a queue is not the file"
+bash "$root/scripts/setup-local.sh" "$prog" "$pgdir" "$port" "$cupsdir" "$cupsport"
 # A second run reuses everything and changes nothing that matters.
 key1=$(md5sum "$prog/CONF/INSTALACAO.INI")
-bash "$root/scripts/setup-local.sh" "$prog" "$pgdir" "$port"
+bash "$root/scripts/setup-local.sh" "$prog" "$pgdir" "$port" "$cupsdir" "$cupsport"
 [ "$key1" = "$(md5sum "$prog/CONF/INSTALACAO.INI")" ] || fail "the installation file was rewritten"
 [ "$(stat -c %a "$prog/CONF/INSTALACAO.INI")" = 600 ] || fail "INSTALACAO.INI is not mode 0600"
 grep -q 'SERVER="127.0.0.1"' "$prog/CONF/SERVER.XML" || fail "SERVER.XML does not name 127.0.0.1"
-grep -q "NOME=\"PORTA\"" "$prog/CONF/IMP_CAIXA.xml" || fail "the demo receipt printer of the cash register is not set up"
+grep -q 'RAW:Vantre_Caixa' "$prog/CONF/IMP_CAIXA.xml" || fail "the demo receipt printer of the cash register is not the queue"
+grep -q 'Vantre_Caixa' "$prog/CONF/CONFIGURACAO.XML" || fail "the cash reports' printer (CAMIMPCAIXA) is not set"
+
+# The demo's printer keeps every ticket: two in a row are both in its output, and a report (a PDF)
+# is kept whole beside it.
+printf 'PRIMEIRO TICKET\n' > "$work/t1"
+printf 'SEGUNDO TICKET\n' > "$work/t2"
+printf '%%PDF-1.4 relatorio\n%%%%EOF\n' > "$work/r.pdf"
+for f in t1 t2 r.pdf; do lp -h "127.0.0.1:$cupsport" -d Vantre_Caixa -o raw "$work/$f" >/dev/null || fail "lp $f"; done
+saida="$cupsdir/impressoes/CAIXA.txt"
+for _ in $(seq 1 50); do
+  grep -q SEGUNDO "$saida" 2>/dev/null && ls "$cupsdir"/impressoes/CAIXA-*.pdf >/dev/null 2>&1 && break
+  sleep 0.1
+done
+[ "$(cat "$saida")" = "$(printf 'PRIMEIRO TICKET\nSEGUNDO TICKET')" ] || fail "the demo printer did not keep both tickets: $(cat "$saida")"
+ls "$cupsdir"/impressoes/CAIXA-*.pdf >/dev/null 2>&1 || fail "the report was not kept beside the tickets"
 
 psql_owner() {
   if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- psql -X -q -At -h "$pgdir/socket" -p "$port" -U postgres "$@"
   else psql -X -q -At -h "$pgdir/socket" -p "$port" -U postgres "$@"; fi
 }
 [ "$(psql_owner -d vantre -c 'select count(*) from log_versao')" -ge 1 ] || fail "no log_versao row"
+[ "$(psql_owner -d vantre -c "select count(*) from relatorios where nome = 'Vendas do dia por forma de pagamento'")" = 1 ] \
+  || fail "the demo report is not installed"
 
 QT_QPA_PLATFORM=offscreen "$prog/vantre" >"$work/vantre.log" 2>&1 &
 pid=$!

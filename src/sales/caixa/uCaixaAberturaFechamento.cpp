@@ -31,6 +31,7 @@
 #include "shell/printing/ServicosCaixa.h"
 #include "shell/printing/TextoTicket.h"
 #include "shell/venda/EmissaoFiscal.h"
+#include "ui/DAZaEnterTab.h"
 #include "ui/EventBoundary.h"
 
 namespace vantre {
@@ -83,6 +84,7 @@ TfrmCaixaAberturaFechamento::TfrmCaixaAberturaFechamento(QWidget* sender, const 
     edValorCheque = CampoValor(this, "edValorCheque");
     edValorOutros = CampoValor(this, "edValorOutros");
     mmObservacao = new QPlainTextEdit(this);
+    mmObservacao->setTabChangesFocus(true);  // a note: Tab leaves it, Enter starts a new line
     mmObservacao->setObjectName("mmObservacao");
     f->addRow(QString::fromUtf8("Usuário"), edUsuario);
     f->addRow("Data/Hora", edDataHora);
@@ -106,6 +108,10 @@ TfrmCaixaAberturaFechamento::TfrmCaixaAberturaFechamento(QWidget* sender, const 
     btnEntrada->setObjectName("btnEntrada");
     for (QPushButton* p : {btnSaida, btnEntrada, btnAbrirGaveta, btnConfirma, btnCancelar}) b->addWidget(p);
     v->addLayout(b);
+    // Enter moves to the next field as Tab does, and clicks the button that has the focus: it never
+    // confirms from a field.
+    for (QPushButton* p : {btnSaida, btnEntrada, btnAbrirGaveta, btnConfirma, btnCancelar}) p->setAutoDefault(false);
+    new TDAZaEnterTab(this);
 
     // Common part.
     if (!ConfirmacaoSenha("b_acesso_abertura_caixa", id_usuario_caixa)) Abort();
@@ -314,9 +320,10 @@ bool GravaFechamentoCaixa(TConexao& conexao, int id_empresa, int id_caixa, const
             " update caixa set id_situacao=1, data_fechamento=localtimestamp, hora_fechamento=localtime,  "
             "valor_informado_dinheiro=:valor_dinheiro, valor_informado_cartao=:valor_cartao,  "
             "valor_informado_cheque=:valor_cheque, valor_informado_outros=:valor_outros,  periodo_fechamento=:periodo,  "
-            "id_usuario_fechamento=:id_usuario_fechamento  where id_caixa=:id_caixa and id_empresa=:id_empresa "
-            "and id_situacao=4",
-            {v.dinheiro, v.cartao, v.cheque, v.outros, periodo, id_usuario_fechamento, id_caixa, id_empresa},
+            "id_usuario_fechamento=:id_usuario_fechamento, observacao=coalesce(nullif(:observacao, ''), observacao)  where id_caixa=:id_caixa "
+            "and id_empresa=:id_empresa and id_situacao=4",
+            {v.dinheiro, v.cartao, v.cheque, v.outros, periodo, id_usuario_fechamento, v.observacao, id_caixa,
+             id_empresa},
             conexao) == 0)
         return false;
     // A statement of its own: it sees every movement committed up to the row's lock.
@@ -357,7 +364,8 @@ bool TfrmCaixaAberturaFechamento::ConfirmaFechamento() {
         // went through, writes no second set of bank movements.
         const bool fechou =
             GravaFechamentoCaixa(ConexaoPadrao(), emp, id,
-                                 {contado, Valor(edValorCartao), Valor(edValorCheque), Valor(edValorOutros)},
+                                 {contado, Valor(edValorCartao), Valor(edValorCheque), Valor(edValorOutros),
+                                  Trim(mmObservacao->toPlainText().toStdString())},
                                  cbPeriodo->currentIndex(), id_usuario_caixa);
         if (!fechou) {
             t.Rollback();

@@ -22,13 +22,14 @@ class QPushButton;
 
 namespace vantre {
 
-// The values counted at a shift's closing.
+// What the operator informs at a shift's closing: the values counted and the note.
 struct ValoresInformadosCaixa {
     double dinheiro = 0, cartao = 0, cheque = 0, outros = 0;
+    std::string observacao;  // stored in caixa.observacao (an empty note as none)
 };
 
 // Closes the shift while it is still open, inside the caller's transaction: its status, closing
-// date and time, counted values, period and closing user, and then, in a statement of its own,
+// date and time, counted values and note, period and closing user, and then, in a statement of its own,
 // its balance (valor_total = fn_saldo_caixa). The first UPDATE takes the shift's row: it waits for
 // the movements being written under the row's share lock (a sale closing, a reversal) and every
 // later one finds the shift closed, so the balance stored counts every movement the shift has.

@@ -24,6 +24,7 @@
 #include "shell/printing/ServicosCaixa.h"
 #include "shell/printing/TextoTicket.h"
 #include "shell/venda/uMovimentos.h"
+#include "ui/DAZaEnterTab.h"
 #include "ui/EventBoundary.h"
 
 namespace vantre {
@@ -99,6 +100,7 @@ TfrmCaixaLancaMovimento::TfrmCaixaLancaMovimento(QWidget* sender, const std::str
     cbCategoria = new QComboBox(this);
     cbCategoria->setObjectName("cbCategoria");
     mmObservacao = new QPlainTextEdit(this);
+    mmObservacao->setTabChangesFocus(true);  // a note: Tab leaves it, Enter starts a new line
     mmObservacao->setObjectName("mmObservacao");
     edContaCorrente = linha("edContaCorrente", false);
     lblContaCorrente = new QLabel(this);
@@ -122,6 +124,10 @@ TfrmCaixaLancaMovimento::TfrmCaixaLancaMovimento(QWidget* sender, const std::str
     btnCancelar->setObjectName("btnCancelar");
     for (QPushButton* p : {btnAbrirGaveta, btnConfirma, btnCancelar}) b->addWidget(p);
     v->addLayout(b);
+    // Enter moves to the next field as Tab does, and clicks the button that has the focus: it never
+    // confirms from a field.
+    for (QPushButton* p : {btnAbrirGaveta, btnConfirma, btnCancelar}) p->setAutoDefault(false);
+    new TDAZaEnterTab(this);
 
     if (!ConfirmacaoSenha("b_acesso_mov_caixa", id_usuario_caixa)) Abort();
     const Projeto& p = ProjetoAtual();

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -32,6 +33,8 @@
 #include "shell/menu/uMenu.h"
 #include "shell/printing/ServicosCaixa.h"
 #include "shell/printing/TextoTicket.h"
+#include "shell/printing/uVisualizaRelatorioTexto.h"
+#include "ui/DAZaEnterTab.h"
 #include "ui/EventBoundary.h"
 
 #include <algorithm>
@@ -486,10 +489,7 @@ std::string ExportaRelatorioCaixaPDF(int id_caixa, int id_empresa, const std::st
     rep.Page.SetMarginsMM(15, 15, 15, 15);
     const double largura = rep.Page.Width - rep.Page.MarginLeft - rep.Page.MarginRight;
     // The lines of the summary ticket, its printer tags turned into what they stand for on paper.
-    std::string texto = TextoResumidoCaixa(*q, kLargura);
-    for (auto [tag, vira] : {std::pair<std::string, std::string>{"</linha_simples>", std::string(kLargura, '-')},
-                             {"</zera>", ""}, {"</corte_total>", ""}, {"\r", ""}})
-        for (size_t p; (p = texto.find(tag)) != std::string::npos;) texto.replace(p, tag.size(), vira);
+    const std::string texto = StringReplaceAll(TextoPlanoTicket(TextoResumidoCaixa(*q, kLargura), kLargura), "\r", "");
     auto& banda = rep.AddBand(TBandKind::Detail, 14);
     auto& linha = rep.AddText(banda, "[linha]", 0, 0, largura, 14);
     linha.Font.Name = "Liberation Mono";
@@ -567,11 +567,20 @@ TfrmCaixaStatus::TfrmCaixaStatus(QWidget* sender) : QDialog(sender) {
     grdCaixas->setHorizontalHeaderLabels({"Abertura", "Fechamento"});
     grdCaixas->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdCaixas->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->addWidget(grdCaixas);
-    lblResumo = new QLabel(this);
+    grdCaixas->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    v->addWidget(grdCaixas, 1);
+    // The summary as the ticket's plain text, in a scrolling area: the screen's buttons stay on a
+    // 768-pixel screen however long the summary is.
+    auto* areaResumo = new QScrollArea(this);
+    areaResumo->setObjectName("areaResumo");
+    areaResumo->setWidgetResizable(true);
+    lblResumo = new QLabel(areaResumo);
     lblResumo->setObjectName("lblResumo");
     lblResumo->setFont(QFont("Liberation Mono", 10));
-    v->addWidget(lblResumo, 1);
+    lblResumo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblResumo->setTextFormat(Qt::PlainText);
+    areaResumo->setWidget(lblResumo);
+    v->addWidget(areaResumo, 3);
     auto* botoes = new QHBoxLayout;
     btnImprimirResumido = new QPushButton("Resumido", this);
     btnImprimirResumido->setObjectName("btnImprimirResumido");
@@ -599,6 +608,10 @@ TfrmCaixaStatus::TfrmCaixaStatus(QWidget* sender) : QDialog(sender) {
         btnRelatorios.push_back(b);
     }
     v->addLayout(relatorios);
+    resize(820, 700);
+    // Enter moves on as Tab does and clicks the button that has the focus.
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+    new TDAZaEnterTab(this);
 
     qrCaixa = CriaQuery();
     sqlMantido_ = SqlResumoCaixa();
@@ -674,7 +687,8 @@ void TfrmCaixaStatus::SelecionaCaixa(int linha) {
 
 void TfrmCaixaStatus::MostraResumo() {
     if (CaixaSelecionado() == 0) return;
-    lblResumo->setText(QString::fromStdString(TextoResumidoCaixa(*qrCaixa, 48)));
+    lblResumo->setText(QString::fromStdString(
+        StringReplaceAll(TextoPlanoTicket(TextoResumidoCaixa(*qrCaixa, 48), 48), "\r\n", "\n")));
 }
 
 std::string TfrmCaixaStatus::ImprimeRelatorioResumidoCaixa() {

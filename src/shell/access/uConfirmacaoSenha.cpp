@@ -46,6 +46,11 @@ TfrmConfirmacaoSenha::TfrmConfirmacaoSenha(QWidget* owner, const std::string& ca
         h->addWidget(b);
     }
     v->addLayout(h);
+    // Enter moves on as Tab does: from the password to "Confirma", so a second Enter confirms
+    // and never lands on "Cancelar".
+    setTabOrder(edUsuario, edSenha);
+    setTabOrder(edSenha, btConfirma);
+    setTabOrder(btConfirma, btCancela);
     new TDAZaEnterTab(this);
 
     TQuery logins;

@@ -6,6 +6,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "base/Dialogs.h"
@@ -109,10 +111,17 @@ TfrmDetalheUsuario::TfrmDetalheUsuario(QWidget* sender, int id_usuario) : TfrmMo
     edSenha = campo("edSenha", "Senha");
     edSenha->setEchoMode(QLineEdit::Password);
     v->addWidget(cadastro);
-    auto* grade = new QGridLayout;
+    // The rights scroll in an area of their own, so the screen and its buttons fit a 768-pixel screen.
+    auto* areaDireitos = new QScrollArea(pnPrincipal);
+    areaDireitos->setObjectName("areaDireitos");
+    areaDireitos->setWidgetResizable(true);
+    areaDireitos->setFrameShape(QFrame::NoFrame);
+    auto* painelDireitos = new QWidget(areaDireitos);
+    areaDireitos->setWidget(painelDireitos);
+    auto* grade = new QGridLayout(painelDireitos);
     int i = 0;
     for (const GrupoDireitos& g : Grupos()) {
-        auto* caixa = new QGroupBox(QString::fromUtf8(g.Titulo), pnPrincipal);
+        auto* caixa = new QGroupBox(QString::fromUtf8(g.Titulo), painelDireitos);
         auto* l = new QVBoxLayout(caixa);
         for (const Direito& d : g.Direitos) {
             auto* c = new QCheckBox(QString::fromUtf8(d.Caption), caixa);
@@ -124,7 +133,10 @@ TfrmDetalheUsuario::TfrmDetalheUsuario(QWidget* sender, int id_usuario) : TfrmMo
         grade->addWidget(caixa, i / 3, i % 3);
         ++i;
     }
-    v->addLayout(grade, 1);
+    // As wide as the rights: only the height scrolls.
+    areaDireitos->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    areaDireitos->setMinimumWidth(painelDireitos->sizeHint().width() + areaDireitos->verticalScrollBar()->sizeHint().width());
+    v->addWidget(areaDireitos, 1);
     btCopiarPermissoes = AdicionaBotao("btCopiarPermissoes", QString::fromUtf8("Copiar permissões de outro usuário"));
     btCancelar = AdicionaBotao("btCancelar", "Cancelar");
     btSalvar = AdicionaBotao("btSalvar", "Salvar");
@@ -138,7 +150,7 @@ TfrmDetalheUsuario::TfrmDetalheUsuario(QWidget* sender, int id_usuario) : TfrmMo
     connect(btExcluir, &QPushButton::clicked, this, [this] { RunGuarded([this] { btExcluirClick(); }); });
     connect(btCopiarPermissoes, &QPushButton::clicked, this,
             [this] { RunGuarded([this] { btCopiarPermissoesClick(); }); });
-    resize(1000, 720);
+    resize(1000, 680);
 
     if (!ConfirmacaoSenha("b_acesso_usuarios", id_usuario_alteracao)) throw EAbort();
     Carrega(id_usuario);

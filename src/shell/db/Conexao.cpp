@@ -11,6 +11,7 @@
 #include "base/ProgramFolder.h"
 #include "base/Text.h"
 #include "base/TextUtils.h"
+#include "shell/db/MensagemBanco.h"
 
 namespace vantre {
 namespace {
@@ -30,19 +31,29 @@ std::string CampoErro(const PGresult* r, int campo) {
     return v ? v : "";
 }
 
-// The operator's text of a conflict; the server's text, detail and statement go to the SQL error log.
-std::string MensagemConflito(const std::string& sqlState, const std::string& servidor, const PGresult* r,
-                             const std::string& sql) {
-    std::string log = "SQLSTATE " + sqlState + "\n" + servidor + "\n";
-    if (const std::string d = CampoErro(r, PG_DIAG_MESSAGE_DETAIL); !d.empty()) log += "DETAIL: " + d + "\n";
-    if (const std::string c = CampoErro(r, PG_DIAG_CONTEXT); !c.empty()) log += "CONTEXT: " + c + "\n";
+// The server's own words of a failure: its text, then its detail and context.
+std::string TextoOriginal(const std::string& servidor, const PGresult* r) {
+    std::string t = servidor;
+    if (const std::string d = CampoErro(r, PG_DIAG_MESSAGE_DETAIL); !d.empty()) t += "\nDETAIL: " + d;
+    if (const std::string h = CampoErro(r, PG_DIAG_MESSAGE_HINT); !h.empty()) t += "\nHINT: " + h;
+    if (const std::string c = CampoErro(r, PG_DIAG_CONTEXT); !c.empty()) t += "\nCONTEXT: " + c;
+    return t;
+}
+
+// The SQL error log of a failed statement: its text, then the SQLSTATE and the server's own words
+// as comment lines. A log that cannot be written raises its own error in place of the statement's,
+// except for a conflict between sessions, which must reach its retry (and a connection's failure,
+// told as it is).
+void GravaFalha(const std::string& sql, const std::string& sqlState, const std::string& original, bool ignoraErro) {
+    std::string log = sql;
+    if (!log.empty() && log.back() != '\n') log += '\n';
+    log += "-- SQLSTATE " + (sqlState.empty() ? std::string("(nenhum)") : sqlState) + "\n";
+    for (const std::string& linha : SeparaTexto(original, "\n")) log += "-- " + linha + "\n";
     try {
-        GravaLogErroSql(log + sql);
+        GravaLogErroSql(log);
     } catch (const std::exception&) {
-        // A log that cannot be written never hides the error itself.
+        if (!ignoraErro) throw;
     }
-    if (sqlState == "55P03") return "Os dados estão em uso por outra estação neste momento. Tente novamente em instantes.";
-    return "Outra estação alterou os mesmos dados ao mesmo tempo e a operação foi desfeita. Tente novamente.";
 }
 
 }  // namespace
@@ -90,9 +101,11 @@ void TConexao::Connect() {
     PGconn* c = PQconnectdbParams(keys.data(), values.data(), 0);
     if (!c) throw EDatabaseError("Sem memória para a conexão com o banco de dados");
     if (PQstatus(c) != CONNECTION_OK) {
-        std::string m = TrimRight(PQerrorMessage(c));
+        const std::string m = TrimRight(PQerrorMessage(c));
         PQfinish(c);
-        throw EDatabaseError(m);
+        GravaFalha("-- conexão: servidor " + Server + ", porta " + Port + ", banco " + Database + ", usuário " + UserName,
+                   "", m, true);
+        throw EDatabaseError(MensagemErroConexao(m));
     }
     PQsetNoticeProcessor(c, IgnoraAvisos, nullptr);
     conn_ = c;
@@ -160,10 +173,17 @@ PgResult TConexao::ExecutaPreparado(const std::string& sql, const std::vector<Va
 PgResult TConexao::Resultado(PgResult r, const std::string& sql) {
     const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) return r;
+    // The operator reads a Portuguese text of the failure's kind; the server's own words go to the
+    // SQL error log with the statement, and stay with the error for the code that needs them.
     const std::string state = CampoErro(r.get(), PG_DIAG_SQLSTATE);
     const std::string mensagem = MensagemResultado(r.get(), conn_);
-    if (ConflitoConcorrencia(state)) throw EPgError(MensagemConflito(state, mensagem, r.get(), sql), state);
-    throw EPgError(mensagem, state);
+    const std::string original = TextoOriginal(mensagem, r.get());
+    GravaFalha(sql, state, original, ConflitoConcorrencia(state));
+    const std::string primaria = CampoErro(r.get(), PG_DIAG_MESSAGE_PRIMARY);
+    const std::string texto = !state.empty() ? MensagemErroServidor(state, primaria.empty() ? mensagem : primaria)
+                              : PQstatus(conn_) == CONNECTION_BAD ? MensagemErroConexao(mensagem)
+                                                                  : MensagemErroServidor(state, mensagem);
+    throw EPgError(texto, state, original);
 }
 
 TConexao& ConexaoPadrao() {

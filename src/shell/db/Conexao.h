@@ -29,18 +29,20 @@ namespace vantre {
 bool ConflitoConcorrencia(const std::string& sqlState);
 
 // An error reported by the server for one statement; SqlState() is its SQLSTATE ("23505" ...).
-// A conflict between sessions (ConflitoConcorrencia) carries a Portuguese text for the operator;
-// the server's own text goes to the SQL error log.
+// Its message is the operator's Portuguese text of the failure's kind (MensagemBanco.h); the
+// server's own words, which the SQL error log holds with the statement, are TextoServidor().
 class EPgError : public EDatabaseError {
 public:
-    EPgError(std::string message, std::string sqlState)
-        : EDatabaseError(std::move(message)), sqlState_(std::move(sqlState)) {}
+    EPgError(std::string message, std::string sqlState, std::string textoServidor = {})
+        : EDatabaseError(std::move(message)), sqlState_(std::move(sqlState)), textoServidor_(std::move(textoServidor)) {}
     const std::string& SqlState() const { return sqlState_; }
+    const std::string& TextoServidor() const { return textoServidor_; }
     bool Conflito() const { return ConflitoConcorrencia(sqlState_); }
     std::string ClassName() const override { return "EPgError"; }
 
 private:
     std::string sqlState_;
+    std::string textoServidor_;
 };
 
 struct PgResultDeleter {
@@ -72,8 +74,9 @@ public:
     TConexao(const TConexao&) = delete;
     TConexao& operator=(const TConexao&) = delete;
 
-    // Connects with the values above (closing an open connection first). EDatabaseError with
-    // libpq's message when the server refuses or cannot be reached.
+    // Connects with the values above (closing an open connection first). EDatabaseError with the
+    // operator's text of the failure's kind when the server refuses or cannot be reached (libpq's
+    // own message goes to the SQL error log).
     void Connect();
     void Disconnect();
     bool Connected() const;
@@ -82,7 +85,8 @@ public:
 
     // Runs one statement with text parameters ($1..$n, types inferred by the server); a text
     // without values may hold several statements (the result is the last one's).
-    // EPgError with the server's message on failure; EDatabaseError when not connected.
+    // EPgError on failure (the statement and the server's own text go to the SQL error log);
+    // EDatabaseError when not connected.
     PgResult Executa(const std::string& sql, const std::vector<ValorSql>& valores = {});
     // Runs the text as exactly one statement through the extended protocol, even without values
     // (a text with several statements is refused by the server).

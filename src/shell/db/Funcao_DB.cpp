@@ -27,14 +27,14 @@ void PreencheParametros(TQuery& query, const VariantArray& valores) {
     for (size_t i = 0; i < valores.size(); ++i) query.Params(int(i)) = valores[i];
 }
 
-// AbreSQL's open: a failure of the Exception family is logged and raised again as "Error: ".
+// AbreSQL's open: a failure of the Exception family is logged and raised again as "Error: ". The
+// connection has logged a statement the server refused, with the server's own words.
 bool AbreComLog(TQuery& query, const VariantArray* parametros) {
     try {
         if (parametros) PreencheParametros(query, *parametros);
         query.Open();
     } catch (const EPgError& e) {
-        if (e.Conflito()) throw;  // its text is the operator's already; the server's is in the log
-        GravaLogErroSql(query);
+        if (e.Conflito()) throw;  // its text is the operator's already
         throw Exception("Error: " + e.Message());
     } catch (const Exception& e) {
         GravaLogErroSql(query);

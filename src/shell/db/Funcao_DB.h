@@ -8,9 +8,11 @@
 // thread. Every statement commits by itself, unless a TTransacao scope is open on the connection:
 // then it joins the scope.
 //
-// Errors: the query-opening path (AbreSQL and what is built on it: ProximoCodigo, BuscaValor*)
-// writes the failing SQL text to the SQL error log and raises Exception "Error: " + the database's
-// message. ExecutaSQLParametros logs nothing and raises "Error: " + message + line break + the
+// Errors: every statement the server refuses is written to the SQL error log by the connection,
+// with the server's own words; the database's message is the operator's Portuguese text of the
+// failure's kind (MensagemBanco.h). The query-opening path (AbreSQL and what is built on it:
+// ProximoCodigo, BuscaValor*) also logs the SQL text of any other failure and raises Exception
+// "Error: " + the message. ExecutaSQLParametros raises "Error: " + message + line break + the
 // ListaParametrosSQL listing. ExecutaSQL, DataHoraServidor and ExisteRegistro pass the database
 // error through unchanged. A conflict between sessions (EPgError::Conflito: deadlock,
 // serialisation failure, lock time-out) always passes through unchanged, with its Portuguese

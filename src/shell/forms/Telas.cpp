@@ -22,6 +22,12 @@ void RegistraTela(const std::string& classe, FabricaTela fabrica) { Registro()[c
 
 bool TelaRegistrada(const std::string& classe) { return Registro().count(classe) > 0; }
 
+std::vector<std::string> TelasRegistradas() {
+    std::vector<std::string> classes;
+    for (const auto& [classe, fabrica] : Registro()) classes.push_back(classe);
+    return classes;
+}
+
 std::unique_ptr<QDialog> CriaTela(const std::string& classe, QWidget* owner, const VariantArray& argumentos) {
     auto it = Registro().find(classe);
     if (it == Registro().end()) throw Exception("Tela não disponível: " + classe);

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/Variant.h"
 
@@ -21,6 +22,8 @@ using FabricaTela = std::function<std::unique_ptr<QDialog>(QWidget* owner, const
 
 void RegistraTela(const std::string& classe, FabricaTela fabrica);
 bool TelaRegistrada(const std::string& classe);
+// The class names of every registered screen, in name order.
+std::vector<std::string> TelasRegistradas();
 // Registers a screen whose constructor takes (owner, id): the first argument, 0 when none is given
 // (the record screens: 0 starts a new row).
 template <class T>

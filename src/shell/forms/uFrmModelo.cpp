@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "base/Dialogs.h"
 #include "ui/DAZaEnterTab.h"
 #include "ui/GridStyles.h"
 
@@ -31,6 +32,19 @@ TfrmModelo::TfrmModelo(QWidget* owner) : QDialog(owner) {
     botoes_->addStretch(1);
     v->addWidget(pnBotoes);
     DAZaEnterTab1 = new TDAZaEnterTab(this);
+}
+
+bool TfrmModelo::AlteracoesPendentes() const {
+    const auto* salvar = findChild<QPushButton*>(QStringLiteral("btSalvar"));
+    return salvar && salvar->isVisibleTo(this) && salvar->isEnabled();
+}
+
+void TfrmModelo::reject() {
+    if (AlteracoesPendentes() &&
+        MessageBox("Existem alterações que não foram salvas. Deseja sair sem salvá-las?", "Atenção",
+                   DialogIcon::Question, DialogButtons::YesNo, DialogResult::No) != DialogResult::Yes)
+        return;
+    QDialog::reject();
 }
 
 QPushButton* TfrmModelo::AdicionaBotao(const QString& nome, const QString& caption) {

@@ -1,7 +1,8 @@
 #pragma once
 // The visual frame of most screens: a fixed-size dialog at the screen's centre (Tahoma 13), the
 // main panel `pnPrincipal` and the button strip `pnBotoes` along the bottom, whose first button
-// stands at the right edge; Enter moves to the next control as Tab does.
+// stands at the right edge; Enter moves to the next control as Tab does. Escape (or the window's
+// close button) closes the screen, asking first when it has changes not yet saved.
 
 #include <QDialog>
 #include <QFrame>
@@ -26,6 +27,13 @@ public:
     QFrame* pnPrincipal;
     QFrame* pnBotoes;
     TDAZaEnterTab* DAZaEnterTab1;
+
+    // Escape, the window's close button and every cancel close through here: with changes not yet
+    // saved it asks first, and a "Não" keeps the screen open.
+    void reject() override;
+    // Whether the screen holds changes not yet saved: by default, while its "Salvar" (a button
+    // named btSalvar) is enabled, as a register screen's is between Edit or New and Save.
+    virtual bool AlteracoesPendentes() const;
 
 protected:
     // Adds a button to pnBotoes: each new button stands left of the ones before it.

@@ -576,7 +576,7 @@ void TRegistroCadastro::GravaRegistro(bool inserindo) {
     auto gravavel = [&](const std::string& nome) { return colunas.count(nome) && !naoGrava_.count(nome); };
     if (inserindo) {
         // A key the operator types is written as typed; a proposed one is computed in the insert.
-        bool digitada = false;
+        bool digitada = ChaveDefinidaPelaTela;
         for (const TVinculo& v : vinculos_) digitada = digitada || (Minusculas(v.Campo) == chave && !v.SoExibe);
         ValoresColunas grupo, valores;
         if (!digitada && !empresa.empty() && colunas.count(empresa)) {

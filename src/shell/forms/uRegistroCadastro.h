@@ -208,6 +208,11 @@ protected:
     // The key of the shown row (0 while none has been written).
     int IdRegistro() const { return id_; }
 
+    // A screen that gives a new row its key itself, inside the save's transaction (under the lock
+    // of ProximoIdBloqueado, when other columns follow the key), sets this: the insert writes the
+    // key the row holds.
+    bool ChaveDefinidaPelaTela = false;
+
 private:
     TVinculo& NovoVinculo(QWidget* controle, const std::string& campo, const std::string& rotulo, bool obrigatorio);
     void Carrega(int id, int id2);

@@ -240,6 +240,7 @@ TfrmGeradorDetalhe::TfrmGeradorDetalhe(QWidget* owner, const std::string& captio
     lblHierarquia->setWordWrap(true);
     v->addWidget(lblHierarquia);
     mmHierarquia = new QPlainTextEdit(pnPrincipal);
+    mmHierarquia->setTabChangesFocus(true);
     mmHierarquia->setObjectName("mmHierarquia");
     v->addWidget(mmHierarquia);
     btnCancelar = AdicionaBotao("btnCancelar", "Cancelar");

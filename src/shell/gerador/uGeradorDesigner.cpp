@@ -226,14 +226,28 @@ TfrmGeradorDesigner::TfrmGeradorDesigner(std::string arquivo, TConexao& conexao,
     std::string texto;
     if (!ReadWholeFile(arquivo_, texto)) throw EInOutError("Arquivo \"" + arquivo_ + "\" não encontrado.");
     report_ = LoadReportTemplate(texto);
+    // Bands and objects are chosen by name: a template that left some unnamed gets free names.
+    for (auto& b : report_->Bands) {
+        if (b->Name.empty()) b->Name = NomeLivre(report_->Bands, "Banda");
+        for (auto& o : b->Objects)
+            if (o->Name.empty()) o->Name = NomeLivre(b->Objects, dynamic_cast<TReportText*>(o.get()) ? "Texto" : "Objeto");
+    }
 
     setObjectName("TfrmGeradorDesigner");
     setWindowTitle("Designer de relatórios");
-    resize(1100, 720);
+    resize(1100, 700);
     auto* h = new QHBoxLayout(this);
 
-    auto* esquerda = new QVBoxLayout;
-    h->addLayout(esquerda, 1);
+    // The editing controls scroll in a column of their own, so the screen fits a 768-pixel screen.
+    auto* areaEsquerda = new QScrollArea(this);
+    areaEsquerda->setObjectName("areaEdicao");
+    areaEsquerda->setWidgetResizable(true);
+    areaEsquerda->setFrameShape(QFrame::NoFrame);
+    areaEsquerda->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* painelEsquerda = new QWidget(areaEsquerda);
+    areaEsquerda->setWidget(painelEsquerda);
+    h->addWidget(areaEsquerda, 1);
+    auto* esquerda = new QVBoxLayout(painelEsquerda);
     esquerda->addWidget(new QLabel("Bandas", this));
     lbBandas = new QListWidget(this);
     lbBandas->setObjectName("lbBandas");
@@ -248,6 +262,11 @@ TfrmGeradorDesigner::TfrmGeradorDesigner(std::string arquivo, TConexao& conexao,
     botoesBanda->addWidget(btnAddBanda);
     botoesBanda->addWidget(btnDelBanda);
     esquerda->addLayout(botoesBanda);
+    auto* formBanda = new QFormLayout;
+    cbDataSetBanda = new QComboBox(this);
+    cbDataSetBanda->setObjectName("cbDataSetBanda");
+    formBanda->addRow("Dados da banda", cbDataSetBanda);
+    esquerda->addLayout(formBanda);
 
     esquerda->addWidget(new QLabel("Objetos da banda", this));
     lbObjetos = new QListWidget(this);
@@ -284,6 +303,9 @@ TfrmGeradorDesigner::TfrmGeradorDesigner(std::string arquivo, TConexao& conexao,
     form->addRow("Altura da banda", edAlturaBanda);
     form->addRow("Texto / expressão", edTexto);
     form->addRow("Campo", edCampo);
+    cbCampos = new QComboBox(this);
+    cbCampos->setObjectName("cbCampos");
+    form->addRow("Campos dos dados", cbCampos);
     form->addRow("Esquerda", edLeft);
     form->addRow("Topo", edTop);
     form->addRow("Largura", edWidth);
@@ -380,6 +402,18 @@ TfrmGeradorDesigner::TfrmGeradorDesigner(std::string arquivo, TConexao& conexao,
             AtualizaPreview();
         });
     });
+    connect(cbDataSetBanda, &QComboBox::activated, this, [this] {
+        RunGuarded([this] {
+            if (!carregando_ && !BandaAtual().empty())
+                DefineDataSetBanda(BandaAtual(), cbDataSetBanda->currentData().toString().toStdString());
+        });
+    });
+    connect(cbCampos, &QComboBox::activated, this, [this] {
+        RunGuarded([this] {
+            const std::string campo = cbCampos->currentData().toString().toStdString();
+            if (!carregando_ && !campo.empty() && !ObjetoAtual().empty()) LigaCampo(BandaAtual(), ObjetoAtual(), campo);
+        });
+    });
     connect(btnSalvar, &QPushButton::clicked, this, [this] { RunGuarded([this] { Salva(); }); });
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -422,6 +456,7 @@ void TfrmGeradorDesigner::DefineDataSetBanda(const std::string& banda, const std
     if (b.BandKind != TBandKind::Detail)
         throw EReportError("Somente uma banda de detalhe percorre um conjunto de dados");
     report_->DataSetName = dataset;  // the detail records of the report
+    MostraDataSetBanda();
     AtualizaPreview();
 }
 
@@ -525,6 +560,9 @@ void TfrmGeradorDesigner::DefineParametro(const TReportParameter& parametro) {
 TPreparedReport TfrmGeradorDesigner::Visualiza() {
     std::vector<std::unique_ptr<TMemRecordSource>> fontes;
     AbreDataSetsRelatorio(conexao_, *report_, fontes);
+    campos_.clear();
+    for (size_t i = 0; i < fontes.size() && i < report_->DataSets.size(); ++i)
+        if (report_->DataSets[i].Name == report_->DataSetName) campos_ = fontes[i]->Columns();
     TPreparedReport r = TReportEngine().Prepare(*report_);
     report_->BindSource(report_->DataSetName, nullptr);
     for (const auto& ds : report_->DataSets) report_->BindSource(ds.Name, nullptr);
@@ -543,6 +581,7 @@ void TfrmGeradorDesigner::AtualizaPreview() {
         }
         imgPreview->setPixmap(p);
         lblPreview->setText(QString("Visualização: %1 página(s)").arg(r.Pages.size()));
+        MostraCampos();
     } catch (const std::exception& e) {
         for (const auto& ds : report_->DataSets) report_->BindSource(ds.Name, nullptr);
         imgPreview->setPixmap(QPixmap());
@@ -587,6 +626,32 @@ void TfrmGeradorDesigner::AtualizaListas() {
     carregando_ = false;
     MostraDataSet();
     MostraObjeto();
+    MostraDataSetBanda();
+}
+
+void TfrmGeradorDesigner::MostraDataSetBanda() {
+    carregando_ = true;
+    cbDataSetBanda->clear();
+    TReportBand* b = report_->FindBand(BandaAtual());
+    // Only a detail band runs over a dataset.
+    const bool detalhe = b && b->BandKind == TBandKind::Detail;
+    cbDataSetBanda->setEnabled(detalhe);
+    cbDataSetBanda->addItem("(nenhum)", QString());
+    for (const auto& d : report_->DataSets) cbDataSetBanda->addItem(Q(d.Name), Q(d.Name));
+    const int i = detalhe ? cbDataSetBanda->findData(Q(report_->DataSetName)) : 0;
+    cbDataSetBanda->setCurrentIndex(i < 0 ? 0 : i);
+    carregando_ = false;
+}
+
+void TfrmGeradorDesigner::MostraCampos() {
+    carregando_ = true;
+    const QString atual = edCampo->text();
+    cbCampos->clear();
+    cbCampos->addItem("(escolha um campo)", QString());
+    for (const std::string& c : campos_) cbCampos->addItem(Q(c), Q(c));
+    const int i = cbCampos->findData(atual);
+    cbCampos->setCurrentIndex(i < 0 ? 0 : i);
+    carregando_ = false;
 }
 
 void TfrmGeradorDesigner::MostraObjeto() {
@@ -600,6 +665,9 @@ void TfrmGeradorDesigner::MostraObjeto() {
     auto* t = dynamic_cast<TReportText*>(o);
     edTexto->setText(t ? Q(t->Text) : QString());
     edCampo->setText(t ? Q(t->DataField) : QString());
+    const int campo = cbCampos->findData(edCampo->text());
+    cbCampos->setCurrentIndex(campo < 0 ? 0 : campo);
+    cbCampos->setEnabled(t != nullptr);
     edLeft->setValue(o ? o->Left : 0);
     edTop->setValue(o ? o->Top : 0);
     edWidth->setValue(o ? o->Width : 0);

@@ -118,8 +118,13 @@ public:
     QListWidget* lbBandas;
     QListWidget* lbObjetos;
     QComboBox* cbTipoBanda;
+    // The dataset a detail band runs over (empty: none); choosing one binds the band to it.
+    QComboBox* cbDataSetBanda;
     QLineEdit* edTexto;
     QLineEdit* edCampo;
+    // The fields of the detail dataset as the last preview read them; choosing one binds the
+    // current text object to it.
+    QComboBox* cbCampos;
     QComboBox* cbDataSet;
     QPlainTextEdit* mmSQL;
     QLineEdit* edParametros;
@@ -147,8 +152,11 @@ private:
     void MostraDataSet();
     void AplicaDataSet();
     void AplicaParametro();
+    void MostraDataSetBanda();
+    void MostraCampos();
 
     std::string arquivo_;
+    std::vector<std::string> campos_;  // the detail dataset's fields at the last preview
     TConexao& conexao_;
     std::unique_ptr<TReport> report_;
     bool carregando_ = false;

@@ -58,11 +58,8 @@ TConexao& ConexaoRelatorios(TConexao& principal) {
     c->TempoLimiteConexao = principal.TempoLimiteConexao;
     try {
         c->Connect();
-    } catch (const std::exception& e) {
-        try {
-            GravaLogErroSql("Conexão dos relatórios (usuário " + usuario + "): " + e.what());
-        } catch (const std::exception&) {
-        }
+    } catch (const std::exception&) {
+        // The connection has logged the server's reason.
         throw Exception("Não foi possível conectar ao banco de dados com o usuário dos relatórios (" + usuario +
                         "). Verifique se ele foi criado na instalação do banco de dados (vantre-setup banco).");
     }

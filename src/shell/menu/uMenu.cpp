@@ -41,6 +41,7 @@
 #include "ui/DAZaEnterTab.h"
 #include "ui/EventBoundary.h"
 #include "ui/GridStyles.h"
+#include "ui/IconesTema.h"
 #include "ui/Ribbon.h"
 #include "ui/StatusBar.h"
 
@@ -56,6 +57,91 @@ const char* const kTabsRetaguarda[] = {"CADASTROS", "ESTOQUE", "CAIXA ATUAL", "F
 // Disabled on a waiter-only workstation.
 const char* const kComandosRetaguarda[] = {"VENDAS/CUPONS EMITIDOS", "VENDAS/CANCELAR CUPOM",
                                            "VENDAS/REIMPRIMIR CUPOM", "ESTOQUE/DEVOLUÇÃO VENDAS"};
+// The icon of each ribbon entry (tab/caption, or tab/drop-down), by its freedesktop name in the
+// icon theme; an entry without one, or whose icon the theme lacks, shows the generic icon.
+const std::pair<const char*, const char*> kIcones[] = {
+    {"VENDAS/MESA", "view-fullscreen"},
+    {"VENDAS/COMANDA", "accessories-text-editor"},
+    {"VENDAS/DELIVERY", "mail-send"},
+    {"VENDAS/BALCÃO", "accessories-calculator"},
+    {"VENDAS/PDV", "input-dialpad"},
+    {"VENDAS/TOUCH", "input-touchpad"},
+    {"VENDAS/NFE", "emblem-documents"},
+    {"VENDAS/FECHAMENTO DE CONTAS", "emblem-default"},
+    {"VENDAS/MONITOR DE PREPARO", "appointment-soon"},
+    {"VENDAS/MONITOR DE ENTREGA", "mail-send-receive"},
+    {"VENDAS/BLOQUEIO/DESBLOQUEIO COMANDA", "changes-prevent"},
+    {"VENDAS/RESUMO DA CASA", "document-properties"},
+    {"VENDAS/CANCELAR CUPOM", "edit-delete"},
+    {"VENDAS/REIMPRIMIR CUPOM", "document-print"},
+    {"VENDAS/CUPONS EMITIDOS", "document-open-recent"},
+    {"CADASTROS/PRODUTOS", "emblem-package"},
+    {"CADASTROS/CATEGORIA", "folder-new"},
+    {"CADASTROS/INGREDIENTES", "list-add"},
+    {"CADASTROS/OPCIONAIS", "format-indent-more"},
+    {"CADASTROS/MESAS", "view-fullscreen"},
+    {"CADASTROS/UNIDADES", "zoom-original"},
+    {"CADASTROS/TARA", "zoom-fit-best"},
+    {"CADASTROS/COMANDA", "accessories-text-editor"},
+    {"CADASTROS/COMBO", "insert-object"},
+    {"CADASTROS/BAIRRO", "mark-location"},
+    {"CADASTROS/CLIENTES", "contact-new"},
+    {"CADASTROS/FORNECEDORES", "address-book-new"},
+    {"CADASTROS/FORMAS DE PAGAMENTO", "accessories-calculator"},
+    {"CADASTROS/CONTAS", "accessories-dictionary"},
+    {"CADASTROS/CONTA CORRENTE", "emblem-favorite"},
+    {"CADASTROS/CONDIÇÕES DE PAGAMENTO", "appointment-new"},
+    {"CADASTROS/USUÁRIOS", "system-users"},
+    {"CADASTROS/OUTROS CADASTROS", "document-new"},
+    {"CADASTROS/CIDADES", "mark-location"},
+    {"CADASTROS/NCM", "edit-find"},
+    {"CADASTROS/SETOR DE ESTOQUE", "emblem-package"},
+    {"ESTOQUE/ESTOQUE ATUAL", "emblem-package"},
+    {"ESTOQUE/MOVIMENTAÇÃO DE ESTOQUE", "view-refresh"},
+    {"ESTOQUE/ESTOQUE MINIMO", "dialog-warning"},
+    {"ESTOQUE/REAJUSTE DE PREÇOS", "go-up"},
+    {"ESTOQUE/NFE ENTRADA", "document-open"},
+    {"ESTOQUE/TRANSFERÊNCIA DE ESTOQUE", "go-jump"},
+    {"ESTOQUE/AJUSTE ESTOQUE", "edit-find-replace"},
+    {"ESTOQUE/DEVOLUÇÃO VENDAS", "edit-undo"},
+    {"ESTOQUE/AJUSTE DE PRODUTOS", "document-properties"},
+    {"CAIXA ATUAL/CAIXA ATUAL", "system-search"},
+    {"CAIXA ATUAL/ABERTURA DE CAIXA", "changes-allow"},
+    {"CAIXA ATUAL/FECHAMENTO DE CAIXA", "changes-prevent"},
+    {"CAIXA ATUAL/ENTRADA  (SUPRIMENTO)", "list-add"},
+    {"CAIXA ATUAL/SANGRIA  (SAÍDA)", "list-remove"},
+    {"FINANCEIRO/CONTAS A PAGAR", "go-previous"},
+    {"FINANCEIRO/CONTAS A RECEBER", "go-next"},
+    {"FINANCEIRO/RELATÓRIO DE CONTAS À PAGAR", "document-print-preview"},
+    {"FINANCEIRO/RELATÓRIO DE CONTAS À RECEBER", "document-print-preview"},
+    {"FINANCEIRO/LANÇAMENTOS", "accessories-text-editor"},
+    {"FINANCEIRO/ENTRADA X SAÍDA", "view-sort-ascending"},
+    {"RELATÓRIOS/RESUMO FINANCEIRO", "document-print-preview"},
+    {"RELATÓRIOS/RESUMO DE VENDAS", "document-print-preview"},
+    {"RELATÓRIOS/SANGRIA E SUPRIMENTO", "document-print-preview"},
+    {"RELATÓRIOS/PRODUTOS MAIS VENDIDOS", "starred"},
+    {"RELATÓRIOS/PRODUTOS CANCELADOS", "edit-delete"},
+    {"RELATÓRIOS/HISTÓRICO DE PEDIDOS", "document-open-recent"},
+    {"RELATÓRIOS/MOVIMENTAÇÃO DE CREDITO DE CLIENTE", "contact-new"},
+    {"RELATÓRIOS/TAXA E SERVIÇO", "document-print-preview"},
+    {"RELATÓRIOS/OUTROS RELATÓRIOS", "document-print-preview"},
+    {"RELATÓRIOS/ANIVERSARIANTES", "face-smile"},
+    {"RELATÓRIOS/GERADOR DE RELATÓRIOS", "document-page-setup"},
+    {"RELATÓRIOS/RELATÓRIOS CUSTOMIZADOS", "document-print"},
+    {"GRÁFICO/FINANCEIRO ACUMULADO", "view-sort-ascending"},
+    {"GRÁFICO/20 PRODUTOS MAIS VENDIDOS", "go-top"},
+    {"GRÁFICO/20 PRODUTOS MENOS VENDIDOS", "go-bottom"},
+    {"GRÁFICO/20 MELHORES CLIENTES", "starred"},
+    {"GRÁFICO/LUCRO DE PRODUTOS VENDIDOS", "go-up"},
+    {"CONFIGURAÇÃO DO SISTEMA/CONFIGURAÇÃO PRINCIPAL", "preferences-system"},
+    {"CONFIGURAÇÃO DO SISTEMA/EXPORTAR BALANÇA", "document-send"},
+    {"CONFIGURAÇÃO DO SISTEMA/BACKUP", "document-save"},
+    {"CONFIGURAÇÃO DO SISTEMA/ENVIO DE DOCUMENTOS FISCAIS", "mail-send-receive"},
+    {"CONFIGURAÇÃO DO SISTEMA/SUPORTE REMOTO", "help-browser"},
+    {"CONFIGURAÇÃO DO SISTEMA/SAIR DO SISTEMA", "application-exit"},
+    {"AJUDA/VÍDEOS", "help-contents"},
+    {"AJUDA/CONTATO", "help-about"},
+};
 }  // namespace
 
 TfrmMenu* frmMenu() { return g_menu; }
@@ -548,7 +634,12 @@ void TfrmMenu::MontaRibbon() {
     acao("AJUDA", "SITE", "CONTATO",
          [] { ShowMessage(ProjetoAtual().sSiteDevSistema + " ou " + ProjetoAtual().sFoneDevSistema); });
 
-    const QIcon icone = style()->standardIcon(QStyle::SP_FileDialogDetailedView);
+    const QIcon padrao = style()->standardIcon(QStyle::SP_FileDialogDetailedView);
+    auto icone = [&padrao](const std::string& entrada) {
+        for (const auto& [nome, tema] : kIcones)
+            if (entrada == nome) return IconeTema(tema, padrao);
+        return padrao;
+    };
     for (const char* t : kTabs) dxRibbon1->AddTab(QString::fromUtf8(t), QString::fromUtf8(t));
     std::map<std::string, TRibbonGroup*> grupos;
     std::set<std::string> menus;
@@ -560,12 +651,12 @@ void TfrmMenu::MontaRibbon() {
                                     QString::fromStdString(c.Grupo));
         const QString nome = QString::fromStdString(c.Nome());
         if (c.Menu.empty()) {
-            g->AddButton(nome, QString::fromStdString(c.Caption), icone, c.Grande);
+            g->AddButton(nome, QString::fromStdString(c.Caption), icone(c.Nome()), c.Grande);
         } else {
             const QString menu = QString::fromStdString(c.Tab + "/" + c.Menu);
             if (menus.insert(menu.toStdString()).second)
-                g->AddDropDown(menu, QString::fromStdString(c.Menu), icone, true);
-            g->AddMenuEntry(menu, nome, QString::fromStdString(c.Caption), icone);
+                g->AddDropDown(menu, QString::fromStdString(c.Menu), icone(menu.toStdString()), true);
+            g->AddMenuEntry(menu, nome, QString::fromStdString(c.Caption), icone(c.Nome()));
         }
         const Comando* cp = &c;
         dxRibbon1->OnClick(nome, [this, cp] { Executa(*cp); });

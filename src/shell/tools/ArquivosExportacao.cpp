@@ -112,7 +112,9 @@ bool GravaArquivoBalanca(const std::string& fabricante, const std::string& arqui
         "c.codigo_departamento_balanca as departamento, m.dias_validade, m.tara_balanca,  upper(u.uni_003) as "
         "unidade, coalesce(m.tar_001, 0) as tar_001  from materiais m join categoria c on c.cat_001=m.cat_001 and "
         "c.emp_001=m.emp_001 join unidades u on u.uni_001=m.uni_001 and u.emp_001=m.emp_001 where m.emp_001=:emp and "
-        "m.b_exporta_peso_balanca and m.sit_001=4 order by m.mat_004";
+        "m.b_exporta_peso_balanca and m.sit_001=4 "
+        // Codes of digits in their numeric order (7 before 456), then the others as text.
+        "order by case when m.mat_004 ~ '^[0-9]+$' then m.mat_004::numeric end nulls last, m.mat_004";
     return GravaExportacao(arquivo, sql, "Nenhum produto marcado para exportação encontrado!",
                            UpperCase(fabricante) == "T" ? GeraArquivoItensMGV : GeraArquivoCadTxt);
 }

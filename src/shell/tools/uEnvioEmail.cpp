@@ -66,6 +66,7 @@ void TfrmEnvioEmail::Monta(const std::string& destinatario, const std::string& a
     v->addWidget(edAssunto);
     v->addWidget(new QLabel("Mensagem", pnPrincipal));
     meMensagem = new QPlainTextEdit(QString::fromStdString(mensagem), pnPrincipal);
+    meMensagem->setTabChangesFocus(true);
     meMensagem->setObjectName("meMensagem");
     v->addWidget(meMensagem, 1);
     v->addWidget(new QLabel("Anexos", pnPrincipal));

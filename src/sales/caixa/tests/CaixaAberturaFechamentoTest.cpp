@@ -149,6 +149,7 @@ TEST_F(CaixaAberturaFechamento, TheClosingBooksTheCountedCashAndItsDifferenceOnc
         EXPECT_DOUBLE_EQ(Valor("select saldo from contacorrente where id_contacorrente=10"), c.saldo);
         EXPECT_EQ(Valor("select id_situacao * 1000 + id_usuario_fechamento from caixa"), 1002);
         EXPECT_DOUBLE_EQ(Valor("select valor_informado_cartao from caixa"), 12.5);
+        EXPECT_EQ(Valor("select count(*) from caixa where observacao is null"), 1);  // no note typed
         EXPECT_EQ(ProjetoAtual().iIDCaixa, 0);
         // Confirmed a second time (a double click, a retry after a failed ticket): nothing more.
         EXPECT_FALSE(t->btnConfirmaClick());
@@ -259,6 +260,8 @@ TEST_F(CaixaAberturaFechamento, TheClosingTicketListsTheCountedValuesAndThePayme
     t->edValorCartao->setText("25,50");
     t->mmObservacao->setPlainText("SEM OCORRENCIAS");
     ASSERT_TRUE(t->btnConfirmaClick());
+    // The note is kept with the shift, where the status screen shows it.
+    EXPECT_EQ(Texto("select observacao from caixa where id_caixa = 1"), "SEM OCORRENCIAS");
     ASSERT_EQ(impressos.size(), 1u);
     std::string ticket = impressos[0];
     const auto at = ticket.find("DATA/HORA ABERTURA: ") + 20;

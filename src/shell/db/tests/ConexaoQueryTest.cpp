@@ -10,23 +10,6 @@
 namespace vantre::test {
 namespace {
 
-TEST(Conexao, PortaFechadaFalhaLogoComAMensagemDoBanco) {
-    TConexao c;
-    c.Server = "127.0.0.1";
-    c.Port = "1";
-    c.Database = "x";
-    c.UserName = "x";
-    const auto inicio = std::chrono::steady_clock::now();
-    try {
-        c.Connect();
-        FAIL() << "conectou";
-    } catch (const EDatabaseError& e) {
-        EXPECT_NE(e.Message().find("127.0.0.1"), std::string::npos) << e.Message();
-    }
-    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(5));
-    EXPECT_FALSE(c.Connected());
-}
-
 TEST(Conexao, ErroDoAposConectarDeixaAConexaoFechada) {
     TConexao c;
     bool conectadaNoGancho = false;

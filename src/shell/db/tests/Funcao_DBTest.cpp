@@ -47,14 +47,20 @@ TEST_F(FuncaoDBTest, AbreSQLComErroGravaOTextoECadaFalhaTemSeuArquivo) {
         FAIL() << "the error must be the general one";
     } catch (const Exception& e) {
         EXPECT_EQ(e.ClassName(), "Exception");
-        EXPECT_EQ(e.Message().rfind("Error: ERROR:  relation \"tabela_que_nao_existe\" does not exist", 0), 0u)
-            << e.Message();
+        // The operator reads Portuguese; the server's own words go to the log.
+        EXPECT_EQ(e.Message(), "Error: A tabela \"tabela_que_nao_existe\" não existe no banco de dados.");
     }
     EXPECT_THROW(AbreSQL(q, "selec 1"), Exception);
     const auto logs = Logs();
     ASSERT_EQ(logs, (std::vector<std::string>{"Erro_15122026000000_090507.txt", "Erro_15122026000000_090507_2.txt"}));
-    EXPECT_EQ(pasta.Read("LogErroSql/" + logs[0]), ToCodePage(sql + "\n", "CP1252"));
-    EXPECT_EQ(pasta.Read("LogErroSql/" + logs[1]), "selec 1\n");
+    // Each file: the SQL text, then the SQLSTATE and the server's text as comment lines.
+    const std::string log1 = pasta.Read("LogErroSql/" + logs[0]);
+    EXPECT_EQ(log1.rfind(ToCodePage(sql + "\n-- SQLSTATE 42P01\n-- ERROR:  relation \"tabela_que_nao_existe\" does not exist\n",
+                                    "CP1252"),
+                         0),
+              0u)
+        << log1;
+    EXPECT_EQ(pasta.Read("LogErroSql/" + logs[1]).rfind("selec 1\n-- SQLSTATE 42601\n-- ERROR:  syntax error", 0), 0u);
 
     // The lookups and the next code go through the same path.
     int n = 5;
@@ -95,7 +101,7 @@ TEST_F(FuncaoDBTest, ExecutaSQLParametrosPreencheEmOrdemEFalhaComALista) {
         FAIL();
     } catch (const Exception& e) {
         const std::string m = e.Message();
-        EXPECT_EQ(m.rfind("Error: ERROR:  invalid input syntax for type timestamp", 0), 0u) << m;
+        EXPECT_EQ(m.rfind("Error: Uma data ou hora informada não é válida.\n", 0), 0u) << m;
         const std::string lista = "\nDebug Params\n\nid : 9\nnome : João\ncriado : não é data\n";
         ASSERT_GE(m.size(), lista.size());
         EXPECT_EQ(m.substr(m.size() - lista.size()), lista);
@@ -108,7 +114,9 @@ TEST_F(FuncaoDBTest, ExecutaSQLParametrosPreencheEmOrdemEFalhaComALista) {
         EXPECT_EQ(e.Message().rfind("Error: ", 0), 0u);
         EXPECT_NE(e.Message().find("Debug Params\n\nid : 1\n"), std::string::npos) << e.Message();
     }
-    EXPECT_TRUE(Logs().empty());  // nothing of this is logged
+    // The statement the server refused is logged with its own words; the values never left the program.
+    ASSERT_EQ(Logs().size(), 1u);
+    EXPECT_NE(pasta.Read("LogErroSql/" + Logs()[0]).find("invalid input syntax for type timestamp"), std::string::npos);
 }
 
 TEST_F(FuncaoDBTest, ExecutaSQLEDataHoraServidorPassamOErroDoBanco) {
@@ -117,10 +125,11 @@ TEST_F(FuncaoDBTest, ExecutaSQLEDataHoraServidorPassamOErroDoBanco) {
         ExecutaSQL("insert into fdb_cidade (id) values ('x')");
         FAIL();
     } catch (const EPgError& e) {
-        EXPECT_EQ(e.Message().rfind("ERROR:  invalid input syntax for type integer", 0), 0u) << e.Message();
+        EXPECT_EQ(e.Message(), "Um valor informado não é válido para o banco de dados.");
         EXPECT_EQ(e.SqlState(), "22P02");
+        EXPECT_EQ(e.TextoServidor().rfind("ERROR:  invalid input syntax for type integer", 0), 0u) << e.TextoServidor();
     }
-    EXPECT_TRUE(Logs().empty());
+    EXPECT_EQ(Logs().size(), 1u);
 
     const TDateTime servidor = DataHoraServidor();
     const TDateTime agora = FromLocalTimeT(std::time(nullptr));

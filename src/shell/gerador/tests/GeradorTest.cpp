@@ -2,6 +2,8 @@
 // test database with scripted dialogs.
 
 #include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QLineEdit>
@@ -291,6 +293,52 @@ TEST_F(Gerador, ADamagedStoredTemplateStopsTheDesignAndWritesNothing) {
     EXPECT_EQ(Template(id), "<TfrxReport><TfrxPDFExport/></TfrxReport>");
     EXPECT_TRUE(dialogs.Shown().empty());  // neither the designer nor the preview opened
     EXPECT_FALSE(pasta.Exists("temp/1140709.fr3"));
+}
+
+TEST_F(Gerador, TheDesignersOwnControlsBindADetailBandToItsDatasetAndATextToAField) {
+    auto modelo = LoadReportTemplate(TemplatePadraoRelatorio());
+    modelo->AddText(modelo->AddBand(TBandKind::Summary, 18, ""), "Sem nome", 0, 0, 100, 16);
+    const int id = InsereRelatorio("Empresas", "", nullptr, SaveReportTemplate(*modelo));
+    dialogs.OnModal("TfrmGeradorDesigner", [](ModalScreen& s) {
+        auto& d = TelaDe<TfrmGeradorDesigner>(s);
+        // What the operator does: a detail band, its dataset chosen in the band's list, a text
+        // placed on it and a field chosen from the dataset's fields.
+        d.cbTipoBanda->setCurrentText("Detalhe");
+        d.AdicionaBanda(TBandKind::Detail, 18, "Detalhe");
+        d.Seleciona("Detalhe");
+        EXPECT_TRUE(d.cbDataSetBanda->isEnabled());
+        const int ds = d.cbDataSetBanda->findText("qryEmpresa");
+        EXPECT_GT(ds, 0);
+        d.cbDataSetBanda->setCurrentIndex(ds);
+        emit d.cbDataSetBanda->activated(ds);
+        EXPECT_EQ(d.Relatorio().DataSetName, "qryEmpresa");
+        d.AdicionaTexto("Detalhe", "Texto", 0, 0, 300, 16, "Nome");
+        d.Seleciona("Detalhe", "Nome");
+        const int campo = d.cbCampos->findText("emp_002");
+        EXPECT_GT(campo, 0) << "the fields of the band's dataset are offered";
+        d.cbCampos->setCurrentIndex(campo);
+        emit d.cbCampos->activated(campo);
+        EXPECT_EQ(d.edCampo->text(), "emp_002");
+        const std::string html = ReportHTML(d.Visualiza());
+        EXPECT_NE(html.find("RESTAURANTE UM"), std::string::npos) << "the text prints the field, not its caption";
+        EXPECT_EQ(html.find(">Texto<"), std::string::npos);
+        // A band and a text a template left without names get names of their own, so they can be chosen.
+        EXPECT_EQ(d.lbBandas->count(), 2);
+        EXPECT_TRUE(d.lbBandas->item(0)->text().startsWith("Banda1 ("));
+        d.Seleciona("Banda1", "Texto1");
+        EXPECT_EQ(d.ObjetoAtual(), "Texto1");
+        // A band that is not a detail band runs over no dataset.
+        d.AdicionaBanda(TBandKind::Title, 18, "Titulo");
+        d.Seleciona("Titulo");
+        EXPECT_FALSE(d.cbDataSetBanda->isEnabled());
+        d.Salva();
+        return 1;
+    });
+    dtmGerador().CarregaFast(id, true);
+    auto r = LoadReportTemplate(Template(id));
+    EXPECT_EQ(r->DataSetName, "qryEmpresa");
+    auto& nome = dynamic_cast<TReportText&>(*r->FindBand("Detalhe")->Objects.at(0));
+    EXPECT_EQ(nome.DataField, "emp_002");
 }
 
 TEST_F(Gerador, TheDesignerWorksOnTheTemporaryFileAndWhatItSavesIsStored) {

@@ -1,0 +1,19 @@
+#include "app/TelasPrograma.h"
+
+#include "catalog/TelasCatalog.h"
+#include "finance/TelasFinance.h"
+#include "sales/TelasSales.h"
+#include "service/TelasService.h"
+#include "shell/menu/uMenu.h"
+
+namespace vantre {
+
+void RegistraTelasPrograma() {
+    RegistraTelasShell();
+    RegistraTelasCatalog();
+    RegistraTelasFinance();
+    RegistraTelasSales();
+    RegistraTelasService();
+}
+
+}  // namespace vantre

@@ -1,0 +1,287 @@
+// Every screen of the program on a 1366x768 screen: each registered screen (through the screen
+// registry, so screens that folders register later are covered as they come) and the dialogs that
+// are opened by the screens themselves is shown offscreen and must keep every button within the
+// screen, less a window's title bar; Escape closes every one of them, asking first where there are
+// changes not yet saved.
+//
+// A screen that needs arguments or a state to open gets a line in kTelas; one without a line opens
+// with no arguments in the snack bar as it stands (an open shift, a sale with its lines).
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QStyle>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "BalcaoTeste.h"
+#include "app/TelasPrograma.h"
+#include "base/Exception.h"
+#include "report/ReportEngine.h"
+#include "report/screens/uVisualizaRelatorio.h"
+#include "sales/uPDVFechamento.h"
+#include "shell/access/uConfirmacaoSenha.h"
+#include "shell/access/uLogin.h"
+#include "shell/forms/Telas.h"
+#include "shell/gerador/uGerador.h"
+#include "shell/gerador/uGeradorDesigner.h"
+#include "shell/gerador/udtmGerador.h"
+#include "shell/menu/uMenu.h"
+#include "shell/menu/uServidor.h"
+#include "ui/Edits.h"
+#include "ui/IconesTema.h"
+#include "ui/Ribbon.h"
+
+namespace vantre::test {
+namespace {
+
+// What a screen needs to open: its arguments (given the sale of the snack bar's standing state)
+// and the state set up before (empty: none).
+struct TelaTeste {
+    std::string classe;
+    std::function<VariantArray(int id_venda)> argumentos;
+    std::function<void(TConexao&)> prepara;
+};
+
+// One line per screen that needs more than the snack bar as it stands. A class may have several
+// lines (its modes).
+std::vector<TelaTeste> LinhasTelas() {
+    auto args = [](VariantArray a) { return [a](int) { return a; }; };
+    auto comVenda = [](VariantArray resto) {
+        return [resto](int id_venda) {
+            VariantArray a{id_venda};
+            a.insert(a.end(), resto.begin(), resto.end());
+            return a;
+        };
+    };
+    std::vector<TelaTeste> telas = {
+        {"TfrmDetalheCidade", args({0}), {}},
+        {"TfrmDetalheTara", args({0}), {}},
+        {"TfrmDetalheUsuario", args({1}), {}},
+        {"TfrmEnvioEmail", args({"cliente@exemplo.com.br", "Fechamento de caixa", "Segue o fechamento.", "", true}), {}},
+        {"TfrmVisualizaRelatorioTexto", args({"CAIXA", "</zera>FECHAMENTO</linha_simples>\r\nDINHEIRO   R$ 10,00"}), {}},
+        {"TFImpressaoCupom", args({"TfrmVendaBalcao"}), {}},
+        {"TfrmPDVFechamento", comVenda({false, 0.0}), {}},
+        {"TfrmCaixaAberturaFechamento", args({"A"}),
+         [](TConexao& c) {
+             c.Executa("update caixa set id_situacao = 1 where id_empresa = 1");
+             ProjetoAtual().iIDCaixa = 0;
+         }},
+        {"TfrmCaixaAberturaFechamento", args({"F"}),
+         [](TConexao& c) { c.Executa("update empresas set b_permite_fechamento_caixa_outro_usuario = true"); }},
+        {"TfrmCaixaLancaMovimento", args({"S"}), {}},
+        {"TfrmCaixaLancaMovimento", args({"E"}), {}},
+    };
+    for (int modo = 1; modo <= 5; ++modo)
+        telas.push_back({"TfrmControleMesaItensAcoes", comVenda({1, modo, false, false, 1}), {}});
+    return telas;
+}
+
+void PrintTo(const TelaTeste& t, std::ostream* os) { *os << t.classe; }
+
+// The lines above and, for every other registered screen, one with no arguments.
+std::vector<TelaTeste> TodasAsTelas() {
+    static const bool registradas = (RegistraTelasPrograma(), true);
+    (void)registradas;
+    std::vector<TelaTeste> telas = LinhasTelas();
+    std::set<std::string> comLinha;
+    for (const auto& t : telas) comLinha.insert(t.classe);
+    for (const std::string& classe : TelasRegistradas())
+        if (!comLinha.count(classe)) telas.push_back({classe, [](int) { return VariantArray{}; }, {}});
+    return telas;
+}
+
+class TelasTest : public BalcaoTeste {
+protected:
+    void SetUp() override {
+        BalcaoTeste::SetUp();
+        TodasAsTelas();  // the screens registered
+        // The cashier ANA and the supervisor GERENTE hold every right a screen asks for when it opens
+        // (every Boolean column of the users table, those of screens to come included).
+        std::string direitos;
+        BuscaValorString(direitos,
+                         "select string_agg(column_name || ' = true', ', ') from information_schema.columns"
+                         " where table_name = 'usuarios' and data_type = 'boolean' and column_name like 'b\\_%'",
+                         "", false);
+        Sql("update usuarios set " + direitos + " where usu_001 in (1, 2)");
+        id_venda = NovaVenda({{kXBurguer, 2, 20.0}, {kRefri, 1, 6.0}});
+    }
+    // Every supervisor box of the screen's opening answered by GERENTE.
+    void Supervisores(int n = 3) {
+        for (int i = 0; i < n; ++i) Supervisor("gerente", "g2");
+    }
+
+    int id_venda = 0;
+};
+
+// The screen that holds the laptop at a point of sale: 1366x768, a window's title bar taken off.
+constexpr int kLargura = 1366, kAltura = 768 - 40;
+
+// The buttons of a shown window that a person cannot reach: outside the window or the screen, or
+// clipped away by the widgets around them (a scroll area's content is reached by scrolling). A
+// maximized window takes the screen as it is, its title bar within it.
+std::vector<std::string> BotoesForaDaTela(QWidget& janela) {
+    std::vector<std::string> fora;
+    const int altura = janela.isMaximized() ? 768 : kAltura;
+    const QRect tela(0, 0, kLargura, altura);
+    if (janela.width() > kLargura || janela.height() > altura)
+        fora.push_back("a janela mede " + std::to_string(janela.width()) + "x" + std::to_string(janela.height()));
+    for (QAbstractButton* b : janela.findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || b->window() != &janela) continue;
+        QRect r(b->mapTo(&janela, QPoint(0, 0)), b->size());
+        bool rola = false;
+        for (QWidget* w = b->parentWidget(); w && w != &janela; w = w->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(w->parentWidget()); area && area->viewport() == w) {
+                // Reached by scrolling: the scroll area itself must be within reach.
+                r = QRect(area->mapTo(&janela, QPoint(0, 0)), area->size());
+                rola = true;
+                continue;
+            }
+            if (rola) continue;
+            const QRect a(w->mapTo(&janela, QPoint(0, 0)), w->size());
+            if (!a.contains(r)) r = QRect();
+        }
+        const std::string nome =
+            (b->objectName().isEmpty() ? b->text() : b->objectName()).toStdString() + " (" + b->text().toStdString() + ")";
+        if (r.isNull() || !QRect(0, 0, janela.width(), janela.height()).contains(r) || !tela.contains(r))
+            fora.push_back(nome);
+    }
+    return fora;
+}
+
+std::string Junta(const std::vector<std::string>& v) {
+    std::string s;
+    for (const auto& t : v) s += (s.empty() ? "" : ", ") + t;
+    return s;
+}
+
+// Shows the window as the program does (a dialog at the screen's centre), waits for its layout.
+void Mostra(QWidget& w) {
+    w.show();
+    QApplication::processEvents();
+    QTest::qWait(20);
+}
+
+// Escape closes the window; where it has changes not yet saved it asks first, and a "Sim" closes.
+void EscFecha(QWidget& w, ScriptedDialogs& dialogs, const std::string& nome) {
+    const size_t antes = dialogs.Shown().size();
+    QWidget* alvo = w.focusWidget() ? w.focusWidget() : &w;
+    QTest::keyClick(alvo, Qt::Key_Escape);
+    QApplication::processEvents();
+    if (!w.isVisible()) return;
+    ASSERT_GT(dialogs.Shown().size(), antes) << nome << ": Escape did nothing";
+    EXPECT_EQ(dialogs.LastMessage(), "Existem alterações que não foram salvas. Deseja sair sem salvá-las?") << nome;
+    dialogs.Answer(DialogResult::Yes);
+    QTest::keyClick(w.focusWidget() ? w.focusWidget() : &w, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(w.isVisible()) << nome << ": Escape and \"Sim\" did not close it";
+}
+
+class CadaTela : public TelasTest, public ::testing::WithParamInterface<TelaTeste> {};
+
+TEST_P(CadaTela, CabeEm1366x768EFechaComEsc) {
+    const TelaTeste& t = GetParam();
+    if (t.prepara) t.prepara(conexao);
+    Supervisores();
+    std::unique_ptr<QDialog> tela;
+    try {
+        tela = CriaTela(t.classe, nullptr, t.argumentos(id_venda));
+    } catch (const std::exception& e) {
+        FAIL() << t.classe << " did not open (" << e.what() << ", last message: " << dialogs.LastMessage()
+               << "): give it its arguments and state in LinhasTelas() of this test";
+    }
+    ASSERT_TRUE(tela);
+    Mostra(*tela);
+    const auto fora = BotoesForaDaTela(*tela);
+    EXPECT_TRUE(fora.empty()) << t.classe << ": " << Junta(fora);
+    // Enter in a field moves on as Tab does: it never confirms or closes the screen from there.
+    for (QLineEdit* e : tela->findChildren<QLineEdit*>()) {
+        if (!e->isVisible() || !e->isEnabled() || e->isReadOnly() || e->window() != tela.get()) continue;
+        e->setFocus();
+        QTest::keyClick(e, Qt::Key_Return);
+        QApplication::processEvents();
+        if (!tela->isVisible()) {
+            ADD_FAILURE() << t.classe << ": Enter in " << e->objectName().toStdString() << " closed the screen";
+            Mostra(*tela);
+        }
+    }
+    EscFecha(*tela, dialogs, t.classe);
+}
+
+INSTANTIATE_TEST_SUITE_P(TelasRegistradas, CadaTela, ::testing::ValuesIn(TodasAsTelas()),
+                         [](const ::testing::TestParamInfo<TelaTeste>& i) {
+                             return i.param.classe + "_" + std::to_string(i.index);
+                         });
+
+// A card form that asks for its authorisation puts the box beside the amount, which keeps its width.
+TEST_F(TelasTest, OFechamentoDeUmaVendaComCartaoMantemOValorLegivel) {
+    TfrmPDVFechamento tela(nullptr, id_venda, false, 0);
+    Mostra(tela);
+    const int largura = tela.edValorPag[0]->width();
+    const int cartao = tela.cbFormaPag[0]->findText("CARTAO POS");
+    ASSERT_GT(cartao, 0);
+    tela.cbFormaPag[0]->setCurrentIndex(cartao);
+    QApplication::processEvents();
+    ASSERT_TRUE(tela.edAutorizacao[0]->isVisible());
+    EXPECT_GE(tela.edValorPag[0]->width(), 120);
+    EXPECT_GE(tela.edValorPag[0]->width(), largura * 3 / 4);
+    EXPECT_TRUE(BotoesForaDaTela(tela).empty()) << Junta(BotoesForaDaTela(tela));
+}
+
+// The dialogs the screens open themselves, and the main window with its ribbon.
+TEST_F(TelasTest, DialogosEJanelaPrincipalCabemEm1366x768) {
+    TfrmMenu menu;
+    ConectaTeste(menu.conexao);
+    menu.qrAux1 = std::make_unique<TQuery>(menu.conexao);
+    DefineConexaoPadrao(&conexao);
+    menu.verifica_modulo_sistema();
+    menu.showMaximized();
+    QApplication::processEvents();
+    QTest::qWait(20);
+    EXPECT_TRUE(BotoesForaDaTela(menu).empty()) << "TfrmMenu: " << Junta(BotoesForaDaTela(menu));
+    // The ribbon's entries show the icon theme's icons; a name the theme lacks falls back.
+    QAction* abertura = menu.dxRibbon1->Entry("CAIXA ATUAL/ABERTURA DE CAIXA");
+    ASSERT_NE(abertura, nullptr);
+    EXPECT_EQ(abertura->icon().name(), "changes-allow");
+    const QIcon padrao = menu.style()->standardIcon(QStyle::SP_FileDialogDetailedView);
+    EXPECT_TRUE(IconeTema("nao-existe-no-tema", padrao).name().isEmpty());
+
+    const std::string modelo = pasta.File("modelo.fr3");
+    pasta.Write("modelo.fr3", TemplatePadraoRelatorio());
+    dtmGerador().NovoRelatorio();
+    std::vector<std::pair<std::string, std::function<std::unique_ptr<QDialog>()>>> dialogos = {
+        {"TfrmLogin", [] { return std::make_unique<TfrmLogin>(); }},
+        {"TfrmNovaSenha", [] { return std::make_unique<TfrmNovaSenha>(); }},
+        {"TfrmConfirmacaoSenha", [] { return std::make_unique<TfrmConfirmacaoSenha>(nullptr, "b_acesso_caixa"); }},
+        {"TfrmServidor", [this] { return std::make_unique<TfrmServidor>(nullptr, conexao); }},
+        {"TfrmGeradorDesigner", [&] { return std::make_unique<TfrmGeradorDesigner>(modelo, conexao); }},
+        {"TfrmGeradorDetalhe", [] { return std::make_unique<TfrmGeradorDetalhe>(nullptr, "Novo relatório"); }},
+        {"TfrmGeradorPermissoes", [] { return std::make_unique<TfrmGeradorPermissoes>(); }},
+        {"TfrmVisualizaRelatorio", [] {
+             TReport r;
+             r.AddText(r.AddBand(TBandKind::Title, 20), "Relatório", 0, 0, 200, 20);
+             return std::make_unique<TfrmVisualizaRelatorio>(TReportEngine().Prepare(r));
+         }},
+    };
+    for (auto& [nome, cria] : dialogos) {
+        SCOPED_TRACE(nome);
+        std::unique_ptr<QDialog> d = cria();
+        Mostra(*d);
+        const auto fora = BotoesForaDaTela(*d);
+        EXPECT_TRUE(fora.empty()) << nome << ": " << Junta(fora);
+    }
+    dtmGerador().CancelaRelatorio();
+}
+
+}  // namespace
+}  // namespace vantre::test

@@ -1,0 +1,19 @@
+#pragma once
+// What the operator reads of a database failure: one Portuguese text per kind of failure, chosen by
+// the server's SQLSTATE (a statement) or by the kind of libpq's failure (a connection), never the
+// server's or the library's own words, which go to the SQL error log.
+
+#include <string>
+
+namespace vantre {
+
+// The operator's text of a statement the server refused with `sqlState`. `mensagem` is the
+// server's own (primary) text: names it quotes ("relation \"x\" does not exist") are the
+// program's or the report's own and may be named; a text our own database functions raise
+// (P0001) is ours and passes as it is.
+std::string MensagemErroServidor(const std::string& sqlState, const std::string& mensagem);
+
+// The operator's text of a connection that failed or was lost, from libpq's message.
+std::string MensagemErroConexao(const std::string& mensagemLibpq);
+
+}  // namespace vantre
