@@ -3,34 +3,14 @@
 #include "tef/DAZaTEFComum.h"
 
 #include "base/DateTime.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 using namespace vantre;
-namespace fs = std::filesystem;
+using vantre::test::TempFolder;
 
-namespace {
-
-std::string LeBytes(const std::string& caminho) {
-    std::ifstream f(caminho, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-struct PastaTemp {
-    fs::path p = fs::temp_directory_path() / ("vantre_tef_" + std::to_string(::getpid()) + "_" +
-                                              std::to_string(reinterpret_cast<uintptr_t>(this)));
-    PastaTemp() { fs::create_directories(p); }
-    ~PastaTemp() { fs::remove_all(p); }
-    std::string operator/(const std::string& n) const { return (p / n).string(); }
-};
-
-}  // namespace
 
 TEST(TEFInformacao, AmountsWriteAndRead) {
     struct Caso { double valor; const char* texto; } casos[] = {
@@ -116,31 +96,31 @@ TEST(TEFLinha, ParsesKeysAndValues) {
 }
 
 TEST(TEFArquivo, FileIsCp1252CrLfAndReadsBack) {
-    PastaTemp pasta;
+    TempFolder pasta(false);
     TDAZaTEFArquivo a;
     a.GravaInformacao(0, 0, "CRT");
     a.GravaInformacao(30, 0, "Transação aprovada €");
-    a.GravarArquivo(pasta / "intpos.001", true);
-    EXPECT_EQ(LeBytes(pasta / "intpos.001"), std::string("000-000 = CRT\r\n030-000 = Transa\xE7\xE3o aprovada \x80\r\n"));
+    a.GravarArquivo(pasta.File("intpos.001"), true);
+    EXPECT_EQ(pasta.Read("intpos.001"), std::string("000-000 = CRT\r\n030-000 = Transa\xE7\xE3o aprovada \x80\r\n"));
 
     TDAZaTEFArquivo b;
-    b.LeArquivo(pasta / "intpos.001");
+    b.LeArquivo(pasta.File("intpos.001"));
     EXPECT_EQ(b.LeInformacao(30).AsString(), "Transação aprovada €");
 
-    std::ofstream(pasta / "utf8.001", std::ios::binary) << "\xEF\xBB\xBF" "000-000 = ADM\n030-000 = Olá\n";
-    b.LeArquivo(pasta / "utf8.001");
+    pasta.Write("utf8.001", "\xEF\xBB\xBF" "000-000 = ADM\n030-000 = Olá\n");
+    b.LeArquivo(pasta.File("utf8.001"));
     EXPECT_EQ(b.LeInformacao(0).AsString(), "ADM");
     EXPECT_EQ(b.LeInformacao(30).AsString(), "Olá");
 
     try {
-        b.LeArquivo(pasta / "nada.001");
+        b.LeArquivo(pasta.File("nada.001"));
         FAIL();
     } catch (const EDAZaTEFArquivo& e) {
-        EXPECT_EQ(e.Message(), "Arquivo: " + (pasta / "nada.001") + " não encontrado");
+        EXPECT_EQ(e.Message(), "Arquivo: " + pasta.File("nada.001") + " não encontrado");
     }
     EXPECT_EQ(b.Count(), 0);
-    std::ofstream(pasta / "grande.001", std::ios::binary) << std::string(2000, 'x');
-    EXPECT_THROW(b.LeArquivo(pasta / "grande.001", 1000), EDAZaTEFArquivo);
+    pasta.Write("grande.001", std::string(2000, 'x'));
+    EXPECT_THROW(b.LeArquivo(pasta.File("grande.001"), 1000), EDAZaTEFArquivo);
 }
 
 TEST(TEFDReq, SettersWriteTheirFields) {
