@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QEvent>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -153,6 +155,7 @@ TfrmTransferenciaestoque::TfrmTransferenciaestoque(QWidget* owner) : TfrmModelo(
     edQuantidade = new TMoneyEdit(gbProdutos, 3);
     edQuantidade->setObjectName("edQuantidade");
     edQuantidade->setFixedWidth(110);
+    edQuantidade->installEventFilter(this);
     btInserir = new QPushButton("+", gbProdutos);
     btInserir->setObjectName("btInserir");
     btInserir->setToolTip("Inserir item");
@@ -277,6 +280,14 @@ TfrmTransferenciaestoque::TfrmTransferenciaestoque(QWidget* owner) : TfrmModelo(
     cbsetordestino->setCurrentIndex(-1);
     cbSetorHistorico->setCurrentIndex(-1);
     numero_colunas_impressora = ColunasImpressoraCaixa();
+}
+
+bool TfrmTransferenciaestoque::eventFilter(QObject* objeto, QEvent* evento) {
+    if (objeto == edQuantidade && evento->type() == QEvent::FocusIn) {
+        edQuantidade->SetValue(1);
+        QTimer::singleShot(0, edQuantidade, [this] { edQuantidade->selectAll(); });
+    }
+    return TfrmModelo::eventFilter(objeto, evento);
 }
 
 bool TfrmTransferenciaestoque::AlteracoesPendentes() const { return !cdsProdutostransferidos.IsEmpty(); }

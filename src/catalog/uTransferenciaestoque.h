@@ -95,6 +95,10 @@ public:
     // Items listed and not yet transferred.
     bool AlteracoesPendentes() const override;
 
+protected:
+    // The quantity is 1 each time it is entered.
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
 private:
     TQuery& ListaAtual();
     int LinhaItem() const;  // the row of the item list whose code is the typed one; -1 none

@@ -327,11 +327,11 @@ TEST_F(TransferenciaEstoque, IngredientsMoveBetweenSectorsToo) {
     EXPECT_EQ(Inteiro("select count(*) from movimentoestoque"), 0);
 }
 
-TEST(ReciboTransferencia, The48ColumnReceipt) {
+TEST_F(TransferenciaEstoque, The48ColumnReceiptAgainstItsGoldenFile) {
     const std::string recibo = TextoReciboTransferencia(
         48, "GERAL", "COZINHA", "BETO", EncodeDateTime(2026, 12, 16, 14, 30, 15),
         {{"COCA COLA LATA 350ML", 2}, {"REFRIGERANTE GUARANA ANTARCTICA GARRAFA PET 2 LITROS", 1.5}, {"AGUA", 1250.125}});
-    EXPECT_EQ(recibo, EstoqueLoteTeste::Golden("recibo_transferencia_48.txt"));
+    EXPECT_EQ(recibo, Golden("recibo_transferencia_48.txt"));
 }
 
 TEST_F(TransferenciaEstoque, TheScreenOnTheSmallScreen) {

@@ -28,8 +28,8 @@ protected:
         Sql("delete from setor_estoque_material; delete from materiais; delete from composicao;"
             "insert into unidades (uni_001, emp_001, uni_002, uni_003) values (2, 1, 'QUILOGRAMA', 'KG');"
             "insert into categoria (cat_001, emp_001, cat_002) values (2, 1, 'LANCHES');"
-            "insert into fornecedor (id_fornecedor, id_empresa, nome_fantasia, razao_social) values"
-            " (1, 1, 'DISTRIBUIDORA', 'DISTRIBUIDORA LTDA');"
+            "insert into fornecedor (id_fornecedor, id_empresa, nome_fantasia, razao_social, id_usuario_cadastro) values"
+            " (1, 1, 'DISTRIBUIDORA', 'DISTRIBUIDORA LTDA', 1);"
             "insert into materiais (mat_001, emp_001, mat_004, mat_003, mat_008, mat_012, mat_014, mat_015, cat_001,"
             " uni_001, ncm, cfop_consumidor, cso_codigo) values"
             " (1, 1, '100', 'COCA', 5, 2, 3, 50, 1, 1, '22021000', '5102', 102),"
@@ -254,7 +254,7 @@ TEST_F(RelatorioEstoque, TheSpreadsheetReadsBackWithItsRows) {
     t->PedeArquivoXLSX = [&] { return arquivo; };
     ASSERT_TRUE(t->btImprimirClick());
     const std::string saida = CommandOutput(
-        "python3 -c \"import openpyxl,sys; wb=openpyxl.load_workbook(sys.argv[1]); ws=wb.active; print(ws.title);"
+        "/usr/bin/python3 -c \"import openpyxl,sys; wb=openpyxl.load_workbook(sys.argv[1]); ws=wb.active; print(ws.title);"
         " rows=list(ws.iter_rows(values_only=True)); print(rows[0][1], rows[0][5]); print(len(rows)-1);"
         " print([r[5] for r in rows[1:] if r[1]=='100'])\" " +
         arquivo + ".xlsx 2>&1");
