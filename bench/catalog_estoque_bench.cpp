@@ -59,31 +59,13 @@ void BM_AjusteCemLinhas(benchmark::State& state) {
     vantre::bench::BancoBench b(kSemeia, kLimpa);
     if (!b.Abre(state)) return;
     Projeto94();
-    TMemDataSet lista({{"id_codigo", TFieldType::Integer},
-                       {"quantidade", TFieldType::Float},
-                       {"id_setor", TFieldType::Integer},
-                       {"tipo_material", TFieldType::String, 1},
-                       {"tipo_movimento", TFieldType::String, 1}});
-    for (int i = 1; i <= 100; ++i) {
-        lista.Append();
-        lista.SetValue("id_codigo", i * 97);
-        lista.SetValue("quantidade", 1.5);
-        lista.SetValue("id_setor", 1 + i % 2);
-        lista.SetValue("tipo_material", std::string("M"));
-        lista.SetValue("tipo_movimento", std::string(i % 3 ? "E" : "S"));
-    }
+    std::vector<LinhaMovimentoEstoque> linhas;
+    for (int i = 1; i <= 100; ++i) linhas.push_back({i * 97, i % 3 ? "E" : "S", 1.5, 1 + i % 2, 0});
     const TDateTime data = EncodeDate(2026, 12, 16);
     std::vector<double> ms;
     for (auto _ : state) {
         const auto inicio = std::chrono::steady_clock::now();
-        const bool ok = GravaLoteEstoque(
-            lista,
-            [&](const TMemDataSet& l) {
-                MovimentaEstoque(l.FieldByName("id_codigo").AsInteger(), l.FieldByName("tipo_movimento").AsString(), "",
-                                 l.FieldByName("quantidade").AsFloat(), 9401, 0, 0, "M", false, 0, 0, 0, data, false,
-                                 false, l.FieldByName("id_setor").AsInteger(), 0);
-            },
-            "bench");
+        const bool ok = GravaLoteEstoque([&] { MovimentaEstoqueLote(linhas, "M", "", 9401, data); }, "bench");
         ms.push_back(Ms(inicio));
         if (!ok) {
             state.SkipWithError("the batch failed");
@@ -107,7 +89,7 @@ void BM_EstoqueAtualVinteMil(benchmark::State& state) {
         const auto inicio = std::chrono::steady_clock::now();
         const ConsultaRelatorioEstoque c = ConsultaRelatorio(reEstoqueAtual, filtro);
         TQuery q;
-        AbreSQL(q, c.sql, c.valores);
+        AbreConsultaRelatorio(q, c);
         linhas = q.RecordCount();
         ms.push_back(Ms(inicio));
     }

@@ -71,23 +71,16 @@ bool PesquisaItemSetor(QWidget* owner, bool produtos, int id_setor, const std::s
     return true;
 }
 
-bool GravaLoteEstoque(TMemDataSet& lista, const std::function<void(const TMemDataSet& linha)>& movimenta,
-                      const std::string& descricao) {
-    const int atual = lista.RecNo();
+bool GravaLoteEstoque(const std::function<void()>& grava, const std::string& descricao) {
     try {
-        RepeteEmConflito(ConexaoPadrao(), [&] {
-            for (lista.First(); !lista.Eof(); lista.Next()) movimenta(lista);
-        });
+        RepeteEmConflito(ConexaoPadrao(), grava);
     } catch (const EAbort&) {
-        lista.SetRecNo(atual);
         throw;
     } catch (const Exception& e) {
-        lista.SetRecNo(atual);
         GravaLogErroSql("-- " + descricao + "\n" + e.Message());
         MessageBox(MensagemErroGravacao(e), kTituloAlerta, DialogIcon::Error);
         return false;
     }
-    lista.SetRecNo(atual);
     return true;
 }
 

@@ -35,11 +35,9 @@ int SetorEscolhido(const QComboBox* lista);  // 0 when none is chosen
 bool PesquisaItemSetor(QWidget* owner, bool produtos, int id_setor, const std::string& coluna_preco,
                        std::string& codigo);
 
-// Runs `movimenta` for every row of `lista`, in list order, as one transaction (again as a whole
-// when the server undoes it for a conflict with another workstation). A failure moves nothing:
-// it is logged, shown ("ALERTA", the Portuguese text of its kind) and false is returned, the list
-// kept as it was.
-bool GravaLoteEstoque(TMemDataSet& lista, const std::function<void(const TMemDataSet& linha)>& movimenta,
-                      const std::string& descricao);
+// Runs `grava` (the batch's movements) as one transaction, again as a whole when the server
+// undoes it for a conflict with another workstation. A failure moves nothing: it is logged, shown
+// ("ALERTA", the Portuguese text of its kind) and false is returned; the caller keeps its list.
+bool GravaLoteEstoque(const std::function<void()>& grava, const std::string& descricao);
 
 }  // namespace vantre

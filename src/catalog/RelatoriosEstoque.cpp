@@ -2,6 +2,7 @@
 
 #include "base/Exception.h"
 #include "shell/db/Funcao_DB.h"
+#include "shell/db/Transacao.h"
 
 namespace vantre {
 
@@ -365,6 +366,14 @@ std::unique_ptr<TReport> ModeloRelatorioEstoque(int relatorio) {
     auto& rodape = rep->AddBand(TBandKind::PageFooter, 18, "rodape");
     rep->AddText(rodape, "Página [PAGE#] de [TOTALPAGES#]", 0, 2, largura, 14).HAlign = THAlign::Right;
     return rep;
+}
+
+bool AbreConsultaRelatorio(TQuery& q, const ConsultaRelatorioEstoque& consulta) {
+    TTransacao t;
+    ExecutaSQL("set local work_mem = '64MB'");
+    const bool linhas = AbreSQL(q, consulta.sql, consulta.valores);
+    t.Commit();
+    return linhas;
 }
 
 bool TabelasNotaEntradaExistem() {

@@ -10,6 +10,7 @@
 #include "base/DateTime.h"
 #include "base/Variant.h"
 #include "report/ReportModel.h"
+#include "shell/db/Query.h"
 
 namespace vantre {
 
@@ -41,6 +42,10 @@ struct ConsultaRelatorioEstoque {
 };
 
 ConsultaRelatorioEstoque ConsultaRelatorio(int relatorio, const FiltroRelatorioEstoque& filtro);
+
+// Opens the listing into `q` (true when it has rows), with memory enough for the server to sort
+// a large listing without spilling to disk.
+bool AbreConsultaRelatorio(TQuery& q, const ConsultaRelatorioEstoque& consulta);
 
 // The report's template; its rows are bound to the report's own Source by the caller.
 std::unique_ptr<TReport> ModeloRelatorioEstoque(int relatorio);

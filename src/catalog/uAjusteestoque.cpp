@@ -306,16 +306,20 @@ bool TfrmAjusteestoque::btExcluirItemClick() {
 
 bool TfrmAjusteestoque::btSalvarClick() {
     if (!btSalvar->isEnabled() || cdsListaprodutos.IsEmpty()) return false;
+    // One batch per item kind (the list holds one kind).
+    std::vector<LinhaMovimentoEstoque> linhas;
+    const auto& l = cdsListaprodutos;
+    const int id = l.FieldIndex("id_codigo"), qtd = l.FieldIndex("quantidade"), setor = l.FieldIndex("id_setor"),
+              mov = l.FieldIndex("tipo_movimento");
+    for (int i = 0; i < l.RecordCount(); ++i) {
+        const auto& r = l.Row(i);
+        linhas.push_back({r.at(size_t(id)).AsInteger(), r.at(size_t(mov)).AsString(), r.at(size_t(qtd)).AsFloat(),
+                          r.at(size_t(setor)).AsInteger(), 0});
+    }
+    const std::string tipo = l.Row(0).at(size_t(l.FieldIndex("tipo_material"))).AsString();
     const TDateTime data = DateOf(dtpData->Date());
-    const bool gravou = GravaLoteEstoque(
-        cdsListaprodutos,
-        [&](const TMemDataSet& l) {
-            MovimentaEstoque(l.FieldByName("id_codigo").AsInteger(), l.FieldByName("tipo_movimento").AsString(), "",
-                             l.FieldByName("quantidade").AsFloat(), id_usuario, 0, 0,
-                             l.FieldByName("tipo_material").AsString(), false, 0, 0, 0, data, false, false,
-                             l.FieldByName("id_setor").AsInteger(), 0);
-        },
-        "Ajuste de estoque");
+    const bool gravou = GravaLoteEstoque([&] { MovimentaEstoqueLote(linhas, tipo, "", id_usuario, data); },
+                                         "Ajuste de estoque");
     if (!gravou) return false;
     MessageBox("PRODUTO ATUALIZADO COM SUCESSO!", kTituloAlerta, DialogIcon::Information);
     cdsListaprodutos.EmptyDataSet();

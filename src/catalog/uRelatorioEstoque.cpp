@@ -227,7 +227,7 @@ bool TfrmRelatorioEstoque::AbreRelatorio() {
         return false;
     }
     const ConsultaRelatorioEstoque c = ConsultaRelatorio(r, Filtro());
-    if (AbreSQL(qrRelatorio, c.sql, c.valores)) return true;
+    if (AbreConsultaRelatorio(qrRelatorio, c)) return true;
     if (r != reNotasEntrada && r != rePrecoVenda)
         MessageBox("Sem dados para os critérios selecionados!", "Atenção", DialogIcon::Information);
     return false;

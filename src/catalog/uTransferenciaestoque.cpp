@@ -480,18 +480,20 @@ bool TfrmTransferenciaestoque::btConfirmarClick() {
         itens.push_back({r.at(size_t(l.FieldIndex("descricao"))).AsString(),
                          r.at(size_t(l.FieldIndex("qtd_estoque_transferido"))).AsFloat()});
     }
-    const bool gravou = GravaLoteEstoque(
-        l,
-        [&](const TMemDataSet& r) {
-            const int item = r.FieldByName("id_produto").AsInteger();
-            const double qtd = r.FieldByName("qtd_estoque_transferido").AsFloat();
-            const std::string tipo = r.FieldByName("tipo_material").AsString();
-            const bool combo = r.FieldByName("utiliza_combo").AsBoolean();
-            const int de = r.FieldByName("id_estoque_origem").AsInteger(), para = r.FieldByName("id_estoque_destino").AsInteger();
-            MovimentaEstoque(item, "S", "", qtd, id_usuario, 0, 0, tipo, false, 0, 0, 0, momento, false, combo, de, para);
-            MovimentaEstoque(item, "E", "", qtd, id_usuario, 0, 0, tipo, false, 0, 0, 0, momento, false, combo, para, 0);
-        },
-        "Transferência de estoque");
+    // Per item its exit from the origin naming the destination, then its entry into the destination.
+    std::vector<LinhaMovimentoEstoque> linhas;
+    for (int i = 0; i < l.RecordCount(); ++i) {
+        const auto& r = l.Row(i);
+        const int item = r.at(size_t(l.FieldIndex("id_produto"))).AsInteger();
+        const double qtd = r.at(size_t(l.FieldIndex("qtd_estoque_transferido"))).AsFloat();
+        const int de = r.at(size_t(l.FieldIndex("id_estoque_origem"))).AsInteger();
+        const int para = r.at(size_t(l.FieldIndex("id_estoque_destino"))).AsInteger();
+        linhas.push_back({item, "S", qtd, de, para});
+        linhas.push_back({item, "E", qtd, para, 0});
+    }
+    const std::string tipo = l.Row(0).at(size_t(l.FieldIndex("tipo_material"))).AsString();
+    const bool gravou = GravaLoteEstoque([&] { MovimentaEstoqueLote(linhas, tipo, "", id_usuario, momento); },
+                                         "Transferência de estoque");
     if (!gravou) return false;
     recibo = TextoReciboTransferencia(numero_colunas_impressora, origem, destino, nome_usuario, momento, itens);
     l.EmptyDataSet();
