@@ -13,7 +13,10 @@
 
 #include "EstoqueLoteTeste.h"
 #include "catalog/uRelatorioEstoque.h"
+#include "report/ReportEngine.h"
 #include "report/ReportRender.h"
+#include "report/ReportTemplate.h"
+#include "shell/db/RelatorioSql.h"
 #include "shell/forms/RadioGroup.h"
 #include "support/CupsTestServer.h"
 #include "ui/Edits.h"
@@ -140,6 +143,16 @@ TEST_F(RelatorioEstoque, EveryReportRendersItsTitleCaptionsAndTotals) {
         ASSERT_FALSE(texto.empty()) << "pdftotext";
         for (const auto& s : c.textos) EXPECT_NE(texto.find(s), std::string::npos) << s << "\n" << texto;
         EXPECT_NE(texto.find("Página 1 de 1"), std::string::npos);
+        // The template is one of the engine's template files: saved and read again, it prints the same.
+        auto modelo = LoadReportTemplate(SaveReportTemplate(*ModeloRelatorioEstoque(c.relatorio)));
+        auto linhas = FonteRelatorio(t->qrRelatorio);
+        modelo->Source = linhas.get();
+        modelo->SetVariable("sPeriodo", c.relatorio == reMovimento || c.relatorio == reMovimentoDetalhado
+                                            ? "Período: 01/12/2026 a 15/12/2026"
+                                            : "");
+        const std::string arquivo = pasta.File("modelo.pdf");
+        SaveReportPDF(TReportEngine().Prepare(*modelo), arquivo);
+        EXPECT_EQ(PdfText(arquivo), texto);
     }
 }
 
