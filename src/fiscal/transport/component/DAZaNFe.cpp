@@ -159,6 +159,11 @@ bool TDAZaNFe::Cancelamento(const std::string& AJustificativa, int64_t ALote) {
                 const std::string motivo = WebServices().EnvEvento().EventoRetorno().xMotivo;
                 GerarException(motivo.empty() ? std::string(e.what()) : motivo);
             }
+            // A processed batch may still refuse the cancellation itself: the note is then not
+            // cancelled, and the authority's reason is raised instead of a success.
+            const TRetInfEvento& r = eventoNFe_->Evento[0].RetInfEvento;
+            if (!UmDe(r.cStat, {135, 136, 155}))
+                GerarException(r.xMotivo.empty() ? "Cancelamento não registrado: " + std::to_string(r.cStat) : r.xMotivo);
         }
         return true;
     } catch (const EDFeErroTratado&) {

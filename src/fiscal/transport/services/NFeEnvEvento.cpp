@@ -40,8 +40,6 @@ TSchemaNFe SchemaDoEvento(TpcnTpEvento t) {
     }
 }
 
-std::string DataHoraOuVazio(TDateTime d) { return d.Value == 0 ? "" : FormatDateTime("dd/mm/yyyy hh:nn:ss", d); }
-
 }  // namespace
 
 TNFeEnvEvento::TNFeEnvEvento(TDAZaNFe& AOwner, TEventoNFe& AEvento) : TNFeWebService(AOwner), evento_(AEvento) {
