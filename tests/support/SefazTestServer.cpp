@@ -764,7 +764,7 @@ std::string SefazTestServer::EnvEventoXml(const SefazPedido& p) {
         } else if (!statusEventos_.empty()) {
             cStat = statusEventos_.front();
             statusEventos_.pop_front();
-        } else if (eventos_.count(chave + tipo + seq)) {
+        } else if (duplicidade_ && eventos_.count(chave + tipo + seq)) {
             cStat = 573;
         } else if (tipo == "110111") {
             auto nota = protocolosNota_.find(chave);

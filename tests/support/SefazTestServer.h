@@ -87,7 +87,8 @@ public:
     // How many polls of a receipt answer 105 before its result.
     void ConsultasEmProcessamento(int n);
     void Falha(const std::string& servico, SefazRoteiroFalha roteiro);
-    // Off: the same key or number again is authorised again (for timing the same request).
+    // Off: the same key or number again is authorised again, the same event registered again (for
+    // timing the same request).
     void VerificarDuplicidade(bool sim);
     // The statuses of the next events (in order; then the built-in rules).
     void StatusDosEventos(std::vector<int> cStats);
