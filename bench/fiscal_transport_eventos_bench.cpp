@@ -15,6 +15,8 @@
 #include "fiscal/transport/services/WebServices.h"
 #include "fiscal/transport/tests/AutoridadeTeste.h"
 
+#include "BenchIdaEVolta.h"
+
 namespace {
 
 using namespace vantre;
@@ -59,12 +61,7 @@ BENCHMARK(BM_CancelamentoPeloEnviarEvento)->Unit(benchmark::kMillisecond);
 void BM_IdaEVoltaHttps(benchmark::State& state) {
     test::Componente& c = Autoridade();
     Cancelar(c);
-    const TNFeEnvEvento& e = c.nfe.WebServices().EnvEvento();
-    const std::string envelope = e.EnvelopeSoap, url = e.URL, acao = e.SoapAction;
-    for (auto _ : state) {
-        std::string corpo = envelope;
-        benchmark::DoNotOptimize(c.nfe.SSL().Enviar(corpo, url, acao));
-    }
+    bench::IdaEVoltaHttps(state, c.nfe, c.nfe.WebServices().EnvEvento());
 }
 BENCHMARK(BM_IdaEVoltaHttps)->Unit(benchmark::kMillisecond);
 
