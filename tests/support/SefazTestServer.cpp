@@ -339,17 +339,25 @@ void SefazTestServer::StatusDosEventos(std::vector<int> cStats) {
 
 void SefazTestServer::Distribuir(const std::string& schema, const std::string& xml) {
     std::lock_guard<std::mutex> l(mutex_);
+    std::string chave;
+    if (xmlDocPtr doc = Ler(xml)) {
+        xmlNodePtr r = xmlDocGetRootElement(doc);
+        chave = Caminho(r, {"chNFe"});
+        if (chave.empty()) chave = Caminho(r, {"protNFe", "infProt", "chNFe"});
+        if (chave.empty()) chave = Caminho(r, {"retEvento", "infEvento", "chNFe"});
+        xmlFreeDoc(doc);
+    }
+    Guardar(schema, xml, chave, "");
+}
+
+void SefazTestServer::Guardar(const std::string& schema, const std::string& xml, const std::string& chave,
+                              const std::string& interessado) {
     Documento d;
     d.NSU = static_cast<long long>(documentos_.size()) + 1;
     d.Schema = schema;
     d.Xml = xml;
-    if (xmlDocPtr doc = Ler(xml)) {
-        xmlNodePtr r = xmlDocGetRootElement(doc);
-        d.Chave = Caminho(r, {"chNFe"});
-        if (d.Chave.empty()) d.Chave = Caminho(r, {"protNFe", "infProt", "chNFe"});
-        if (d.Chave.empty()) d.Chave = Caminho(r, {"retEvento", "infEvento", "chNFe"});
-        xmlFreeDoc(doc);
-    }
+    d.Chave = chave;
+    d.Interessado = interessado;
     documentos_.push_back(std::move(d));
 }
 
@@ -636,6 +644,14 @@ std::string SefazTestServer::EnviNFeXml(const SefazPedido& p) {
         }
         protocolos.push_back(Protocolo(chave, cStat, motivo, autorizada || cStat == 110 ? digest : "", tpAmb));
         if (autorizada || cStat == 110 || cStat == 301 || cStat == 302) protocolosNota_[chave] = protocolos.back();
+        if (autorizada) {
+            const std::string destinatario = Caminho(inf, {"dest", "CNPJ"}) + Caminho(inf, {"dest", "CPF"});
+            destinatarios_[chave] = destinatario;
+            if (!destinatario.empty())
+                Guardar("procNFe_v4.00.xsd",
+                        "<nfeProc xmlns=\"" + kNS + "\" versao=\"4.00\">" + Copia(n) + protocolos.back() + "</nfeProc>", chave,
+                        destinatario);
+        }
     }
     xmlFreeDoc(d);
     if (sincrono && protocolos.size() == 1) return fim(104, "Lote processado", protocolos[0]);
@@ -794,6 +810,11 @@ std::string SefazTestServer::EnvEventoXml(const SefazPedido& p) {
         if (registrado) {
             eventos_.insert(chave + tipo + seq);
             procEventos_[chave].push_back(Copia(ev) + ret);
+            if (auto dest = destinatarios_.find(chave); dest != destinatarios_.end() && !dest->second.empty())
+                Guardar("procEventoNFe_v1.00.xsd",
+                        "<procEventoNFe xmlns=\"" + kNS + "\" versao=\"1.00\">" + procEventos_[chave].back() +
+                            "</procEventoNFe>",
+                        chave, dest->second);
             if (tipo == "110111" || tipo == "110112") cancelados_.insert(chave);
         }
     }
@@ -882,7 +903,8 @@ std::string SefazTestServer::DistXml(const SefazPedido& p) {
     std::string tpAmb = Caminho(r, {"tpAmb"});
     if (tpAmb != "1" && tpAmb != "2") tpAmb = "2";
     const std::string ult = Caminho(r, {"distNSU", "ultNSU"}), nsu = Caminho(r, {"consNSU", "NSU"}),
-                      chave = Caminho(r, {"consChNFe", "chNFe"});
+                      chave = Caminho(r, {"consChNFe", "chNFe"}),
+                      interessado = Caminho(r, {"CNPJ"}) + Caminho(r, {"CPF"});
     if (d) xmlFreeDoc(d);
     const long long maximo = static_cast<long long>(documentos_.size());
     long long ultimo = ult.empty() ? 0 : std::min(Numero(ult), maximo);
@@ -890,6 +912,7 @@ std::string SefazTestServer::DistXml(const SefazPedido& p) {
     if (p.ErroSchema.empty()) {
         for (const Documento& doc : documentos_) {
             if (lote.size() >= 50) break;
+            if (!doc.Interessado.empty() && doc.Interessado != interessado) continue;
             if (!ult.empty() ? doc.NSU > Numero(ult) : !nsu.empty() ? doc.NSU == Numero(nsu) : doc.Chave == chave)
                 lote.push_back(&doc);
         }

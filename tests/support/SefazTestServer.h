@@ -17,7 +17,8 @@
 // sequence already registered; a cancellation of an unknown key 494, of another protocol 222),
 // inutNFe (102; 563 for the same range again, 256 for one overlapping a voided range, 241 for a
 // range holding a number already used), distDFeInt (138 with the documents after ultNSU, by NSU or
-// by key, gzip + Base64 in NSU order; 137 when none), ConsCad (111 with one register entry) and
+// by key, gzip + Base64 in NSU order: those scripted, and the nfeProc of each note and procEventoNFe
+// of each event for the note's recipient; 137 when none), ConsCad (111 with one register entry) and
 // admCscNFCe (150/151/152 with dadosCsc; no schema in the package, checked by hand). The same key
 // again is 204, the same number under another key 539, a voided number 206. Scripted faults per
 // service, once or always. A handler added with Registrar replaces the built-in of its service
@@ -170,10 +171,16 @@ private:
     std::vector<std::string> errosDetalhe_;
     // Voided ranges: CNPJ-mod-serie -> [first, last] pairs.
     std::map<std::string, std::vector<std::pair<long long, long long>>> inutilizadas_;
+    // What the distribution hands out: the documents scripted with Distribuir (to anyone), each
+    // note authorised (nfeProc) and each event registered (procEventoNFe), these to the note's
+    // recipient.
     struct Documento {
         long long NSU = 0;
-        std::string Schema, Xml, Chave;
+        std::string Schema, Xml, Chave, Interessado;
     };
+    void Guardar(const std::string& schema, const std::string& xml, const std::string& chave,
+                 const std::string& interessado);
+    std::map<std::string, std::string> destinatarios_;  // key -> the recipient's CNPJ/CPF
     std::vector<Documento> documentos_;
     // CSC per CNPJ root: id -> code.
     std::map<std::string, std::map<int, std::string>> cscs_;

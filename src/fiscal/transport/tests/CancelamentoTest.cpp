@@ -311,6 +311,38 @@ TEST(Distribuicao, PeloComponentePorUltimoNSUPorNSUEPorChave) {
     for (const auto& p : c.sefaz.Pedidos("distDFeInt")) EXPECT_EQ(p.ErroSchema, "") << p.Mensagem;
 }
 
+// The recipient downloads what the authority holds for it: the note authorised to it and the
+// correction letter of that note, in NSU order; the issuer gets neither.
+TEST(Distribuicao, DestinatarioRecebeANotaESeusEventos) {
+    test::ComponenteNFeTeste c;
+    c.nfe.Configuracoes().Arquivos().SalvarEvento = true;
+    NotaFiscal& n = Autorizar(c, 340);
+    const std::string chave = n.NumID();
+    auto& cce = c.nfe.CartaCorrecao().CCe.Evento.New();
+    cce.InfEvento.chNFe = chave;
+    cce.InfEvento.CNPJ = "11222333000181";
+    cce.InfEvento.dhEvento = Now();
+    cce.InfEvento.detEvento.xCorrecao = "Endereco do destinatario corrigido";
+    ASSERT_TRUE(c.nfe.EnviarCartaCorrecao(1)) << c.nfe.WebServices().EnvEvento().Msg;
+
+    TDistribuicaoDFe& d = c.nfe.WebServices().DistribuicaoDFe();
+    ASSERT_TRUE(c.nfe.DistribuicaoDFePorUltNSU(35, "11222333000181", "0")) << d.Msg;
+    EXPECT_EQ(d.retDistDFeInt().cStat, 137);
+
+    ASSERT_TRUE(c.nfe.DistribuicaoDFePorUltNSU(35, "11444777000161", "0")) << d.Msg;
+    EXPECT_EQ(d.retDistDFeInt().cStat, 138);
+    ASSERT_EQ(d.retDistDFeInt().docZip.Count(), 2);
+    ASSERT_EQ(d.ListaArqs.size(), 2u);
+    EXPECT_TRUE(d.ListaArqs[0].ends_with(chave + "-nfe.xml")) << d.ListaArqs[0];
+    EXPECT_TRUE(d.ListaArqs[1].ends_with("110110" + chave + "01-procEventoNFe.xml")) << d.ListaArqs[1];
+    const std::string nota = LerArquivoTeste(d.ListaArqs[0]);
+    EXPECT_EQ(test::SefazTestServer::ValidarSchema(nota, "procNFe_v4.00.xsd"), "");
+    EXPECT_TRUE(test::XmlSecAceita(nota, "http://www.portalfiscal.inf.br/nfe:infNFe"));
+    const std::string evento = LerArquivoTeste(d.ListaArqs[1]);
+    EXPECT_EQ(test::SefazTestServer::ValidarSchema(evento, "procEventoNFe_v1.00.xsd"), "");
+    EXPECT_TRUE(test::XmlSecAceita(evento, "http://www.portalfiscal.inf.br/nfe:infEvento"));
+}
+
 // The lookup answered by the authority itself: one register entry for the document asked.
 TEST(ConsultaCadastro, RespostaDaPropriaAutoridade) {
     test::ComponenteNFeTeste c(moNFe, "MT");
