@@ -310,8 +310,13 @@ void TDAZaNFe::EnviarEmailEvento(const std::string& sPara, const std::string& sA
                                  const std::vector<std::string>& sMensagem, const std::vector<std::string>& sCC,
                                  const std::vector<std::string>& Anexos, const std::vector<std::string>& sReplyTo) {
     std::vector<std::string> anexos = Anexos;
+    // The registered event document when the authority gave one: the name promises a procEventoNFe,
+    // and the stream alone is the unsigned request.
     std::string xml;
-    GravarStream(xml);
+    if (eventoNFe_->Evento.Count() > 0 && !eventoNFe_->Evento[0].RetInfEvento.XML.empty())
+        xml = eventoNFe_->Evento[0].RetInfEvento.XML;
+    else
+        GravarStream(xml);
     ImprimirEventoPDF();
     anexos.push_back(danfe_->ArquivoPDF());
     const std::string id = eventoNFe_->Evento.Count() > 0 ? eventoNFe_->Evento[0].InfEvento.id : "";

@@ -14,6 +14,7 @@
 #include "fiscal/model/DFeUtil.h"
 #include "fiscal/model/tests/NFeExemplos.h"
 #include "fiscal/transport/component/CartaCorrecao.h"
+#include "fiscal/transport/component/DAZaMail.h"
 #include "fiscal/transport/component/NotasFiscais.h"
 #include "fiscal/transport/services/AdministrarCSCNFCe.h"
 #include "fiscal/transport/services/DistribuicaoDFe.h"
@@ -25,6 +26,7 @@
 #include "fiscal/transport/services/NFeRecepcao.h"
 #include "fiscal/transport/services/WebServices.h"
 #include "fiscal/transport/tests/ComponenteNFeTeste.h"
+#include "fiscal/transport/tests/ImpressaoGravadora.h"
 #include "fiscal/transport/tests/XmlSecTeste.h"
 
 namespace vantre {
@@ -172,6 +174,33 @@ TEST(Cancelamento, DuasCartasDeUmaNotaComSeusResultados) {
     ASSERT_TRUE(c.nfe.Consultar(n.NumID()));
     EXPECT_EQ(c.nfe.WebServices().Consulta().cStat, 100);
     EXPECT_EQ(c.nfe.WebServices().Consulta().procEventoNFe().Count(), 2);
+}
+
+// A registered event printed and mailed: the print component asked, the mail carrying the
+// registered document under the event's Id and the PDF.
+TEST(Cancelamento, EventoImpressoEEnviadoPorEMail) {
+    test::ComponenteNFeTeste c(moNFe);
+    Autorizar(c, 350);
+    EXPECT_EQ(FalhaDe([&] { c.nfe.ImprimirEvento(); }), "Componente DANFE não associado.");
+    ASSERT_TRUE(c.nfe.Cancelamento("Cliente desistiu da compra", 1)) << c.nfe.WebServices().EnvEvento().Msg;
+    test::ImpressaoGravadora danfe(c.pasta.File("evento.pdf"));
+    c.nfe.SetDANFE(&danfe);
+    struct Mail : TDAZaMail {
+        std::vector<TAnexo> Enviados;
+        void Send() override { Enviados = Anexos; }
+    } mail;
+    c.nfe.SetMAIL(&mail);
+    c.nfe.ImprimirEvento();
+    c.nfe.ImprimirInutilizacaoPDF();
+    c.nfe.EnviarEmailEvento("cliente@x.test", "Cancelamento", {"Segue o cancelamento"}, {}, {}, {});
+    EXPECT_EQ(danfe.Chamadas, (std::vector<std::string>{"ImprimirEVENTO todas", "ImprimirINUTILIZACAOPDF todas",
+                                                        "ImprimirEVENTOPDF todas"}));
+    const TInfEventoCollectionItem& ev = c.nfe.EventoNFe().Evento[0];
+    ASSERT_EQ(mail.Enviados.size(), 2u);
+    EXPECT_EQ(mail.Enviados[0].Nome, ev.InfEvento.id.substr(2) + "-procEventoNFe.xml");
+    EXPECT_EQ(mail.Enviados[0].Conteudo, ev.RetInfEvento.XML);
+    EXPECT_TRUE(test::XmlSecAceita(mail.Enviados[0].Conteudo, "http://www.portalfiscal.inf.br/nfe:infEvento"));
+    EXPECT_EQ(mail.Enviados[1].Arquivo, c.pasta.File("evento.pdf"));
 }
 
 TEST(Cancelamento, EPECDeNFCeEmSPNoSeuEndereco) {
