@@ -964,7 +964,8 @@ std::string SefazTestServer::ConsCadXml(const SefazPedido& p) {
                     std::to_string(CodigoUF(uf)) + "</cUF>";
     if (!invalido)
         x += "<infCad><IE>" + (ie.empty() ? std::string("111111111119") : ie) + "</IE>" +
-             (!cnpj.empty() ? "<CNPJ>" + cnpj + "</CNPJ>" : !cpf.empty() ? "<CPF>" + cpf + "</CPF>" : "") + "<UF>" + uf +
+             (!cpf.empty() ? "<CPF>" + cpf + "</CPF>" : "<CNPJ>" + (cnpj.empty() ? std::string("11222333000181") : cnpj) + "</CNPJ>") +
+             "<UF>" + uf +
              "</UF><cSit>1</cSit><indCredNFe>1</indCredNFe><indCredCTe>4</indCredCTe><xNome>CONTRIBUINTE TESTE LTDA"
              "</xNome></infCad>";
     return x + "</infCons></retConsCad>";
