@@ -177,14 +177,8 @@ bool TDAZaNFe::EnviarCartaCorrecao(int64_t idLote) {
         const TInfEvento& origem = cartaCorrecao_->CCe.Evento[i].InfEvento;
         TInfEvento& ev = eventoNFe_->Evento.New().InfEvento;
         ev.id = origem.id;
-        ev.SetcOrgao(origem.cOrgao());
-        ev.tpAmb = origem.tpAmb;
-        ev.CNPJ = origem.CNPJ;
-        ev.chNFe = origem.chNFe;
-        ev.dhEvento = origem.dhEvento;
+        ev.CopiarCabecalho(origem);
         ev.tpEvento = teCCe;
-        ev.nSeqEvento = origem.nSeqEvento;
-        ev.versaoEvento = origem.versaoEvento;
         ev.detEvento.versao = origem.detEvento.versao;
         ev.detEvento.descEvento = origem.detEvento.descEvento;
         ev.detEvento.SetxCondUso(origem.detEvento.xCondUso());

@@ -119,14 +119,8 @@ void TNFeEnvEvento::DefinirDadosMsg() {
         auto& item = lote.Evento.New();
         const TInfEvento& de = origem.InfEvento;
         TInfEvento& para = item.InfEvento;
+        para.CopiarCabecalho(de);
         para.tpAmb = TpAmb;
-        para.CNPJ = de.CNPJ;
-        para.SetcOrgao(de.cOrgao());
-        para.chNFe = de.chNFe;
-        para.dhEvento = de.dhEvento;
-        para.tpEvento = de.tpEvento;
-        para.nSeqEvento = de.nSeqEvento;
-        para.versaoEvento = de.versaoEvento;
         // Every detail field goes: the writer writes those of the type.
         para.detEvento = de.detEvento;
         if (SchemaDoEvento(de.tpEvento) != schErro) schema = SchemaDoEvento(de.tpEvento);
