@@ -218,7 +218,8 @@ std::string FormatarFone(std::string_view fone) {
     switch (d.size()) {
         case 9: mascara = "*****-****"; break;
         case 10:
-            mascara = comZero && d.substr(1, 2) != "00" ? "****-***-****" : "(**)****-****";
+            // The 0800 / 0300 numbers (a 0 in front, then "00" as second and third digits).
+            mascara = comZero && d.substr(1, 2) == "00" ? "****-***-****" : "(**)****-****";
             break;
         case 11: mascara = "(**)*****-****"; break;
         case 12: mascara = "+**(**)****-****"; break;

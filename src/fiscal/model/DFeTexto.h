@@ -51,8 +51,8 @@ std::string FormatarCEP(int cep);
 // whose length no mask of the state takes stays as given (trimmed).
 std::string FormatarIE(std::string_view ie, std::string_view uf);
 // The digits without leading zeros in the mask of their count: up to 8 "****-****", 9
-// "*****-****", 10 "(**)****-****" ("****-***-****" when the number began with "0" and the second
-// and third digits left are not "00"), 11 "(**)*****-****", 12 "+**(**)****-****", 13 or more
+// "*****-****", 10 "(**)****-****" ("****-***-****" for a 0800 or 0300 number: it began with "0"
+// and the second and third digits left are "00"), 11 "(**)*****-****", 12 "+**(**)****-****", 13 or more
 // "+**(**)*****-****"; each "*" takes a digit from the right end, missing ones become "0". Empty
 // or only zeros give an empty text.
 std::string FormatarFone(std::string_view fone);

@@ -27,7 +27,7 @@ TEST(DFeTexto, DividirEmLinhasOverBlanksBreaksAndTags) {
         {"ação 中文 €", 20, "ação ?? €"},                   // through CP1252: what it lacks is "?"
         {"sem quebra", 0, "sem quebra"},                    // no width: unchanged
         {"", 5, ""},
-        {"CNPJ: 11.222.333/0001-81 <n>ACME</n>", 20, "CNPJ: 11.222.333/\r\n0001-81 <n>ACME</n>"},
+        {"CNPJ: 11.222.333/0001-81 <n>ACME</n>", 20, "CNPJ: \r\n11.222.333/0001-81 \r\n<n>ACME</n>"},
     };
     for (const CasoTexto& c : casos) EXPECT_EQ(DividirEmLinhas(c.entrada, c.colunas), c.esperado) << c.entrada;
 }
@@ -39,7 +39,8 @@ TEST(DFeTexto, AlinharColunasWithZeroToThreeSeparators) {
         {"  a|b  ", 6, "a    b"},             // one: trimmed, first left, last at column N
         {"a|b|c", 7, "a  b  c"},              // two, even share
         {"a|b|c", 8, "a  b   c"},             // the last separator gets the blank left over
-        {"a|b|c|d", 10, "a  b  c   d"},       // three: 7 blanks, 2 2 3
+        {"a|b|c|d", 10, "a  b  c  d"},        // three: 6 blanks, 2 2 2
+        {"a|b|c|d", 11, "a  b  c   d"},       // 7 blanks, 2 2 3
         {"abcdef|g", 4, "abcd"},              // the separator cut away
         {"Total|1.234,50", 20, "Total       1.234,50"},
         {"#|Código|Descrição|Qtde|Un|Valor unit.|Valor total", 64,
@@ -74,8 +75,9 @@ TEST(DFeTexto, FormatarFoneByDigitCount) {
         {"12345678", "1234-5678"},
         {"912345678", "91234-5678"},
         {"(11) 3333-4444", "(11)3333-4444"},
-        {"01133334444", "1133-333-4444"},        // began with 0, then not "00"
-        {"08001234567", "(80)0123-4567"},        // began with 0, then "00"
+        {"01133334444", "(11)3333-4444"},        // a long-distance 0 in front: still an area code
+        {"08001234567", "0800-123-4567"},        // 0800 and 0300 numbers in their own form
+        {"03003334444", "0300-333-4444"},
         {"11987654321", "(11)98765-4321"},
         {"551133334444", "+55(11)3333-4444"},
         {"5511987654321", "+55(11)98765-4321"},
