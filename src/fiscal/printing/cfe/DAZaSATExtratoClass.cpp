@@ -40,8 +40,8 @@ void TDAZaSATExtratoClass::SetDAZaSAT(TDAZaVinculavel* componente) {
     if (novo) novo->SetExtrato(this);  // links back
 }
 
-std::string TDAZaSATExtratoClass::GetSeparadorPathPDF(const std::string& aFolder) {
-    std::string pasta = Trim(aFolder);
+std::string TDAZaSATExtratoClass::GetSeparadorPathPDF(const std::string& aFolderArquivo) {
+    std::string pasta = Trim(aFolderArquivo);
     if (pasta.empty() || pasta.back() != '/') pasta += '/';
     return pasta + "SAT";
 }

@@ -54,9 +54,6 @@ public:
     TCFe* CFe() const { return FCFe; }
     TCFeCanc* CFeCanc() const { return FCFeCanc; }
 
-    // The trimmed folder with a trailing "/" and "SAT".
-    std::string GetSeparadorPathPDF(const std::string& aFolder) override;
-
     // ID|yyyymmddhhnnss|value with "." and two decimals|trimmed CNPJCPF|assinaturaQRCODE.
     static std::string CalcularConteudoQRCode(const std::string& ID, TDateTime dEmi_hEmi, double Valor,
                                               const std::string& CNPJCPF, const std::string& assinaturaQRCODE);
@@ -77,6 +74,8 @@ public:
     virtual void ImprimirExtratoCancelamento(std::ostream& AStream, TCFe* ACFe, TCFeCanc* ACFeCanc);
 
 protected:
+    // The trimmed folder with a trailing "/" and "SAT": the PDF folder of the CF-e receipts.
+    std::string GetSeparadorPathPDF(const std::string& aFolderArquivo) override;
     void AtribuirCFe(TCFe* ACFe);
     void AtribuirCFeCanc(TCFeCanc* ACFeCanc);
     // "Componente DAZaSAT não atribuído" without a linked SAT component.

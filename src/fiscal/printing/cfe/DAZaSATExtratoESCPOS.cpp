@@ -6,9 +6,10 @@
 #include "base/Exception.h"
 #include "base/Format.h"
 #include "base/Text.h"
+#include "base/TextUtils.h"
 #include "devices/DAZaPosPrinter.h"
 #include "fiscal/model/DFeUtil.h"
-#include "fiscal/model/TextosImpressao.h"
+#include "fiscal/model/DFeTexto.h"
 #include "fiscal/model/pcnConversao.h"
 #include "fiscal/sat/DAZaSATConfig.h"
 #include "fiscal/sat/pcnCFe.h"
@@ -488,21 +489,26 @@ std::string TDAZaSATExtratoESCPOS::GerarImpressaoFiscalMFe(TCFe* ACFe) {
     SetLayOut(lCompleto);
     if (!CFe() || CFe()->infCFe.ID.empty()) throw EDAZaSATErro("Nenhum CFe carregado na memória");
     TDAZaPosPrinter& pp = Impressora();
-    const bool qrCode = ImprimeQRCode;
+    // Plain text has no QR code and no logo: the page-mode regions of a logo beside the header
+    // would stay in it as bare numbers.
+    const bool qrCode = ImprimeQRCode, logoLateral = ImprimeLogoLateral;
     ImprimeQRCode = false;
+    ImprimeLogoLateral = false;
     BufferInteiro inteiro(pp);
     pp.Buffer.Clear();
+    std::string texto;
     try {
         MontarExtrato(false);
+        for (const std::string& linha : pp.Buffer.Lines()) texto += linha + kCRLF;
     } catch (...) {
         pp.Buffer.Clear();
         ImprimeQRCode = qrCode;
+        ImprimeLogoLateral = logoLateral;
         throw;
     }
-    std::string texto;
-    for (const std::string& linha : pp.Buffer.Lines()) texto += linha + kCRLF;
     pp.Buffer.Clear();
     ImprimeQRCode = qrCode;
+    ImprimeLogoLateral = logoLateral;
     return RemoverTags(texto);
 }
 

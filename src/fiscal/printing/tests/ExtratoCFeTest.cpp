@@ -145,7 +145,8 @@ TEST(ExtratoCFe, TagTextOfEachReceiptOverPrintersAndLayouts) {
             case teMFe: {
                 const std::string texto = extrato.GerarImpressaoFiscalMFe(&cfe);
                 EXPECT_EQ(imp.pp.Buffer.Count(), 0);
-                EXPECT_TRUE(extrato.ImprimeQRCode);
+                EXPECT_EQ(extrato.ImprimeQRCode, true);
+                EXPECT_EQ(extrato.ImprimeLogoLateral, c.aoLado);
                 EXPECT_EQ(imp.Saida(), "");  // nothing printed
                 ConferirGolden(c.golden, StringReplaceAll(texto, "\r\n", "¶\n"));
                 continue;
