@@ -106,6 +106,7 @@ struct CasoExtrato {
     bool aoLado;  // QR code and logo beside the text
     bool umaLinha;
     bool ajusteLogo;
+    TDAZaPosPrinterModelo modelo = ppEscPosEpson;
 };
 
 TEST(ExtratoCFe, TagTextOfEachReceiptOverPrintersAndLayouts) {
@@ -122,10 +123,12 @@ TEST(ExtratoCFe, TagTextOfEachReceiptOverPrintersAndLayouts) {
         {"homologacao-42-ao-lado-logo-ajustado.txt", teHomologacao, 42, true, true, false, true},
         {"mfe-48-condensada.txt", teMFe, 48, true, true, true, false},
         {"mfe-42-normal.txt", teMFe, 42, false, false, false, false},
+        // No page mode and no Code 128 C: nothing beside the text, the key in two default-subset halves.
+        {"venda-48-sem-modo-pagina-nem-code128c.txt", teVenda, 48, true, true, true, false, ppEscBematech},
     };
     for (const CasoExtrato& c : casos) {
         SCOPED_TRACE(c.golden);
-        Impressora imp(c.colunas, c.condensado);
+        Impressora imp(c.colunas, c.condensado, c.modelo);
         TDAZaSATExtratoESCPOS extrato;
         Configurar(extrato, imp);
         extrato.ImprimeQRCodeLateral = extrato.ImprimeLogoLateral = c.aoLado;
@@ -302,6 +305,36 @@ TEST(ExtratoCFe, BadInputsRaiseTheirErrorsAndPrintNothing) {
         EXPECT_EQ(imp.pp.Buffer.Count(), 0) << c.nome;
     }
     EXPECT_EQ(imp.Saida(), "");
+}
+
+TEST(ExtratoCFe, DocumentsWithoutItemsPaymentsOrCancellationStillPrint) {
+    TCFe vazia;
+    vazia.infCFe.ID = kChave;
+    TCFeCanc semCancelamento;
+    Impressora imp;
+    TDAZaSATExtratoESCPOS extrato;
+    Configurar(extrato, imp);
+    extrato.ImprimirExtrato(&vazia);
+    extrato.ImprimirExtratoResumido(&vazia);
+    extrato.ImprimirExtratoCancelamento(&vazia, &semCancelamento);
+    EXPECT_NE(extrato.GerarImpressaoFiscalMFe(&vazia).find("CONSUMIDOR NÃO IDENTIFICADO"), std::string::npos);
+    EXPECT_EQ(imp.pp.Buffer.Count(), 0);
+    const std::string saida = imp.Saida();
+    EXPECT_NE(saida.find("DADOS DO CUPOM FISCAL ELETR"), std::string::npos);
+}
+
+TEST(ExtratoCFe, PdfFolderAndReportSettings) {
+    test::TempFolder programa;
+    TDAZaSATExtratoReportClass relatorio;
+    EXPECT_EQ(relatorio.PathPDF(), programa.Path() + "/pdf/");
+    relatorio.UsaSeparadorPathPDF = true;
+    EXPECT_EQ(relatorio.PathPDF(), programa.Path() + "/pdf/SAT/");
+    relatorio.SetPathPDF(" /srv/extratos ");
+    EXPECT_EQ(relatorio.PathPDF(), "/srv/extratos/SAT/");
+    EXPECT_TRUE(relatorio.FormularioContinuo);
+    EXPECT_EQ((std::vector<double>{relatorio.MargemInferior, relatorio.MargemSuperior, relatorio.MargemEsquerda,
+                                   relatorio.MargemDireita}),
+              (std::vector<double>{4, 2, 2, 2}));
 }
 
 TEST(ExtratoCFe, LinkWithTheSATComponentBothWays) {
