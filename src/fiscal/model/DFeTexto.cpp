@@ -23,6 +23,16 @@ bool SoAscii(std::string_view s) {
 // The text as the workstation's ANSI code page holds it, back in UTF-8 ("?" for what it cannot).
 std::string PelaPaginaAnsi(std::string_view texto) {
     if (SoAscii(texto)) return std::string(texto);
+    // CP1252 holds every character of U+00A0..U+00FF (the accents of Portuguese): such a text
+    // passes unchanged without a conversion.
+    bool latin1 = IsValidUtf8(texto);
+    if (latin1)
+        for (char32_t c : Utf8ToCodePoints(texto))
+            if (c >= 0x80 && (c < 0xA0 || c > 0xFF)) {
+                latin1 = false;
+                break;
+            }
+    if (latin1) return std::string(texto);
     return FromCodePage(ToCodePage(texto, "CP1252"), "CP1252");
 }
 

@@ -63,7 +63,9 @@ std::string TDAZaNFeDANFeESCPOS::TagCondensado() const { return SuportaCondensad
 bool TDAZaNFeDANFeESCPOS::SuportaModoPagina() const {
     const TDAZaPosPrinter& p = Impressora();
     const auto& nao = p.TagsNaoSuportadas();
-    return SuportaCondensado && p.Colunas() >= 48 && std::find(nao.begin(), nao.end(), "<mp>") == nao.end();
+    // The normal font's count: what Colunas reads before a print starts, whatever font the last
+    // print left set.
+    return SuportaCondensado && p.ColunasFonteNormal >= 48 && std::find(nao.begin(), nao.end(), "<mp>") == nao.end();
 }
 
 TDAZaPosPrinter& TDAZaNFeDANFeESCPOS::Impressora() const {

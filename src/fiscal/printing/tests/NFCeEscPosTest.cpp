@@ -241,6 +241,38 @@ TEST(NFCeEscPos, FailedPrintFollowedByAGoodOnePrintsOnlyTheGoodOne) {
     EXPECT_EQ(impressora.Bytes(), sozinho);
 }
 
+TEST(NFCeEscPos, PageModeOnlyWhereThePrinterHasIt) {
+    const struct {
+        int colunas;
+        TDAZaPosPrinterModelo modelo;
+        bool condensado;
+        bool modoPagina;
+    } casos[] = {
+        {48, ppEscPosEpson, true, true},   {47, ppEscPosEpson, true, false},
+        {42, ppEscPosEpson, true, false},  {48, ppEscPosEpson, false, false},
+        {48, ppEscBematech, true, false},  // the command set has no page mode
+    };
+    for (const auto& c : casos) {
+        NFCeTeste t;
+        ImpressoraTeste impressora(c.colunas, c.modelo);
+        TNFe& nota = t.Assinada(Autorizada);
+        t.danfe.SetPosPrinter(&impressora.pos);
+        t.danfe.SuportaCondensado = c.condensado;
+        t.danfe.ImprimeQRCodeLateral = true;
+        t.danfe.ImprimeLogoLateral = true;
+        t.danfe.Logo = t.programa.File("nao_e_bitmap.bmp");  // not a bitmap: the stored logo
+        std::ofstream(t.danfe.Logo) << "texto";
+        for (int vez = 0; vez < 2; ++vez) {  // the font the first print left set changes nothing
+            t.danfe.ImprimirDANFE(&nota);
+            const std::string texto = impressora.Texto();
+            EXPECT_EQ(texto.find("<mp>") != std::string::npos, c.modoPagina) << c.colunas << " " << vez;
+            EXPECT_EQ(texto.find("<bmp>"), std::string::npos);
+            EXPECT_NE(texto.find("</lf></logo>"), std::string::npos);
+            EXPECT_EQ(texto.find("<c>") != std::string::npos, c.condensado);
+        }
+    }
+}
+
 TEST(NFCeEscPos, FreeReport) {
     NFCeTeste t;
     ImpressoraTeste impressora;
