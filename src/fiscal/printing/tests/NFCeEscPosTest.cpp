@@ -25,7 +25,7 @@ struct CasoCupom {
     bool umaLinha;
     bool qrLateral;
     bool logoLateral;
-    bool qrDoComponente;  // the stored QR content cleared: the component computes it
+    bool qrDoComponente;  // the stored QR content and query address cleared
 };
 
 void Nada(TNFe&) {}
@@ -82,7 +82,10 @@ TEST(NFCeEscPos, TagTextTheBufferReceives) {
         NFCeTeste t;
         ImpressoraTeste impressora(c.colunas);
         TNFe& nota = t.Assinada(c.montar);
-        if (c.qrDoComponente) nota.infNFeSupl.qrCode.clear();
+        if (c.qrDoComponente) {  // the component gives the QR content and the query address
+            nota.infNFeSupl.qrCode.clear();
+            nota.infNFeSupl.urlChave.clear();
+        }
         const std::string logo = impressora.pasta.File("logo.bmp");
         std::ofstream(logo, std::ios::binary) << BitmapMonocromatico();
 
