@@ -854,6 +854,7 @@ std::string TDAZaPosPrinter::TxRx(const std::string& ACmd, int BytesToRead, int 
 }
 
 void TDAZaPosPrinter::GravarLog(const std::string& AString, bool Traduz, bool AdicionaTempo) {
+    if (!OnGravarLog && ArqLOG.empty()) return;  // no log: nothing to translate
     std::string linha = Traduz ? LogForm(AString) : AString;
     bool tratado = false;
     if (OnGravarLog) OnGravarLog(linha, tratado);

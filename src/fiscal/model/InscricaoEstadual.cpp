@@ -184,7 +184,35 @@ constexpr RegraUF kRegras[] = {
     {"PE", PE}, {"PI", Nove}, {"RJ", RJ}, {"RN", RN}, {"RS", RS}, {"RO", RO}, {"RR", RR}, {"SC", Nove},
     {"SP", SP}, {"SE", Nove}, {"TO", TO}};
 
+// The printed forms of each state's registrations, by length (states with two series list both).
+struct MascaraUF {
+    std::string_view UF;
+    std::string_view Mascara;
+};
+
+constexpr MascaraUF kMascaras[] = {
+    {"AC", "99.999.999/999-99"}, {"AL", "999999999"},        {"AP", "999999999"},
+    {"AM", "99.999.999-9"},      {"BA", "999999-99"},        {"BA", "9999999-99"},
+    {"CE", "99999999-9"},        {"DF", "99999999999-99"},   {"ES", "999.999.99-9"},
+    {"GO", "99.999.999-9"},      {"MA", "999999999"},        {"MT", "9999999999-9"},
+    {"MS", "999999999"},         {"MG", "999.999.999/9999"}, {"PA", "99-999999-9"},
+    {"PB", "99999999-9"},        {"PR", "99999999-99"},      {"PE", "99.9.999.9999999-9"},
+    {"PE", "9999999-99"},        {"PI", "999999999"},        {"RJ", "99.999.99-9"},
+    {"RN", "99.999.999-9"},      {"RN", "99.9.999.999-9"},   {"RS", "999/9999999"},
+    {"RO", "999.99999-9"},       {"RO", "9999999999999-9"},  {"RR", "99999999-9"},
+    {"SC", "999.999.999"},       {"SP", "999.999.999.999"},  {"SE", "99999999-9"},
+    {"TO", "99999999999"},       {"TO", "999999999"}};
+
+size_t DigitosDaMascara(std::string_view mascara) { return size_t(std::count(mascara.begin(), mascara.end(), '9')); }
+
 }  // namespace
+
+std::string MascaraInscricaoEstadual(std::string_view uf, size_t digitos) {
+    const std::string estado = UpperCase(Trim(uf));
+    for (const MascaraUF& m : kMascaras)
+        if (m.UF == estado && DigitosDaMascara(m.Mascara) == digitos) return std::string(m.Mascara);
+    return "";
+}
 
 std::string ErroInscricaoEstadual(std::string_view ie, std::string_view uf) {
     const std::string estado = UpperCase(Trim(uf));

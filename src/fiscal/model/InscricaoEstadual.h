@@ -14,4 +14,8 @@ std::string ErroInscricaoEstadual(std::string_view ie, std::string_view uf);
 
 bool ValidarIE(std::string_view ie, std::string_view uf);
 
+// The printed mask of a registration of state `uf` with `digitos` digits ("9" a digit, as
+// AplicaMascara takes it); empty when the state writes no registration of that length.
+std::string MascaraInscricaoEstadual(std::string_view uf, size_t digitos);
+
 }  // namespace vantre
