@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include "catalog/TelasEstoque.h"
 #include "catalog/uBuscafornecedores.h"
 #include "catalog/uConsProduto.h"
 #include "catalog/uDetalheCategoria.h"
@@ -20,6 +21,7 @@
 namespace vantre {
 
 void RegistraTelasCatalog() {
+    RegistraTelasEstoque();
     for (const char* lista : {"TfrmConsComposicao", "TfrmConsSetor", "TfrmConsFornecedor", "TfrmConsFormaPgto",
                               "TfrmConsCondicaoPagamento", "TfrmConsUnidade", "TfrmConsCategoria", "TfrmConsOpcionais"})
         RegistraConsultaCadastro(lista);

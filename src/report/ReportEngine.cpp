@@ -147,7 +147,8 @@ private:
             const std::string name = text.substr(open + 1, close - open - 1);
             bool found = false;
             std::string v;
-            if (!SameText(name, "Page") && !SameText(name, "PageCount")) v = Value(name, found);
+            if (!SameText(name, "Page") && !SameText(name, "PageCount") && name != "PAGE#" && name != "TOTALPAGES#")
+                v = Value(name, found);
             out += found ? v : text.substr(open, close - open + 1);
             i = close + 1;
         }
@@ -671,6 +672,7 @@ private:
             for (auto& d : pages_[p].Items) {
                 if (d.Kind != TDrawItem::Type::Text || d.Text.find('[') == std::string::npos) continue;
                 d.Text = StringReplaceAll(StringReplaceAll(d.Text, "[PageCount]", count), "[Page]", num);
+                d.Text = StringReplaceAll(StringReplaceAll(d.Text, "[TOTALPAGES#]", count), "[PAGE#]", num);
             }
         }
     }

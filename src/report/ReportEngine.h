@@ -6,7 +6,8 @@
 // when their field changes, detail bands (in columns for labels), each band's sub-report with its
 // own records, group footers; after the last record, the summary bands. A band that does not fit
 // starts a new page; a roll (page height 0) is one page as tall as its bands. "[Page]" and
-// "[PageCount]" count the pages of each report, so every report of a job starts at page 1.
+// "[PageCount]" (also "[PAGE#]" and "[TOTALPAGES#]", as designed templates write them) count the
+// pages of each report, so every report of a job starts at page 1.
 
 #include "report/PreparedReport.h"
 #include "report/TextMeasurer.h"

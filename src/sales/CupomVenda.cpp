@@ -16,6 +16,7 @@
 #include "report/ReportTemplate.h"
 #include "sales/TamanhoVenda.h"
 #include "shell/db/Funcao_DB.h"
+#include "shell/db/RelatorioSql.h"
 #include "shell/db/Query.h"
 #include "shell/db/uProjeto.h"
 #include "shell/printing/CupomPOS.h"
@@ -126,40 +127,10 @@ std::string MensagemComanda(const TDataSet& cdsVenda, const OpcoesCupom& opcoes)
 
 // ---- Reports on the cash printer ----
 
-// A field as report text: numbers with the decimal comma, dates "dd/mm/yyyy" with " hh:nn" when
-// they carry a time of day.
-std::string TextoCampo(const TFieldRef& f) {
-    if (f.IsNull()) return {};
-    if (f.Def().Type == TFieldType::DateTime || f.Value().GetKind() == Variant::Kind::DateTime) {
-        const TDateTime d = f.AsDateTime();
-        return FormatDateTime(d.Value == std::floor(d.Value) ? "dd/mm/yyyy" : "dd/mm/yyyy hh:nn", d);
-    }
-    return f.AsString();
-}
-
-std::vector<std::string> Colunas(const TDataSet& ds) {
-    std::vector<std::string> nomes;
-    for (int i = 0; i < ds.FieldCount(); ++i) nomes.push_back(ds.FieldDef(i).Name);
-    return nomes;
-}
-
-std::vector<std::vector<std::string>> Linhas(TDataSet& ds) {
-    std::vector<std::vector<std::string>> linhas;
-    const int atual = ds.RecNo();
-    for (ds.First(); !ds.Eof(); ds.Next()) {
-        std::vector<std::string> l;
-        for (int i = 0; i < ds.FieldCount(); ++i) l.push_back(TextoCampo(ds.Field(i)));
-        linhas.push_back(std::move(l));
-    }
-    ds.SetRecNo(atual);
-    return linhas;
-}
-
-std::unique_ptr<TMemRecordSource> Fonte(TDataSet& ds) {
-    auto fonte = std::make_unique<TMemRecordSource>(Colunas(ds));
-    for (auto& l : Linhas(ds)) fonte->AddRow(std::move(l));
-    return fonte;
-}
+std::string TextoCampo(const TFieldRef& f) { return TextoCampoRelatorio(f); }
+std::vector<std::string> Colunas(const TDataSet& ds) { return ColunasRelatorio(ds); }
+std::vector<std::vector<std::string>> Linhas(TDataSet& ds) { return LinhasRelatorio(ds); }
+std::unique_ptr<TMemRecordSource> Fonte(TDataSet& ds) { return FonteRelatorio(ds); }
 
 // The rows of a detail dataset that belong to the master's current record (detail field equal to
 // the master field), as a sub-report walks them.

@@ -3,8 +3,10 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 
+#include "base/Format.h"
 #include "base/Text.h"
 #include "shell/db/Transacao.h"
 
@@ -176,6 +178,39 @@ void AbreDataSetsRelatorio(TConexao& conexao, TReport& report, std::vector<std::
         fontes.push_back(AbreDataSetRelatorio(conexao, ds.SQL, ValoresDataSet(report, ds)));
         report.BindSource(ds.Name, fontes.back().get());
     }
+}
+
+std::string TextoCampoRelatorio(const TFieldRef& f) {
+    if (f.IsNull()) return {};
+    if (f.Def().Type == TFieldType::DateTime || f.Value().GetKind() == Variant::Kind::DateTime) {
+        const TDateTime d = f.AsDateTime();
+        return FormatDateTime(d.Value == std::floor(d.Value) ? "dd/mm/yyyy" : "dd/mm/yyyy hh:nn", d);
+    }
+    return f.AsString();
+}
+
+std::vector<std::string> ColunasRelatorio(const TDataSet& ds) {
+    std::vector<std::string> nomes;
+    for (int i = 0; i < ds.FieldCount(); ++i) nomes.push_back(ds.FieldDef(i).Name);
+    return nomes;
+}
+
+std::vector<std::vector<std::string>> LinhasRelatorio(TDataSet& ds) {
+    std::vector<std::vector<std::string>> linhas;
+    const int atual = ds.RecNo();
+    for (ds.First(); !ds.Eof(); ds.Next()) {
+        std::vector<std::string> l;
+        for (int i = 0; i < ds.FieldCount(); ++i) l.push_back(TextoCampoRelatorio(ds.Field(i)));
+        linhas.push_back(std::move(l));
+    }
+    ds.SetRecNo(atual);
+    return linhas;
+}
+
+std::unique_ptr<TMemRecordSource> FonteRelatorio(TDataSet& ds) {
+    auto fonte = std::make_unique<TMemRecordSource>(ColunasRelatorio(ds));
+    for (auto& l : LinhasRelatorio(ds)) fonte->AddRow(std::move(l));
+    return fonte;
 }
 
 }  // namespace vantre

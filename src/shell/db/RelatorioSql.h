@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/DataSet.h"
 #include "report/ReportModel.h"
 #include "shell/db/Conexao.h"
 
@@ -39,6 +40,15 @@ std::unique_ptr<TMemRecordSource> AbreDataSetRelatorio(TConexao& conexao, const 
 // "dd/mm/yyyy" goes as "yyyy-mm-dd", an empty value as NULL. EReportError for a name the report
 // does not define.
 std::vector<ValorSql> ValoresDataSet(const TReport& report, const TReportDataSet& dataset);
+
+// A field as report text: numbers with the decimal comma, dates "dd/mm/yyyy" with " hh:nn" when
+// they carry a time of day; a NULL is empty.
+std::string TextoCampoRelatorio(const TFieldRef& campo);
+// The field names of a dataset and its rows as report texts (the current row is kept).
+std::vector<std::string> ColunasRelatorio(const TDataSet& ds);
+std::vector<std::vector<std::string>> LinhasRelatorio(TDataSet& ds);
+// The dataset's rows as a report's records.
+std::unique_ptr<TMemRecordSource> FonteRelatorio(TDataSet& ds);
 
 // Opens every dataset of the report and binds each by name; the sources live in `fontes`. Then
 // releases every session lock the datasets' functions may have taken on the connection (the

@@ -1,5 +1,8 @@
 #include "shell/venda/uEstoque.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <vector>
 
 #include "base/Clock.h"
@@ -181,6 +184,102 @@ void MovimentaEstoque(int id_item, const std::string& tipo_movimento, const std:
             p.quantidade = qtd * quantidade;
             Movimenta(p, flags, emp);
         }
+    }
+    t.Commit();
+}
+
+namespace {
+
+// A PostgreSQL array constant of our own numbers ("{1,2.5}").
+std::string ArrayNumeros(const std::vector<double>& v) {
+    std::string s = "{";
+    for (size_t i = 0; i < v.size(); ++i) {
+        char b[64];
+        const auto r = std::to_chars(b, b + sizeof b, v[i]);
+        if (i) s += ',';
+        s.append(b, r.ptr);
+    }
+    return s + "}";
+}
+
+}  // namespace
+
+void MovimentaEstoqueLote(const std::vector<LinhaMovimentoEstoque>& linhas, const std::string& tipo_item,
+                          const std::string& observacao, int id_usuario, TDateTime data) {
+    if (linhas.empty()) return;
+    const int emp = ProjetoAtual().iEmp;
+    const bool produto = UpperCase(tipo_item) == "M";
+    std::vector<double> itens, quantidades, setores, destinos, sinais;
+    std::vector<int> entradas;
+    for (const auto& l : linhas) {
+        const bool entrada = UpperCase(l.tipo_movimento) == "E";
+        itens.push_back(l.id_item);
+        quantidades.push_back(l.quantidade);
+        setores.push_back(l.id_setor);
+        destinos.push_back(l.id_setor_destino);
+        sinais.push_back(entrada ? 1 : -1);
+        if (entrada && std::find(entradas.begin(), entradas.end(), l.id_item) == entradas.end())
+            entradas.push_back(l.id_item);
+    }
+    std::string tipos = "{";
+    for (size_t i = 0; i < linhas.size(); ++i) {
+        const std::string t = UpperCase(Trim(linhas[i].tipo_movimento));
+        if (t.size() != 1 || !std::isalpha(static_cast<unsigned char>(t[0])))
+            throw Exception("Tipo de movimento de estoque inválido: \"" + linhas[i].tipo_movimento + "\".");
+        tipos += (i ? "," : "") + t;
+    }
+    tipos += "}";
+    const char* const linhasLote =
+        " from unnest(cast(:itens as integer[]), cast(:qtds as numeric[]), cast(:tipos as text[]),"
+        " cast(:setores as integer[]), cast(:destinos as integer[]), cast(:sinais as integer[]))"
+        " with ordinality as l(item, qtd, tipo, setor, destino, sinal, n)";
+    const VariantArray arrays = {ArrayNumeros(itens), ArrayNumeros(quantidades), tipos, ArrayNumeros(setores),
+                                 ArrayNumeros(destinos), ArrayNumeros(sinais)};
+    auto comArrays = [&](VariantArray antes) {
+        antes.insert(antes.end(), arrays.begin(), arrays.end());
+        return antes;
+    };
+    const int usuario = id_usuario == 0 ? ProjetoAtual().iUsuario : id_usuario;
+    const TDateTime quando = data.Value == 1.0 ? Clock::Now() : data;
+
+    TTransacao t;
+    const FlagsEmpresa flags = LeFlags(emp);
+    ExecutaSQLParametros(
+        std::string("insert into ") +
+            (produto ? "movimentoestoque (id_empresa, id_material" : "movimento_estoque_composicao (id_empresa, id_composicao") +
+            ", quantidade, id_usuario, observacao, tipo_movimento, data, valor_venda, valor_custo, id_setor,"
+            " id_setor_destino) select cast(:emp as integer), l.item, l.qtd, cast(:usu as integer), cast(:obs as text),"
+            " l.tipo, cast(:data as timestamp), 0, 0, nullif(greatest(l.setor, 0), 0), nullif(greatest(l.destino, 0), 0)" +
+            linhasLote + " order by l.n",
+        comArrays({emp, usuario, observacao, quando}));
+    ExecutaSQLParametros(
+        std::string(produto ? "insert into setor_estoque_material as s (id_material" : "insert into setor_estoque_composicao as s (id_composicao") +
+            ", id_setor, id_empresa, quantidade) select l.item, greatest(l.setor, 0), cast(:emp as integer),"
+            " sum(l.sinal * l.qtd)" + linhasLote + " group by l.item, greatest(l.setor, 0) on conflict (id_empresa, " +
+            (produto ? "id_material" : "id_composicao") +
+            ", id_setor) do update set quantidade = coalesce(s.quantidade, 0.0) + excluded.quantidade",
+        comArrays({emp}));
+    if (produto) {
+        // The margins of the products entered (what RecalculaMargemProduto writes for each).
+        std::vector<double> ids, margens;
+        TQuery q;
+        AbreSQL(q,
+                "select mat_001, mat_006 + mat_012 as custo, mat_008 from materiais where emp_001 = :emp and"
+                " mat_001 = any(cast(:ids as integer[])) order by mat_001",
+                {emp, ArrayNumeros(std::vector<double>(entradas.begin(), entradas.end()))});
+        for (q.First(); !q.Eof(); q.Next()) {
+            const double custo = q.FieldByName("custo").AsFloat(), preco = q.FieldByName("mat_008").AsFloat();
+            if (!(custo > 0 && preco > 0)) continue;
+            ids.push_back(q.FieldByName("mat_001").AsInteger());
+            margens.push_back(RoundHalfEven((preco / custo - 1) * 100, 2));
+        }
+        if (!ids.empty())
+            ExecutaSQLParametros(
+                "update materiais m set mat_018 = u.margem from unnest(cast(:ids as integer[]),"
+                " cast(:margens as numeric[])) as u(id, margem) where m.mat_001 = u.id and m.emp_001 = :emp",
+                {ArrayNumeros(ids), ArrayNumeros(margens), emp});
+    } else if (flags.atualiza_custo) {
+        for (int id : entradas) RecalculaProdutosComposicao(id);
     }
     t.Commit();
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/DateTime.h"
 
@@ -20,6 +21,24 @@ void MovimentaEstoque(int id_item, const std::string& tipo_movimento, const std:
                       const std::string& tipo_item, bool movimenta_composicao, int id_fornecedor,
                       double valor_custo, double valor_venda, TDateTime data, bool atualiza_preco_venda,
                       bool utiliza_combo, int id_setor, int id_setor_destino);
+
+// One line of a batch of plain movements (no sale, supplier, cost or price, no recipe or combo
+// expansion): the item, "E" adds and any other kind subtracts, the sector and the destination
+// sector it names (0: none).
+struct LinhaMovimentoEstoque {
+    int id_item = 0;
+    std::string tipo_movimento;
+    double quantidade = 0;
+    int id_setor = 0;
+    int id_setor_destino = 0;
+};
+
+// The batch as MovimentaEstoque would write it line by line (with item kind `tipo_item`, the
+// observation, user and date given, and every other argument 0 or false), in a few set-based
+// statements and as a whole: the movement rows in the order of the lines, the balances, and the
+// margins and recipe costs that entries recompute.
+void MovimentaEstoqueLote(const std::vector<LinhaMovimentoEstoque>& linhas, const std::string& tipo_item,
+                          const std::string& observacao, int id_usuario, TDateTime data);
 
 // mat_018 := (sale price / (cost + recipe cost) - 1) * 100, half-even to 2 decimals, when both
 // are above 0.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "VendasTeste.h"
+#include "shell/db/Transacao.h"
 #include "shell/venda/uEstoque.h"
 
 namespace vantre::test {
@@ -101,6 +102,52 @@ TEST_F(EstoqueTest, FalhaNoMeioNaoDeixaMovimentoPelaMetade) {
                  Exception);
     EXPECT_EQ(Inteiro("select count(*) from movimentoestoque where id_empresa=71"), 0);
     EXPECT_EQ(Inteiro("select count(*) from movimento_estoque_composicao where id_empresa=71"), 0);
+}
+
+// A batch of plain movements (the stock adjustment's and transfer's) ends where the same movements
+// one by one would: movement rows in order, balances, margins of the products entered, the costs
+// and margins that an ingredient entry recomputes.
+TEST_F(EstoqueTest, UmLoteTerminaOndeOsMesmosMovimentosUmAUmTerminariam) {
+    Sql("update materiais set mat_018 = 1 where emp_001 = 71;"
+        "update empresas set b_atualiza_custo_material_composicao = true where emp_001 = 71");
+    const TDateTime data = EncodeDateTime(2026, 12, 16, 14, 30, 15);
+    const std::vector<std::pair<std::string, std::vector<LinhaMovimentoEstoque>>> lotes = {
+        {"M", {{1, "E", 2, 1, 0}, {1, "S", 0.5, 1, 2}, {1, "E", 0.5, 2, 0}, {4, "e", 3, 0, 0}, {2, "S", 1.25, 5, 0}}},
+        {"C", {{10, "E", 1.5, 5, 0}, {11, "S", 2, 5, 3}, {11, "E", 2, 3, 0}}}};
+    auto estado = [&] {
+        return Texto("select concat_ws(' / ',"
+                     " (select string_agg(concat_ws('|', id_material, quantidade::float8, tipo_movimento, id_setor,"
+                     " id_setor_destino, id_usuario, observacao, data, valor_custo::float8, valor_venda::float8), ';'"
+                     " order by id_movimentoestoque) from movimentoestoque where id_empresa = 71),"
+                     " (select string_agg(concat_ws('|', id_composicao, quantidade::float8, tipo_movimento, id_setor,"
+                     " id_setor_destino, id_usuario, observacao, data), ';' order by id_movimento_estoque_composicao)"
+                     " from movimento_estoque_composicao where id_empresa = 71),"
+                     " (select string_agg(concat_ws('|', id_material, id_setor, quantidade::float8), ';' order by"
+                     " id_material, id_setor) from setor_estoque_material where id_empresa = 71),"
+                     " (select string_agg(concat_ws('|', id_composicao, id_setor, quantidade::float8), ';' order by"
+                     " id_composicao, id_setor) from setor_estoque_composicao where id_empresa = 71),"
+                     " (select string_agg(concat_ws('|', mat_001, mat_006::float8, mat_008::float8, mat_012::float8,"
+                     " mat_018::float8), ';' order by mat_001) from materiais where emp_001 = 71),"
+                     " (select string_agg(concat_ws('|', id_composicao, valor_custo::float8), ';' order by"
+                     " id_composicao) from composicao where id_empresa = 71))");
+    };
+    const std::string antes = estado();
+    std::string um_a_um, em_lote;
+    {
+        TTransacao t;
+        for (const auto& [tipo, linhas] : lotes)
+            for (const auto& l : linhas)
+                MovimentaEstoque(l.id_item, l.tipo_movimento, "", l.quantidade, 72, 0, 0, tipo, false, 0, 0, 0, data,
+                                 false, false, l.id_setor, l.id_setor_destino);
+        um_a_um = estado();
+    }
+    {
+        TTransacao t;
+        for (const auto& [tipo, linhas] : lotes) MovimentaEstoqueLote(linhas, tipo, "", 72, data);
+        em_lote = estado();
+    }
+    EXPECT_EQ(em_lote, um_a_um);
+    EXPECT_NE(um_a_um, antes);
 }
 
 }  // namespace
