@@ -17,6 +17,7 @@
 #include "base/Format.h"
 #include "base/SettingsStore.h"
 #include "base/Text.h"
+#include "catalog/ListaMarcada.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/Query.h"
 #include "shell/db/Transacao.h"
@@ -196,21 +197,18 @@ void TfrmAjusteproduto::FormShow() {
     if (mostrada_) return;
     mostrada_ = true;
     const int emp = ProjetoAtual().iEmp;
-    ItensLista fornecedores{{"TODOS", Variant(0)}}, categorias{{"TODOS", Variant(0)}};
+    ItensLista fornecedores{{"TODOS", Variant(0)}};
     TQuery q;
     AbreSQL(q,
             "select id_fornecedor, coalesce(nullif(trim(nome_fantasia), ''), nullif(trim(razao_social), ''),"
             " 'SEM DADOS') from fornecedor where id_empresa = :emp order by 2",
             {emp});
     for (q.First(); !q.Eof(); q.Next()) fornecedores.emplace_back(q.Field(1).AsString(), q.Field(0).Value());
-    AbreSQL(q, "select cat_001, cat_002 from categoria where emp_001 = :emp order by cat_002", {emp});
-    categorias_.clear();
-    for (q.First(); !q.Eof(); q.Next()) {
-        categorias.emplace_back(q.Field(1).AsString(), q.Field(0).Value());
-        categorias_.emplace_back(q.Field(0).AsInteger(), q.Field(1).AsString());
-    }
     PreencheLista(edFornecedor, fornecedores);
-    PreencheLista(edCategoria, categorias);
+    PreencheCategorias(edCategoria, "TODOS");
+    categorias_.clear();
+    for (int i = 1; i < edCategoria->count(); ++i)
+        categorias_.emplace_back(edCategoria->itemData(i).toInt(), edCategoria->itemText(i).toStdString());
     edFornecedor->setCurrentIndex(0);
     edCategoria->setCurrentIndex(0);
     AbreSQL(q, "select uni_001, uni_003 from unidades where emp_001 = :emp and sit_001 = 4 order by uni_003", {emp});

@@ -32,7 +32,6 @@
 #include "shell/db/uProjeto.h"
 #include "shell/forms/Telas.h"
 #include "shell/forms/uRegistroCadastro.h"
-#include "shell/venda/uUtilitarios.h"
 #include "ui/EventBoundary.h"
 
 namespace vantre {
@@ -71,7 +70,13 @@ std::string NomeArquivo(const std::string& arquivo) {
 
 std::string ValorEtiqueta(double preco) { return "R$ " + FormatFloat("###,##0.00", preco); }
 
-TfrmEtiquetaProduto::TfrmEtiquetaProduto(QWidget* owner) : TfrmModelo(owner) {
+TfrmEtiquetaProduto::TfrmEtiquetaProduto(QWidget* owner)
+    : TfrmModelo(owner),
+      grdProdutos(new QTableWidget(pnPrincipal)),
+      lista(*grdProdutos, {{"cod_ref", "Código"},
+                           {"descricao", "Descrição"},
+                           {"valor_venda", "Valor Venda", "#,##0.00"},
+                           {"valor_venda2", "Valor Prazo", "#,##0.00"}}) {
     setObjectName("frmEtiquetaProduto");
     setWindowTitle("Etiqueta");
     auto* principal = new QHBoxLayout(pnPrincipal);
@@ -127,14 +132,8 @@ TfrmEtiquetaProduto::TfrmEtiquetaProduto(QWidget* owner) : TfrmModelo(owner) {
     auto* gbProdutos = new QGroupBox(" Produtos Selecionados ", pnPrincipal);
     gbProdutos->setObjectName("gbProdutos");
     auto* vp = new QVBoxLayout(gbProdutos);
-    grdProdutos = new QTableWidget(0, 5, gbProdutos);
     grdProdutos->setObjectName("grdProdutos");
-    grdProdutos->setHorizontalHeaderLabels({"", "Código", "Descrição", "Valor Venda", "Valor Prazo"});
-    grdProdutos->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdProdutos->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdProdutos->verticalHeader()->setVisible(false);
     grdProdutos->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
-    grdProdutos->setColumnWidth(0, 28);
     vp->addWidget(grdProdutos, 1);
     auto* marcas = new QHBoxLayout;
     btMarcarTodos = new QPushButton("Marcar Todos", gbProdutos);
@@ -173,17 +172,9 @@ TfrmEtiquetaProduto::TfrmEtiquetaProduto(QWidget* owner) : TfrmModelo(owner) {
     connect(FileListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         RunGuarded([this, item] { EscolheFormato(PastaEtiquetas() + item->text().toStdString()); });
     });
-    connect(grdProdutos, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (item->column() == 0 && item->row() < int(marcados.size()))
-            marcados[size_t(item->row())] = item->checkState() == Qt::Checked;
-    });
     resize(1000, 600);
 
-    ItensLista categorias{{"(TODAS)", Variant(0)}};
-    TQuery q;
-    AbreSQL(q, "select cat_001, cat_002 from categoria where emp_001 = :emp order by cat_002", {ProjetoAtual().iEmp});
-    for (q.First(); !q.Eof(); q.Next()) categorias.emplace_back(q.Field(1).AsString(), q.Field(0).Value());
-    PreencheLista(cbCategoria, categorias);
+    PreencheCategorias(cbCategoria, "(TODAS)");
 }
 
 TfrmEtiquetaProduto::~TfrmEtiquetaProduto() = default;
@@ -247,35 +238,8 @@ bool TfrmEtiquetaProduto::btFiltrarClick() {
     sql += " order by m.mat_003, m.mat_001";
     TQuery q;
     AbreSQL(q, sql, valores);
-    qrProdutos.Clear();
-    for (int i = 0; i < q.FieldCount(); ++i) qrProdutos.AddField(q.FieldDef(i).Name, q.FieldDef(i).Type, q.FieldDef(i).Size);
-    CopiaDataSet(q, qrProdutos);
-    marcados.assign(size_t(qrProdutos.RecordCount()), true);
-    PreencheGrade();
+    lista.Carrega(q);
     return true;
-}
-
-void TfrmEtiquetaProduto::PreencheGrade() {
-    const QSignalBlocker bloqueio(grdProdutos);
-    const int linhas = ListaCarregada() ? qrProdutos.RecordCount() : 0;
-    grdProdutos->setRowCount(linhas);
-    for (int l = 0; l < linhas; ++l) {
-        qrProdutos.SetRecNo(l);
-        auto* marca = new QTableWidgetItem;
-        marca->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        marca->setCheckState(marcados[size_t(l)] ? Qt::Checked : Qt::Unchecked);
-        grdProdutos->setItem(l, 0, marca);
-        const std::string textos[] = {qrProdutos.FieldByName("cod_ref").AsString(),
-                                      qrProdutos.FieldByName("descricao").AsString(),
-                                      FormatFloat("#,##0.00", qrProdutos.FieldByName("valor_venda").AsFloat()),
-                                      FormatFloat("#,##0.00", qrProdutos.FieldByName("valor_venda2").AsFloat())};
-        for (int c = 0; c < 4; ++c) {
-            auto* item = new QTableWidgetItem(Q(textos[c]));
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            if (c >= 2) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            grdProdutos->setItem(l, c + 1, item);
-        }
-    }
 }
 
 void TfrmEtiquetaProduto::MarcaTodos(bool marcado) {
@@ -283,8 +247,7 @@ void TfrmEtiquetaProduto::MarcaTodos(bool marcado) {
         Aviso("Não existem Produtos para Imprimir Etiqueta!");
         return;
     }
-    marcados.assign(marcados.size(), marcado);
-    PreencheGrade();
+    lista.MarcaTodos(marcado);
 }
 
 void TfrmEtiquetaProduto::edCodProdutoExit() {
@@ -356,9 +319,7 @@ bool TfrmEtiquetaProduto::btImprimirClick() {
         Aviso("Etiqueta(s) Impressa(s) com sucesso!");
     }
     // 7.
-    qrProdutos.Clear();
-    marcados.clear();
-    PreencheGrade();
+    lista.Fecha();
     edCodProduto->clear();
     lbProduto->clear();
     cbCategoria->setCurrentIndex(0);

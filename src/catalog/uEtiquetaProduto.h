@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/DataSet.h"
+#include "catalog/ListaMarcada.h"
 #include "report/RecordSource.h"
 #include "shell/forms/uFrmModelo.h"
 
@@ -36,10 +37,12 @@ public:
 
     // The chosen template's full file name; empty until one is clicked.
     std::string NomedoFR3;
+    QTableWidget* grdProdutos;
     // The product list of "Filtrar" (mat_001, emp_001, descricao, cod_ref, razaosocial, fantasia,
     // valor_venda, valor_venda2; no fields when there is none) and its ticks.
-    TMemDataSet qrProdutos;
-    std::vector<bool> marcados;
+    TListaMarcada lista;
+    TMemDataSet& qrProdutos = lista.Linhas;
+    std::vector<bool>& marcados = lista.Marcados;
     // The label rows of the last "Imprimir".
     std::unique_ptr<TMemRecordSource> dbEtiqueta;
 
@@ -51,7 +54,6 @@ public:
     QCheckBox *ckAtivos, *ckTela;
     QSpinBox* edCopias;
     QListWidget* FileListBox1;
-    QTableWidget* grdProdutos;
     QPushButton *btMarcarTodos, *btDesmarcarTodos, *btFiltrar, *btImprimir, *btSair;
 
     // The template folder, created when missing, and its "*.fr3" files.
@@ -74,7 +76,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void PreencheGrade();
     bool mostrada_ = false;
 };
 

@@ -22,7 +22,6 @@
 #include "shell/db/Transacao.h"
 #include "shell/db/uProjeto.h"
 #include "shell/forms/uRegistroCadastro.h"
-#include "shell/venda/uUtilitarios.h"
 #include "ui/EventBoundary.h"
 #include "ui/Edits.h"
 
@@ -47,26 +46,25 @@ const char* const kNovosValores[6][3] = {
     {"c * f", "case when c <= 0 then v else c * f * (mg * 0.01 + 1) end", "case when c <= 0 then p else p * f end"},
 };
 
-// The columns of the grid: the tick, then the fields.
-struct TColuna {
-    const char* campo;
-    const char* caption;
-};
-const TColuna kColunas[] = {{"", ""},
-                            {"cod_ref", "Código"},
-                            {"descricao", "Descrição"},
-                            {"valor_custo", "Valor Custo"},
-                            {"valor_venda", "Valor Venda"},
-                            {"valor_venda2", "Valor Prazo"},
-                            {"margem", "Margem"},
-                            {"valor_custo_reajustado", "Novo Valor Custo"},
-                            {"valor_venda_reajustado", "Novo Valor Venda"},
-                            {"valor_prazo_reajustado", "Novo Valor Prazo"}};
+// The columns of the grid after the tick.
+std::vector<TColunaMarcada> Colunas() {
+    const std::string m = "#,##0.00";
+    return {{"cod_ref", "Código"},
+            {"descricao", "Descrição"},
+            {"valor_custo", "Valor Custo", m},
+            {"valor_venda", "Valor Venda", m},
+            {"valor_venda2", "Valor Prazo", m},
+            {"margem", "Margem", m, " %"},
+            {"valor_custo_reajustado", "Novo Valor Custo", m, "", true},
+            {"valor_venda_reajustado", "Novo Valor Venda", m, "", true},
+            {"valor_prazo_reajustado", "Novo Valor Prazo", m, "", true}};
+}
 constexpr int kNovoCusto = 7, kNovaVenda = 8, kNovoPrazo = 9;
 
 }  // namespace
 
-TfrmProdutoReajustePreco::TfrmProdutoReajustePreco(QWidget* owner) : TfrmModelo(owner) {
+TfrmProdutoReajustePreco::TfrmProdutoReajustePreco(QWidget* owner)
+    : TfrmModelo(owner), grdProdutos(new QTableWidget(pnPrincipal)), lista(*grdProdutos, Colunas()) {
     setObjectName("frmProdutoReajustePreco");
     setWindowTitle("Reajuste de Preço");
     auto* v = new QVBoxLayout(pnPrincipal);
@@ -115,17 +113,8 @@ TfrmProdutoReajustePreco::TfrmProdutoReajustePreco(QWidget* owner) : TfrmModelo(
     linhaAjuste->addWidget(btFiltrar);
     filtros->addLayout(linhaAjuste, 2, 3);
 
-    grdProdutos = new QTableWidget(0, int(std::size(kColunas)), pnPrincipal);
     grdProdutos->setObjectName("grdProdutos");
-    QStringList captions;
-    for (const TColuna& c : kColunas) captions << QString::fromUtf8(c.caption);
-    grdProdutos->setHorizontalHeaderLabels(captions);
-    grdProdutos->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdProdutos->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdProdutos->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdProdutos->verticalHeader()->setVisible(false);
     grdProdutos->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
-    grdProdutos->setColumnWidth(0, 28);
     v->addWidget(grdProdutos, 1);
 
     gbAlterarValores = new QGroupBox("Alterar Valores", pnPrincipal);
@@ -169,18 +158,10 @@ TfrmProdutoReajustePreco::TfrmProdutoReajustePreco(QWidget* owner) : TfrmModelo(
     connect(edCodProduto, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { edCodProdutoExit(); }); });
     connect(grdProdutos, &QTableWidget::currentCellChanged, this,
             [this](int linha, int, int, int) { RunGuarded([this, linha] { MostraLinha(linha); }); });
-    connect(grdProdutos, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (item->column() == 0 && item->row() < int(marcados.size()))
-            marcados[size_t(item->row())] = item->checkState() == Qt::Checked;
-    });
     resize(1100, 620);
 
     // The categories with "(TODAS)" first, none chosen; kind "Preço de venda"; only the new cost shown.
-    ItensLista categorias{{"(TODAS)", Variant(0)}};
-    TQuery q;
-    AbreSQL(q, "select cat_001, cat_002 from categoria where emp_001 = :emp order by cat_002", {ProjetoAtual().iEmp});
-    for (q.First(); !q.Eof(); q.Next()) categorias.emplace_back(q.Field(1).AsString(), q.Field(0).Value());
-    PreencheLista(cbCategoria, categorias);
+    PreencheCategorias(cbCategoria, "(TODAS)");
     cbTipoReajuste->setCurrentIndex(trVenda);
     grdProdutos->setColumnHidden(kNovaVenda, true);
     grdProdutos->setColumnHidden(kNovoPrazo, true);
@@ -215,6 +196,8 @@ void TfrmProdutoReajustePreco::btBuscaProdutoClick() {
 
 bool TfrmProdutoReajustePreco::btFiltrarClick() {
     if (editando_) btCancelarClick();
+    // "Ajuste" runs from 0 to 1000 %.
+    if (edAjuste->Value() > 1000) edAjuste->SetValue(1000);
     const int tipo = std::max(0, cbTipoReajuste->currentIndex());
     const std::string codigo = Trim(edCodProduto->text().toStdString());
     const int categoria = cbCategoria->currentIndex() > 0 ? cbCategoria->currentData().toInt() : 0;
@@ -241,42 +224,20 @@ bool TfrmProdutoReajustePreco::btFiltrarClick() {
     sql += ") r order by descricao, mat_001";
     TQuery q;
     AbreSQL(q, sql, valores);
-    // 4. The review list, every row ticked.
-    cdsReajuste.Clear();
-    for (int i = 0; i < q.FieldCount(); ++i) cdsReajuste.AddField(q.FieldDef(i).Name, q.FieldDef(i).Type, q.FieldDef(i).Size);
-    CopiaDataSet(q, cdsReajuste);
-    marcados.assign(size_t(cdsReajuste.RecordCount()), true);
     opcao_atualizacao = tipo;
     grdProdutos->setColumnHidden(kNovoCusto, !(tipo == trCusto || tipo == trCustoMantendoMargem));
     grdProdutos->setColumnHidden(kNovaVenda,
                                  !(tipo == trVenda || tipo == trVendaSobreCusto || tipo == trCustoMantendoMargem));
     grdProdutos->setColumnHidden(kNovoPrazo,
                                  !(tipo == trVendaPrazo || tipo == trPrazoSobreCusto || tipo == trCustoMantendoMargem));
-    PreencheGrade();
+    // 4. The review list, every row ticked.
+    lista.Carrega(q);
+    MostraAtual();
     return true;
 }
 
-void TfrmProdutoReajustePreco::PreencheGrade() {
-    const QSignalBlocker bloqueio(grdProdutos);
+void TfrmProdutoReajustePreco::MostraAtual() {
     const int linhas = ListaCarregada() ? cdsReajuste.RecordCount() : 0;
-    grdProdutos->setRowCount(linhas);
-    for (int l = 0; l < linhas; ++l) {
-        cdsReajuste.SetRecNo(l);
-        auto* marca = new QTableWidgetItem;
-        marca->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        marca->setCheckState(marcados[size_t(l)] ? Qt::Checked : Qt::Unchecked);
-        grdProdutos->setItem(l, 0, marca);
-        for (int c = 1; c < int(std::size(kColunas)); ++c) {
-            const Variant valor = cdsReajuste.FieldValue(kColunas[c].campo);
-            std::string texto = valor.AsString();
-            if (c >= 3) texto = FormatFloat("#,##0.00", valor.AsFloat()) + (c == 6 ? " %" : "");
-            auto* item = new QTableWidgetItem(Q(texto));
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            if (c >= 3) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            if (c >= kNovoCusto) item->setBackground(QColor(255, 255, 160));
-            grdProdutos->setItem(l, c, item);
-        }
-    }
     if (linhas > 0) grdProdutos->setCurrentCell(0, 1);
     MostraLinha(linhas > 0 ? 0 : -1);
 }
@@ -323,7 +284,7 @@ bool TfrmProdutoReajustePreco::btSalvarClick() {
     cdsReajuste.SetValue("valor_venda_reajustado", edValorVenda->Value());
     cdsReajuste.SetValue("valor_prazo_reajustado", edValorPrazo->Value());
     editando_ = false;
-    PreencheGrade();
+    lista.Mostra();
     grdProdutos->setCurrentCell(linha, 1);
     MostraLinha(linha);
     return true;
@@ -387,9 +348,8 @@ bool TfrmProdutoReajustePreco::btConfirmaClick() {
     }
     // 5.
     Aviso("Valores atualizados com sucesso!");
-    cdsReajuste.Clear();
-    marcados.clear();
-    PreencheGrade();
+    lista.Fecha();
+    MostraAtual();
     edCodProduto->clear();
     lbProduto->clear();
     cbCategoria->setCurrentIndex(0);

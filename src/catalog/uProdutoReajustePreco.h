@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/DataSet.h"
+#include "catalog/ListaMarcada.h"
 #include "shell/forms/uFrmModelo.h"
 
 class QCheckBox;
@@ -33,12 +34,13 @@ public:
 
     // The kind of the last "Filtrar" (-1 before the first).
     int opcao_atualizacao = -1;
+    QTableWidget* grdProdutos;
     // The review list: mat_001, emp_001, descricao, cod_ref, valor_custo, valor_venda, valor_venda2,
     // margem and the new valor_custo_reajustado, valor_venda_reajustado, valor_prazo_reajustado;
-    // no fields before the first "Filtrar" and after "Confirma".
-    TMemDataSet cdsReajuste;
-    // The ticks of the review list's rows.
-    std::vector<bool> marcados;
+    // no fields before the first "Filtrar" and after "Confirma"; and the ticks of its rows.
+    TListaMarcada lista;
+    TMemDataSet& cdsReajuste = lista.Linhas;
+    std::vector<bool>& marcados = lista.Marcados;
 
     QLineEdit* edCodProduto;
     QPushButton* btBuscaProduto;
@@ -47,7 +49,6 @@ public:
     QCheckBox* ckAtivos;
     TMoneyEdit* edAjuste;
     QPushButton* btFiltrar;
-    QTableWidget* grdProdutos;
     QGroupBox* gbAlterarValores;
     TMoneyEdit *edMargem, *edValorCusto, *edValorVenda, *edValorPrazo;
     QPushButton *btEditar, *btSalvar, *btCancelar;
@@ -66,8 +67,9 @@ public:
     bool btConfirmaClick();
 
 private:
-    void PreencheGrade();
     void AjustaBotoes();
+    // The panel shows the first row (none without rows).
+    void MostraAtual();
     int LinhaAtual() const;
     bool editando_ = false;
 };
