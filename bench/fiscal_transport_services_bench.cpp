@@ -14,6 +14,8 @@
 #include "fiscal/transport/services/WebServices.h"
 #include "fiscal/transport/tests/AutoridadeTeste.h"
 
+#include "BenchIdaEVolta.h"
+
 namespace {
 
 using namespace vantre;
@@ -50,12 +52,7 @@ void BM_IdaEVoltaHttps(benchmark::State& state) {
     test::MontarNFCeHomologacao(n.NFe());
     n.NFe().Ide.nNF = 999999;
     if (!c.nfe.Enviar("1", false, true)) state.SkipWithError("não autorizada");
-    const TNFeRecepcao& e = c.nfe.WebServices().Enviar();
-    const std::string envelope = e.EnvelopeSoap, url = e.URL, acao = e.SoapAction;
-    for (auto _ : state) {
-        std::string corpo = envelope;
-        benchmark::DoNotOptimize(c.nfe.SSL().Enviar(corpo, url, acao));
-    }
+    bench::IdaEVoltaHttps(state, c.nfe, c.nfe.WebServices().Enviar());
 }
 BENCHMARK(BM_IdaEVoltaHttps)->Unit(benchmark::kMillisecond);
 

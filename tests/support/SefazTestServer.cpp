@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <algorithm>
 #include <stdexcept>
 
 #include <libxml/parser.h>
@@ -104,6 +105,67 @@ bool Gunzip(const std::string& dados, std::string& saida) {
     return rc == Z_STREAM_END;
 }
 
+bool Gzip(const std::string& dados, std::string& saida) {
+    z_stream z{};
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    saida.resize(deflateBound(&z, uLong(dados.size())) + 32);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(dados.data()));
+    z.avail_in = uInt(dados.size());
+    z.next_out = reinterpret_cast<Bytef*>(saida.data());
+    z.avail_out = uInt(saida.size());
+    const int rc = deflate(&z, Z_FINISH);
+    saida.resize(z.total_out);
+    deflateEnd(&z);
+    return rc == Z_STREAM_END;
+}
+
+std::string ParaBase64(const std::string& bytes) {
+    std::string r(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(r.data()),
+                                  reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
+    r.resize(size_t(n));
+    return r;
+}
+
+// An element written out alone: the copy declares on its root the namespaces it takes from above;
+// a child that declares its own default namespace (a Signature) keeps it as written.
+std::string Copia(xmlNodePtr n) {
+    xmlDocPtr novo = xmlNewDoc(BAD_CAST "1.0");
+    xmlDocSetRootElement(novo, xmlDocCopyNode(n, novo, 1));
+    std::string s = Serializar(xmlDocGetRootElement(novo));
+    xmlFreeDoc(novo);
+    return s;
+}
+
+bool SoDigitos(const std::string& s, size_t tamanho) {
+    if (s.size() != tamanho) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+long long Numero(const std::string& s) {
+    try {
+        return std::stoll(s);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+// The number series of a company and model: "CNPJ-mod-serie" (the series without leading zeros).
+std::string Faixa(const std::string& documento, const std::string& mod, const std::string& serie) {
+    return documento + "-" + mod + "-" + std::to_string(Numero(serie));
+}
+
+int CodigoUF(const std::string& uf) {
+    static const std::map<std::string, int> kCodigos = {
+        {"RO", 11}, {"AC", 12}, {"AM", 13}, {"RR", 14}, {"PA", 15}, {"AP", 16}, {"TO", 17}, {"MA", 21}, {"PI", 22},
+        {"CE", 23}, {"RN", 24}, {"PB", 25}, {"PE", 26}, {"AL", 27}, {"SE", 28}, {"BA", 29}, {"MG", 31}, {"ES", 32},
+        {"RJ", 33}, {"SP", 35}, {"PR", 41}, {"SC", 42}, {"RS", 43}, {"MS", 50}, {"MT", 51}, {"GO", 52}, {"DF", 53}};
+    auto it = kCodigos.find(uf);
+    return it == kCodigos.end() ? 0 : it->second;
+}
+
 // One line for xMotivo: no line breaks, at most 255 characters, escaped.
 std::string Motivo(const std::string& texto) {
     std::string s;
@@ -147,6 +209,8 @@ std::string Operacao(const std::string& servico) {
     if (servico == "consSitNFe") return "NFeConsultaProtocolo4";
     if (servico == "inutNFe") return "NFeInutilizacao4";
     if (servico == "envEvento") return "NFeRecepcaoEvento4";
+    if (servico == "ConsCad") return "CadConsultaCadastro4";
+    if (servico == "admCscNFCe") return "CscNFCe";
     return servico;
 }
 
@@ -208,6 +272,11 @@ SefazTestServer::SefazTestServer() : https_(std::make_unique<HttpsTestServer>(tr
     servicos_["enviNFe"] = {"enviNFe_v4.00.xsd", nullptr};
     servicos_["consReciNFe"] = {"consReciNFe_v4.00.xsd", nullptr};
     servicos_["consSitNFe"] = {"consSitNFe_v4.00.xsd", nullptr};
+    servicos_["envEvento"] = {"envEvento_v1.00.xsd", nullptr};
+    servicos_["inutNFe"] = {"inutNFe_v4.00.xsd", nullptr};
+    servicos_["distDFeInt"] = {"distDFeInt_v1.01.xsd", nullptr};
+    servicos_["ConsCad"] = {"consCad_v2.00.xsd", nullptr};
+    servicos_["admCscNFCe"] = {"", nullptr};
     https_->Handle([this](const HttpsRequest& r) { return Atender(r); });
 }
 
@@ -263,6 +332,35 @@ void SefazTestServer::VerificarDuplicidade(bool sim) {
     duplicidade_ = sim;
 }
 
+void SefazTestServer::StatusDosEventos(std::vector<int> cStats) {
+    std::lock_guard<std::mutex> l(mutex_);
+    statusEventos_.assign(cStats.begin(), cStats.end());
+}
+
+void SefazTestServer::Distribuir(const std::string& schema, const std::string& xml) {
+    std::lock_guard<std::mutex> l(mutex_);
+    std::string chave;
+    if (xmlDocPtr doc = Ler(xml)) {
+        xmlNodePtr r = xmlDocGetRootElement(doc);
+        chave = Caminho(r, {"chNFe"});
+        if (chave.empty()) chave = Caminho(r, {"protNFe", "infProt", "chNFe"});
+        if (chave.empty()) chave = Caminho(r, {"retEvento", "infEvento", "chNFe"});
+        xmlFreeDoc(doc);
+    }
+    Guardar(schema, xml, chave, "");
+}
+
+void SefazTestServer::Guardar(const std::string& schema, const std::string& xml, const std::string& chave,
+                              const std::string& interessado) {
+    Documento d;
+    d.NSU = static_cast<long long>(documentos_.size()) + 1;
+    d.Schema = schema;
+    d.Xml = xml;
+    d.Chave = chave;
+    d.Interessado = interessado;
+    documentos_.push_back(std::move(d));
+}
+
 void SefazTestServer::Registrar(const std::string& servico, const std::string& schema, TratadorServico tratador) {
     std::lock_guard<std::mutex> l(mutex_);
     servicos_[servico] = {schema, std::move(tratador)};
@@ -289,6 +387,22 @@ int SefazTestServer::Autorizacoes() const {
 bool SefazTestServer::Autorizada(const std::string& chave) const {
     std::lock_guard<std::mutex> l(mutex_);
     return chaves_.count(chave) > 0;
+}
+
+bool SefazTestServer::Cancelada(const std::string& chave) const {
+    std::lock_guard<std::mutex> l(mutex_);
+    return cancelados_.count(chave) > 0;
+}
+
+std::vector<std::string> SefazTestServer::ErrosDetalheEvento() const {
+    std::lock_guard<std::mutex> l(mutex_);
+    return errosDetalhe_;
+}
+
+std::vector<std::string> SefazTestServer::ProcEventos(const std::string& chave) const {
+    std::lock_guard<std::mutex> l(mutex_);
+    auto it = procEventos_.find(chave);
+    return it == procEventos_.end() ? std::vector<std::string>{} : it->second;
 }
 
 std::string SefazTestServer::DataHora() const {
@@ -344,6 +458,8 @@ HttpsAnswer SefazTestServer::Atender(const HttpsRequest& r) {
         auto s = servicos_.find(p.Servico);
         if (p.Mensagem.empty())
             p.ErroSchema = "Mensagem ausente";
+        else if (s != servicos_.end() && s->second.Schema.empty())
+            p.ErroSchema.clear();  // checked by its handler
         else if (s != servicos_.end())
             p.ErroSchema = ValidarSchema(p.Mensagem, SchemaDaVersao(s->second.Schema, p.Mensagem));
         else
@@ -415,6 +531,11 @@ std::string SefazTestServer::Processar(const SefazPedido& p) {
     auto s = servicos_.find(p.Servico);
     if (s != servicos_.end() && s->second.Tratador) return s->second.Tratador(p);
     if (p.Servico == "consSitNFe") return ConsSitXml(p);
+    if (p.Servico == "envEvento") return EnvEventoXml(p);
+    if (p.Servico == "inutNFe") return InutXml(p);
+    if (p.Servico == "distDFeInt") return DistXml(p);
+    if (p.Servico == "ConsCad") return ConsCadXml(p);
+    if (p.Servico == "admCscNFCe") return AdmCscXml(p);
     return "";
 }
 
@@ -462,6 +583,7 @@ std::string MotivoDoStatus(int cStat) {
         case 225: return "Rejeição: Falha no Schema XML da NFe";
         case 301: return "Uso Denegado: Irregularidade fiscal do emitente";
         case 302: return "Uso Denegado: Irregularidade fiscal do destinatário";
+        case 206: return "Rejeição: NF-e já está inutilizada na Base de dados da SEFAZ";
         case 539: return "Rejeição: Duplicidade de NF-e com diferença na Chave de Acesso";
         default: return "Rejeição: Status de teste " + std::to_string(cStat);
     }
@@ -502,6 +624,10 @@ std::string SefazTestServer::EnviNFeXml(const SefazPedido& p) {
         std::string motivo;
         if (duplicidade_ && chaves_.count(chave)) {
             cStat = 204;
+        } else if (Inutilizado(Faixa(Caminho(inf, {"emit", "CNPJ"}) + Caminho(inf, {"emit", "CPF"}),
+                                     Caminho(inf, {"ide", "mod"}), Caminho(inf, {"ide", "serie"})),
+                               Numero(Caminho(inf, {"ide", "nNF"})))) {
+            cStat = 206;
         } else if (duplicidade_ && numeros_.count(numero) && numeros_[numero] != chave) {
             cStat = 539;
             motivo = MotivoDoStatus(539) + " [chNFe:" + numeros_[numero] + "]";
@@ -518,6 +644,14 @@ std::string SefazTestServer::EnviNFeXml(const SefazPedido& p) {
         }
         protocolos.push_back(Protocolo(chave, cStat, motivo, autorizada || cStat == 110 ? digest : "", tpAmb));
         if (autorizada || cStat == 110 || cStat == 301 || cStat == 302) protocolosNota_[chave] = protocolos.back();
+        if (autorizada) {
+            const std::string destinatario = Caminho(inf, {"dest", "CNPJ"}) + Caminho(inf, {"dest", "CPF"});
+            destinatarios_[chave] = destinatario;
+            if (!destinatario.empty())
+                Guardar("procNFe_v4.00.xsd",
+                        "<nfeProc xmlns=\"" + kNS + "\" versao=\"4.00\">" + Copia(n) + protocolos.back() + "</nfeProc>", chave,
+                        destinatario);
+        }
     }
     xmlFreeDoc(d);
     if (sincrono && protocolos.size() == 1) return fim(104, "Lote processado", protocolos[0]);
@@ -545,6 +679,11 @@ std::string SefazTestServer::ConsSitXml(const SefazPedido& p) {
         const size_t a = protocolo.find("<cStat>") + 7;
         cStat = std::stoi(protocolo.substr(a, protocolo.find('<', a) - a));
         motivo = MotivoDoStatus(cStat);
+        if (cancelados_.count(chave)) {
+            cStat = 101;
+            motivo = "Cancelamento de NF-e homologado";
+        }
+        for (const std::string& ev : procEventos_[chave]) protocolo += "<procEventoNFe versao=\"1.00\">" + ev + "</procEventoNFe>";
     }
     std::string x = "<retConsSitNFe xmlns=\"" + kNS + "\" versao=\"4.00\"><tpAmb>" + tpAmb +
                     "</tpAmb><verAplic>SEFAZ-TESTE</verAplic><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" +
@@ -582,6 +721,312 @@ std::string SefazTestServer::ConsReciXml(const SefazPedido& p) {
            "</tpAmb><verAplic>SEFAZ-TESTE</verAplic><nRec>" + nRec + "</nRec><cStat>" + std::to_string(cStat) +
            "</cStat><xMotivo>" + Motivo(motivo) + "</xMotivo><cUF>35</cUF><dhRecbto>" + DataHora() + "</dhRecbto>" +
            protocolos + "</retConsReciNFe>";
+}
+
+// ---- Events ---------------------------------------------------------------------------------------
+
+namespace {
+
+std::string MotivoDoEvento(int cStat) {
+    switch (cStat) {
+        case 135: return "Evento registrado e vinculado a NF-e";
+        case 136: return "Evento registrado, mas não vinculado a NF-e";
+        case 155: return "Cancelamento homologado fora de prazo";
+        case 215: return "Rejeição: Falha no schema XML";
+        case 222: return "Rejeição: Protocolo de Autorização de Uso difere do cadastrado";
+        case 494: return "Rejeição: Chave de Acesso inexistente";
+        case 573: return "Rejeição: Duplicidade de Evento";
+        default: return "Rejeição: Status de teste " + std::to_string(cStat);
+    }
+}
+
+// The detail schema of an event: its type's, the EPEC's by the key's model.
+std::string SchemaDoDetalhe(const std::string& tipo, const std::string& chave) {
+    if (tipo == "110140") return chave.size() == 44 && chave.substr(20, 2) == "65" ? "e110140NFCe_v1.00.xsd" : "e110140NFe_v1.00.xsd";
+    return "e" + tipo + "_v1.00.xsd";
+}
+
+}  // namespace
+
+std::string SefazTestServer::EnvEventoXml(const SefazPedido& p) {
+    xmlDocPtr d = Ler(p.Mensagem);
+    xmlNodePtr r = d ? xmlDocGetRootElement(d) : nullptr;
+    std::string idLote = Caminho(r, {"idLote"});
+    if (!SoDigitos(idLote, idLote.size()) || idLote.empty() || idLote.size() > 15) idLote = "0";
+    std::string tpAmb = Caminho(r, {"evento", "infEvento", "tpAmb"});
+    if (tpAmb != "1" && tpAmb != "2") tpAmb = "2";
+    std::string cOrgao = Caminho(r, {"evento", "infEvento", "cOrgao"});
+    if (!SoDigitos(cOrgao, 2)) cOrgao = "35";
+    auto cabeca = [&](int cStat, const std::string& motivo) {
+        return "<retEnvEvento xmlns=\"" + kNS + "\" versao=\"1.00\"><idLote>" + idLote + "</idLote><tpAmb>" + tpAmb +
+               "</tpAmb><verAplic>SEFAZ-TESTE</verAplic><cOrgao>" + cOrgao + "</cOrgao><cStat>" +
+               std::to_string(cStat) + "</cStat><xMotivo>" + Motivo(motivo) + "</xMotivo>";
+    };
+    if (!p.ErroSchema.empty()) {
+        if (d) xmlFreeDoc(d);
+        return cabeca(215, "Rejeição: Falha no schema XML: " + p.ErroSchema) + "</retEnvEvento>";
+    }
+    std::string x = cabeca(128, "Lote de evento processado");
+    for (xmlNodePtr ev = r->children; ev; ev = ev->next) {
+        if (ev->type != XML_ELEMENT_NODE || Nome(ev) != "evento") continue;
+        xmlNodePtr inf = Filho(ev, "infEvento");
+        const std::string chave = Caminho(inf, {"chNFe"}), tipo = Caminho(inf, {"tpEvento"}),
+                          seq = Caminho(inf, {"nSeqEvento"}), orgao = Caminho(inf, {"cOrgao"});
+        const std::string erro = ValidarSchema(Copia(Filho(inf, "detEvento")), SchemaDoDetalhe(tipo, chave));
+        errosDetalhe_.push_back(erro);
+        int cStat = 135;
+        if (!erro.empty()) {
+            cStat = 215;
+        } else if (!statusEventos_.empty()) {
+            cStat = statusEventos_.front();
+            statusEventos_.pop_front();
+        } else if (duplicidade_ && eventos_.count(chave + tipo + seq)) {
+            cStat = 573;
+        } else if (tipo == "110111") {
+            auto nota = protocolosNota_.find(chave);
+            if (nota == protocolosNota_.end()) {
+                cStat = 494;
+            } else {
+                const std::string& prot = nota->second;
+                const size_t a = prot.find("<nProt>");
+                const std::string nProt = a == std::string::npos ? "" : prot.substr(a + 7, prot.find('<', a + 7) - a - 7);
+                if (nProt != Caminho(inf, {"detEvento", "nProt"})) cStat = 222;
+            }
+        }
+        const bool registrado = cStat == 135 || cStat == 136 || cStat == 155;
+        std::string ret = "<retEvento versao=\"1.00\"><infEvento><tpAmb>" + tpAmb +
+                          "</tpAmb><verAplic>SEFAZ-TESTE</verAplic><cOrgao>" + (SoDigitos(orgao, 2) ? orgao : cOrgao) +
+                          "</cOrgao><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" +
+                          Motivo(cStat == 215 ? "Rejeição: Falha no schema XML: " + erro : MotivoDoEvento(cStat)) +
+                          "</xMotivo>";
+        if (SoDigitos(chave, 44)) ret += "<chNFe>" + chave + "</chNFe>";
+        if (SoDigitos(tipo, 6)) ret += "<tpEvento>" + tipo + "</tpEvento>";
+        if (SoDigitos(seq, seq.size()) && !seq.empty() && seq.size() <= 2)
+            ret += "<xEvento>Evento</xEvento><nSeqEvento>" + seq + "</nSeqEvento>";
+        ret += "<dhRegEvento>" + DataHora() + "</dhRegEvento>";
+        if (registrado) ret += "<nProt>" + std::to_string(proximoProtocolo_++) + "</nProt>";
+        ret += "</infEvento></retEvento>";
+        x += ret;
+        if (registrado) {
+            eventos_.insert(chave + tipo + seq);
+            procEventos_[chave].push_back(Copia(ev) + ret);
+            if (auto dest = destinatarios_.find(chave); dest != destinatarios_.end() && !dest->second.empty())
+                Guardar("procEventoNFe_v1.00.xsd",
+                        "<procEventoNFe xmlns=\"" + kNS + "\" versao=\"1.00\">" + procEventos_[chave].back() +
+                            "</procEventoNFe>",
+                        chave, dest->second);
+            if (tipo == "110111" || tipo == "110112") cancelados_.insert(chave);
+        }
+    }
+    xmlFreeDoc(d);
+    return x + "</retEnvEvento>";
+}
+
+// ---- Number voiding -----------------------------------------------------------------------------
+
+bool SefazTestServer::Inutilizado(const std::string& faixa, long long numero) const {
+    auto it = inutilizadas_.find(faixa);
+    if (it == inutilizadas_.end()) return false;
+    for (const auto& [ini, fin] : it->second)
+        if (numero >= ini && numero <= fin) return true;
+    return false;
+}
+
+std::string SefazTestServer::InutXml(const SefazPedido& p) {
+    xmlDocPtr d = Ler(p.Mensagem);
+    xmlNodePtr inf = d ? Filho(xmlDocGetRootElement(d), "infInut") : nullptr;
+    auto campo = [&](const char* n) { return Caminho(inf, {n}); };
+    std::string tpAmb = campo("tpAmb");
+    if (tpAmb != "1" && tpAmb != "2") tpAmb = "2";
+    const std::string cUF = SoDigitos(campo("cUF"), 2) ? campo("cUF") : "35";
+    const long long ini = Numero(campo("nNFIni")), fin = Numero(campo("nNFFin"));
+    const std::string faixa = Faixa(campo("CNPJ"), campo("mod"), campo("serie"));
+    int cStat = 102;
+    std::string motivo = "Inutilização de número homologado";
+    if (!p.ErroSchema.empty()) {
+        cStat = 215;
+        motivo = "Rejeição: Falha no schema XML: " + p.ErroSchema;
+    } else if (ini > fin) {
+        cStat = 221;
+        motivo = "Rejeição: Faixa de inutilização inválida";
+    } else {
+        auto& ja = inutilizadas_[faixa];
+        for (const auto& [a, b] : ja) {
+            if (a == ini && b == fin) {
+                cStat = 563;
+                motivo = "Rejeição: Já existe pedido de Inutilização com a mesma faixa de inutilização";
+                break;
+            }
+            if (ini <= b && a <= fin) {
+                cStat = 256;
+                motivo = "Rejeição: Uma NF-e da faixa já está inutilizada na Base de dados da SEFAZ";
+            }
+        }
+        if (cStat == 102) {
+            // numeros_ holds "CNPJ-mod-serie-nNF" as the note wrote them.
+            for (const auto& [numero, chave] : numeros_) {
+                std::vector<std::string> partes(1);
+                for (char c : numero) {
+                    if (c == '-')
+                        partes.emplace_back();
+                    else
+                        partes.back() += c;
+                }
+                if (partes.size() != 4 || Faixa(partes[0], partes[1], partes[2]) != faixa) continue;
+                const long long n = Numero(partes[3]);
+                if (n >= ini && n <= fin) {
+                    cStat = 241;
+                    motivo = "Rejeição: Um número da faixa já foi utilizado";
+                    break;
+                }
+            }
+        }
+        if (cStat == 102) ja.emplace_back(ini, fin);
+    }
+    std::string x = "<retInutNFe xmlns=\"" + kNS + "\" versao=\"4.00\"><infInut><tpAmb>" + tpAmb +
+                    "</tpAmb><verAplic>SEFAZ-TESTE</verAplic><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" +
+                    Motivo(motivo) + "</xMotivo><cUF>" + cUF + "</cUF>";
+    if (cStat != 215)
+        x += "<ano>" + campo("ano") + "</ano><CNPJ>" + campo("CNPJ") + "</CNPJ><mod>" + campo("mod") + "</mod><serie>" +
+             campo("serie") + "</serie><nNFIni>" + campo("nNFIni") + "</nNFIni><nNFFin>" + campo("nNFFin") + "</nNFFin>";
+    x += "<dhRecbto>" + DataHora() + "</dhRecbto>";
+    if (cStat == 102) x += "<nProt>" + std::to_string(proximoProtocolo_++) + "</nProt>";
+    if (d) xmlFreeDoc(d);
+    return x + "</infInut></retInutNFe>";
+}
+
+// ---- Distribution -------------------------------------------------------------------------------
+
+std::string SefazTestServer::DistXml(const SefazPedido& p) {
+    xmlDocPtr d = Ler(p.Mensagem);
+    xmlNodePtr r = d ? xmlDocGetRootElement(d) : nullptr;
+    std::string tpAmb = Caminho(r, {"tpAmb"});
+    if (tpAmb != "1" && tpAmb != "2") tpAmb = "2";
+    const std::string ult = Caminho(r, {"distNSU", "ultNSU"}), nsu = Caminho(r, {"consNSU", "NSU"}),
+                      chave = Caminho(r, {"consChNFe", "chNFe"}),
+                      interessado = Caminho(r, {"CNPJ"}) + Caminho(r, {"CPF"});
+    if (d) xmlFreeDoc(d);
+    const long long maximo = static_cast<long long>(documentos_.size());
+    long long ultimo = ult.empty() ? 0 : std::min(Numero(ult), maximo);
+    std::vector<const Documento*> lote;
+    if (p.ErroSchema.empty()) {
+        for (const Documento& doc : documentos_) {
+            if (lote.size() >= 50) break;
+            if (!doc.Interessado.empty() && doc.Interessado != interessado) continue;
+            if (!ult.empty() ? doc.NSU > Numero(ult) : !nsu.empty() ? doc.NSU == Numero(nsu) : doc.Chave == chave)
+                lote.push_back(&doc);
+        }
+    }
+    if (!ult.empty() && !lote.empty()) ultimo = lote.back()->NSU;
+    auto nsu15 = [](long long n) {
+        std::string s = std::to_string(n < 0 ? 0 : n);
+        return std::string(15 - std::min<size_t>(15, s.size()), '0') + s;
+    };
+    int cStat = lote.empty() ? 137 : 138;
+    std::string motivo = lote.empty() ? "Nenhum documento localizado" : "Documento(s) localizado(s)";
+    if (!p.ErroSchema.empty()) {
+        cStat = 215;
+        motivo = "Rejeição: Falha no schema XML: " + p.ErroSchema;
+    }
+    std::string x = "<retDistDFeInt xmlns=\"" + kNS + "\" versao=\"1.01\"><tpAmb>" + tpAmb +
+                    "</tpAmb><verAplic>SEFAZ-TESTE</verAplic><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" +
+                    Motivo(motivo) + "</xMotivo><dhResp>" + DataHora() + "</dhResp><ultNSU>" + nsu15(ultimo) +
+                    "</ultNSU><maxNSU>" + nsu15(maximo) + "</maxNSU>";
+    if (!lote.empty()) {
+        x += "<loteDistDFeInt>";
+        for (const Documento* doc : lote) {
+            std::string gz;
+            Gzip(doc->Xml, gz);
+            x += "<docZip NSU=\"" + nsu15(doc->NSU) + "\" schema=\"" + doc->Schema + "\">" + ParaBase64(gz) + "</docZip>";
+        }
+        x += "</loteDistDFeInt>";
+    }
+    return x + "</retDistDFeInt>";
+}
+
+// ---- Taxpayer lookup ----------------------------------------------------------------------------
+
+std::string SefazTestServer::ConsCadXml(const SefazPedido& p) {
+    xmlDocPtr d = Ler(p.Mensagem);
+    xmlNodePtr inf = d ? Filho(xmlDocGetRootElement(d), "infCons") : nullptr;
+    std::string uf = Caminho(inf, {"UF"});
+    const std::string cnpj = Caminho(inf, {"CNPJ"}), cpf = Caminho(inf, {"CPF"}), ie = Caminho(inf, {"IE"});
+    if (d) xmlFreeDoc(d);
+    if (!CodigoUF(uf)) uf = "SP";
+    const bool invalido = !p.ErroSchema.empty();
+    std::string consultado = !cnpj.empty() ? "<CNPJ>" + cnpj + "</CNPJ>" : !cpf.empty() ? "<CPF>" + cpf + "</CPF>"
+                                                                                          : "<IE>" + ie + "</IE>";
+    if (invalido) consultado = "<CNPJ>00000000000000</CNPJ>";
+    std::string x = "<retConsCad xmlns=\"" + kNS + "\" versao=\"2.00\"><infCons><verAplic>SEFAZ-TESTE</verAplic><cStat>" +
+                    std::string(invalido ? "215" : "111") + "</cStat><xMotivo>" +
+                    Motivo(invalido ? "Rejeição: Falha no schema XML: " + p.ErroSchema : "Consulta cadastro com uma ocorrência") +
+                    "</xMotivo><UF>" + uf + "</UF>" + consultado + "<dhCons>" + DataHora() + "</dhCons><cUF>" +
+                    std::to_string(CodigoUF(uf)) + "</cUF>";
+    if (!invalido)
+        x += "<infCad><IE>" + (ie.empty() ? std::string("111111111119") : ie) + "</IE>" +
+             (!cpf.empty() ? "<CPF>" + cpf + "</CPF>" : "<CNPJ>" + (cnpj.empty() ? std::string("11222333000181") : cnpj) + "</CNPJ>") +
+             "<UF>" + uf +
+             "</UF><cSit>1</cSit><indCredNFe>1</indCredNFe><indCredCTe>4</indCredCTe><xNome>CONTRIBUINTE TESTE LTDA"
+             "</xNome></infCad>";
+    return x + "</infCons></retConsCad>";
+}
+
+// ---- CSC administration -------------------------------------------------------------------------
+
+std::string SefazTestServer::AdmCscXml(const SefazPedido& p) {
+    xmlDocPtr d = Ler(p.Mensagem);
+    xmlNodePtr r = d ? xmlDocGetRootElement(d) : nullptr;
+    std::string tpAmb = Caminho(r, {"tpAmb"});
+    const std::string indOp = Caminho(r, {"indOp"}), raiz = Caminho(r, {"raizCNPJ"}),
+                      idCsc = Caminho(r, {"dadosCsc", "idCsc"}), codigo = Caminho(r, {"dadosCsc", "codigoCsc"});
+    const bool raizOk = r && Nome(r) == "admCscNFCe" && Atributo(r, "versao") == "1.00";
+    if (d) xmlFreeDoc(d);
+    int cStat = 0;
+    std::string motivo;
+    // Checked by hand, as the package has no schema for the message.
+    if (!raizOk || (tpAmb != "1" && tpAmb != "2") || !SoDigitos(raiz, 8) || (indOp != "1" && indOp != "2" && indOp != "3") ||
+        (indOp == "3" ? !SoDigitos(idCsc, 6) || codigo.empty() : !idCsc.empty())) {
+        cStat = 215;
+        motivo = "Rejeição: Falha no schema XML";
+    }
+    if (tpAmb != "1" && tpAmb != "2") tpAmb = "2";
+    auto& codigos = cscs_[raiz];
+    auto novo = [&] {
+        static const char kAlfabeto[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+        std::string c;
+        unsigned v = 2654435761u * unsigned(proximoCsc_);
+        for (int i = 0; i < 36; ++i, v = v * 1103515245u + 12345u) c += kAlfabeto[(v >> 16) % 36];
+        codigos[proximoCsc_++] = c;
+    };
+    if (cStat == 0 && codigos.empty()) novo();
+    if (cStat == 0 && indOp == "1") {
+        cStat = 150;
+        motivo = "Consulta CSC realizada com sucesso";
+    } else if (cStat == 0 && indOp == "2") {
+        novo();
+        cStat = 151;
+        motivo = "Novo CSC gerado com sucesso";
+    } else if (cStat == 0) {
+        auto it = codigos.find(int(Numero(idCsc)));
+        if (it == codigos.end() || it->second != codigo) {
+            cStat = 464;
+            motivo = "Rejeição: CSC informado não confere";
+        } else {
+            codigos.erase(it);
+            cStat = 152;
+            motivo = "Revogação de CSC realizada com sucesso";
+        }
+    }
+    std::string x = "<retAdmCscNFCe xmlns=\"" + kNS + "\" versao=\"1.00\"><tpAmb>" + tpAmb + "</tpAmb><indOp>" +
+                    (indOp.empty() ? "1" : indOp) + "</indOp><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" +
+                    Motivo(motivo) + "</xMotivo>";
+    if (cStat >= 150 && cStat <= 153)
+        for (const auto& [id, c] : codigos) {
+            std::string n = std::to_string(id);
+            x += "<dadosCsc><idCsc>" + std::string(6 - std::min<size_t>(6, n.size()), '0') + n + "</idCsc><codigoCsc>" + c +
+                 "</codigoCsc></dadosCsc>";
+        }
+    return x + "</retAdmCscNFCe>";
 }
 
 }  // namespace vantre::test

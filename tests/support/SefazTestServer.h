@@ -7,12 +7,22 @@
 // nfeDadosMsgZip. Every request is validated against its schema of the PL_009_V4 package
 // (else cStat 215 with the validator's text), every reply is one the schemas accept.
 //
-// State: authorised keys and numbers, receipts and their pending results. The services it knows:
+// State: authorised keys and numbers, receipts and their pending results, registered events,
+// voided ranges, the documents it distributes and each company's CSC. The services it knows:
 // consStatServ (107 with tMed, or a scripted status), enviNFe (synchronous: 104 with protNFe 100
 // or a scripted status; asynchronous: 103 and a 15-digit receipt), consReciNFe (105 for n polls,
-// then 104 with the protocols), consSitNFe (the protocol the key was given, else 217). The same
-// key again is 204, the same number under another key 539. Scripted faults per service, once or
-// always. Other services are added with Registrar (a registered consSitNFe replaces the built-in).
+// then 104 with the protocols), consSitNFe (the protocol the key was given, 101 with it and the
+// procEventoNFe of each event after a cancellation, else 217), envEvento (each detail checked
+// against its own schema; 128 and per event 135, a scripted status, 573 for a key, type and
+// sequence already registered; a cancellation of an unknown key 494, of another protocol 222),
+// inutNFe (102; 563 for the same range again, 256 for one overlapping a voided range, 241 for a
+// range holding a number already used), distDFeInt (138 with the documents after ultNSU, by NSU or
+// by key, gzip + Base64 in NSU order: those scripted, and the nfeProc of each note and procEventoNFe
+// of each event for the note's recipient; 137 when none), ConsCad (111 with one register entry) and
+// admCscNFCe (150/151/152 with dadosCsc; no schema in the package, checked by hand). The same key
+// again is 204, the same number under another key 539, a voided number 206. Scripted faults per
+// service, once or always. A handler added with Registrar replaces the built-in of its service
+// (or adds a service).
 
 #include <deque>
 #include <functional>
@@ -78,10 +88,16 @@ public:
     // How many polls of a receipt answer 105 before its result.
     void ConsultasEmProcessamento(int n);
     void Falha(const std::string& servico, SefazRoteiroFalha roteiro);
-    // Off: the same key or number again is authorised again (for timing the same request).
+    // Off: the same key or number again is authorised again, the same event registered again (for
+    // timing the same request).
     void VerificarDuplicidade(bool sim);
-    // A further service: its schema file (relative to the package) and the reply it gives (its
-    // result XML, or "" for a 215 of the caller's own making).
+    // The statuses of the next events (in order; then the built-in rules).
+    void StatusDosEventos(std::vector<int> cStats);
+    // A document the distribution hands out under the next NSU ("resNFe_v1.01.xsd", its XML).
+    void Distribuir(const std::string& schema, const std::string& xml);
+    // A further service: its schema file (relative to the package; "" when the handler checks the
+    // message itself) and the reply it gives (its result XML, or "" for a 215 of the caller's own
+    // making).
     using TratadorServico = std::function<std::string(const SefazPedido&)>;
     void Registrar(const std::string& servico, const std::string& schema, TratadorServico tratador);
 
@@ -90,6 +106,11 @@ public:
     std::vector<SefazPedido> Pedidos(const std::string& servico) const;
     int Autorizacoes() const;  // notes authorised so far
     bool Autorizada(const std::string& chave) const;
+    bool Cancelada(const std::string& chave) const;
+    // The detail schema errors of the events received ("" for each valid one).
+    std::vector<std::string> ErrosDetalheEvento() const;
+    // The procEventoNFe of each event registered for a key, in order.
+    std::vector<std::string> ProcEventos(const std::string& chave) const;
 
     // ---- Building blocks for the services added by Registrar ----
     std::string DataHora() const;  // the authority's clock, yyyy-mm-ddThh:nn:ss-03:00
@@ -104,6 +125,12 @@ private:
     std::string EnviNFeXml(const SefazPedido& p);
     std::string ConsReciXml(const SefazPedido& p);
     std::string ConsSitXml(const SefazPedido& p);
+    std::string EnvEventoXml(const SefazPedido& p);
+    std::string InutXml(const SefazPedido& p);
+    std::string DistXml(const SefazPedido& p);
+    std::string ConsCadXml(const SefazPedido& p);
+    std::string AdmCscXml(const SefazPedido& p);
+    bool Inutilizado(const std::string& faixa, long long numero) const;
     std::string Protocolo(const std::string& chave, int cStat, const std::string& xMotivo, const std::string& digVal,
                           const std::string& tpAmb);
 
@@ -135,6 +162,29 @@ private:
     long long proximoRecibo_ = 351000000000001;
     long long proximoProtocolo_ = 135000000000001;
     int autorizacoes_ = 0;
+    // Events: key+type+sequence registered, each key's procEventoNFe (the evento and retEvento,
+    // without the root's namespace), the cancelled keys, the scripted statuses.
+    std::set<std::string> eventos_;
+    std::map<std::string, std::vector<std::string>> procEventos_;
+    std::set<std::string> cancelados_;
+    std::deque<int> statusEventos_;
+    std::vector<std::string> errosDetalhe_;
+    // Voided ranges: CNPJ-mod-serie -> [first, last] pairs.
+    std::map<std::string, std::vector<std::pair<long long, long long>>> inutilizadas_;
+    // What the distribution hands out: the documents scripted with Distribuir (to anyone), each
+    // note authorised (nfeProc) and each event registered (procEventoNFe), these to the note's
+    // recipient.
+    struct Documento {
+        long long NSU = 0;
+        std::string Schema, Xml, Chave, Interessado;
+    };
+    void Guardar(const std::string& schema, const std::string& xml, const std::string& chave,
+                 const std::string& interessado);
+    std::map<std::string, std::string> destinatarios_;  // key -> the recipient's CNPJ/CPF
+    std::vector<Documento> documentos_;
+    // CSC per CNPJ root: id -> code.
+    std::map<std::string, std::map<int, std::string>> cscs_;
+    int proximoCsc_ = 1;
 };
 
 }  // namespace vantre::test

@@ -148,6 +148,17 @@ int TInfEvento::cOrgao() const {
     return 0;
 }
 
+void TInfEvento::CopiarCabecalho(const TInfEvento& de) {
+    SetcOrgao(de.cOrgao());
+    tpAmb = de.tpAmb;
+    CNPJ = de.CNPJ;
+    chNFe = de.chNFe;
+    dhEvento = de.dhEvento;
+    tpEvento = de.tpEvento;
+    nSeqEvento = de.nSeqEvento;
+    versaoEvento = de.versaoEvento;
+}
+
 std::string TInfEvento::DescEvento() const {
     const LinhaEvento* l = LinhaDoTipo(tpEvento);
     return l ? l->Desc : "";
@@ -474,14 +485,7 @@ bool TEventoNFe::LerXMLFromString(const std::string& AXML) {
     TInfEvento& de = leitor.InfEvento;
     TInfEvento& para = item.InfEvento;
     para.id = de.id;
-    para.SetcOrgao(de.cOrgao());
-    para.tpAmb = de.tpAmb;
-    para.CNPJ = de.CNPJ;
-    para.chNFe = de.chNFe;
-    para.dhEvento = de.dhEvento;
-    para.tpEvento = de.tpEvento;
-    para.nSeqEvento = de.nSeqEvento;
-    para.versaoEvento = de.versaoEvento;
+    para.CopiarCabecalho(de);
     const TDetEvento& a = de.detEvento;
     TDetEvento& b = para.detEvento;
     b.descEvento = a.descEvento;

@@ -125,6 +125,10 @@ public:
     std::string versaoEvento;
     TDetEvento detEvento;
 
+    // Takes another event's header: cOrgao (as that event computes it), tpAmb, CNPJ, chNFe,
+    // dhEvento, tpEvento, nSeqEvento, versaoEvento; not the Id, not the detail.
+    void CopiarCabecalho(const TInfEvento& de);
+
     std::string DescEvento() const;
     std::string TipoEvento() const;  // the six-digit code; "" when the type has none
     // The printed title of an event type.

@@ -159,6 +159,11 @@ bool TDAZaNFe::Cancelamento(const std::string& AJustificativa, int64_t ALote) {
                 const std::string motivo = WebServices().EnvEvento().EventoRetorno().xMotivo;
                 GerarException(motivo.empty() ? std::string(e.what()) : motivo);
             }
+            // A processed batch may still refuse the cancellation itself: the note is then not
+            // cancelled, and the authority's reason is raised instead of a success.
+            const TRetInfEvento& r = eventoNFe_->Evento[0].RetInfEvento;
+            if (!UmDe(r.cStat, {135, 136, 155}))
+                GerarException(r.xMotivo.empty() ? "Cancelamento não registrado: " + std::to_string(r.cStat) : r.xMotivo);
         }
         return true;
     } catch (const EDFeErroTratado&) {
@@ -172,14 +177,8 @@ bool TDAZaNFe::EnviarCartaCorrecao(int64_t idLote) {
         const TInfEvento& origem = cartaCorrecao_->CCe.Evento[i].InfEvento;
         TInfEvento& ev = eventoNFe_->Evento.New().InfEvento;
         ev.id = origem.id;
-        ev.SetcOrgao(origem.cOrgao());
-        ev.tpAmb = origem.tpAmb;
-        ev.CNPJ = origem.CNPJ;
-        ev.chNFe = origem.chNFe;
-        ev.dhEvento = origem.dhEvento;
+        ev.CopiarCabecalho(origem);
         ev.tpEvento = teCCe;
-        ev.nSeqEvento = origem.nSeqEvento;
-        ev.versaoEvento = origem.versaoEvento;
         ev.detEvento.versao = origem.detEvento.versao;
         ev.detEvento.descEvento = origem.detEvento.descEvento;
         ev.detEvento.SetxCondUso(origem.detEvento.xCondUso());
@@ -305,8 +304,13 @@ void TDAZaNFe::EnviarEmailEvento(const std::string& sPara, const std::string& sA
                                  const std::vector<std::string>& sMensagem, const std::vector<std::string>& sCC,
                                  const std::vector<std::string>& Anexos, const std::vector<std::string>& sReplyTo) {
     std::vector<std::string> anexos = Anexos;
+    // The registered event document when the authority gave one: the name promises a procEventoNFe,
+    // and the stream alone is the unsigned request.
     std::string xml;
-    GravarStream(xml);
+    if (eventoNFe_->Evento.Count() > 0 && !eventoNFe_->Evento[0].RetInfEvento.XML.empty())
+        xml = eventoNFe_->Evento[0].RetInfEvento.XML;
+    else
+        GravarStream(xml);
     ImprimirEventoPDF();
     anexos.push_back(danfe_->ArquivoPDF());
     const std::string id = eventoNFe_->Evento.Count() > 0 ? eventoNFe_->Evento[0].InfEvento.id : "";

@@ -9,12 +9,6 @@
 
 namespace vantre {
 
-namespace {
-
-std::string DataHoraOuVazio(TDateTime d) { return d.Value == 0 ? "" : FormatDateTime("dd/mm/yyyy hh:nn:ss", d); }
-
-}  // namespace
-
 TDistribuicaoDFe::TDistribuicaoDFe(TDAZaNFe& AOwner) : TNFeWebService(AOwner) { Clear(); }
 
 void TDistribuicaoDFe::Clear() {

@@ -19,8 +19,6 @@ namespace vantre {
 
 namespace {
 
-std::string DataHoraOuVazio(TDateTime d) { return d.Value == 0 ? "" : FormatDateTime("dd/mm/yyyy hh:nn:ss", d); }
-
 std::string SemDeclaracao(const std::string& xml) {
     const std::string t = TrimLeft(xml);
     if (!t.starts_with("<?xml")) return t;

@@ -8,12 +8,6 @@
 
 namespace vantre {
 
-namespace {
-
-std::string DataHoraOuVazio(TDateTime d) { return d.Value == 0 ? "" : FormatDateTime("dd/mm/yyyy hh:nn:ss", d); }
-
-}  // namespace
-
 TNFeConsultaCadastro::TNFeConsultaCadastro(TDAZaNFe& AOwner) : TNFeWebService(AOwner) { Clear(); }
 
 void TNFeConsultaCadastro::SetCNPJ(const std::string& v) {

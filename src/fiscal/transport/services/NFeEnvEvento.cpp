@@ -40,8 +40,6 @@ TSchemaNFe SchemaDoEvento(TpcnTpEvento t) {
     }
 }
 
-std::string DataHoraOuVazio(TDateTime d) { return d.Value == 0 ? "" : FormatDateTime("dd/mm/yyyy hh:nn:ss", d); }
-
 }  // namespace
 
 TNFeEnvEvento::TNFeEnvEvento(TDAZaNFe& AOwner, TEventoNFe& AEvento) : TNFeWebService(AOwner), evento_(AEvento) {
@@ -121,14 +119,8 @@ void TNFeEnvEvento::DefinirDadosMsg() {
         auto& item = lote.Evento.New();
         const TInfEvento& de = origem.InfEvento;
         TInfEvento& para = item.InfEvento;
+        para.CopiarCabecalho(de);
         para.tpAmb = TpAmb;
-        para.CNPJ = de.CNPJ;
-        para.SetcOrgao(de.cOrgao());
-        para.chNFe = de.chNFe;
-        para.dhEvento = de.dhEvento;
-        para.tpEvento = de.tpEvento;
-        para.nSeqEvento = de.nSeqEvento;
-        para.versaoEvento = de.versaoEvento;
         // Every detail field goes: the writer writes those of the type.
         para.detEvento = de.detEvento;
         if (SchemaDoEvento(de.tpEvento) != schErro) schema = SchemaDoEvento(de.tpEvento);

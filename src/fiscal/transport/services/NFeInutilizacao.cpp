@@ -12,12 +12,6 @@
 
 namespace vantre {
 
-namespace {
-
-std::string DataHoraOuVazio(TDateTime d) { return d.Value == 0 ? "" : FormatDateTime("dd/mm/yyyy hh:nn:ss", d); }
-
-}  // namespace
-
 TNFeInutilizacao::TNFeInutilizacao(TDAZaNFe& AOwner) : TNFeWebService(AOwner) { Clear(); }
 
 void TNFeInutilizacao::SetJustificativa(const std::string& valor) {

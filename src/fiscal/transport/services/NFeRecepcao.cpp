@@ -23,8 +23,6 @@ namespace vantre {
 
 namespace {
 
-std::string DataHoraOuVazio(TDateTime d) { return d.Value == 0 ? "" : FormatDateTime("dd/mm/yyyy hh:nn:ss", d); }
-
 std::string Versao00(double v) {
     std::string s = FormatFloat("0.00", v);
     std::replace(s.begin(), s.end(), ',', '.');

@@ -18,8 +18,6 @@ namespace {
 // The host of the SVRS entries of the endpoint table: its clock once ran an hour ahead.
 constexpr std::string_view kDominioSVRS = "svrs.rs.gov.br";
 
-std::string DataHoraOuVazio(TDateTime d) { return d.Value == 0 ? "" : FormatDateTime("dd/mm/yyyy hh:nn:ss", d); }
-
 TDateTime Domingo(int ano, int mes, int ordem) {
     // The `ordem`-th Sunday of the month.
     TDateTime d = EncodeDate(ano, mes, 1);
@@ -36,6 +34,8 @@ TDateTime Pascoa(int ano) {
 }
 
 }  // namespace
+
+std::string DataHoraOuVazio(TDateTime d) { return d.Value == 0 ? "" : FormatDateTime("dd/mm/yyyy hh:nn:ss", d); }
 
 bool HorarioDeVerao(const std::string& UF, TDateTime data) {
     static const char* const kEstados[] = {"MT", "MS", "GO", "MG", "ES", "RJ", "SP", "PR", "SC", "RS", "DF"};

@@ -55,6 +55,9 @@ private:
 // Whether a date lies in the summer time a state kept (none from the 2019 season on).
 bool HorarioDeVerao(const std::string& UF, TDateTime data);
 
+// A date-time of an answer as the log lines show it ("dd/mm/yyyy hh:nn:ss"); "" when unset.
+std::string DataHoraOuVazio(TDateTime d);
+
 class TNFeStatusServico : public TNFeWebService {
 public:
     explicit TNFeStatusServico(TDAZaNFe& AOwner);

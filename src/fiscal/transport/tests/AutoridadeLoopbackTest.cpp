@@ -3,11 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include "base/DateTime.h"
+#include "fiscal/model/DFeUtil.h"
 #include "fiscal/model/tests/NFeExemplos.h"
 #include "fiscal/transport/component/NotasFiscais.h"
+#include "fiscal/transport/services/DistribuicaoDFe.h"
+#include "fiscal/transport/services/NFeConsulta.h"
+#include "fiscal/transport/services/NFeConsultaCadastro.h"
+#include "fiscal/transport/services/NFeEnvEvento.h"
+#include "fiscal/transport/services/NFeInutilizacao.h"
 #include "fiscal/transport/services/NFeRecepcao.h"
 #include "fiscal/transport/services/WebServices.h"
 #include "fiscal/transport/tests/AutoridadeTeste.h"
+#include "fiscal/transport/tests/ComponenteNFeTeste.h"
 
 namespace vantre {
 namespace {
@@ -99,6 +107,73 @@ TEST(AutoridadeLoopback, CadaRespostaEhValidaNoSchema) {
     }
     EXPECT_NE(respostas[2].xml.find("Rejeição: Falha no schema XML"), std::string::npos);
     EXPECT_NE(respostas.back().xml.find("Rejeição: Duplicidade de NF-e"), std::string::npos);
+}
+
+// The answers of the services on the authority's own state: consultation (100, 101 with the
+// cancellation's procEventoNFe, 217), events (128 with 135; 215 for a batch its schema refuses),
+// voiding (102, 563, 241; 215), distribution (138, 137) and lookup (111; 215).
+TEST(AutoridadeLoopback, RespostasDosDemaisServicosValidas) {
+    test::ComponenteNFeTeste c;
+    std::vector<std::tuple<std::string, std::string, std::string>> respostas;  // cStat expected, answer, schema
+    auto guardar = [&](const std::string& cStat, const std::string& xml, const std::string& schema) {
+        respostas.emplace_back(cStat, xml, schema);
+    };
+    NotaFiscal& n = c.nfe.NotasFiscais().Add();
+    test::MontarNFeNormal(n.NFe());
+    n.NFe().Ide.tpAmb = taHomologacao;
+    n.NFe().Ide.nNF = 950;
+    ASSERT_TRUE(c.nfe.Enviar("1", false, true)) << c.nfe.WebServices().Enviar().Msg;
+    // A consultation by key empties the note list: what the events need is taken now.
+    const std::string chave = n.NumID(), nProt = n.NFe().procNFe.nProt;
+
+    TNFeConsulta& consulta = c.nfe.WebServices().Consulta();
+    ASSERT_TRUE(c.nfe.Consultar(chave));
+    guardar("100", consulta.RetWS, "retConsSitNFe_v4.00.xsd");
+    ASSERT_TRUE(c.nfe.Consultar(GerarChaveAcesso(35, EncodeDate(2026, 12, 10), "11222333000181", 55, 1, 999, 1, 12345678)));
+    guardar("217", consulta.RetWS, "retConsSitNFe_v4.00.xsd");
+
+    auto& ev = c.nfe.EventoNFe().Evento.New().InfEvento;
+    ev.chNFe = chave;
+    ev.CNPJ = "11222333000181";
+    ev.dhEvento = Now();
+    ev.tpEvento = teCancelamento;
+    ev.detEvento.nProt = nProt;
+    ev.detEvento.xJust = "Cliente desistiu da compra";
+    ASSERT_TRUE(c.nfe.EnviarEvento(1)) << c.nfe.WebServices().EnvEvento().Msg;
+    guardar("128", c.nfe.WebServices().EnvEvento().RetWS, "retEnvEvento_v1.00.xsd");
+    ASSERT_TRUE(c.nfe.Consultar(chave));
+    guardar("101", consulta.RetWS, "retConsSitNFe_v4.00.xsd");
+    const std::string ns = "xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
+    guardar("215", Resultado(Postar(c, "/eventos", "<envEvento " + ns + " versao=\"1.00\"><idLote>1</idLote></envEvento>")),
+            "retEnvEvento_v1.00.xsd");
+
+    TNFeInutilizacao& inut = c.nfe.WebServices().Inutilizacao();
+    for (const auto& [ini, fin, cStat] : {std::tuple{960, 961, "102"}, std::tuple{960, 961, "563"}, std::tuple{949, 951, "241"}}) {
+        test::FalhaDe([&] { c.nfe.Inutilizar("11222333000181", "Falha no sistema de emissao", 26, 1, ini, fin); });
+        guardar(cStat, inut.RetWS, "retInutNFe_v4.00.xsd");
+    }
+    guardar("215", Resultado(Postar(c, "/inut", "<inutNFe " + ns + " versao=\"4.00\"><infInut/></inutNFe>")),
+            "retInutNFe_v4.00.xsd");
+
+    TDistribuicaoDFe& dist = c.nfe.WebServices().DistribuicaoDFe();
+    ASSERT_TRUE(c.nfe.DistribuicaoDFePorUltNSU(35, "11444777000161", "0")) << dist.Msg;
+    guardar("138", dist.RetWS, "retDistDFeInt_v1.01.xsd");
+    ASSERT_TRUE(c.nfe.DistribuicaoDFePorUltNSU(35, "11444777000161", dist.retDistDFeInt().ultNSU)) << dist.Msg;
+    guardar("137", dist.RetWS, "retDistDFeInt_v1.01.xsd");
+
+    TNFeConsultaCadastro& cad = c.nfe.WebServices().ConsultaCadastro();
+    cad.SetIE("111111111119");
+    cad.UF = "SP";
+    ASSERT_TRUE(cad.Executar()) << cad.Msg;
+    guardar("111", cad.RetWS, "retConsCad_v2.00.xsd");
+    guardar("215", Resultado(Postar(c, "/cad", "<ConsCad " + ns + " versao=\"2.00\"><infCons/></ConsCad>")),
+            "retConsCad_v2.00.xsd");
+
+    for (const auto& [cStat, xml, schema] : respostas) {
+        SCOPED_TRACE(cStat + " " + schema);
+        EXPECT_NE(xml.find("<cStat>" + cStat + "</cStat>"), std::string::npos) << xml;
+        EXPECT_EQ(SefazTestServer::ValidarSchema(xml, schema), "") << xml;
+    }
 }
 
 }  // namespace

@@ -242,6 +242,20 @@ TEST(Autorizacao, RespostaPerdidaAConsultaEncontraAAutorizacao) {
     const auto pedidos = c.sefaz.Pedidos("consSitNFe");
     ASSERT_EQ(pedidos.size(), 1u);
     EXPECT_EQ(pedidos[0].ErroSchema, "");
+    // The note with its protocol is saved as any authorised one.
+    EXPECT_EQ(Ler(n.CalcularNomeArquivoCompleto()), n.XMLOriginal());
+
+    // Sending it again is only a duplicate, and a document rebuilt with a new cNF under the same
+    // number is refused: the number stays with its one authorisation.
+    c.nfe.NotasFiscais().Clear();
+    NovaNFCe(c.nfe);
+    EXPECT_NE(Falha([&] { c.nfe.Enviar("2", false, true); }), "(sem falha)");
+    EXPECT_EQ(c.nfe.WebServices().Enviar().cStat, 204);
+    c.nfe.NotasFiscais().Clear();
+    NovaNFCe(c.nfe).NFe().Ide.cNF = 87654321;
+    EXPECT_NE(Falha([&] { c.nfe.Enviar("3", false, true); }), "(sem falha)");
+    EXPECT_EQ(c.nfe.WebServices().Enviar().cStat, 539);
+    EXPECT_EQ(c.sefaz.Autorizacoes(), 1);
 
     // A key the authority never saw: 217, and the note list of a consultation by key is emptied.
     NotaFiscal& outra = NovaNFCe(c.nfe, 78);

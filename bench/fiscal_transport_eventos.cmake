@@ -1,0 +1,9 @@
+# One cancellation through the component's EnviarEvento against the loopback authority (each event
+# signed, the batch and its detail validated, HTTPS with the client certificate, the answer read,
+# the procEventoNFe built and saved) and, in the same run, the raw HTTPS round trip of the same
+# envelope through the facade.
+if(TARGET vantre_test_sefaz)
+  vantre_bench(fiscal_transport_eventos_bench
+    SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/fiscal_transport_eventos_bench.cpp"
+    LIBS vantre_fiscal_transport vantre_test_sefaz vantre_test_support)
+endif()
