@@ -1,5 +1,8 @@
 #include "catalog/BuscaProduto.h"
 
+#include <QLabel>
+#include <QLineEdit>
+
 #include "base/Text.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/uProjeto.h"
@@ -37,6 +40,19 @@ std::string DescricaoProdutoCodigo(const std::string& codigo, bool semCombos) {
                           {t, ProjetoAtual().iEmp}, "Produto", true))
         return {};
     return descricao;
+}
+
+void MostraProdutoCodigo(QLineEdit* codigo, QLabel* descricao, bool semCombos) {
+    const std::string texto = DescricaoProdutoCodigo(codigo->text().toStdString(), semCombos);
+    descricao->setText(QString::fromStdString(texto));
+    if (texto.empty()) codigo->clear();
+}
+
+void BuscaProdutoCampo(QWidget* owner, QLineEdit* codigo, QLabel* descricao, bool semCombos) {
+    std::string escolhido;
+    if (!BuscaCodigoProduto(owner, semCombos, escolhido)) return;
+    codigo->setText(QString::fromStdString(escolhido));
+    MostraProdutoCodigo(codigo, descricao, semCombos);
 }
 
 }  // namespace vantre

@@ -6,6 +6,8 @@
 
 #include <string>
 
+class QLabel;
+class QLineEdit;
 class QWidget;
 
 namespace vantre {
@@ -18,5 +20,11 @@ bool BuscaCodigoProduto(QWidget* owner, bool semCombos, std::string& codigo);
 // empty for an empty code, and empty after the box "Produto não encontrada(o)!" when there is no
 // such product (combos count as none when `semCombos`).
 std::string DescricaoProdutoCodigo(const std::string& codigo, bool semCombos);
+
+// A code field left: its label shows the product's description; a code not found is cleared after
+// the box.
+void MostraProdutoCodigo(QLineEdit* codigo, QLabel* descricao, bool semCombos);
+// The search into the code field, then as when the field is left.
+void BuscaProdutoCampo(QWidget* owner, QLineEdit* codigo, QLabel* descricao, bool semCombos);
 
 }  // namespace vantre

@@ -250,18 +250,9 @@ void TfrmEtiquetaProduto::MarcaTodos(bool marcado) {
     lista.MarcaTodos(marcado);
 }
 
-void TfrmEtiquetaProduto::edCodProdutoExit() {
-    const std::string descricao = DescricaoProdutoCodigo(edCodProduto->text().toStdString(), false);
-    lbProduto->setText(Q(descricao));
-    if (descricao.empty()) edCodProduto->clear();
-}
+void TfrmEtiquetaProduto::edCodProdutoExit() { MostraProdutoCodigo(edCodProduto, lbProduto, false); }
 
-void TfrmEtiquetaProduto::btBuscaProdutoClick() {
-    std::string codigo;
-    if (!BuscaCodigoProduto(this, false, codigo)) return;
-    edCodProduto->setText(Q(codigo));
-    edCodProdutoExit();
-}
+void TfrmEtiquetaProduto::btBuscaProdutoClick() { BuscaProdutoCampo(this, edCodProduto, lbProduto, false); }
 
 bool TfrmEtiquetaProduto::btImprimirClick() {
     // 1. and 2.

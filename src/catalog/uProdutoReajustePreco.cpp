@@ -181,18 +181,9 @@ void TfrmProdutoReajustePreco::AjustaBotoes() {
     grdProdutos->setEnabled(!editando_);
 }
 
-void TfrmProdutoReajustePreco::edCodProdutoExit() {
-    const std::string descricao = DescricaoProdutoCodigo(edCodProduto->text().toStdString(), true);
-    lbProduto->setText(Q(descricao));
-    if (descricao.empty()) edCodProduto->clear();
-}
+void TfrmProdutoReajustePreco::edCodProdutoExit() { MostraProdutoCodigo(edCodProduto, lbProduto, true); }
 
-void TfrmProdutoReajustePreco::btBuscaProdutoClick() {
-    std::string codigo;
-    if (!BuscaCodigoProduto(this, true, codigo)) return;
-    edCodProduto->setText(Q(codigo));
-    edCodProdutoExit();
-}
+void TfrmProdutoReajustePreco::btBuscaProdutoClick() { BuscaProdutoCampo(this, edCodProduto, lbProduto, true); }
 
 bool TfrmProdutoReajustePreco::btFiltrarClick() {
     if (editando_) btCancelarClick();
