@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 namespace vantre {
 namespace {
 
-std::string ErrnoText(int err) { return std::generic_category().message(err); }
+std::string ErrnoText(int err) { return MotivoErroSistema(err); }
 
 // Writes every byte to `fd`, retrying short writes and interruptions.
 bool WriteAll(int fd, const std::string& bytes) {
@@ -46,6 +46,30 @@ std::string JoinLines(const std::vector<std::string>& linhas) {
 }
 
 }  // namespace
+
+std::string MotivoErroSistema(int erro) {
+    switch (erro) {
+        case EACCES:
+        case EPERM: return "permissão negada";
+        case ENOENT: return "pasta ou arquivo não encontrado";
+        case ENOTDIR: return "o caminho não é uma pasta";
+        case EISDIR: return "o caminho é uma pasta";
+        case ENOSPC: return "não há espaço livre no disco";
+        case EDQUOT: return "a cota de disco do usuário acabou";
+        case EROFS: return "o disco é somente leitura";
+        case EIO: return "erro de leitura ou gravação no disco";
+        case EEXIST: return "o arquivo já existe";
+        case ENAMETOOLONG: return "o nome do arquivo é longo demais";
+        case EMFILE:
+        case ENFILE: return "arquivos abertos demais";
+        case EBUSY:
+        case ETXTBSY: return "o arquivo está em uso";
+        case EXDEV: return "a pasta fica em outro disco";
+        case EFBIG: return "o arquivo ficou grande demais";
+        case ENOMEM: return "memória insuficiente";
+        default: return "erro do sistema " + std::to_string(erro);
+    }
+}
 
 std::string GravaArquivoUnico(const std::string& pasta, const std::string& nomeBase, const std::string& extensao,
                               const std::string& conteudo) {

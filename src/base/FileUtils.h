@@ -24,6 +24,10 @@ std::vector<std::string> ListaArquivos(const std::string& mascara);
 // "Diretório \"<pasta>\" não encontrado.".
 void CriaDiretorio(const std::string& pasta);
 
+// The operating system's reason for a failed file operation (errno), in Portuguese: "permissão
+// negada", "não há espaço livre no disco" ...; an error without a text of ours gives its number.
+std::string MotivoErroSistema(int erro);
+
 // The path with a "/" appended unless it already ends with one.
 std::string IncluiBarra(const std::string& pasta);
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "base/Exception.h"
+#include "base/FileUtils.h"
 #include "base/Text.h"
 
 #ifndef VANTRE_VERSION
@@ -67,7 +68,7 @@ FileIdentity IdentityOf(const struct stat& st) {
 }
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int err) {
-    throw EInOutError(what + " \"" + path + "\": " + std::strerror(err));
+    throw EInOutError(what + " \"" + path + "\": " + MotivoErroSistema(err));
 }
 
 }  // namespace

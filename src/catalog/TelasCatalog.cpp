@@ -4,6 +4,7 @@
 
 #include "catalog/TelasEstoque.h"
 #include "catalog/uBuscafornecedores.h"
+#include "catalog/uAjusteproduto.h"
 #include "catalog/uConsProduto.h"
 #include "catalog/uDetalheCategoria.h"
 #include "catalog/uDetalheComposicao.h"
@@ -14,11 +15,27 @@
 #include "catalog/uDetalheProduto.h"
 #include "catalog/uDetalheSetor.h"
 #include "catalog/uDetalheUnidade.h"
+#include "catalog/uEtiquetaProduto.h"
+#include "catalog/uExpotarTxt.h"
 #include "catalog/uMovimentoEstoque.h"
+#include "catalog/uProdutoDuplicar.h"
+#include "catalog/uProdutoReajustePreco.h"
 #include "shell/forms/Telas.h"
 #include "shell/forms/uConsCadastro.h"
 
 namespace vantre {
+
+namespace {
+
+// A screen opened with its owner only.
+template <class T>
+void RegistraTelaSemArgumentos(const std::string& classe) {
+    RegistraTela(classe, [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
+        return std::make_unique<T>(owner);
+    });
+}
+
+}  // namespace
 
 void RegistraTelasCatalog() {
     RegistraTelasEstoque();
@@ -48,6 +65,17 @@ void RegistraTelasCatalog() {
         return std::make_unique<TfrmMovimentoEstoque>(owner, a.empty() ? 0 : a[0].AsInteger(),
                                                       a.size() > 1 ? a[1].AsString() : std::string("M"));
     });
+    RegistraTelasFerramentasProduto();
+}
+
+// The product tools: duplication (the product's id), price readjustment, the bulk editor, labels
+// and the price-checker files.
+void RegistraTelasFerramentasProduto() {
+    RegistraTelaId<TfrmProdutoDuplicar>("TfrmProdutoDuplicar");
+    RegistraTelaSemArgumentos<TfrmProdutoReajustePreco>("TfrmProdutoReajustePreco");
+    RegistraTelaSemArgumentos<TfrmAjusteproduto>("TfrmAjusteproduto");
+    RegistraTelaSemArgumentos<TfrmEtiquetaProduto>("TfrmEtiquetaProduto");
+    RegistraTelaSemArgumentos<TfrmExpotarTxt>("TfrmExpotarTxt");
 }
 
 }  // namespace vantre

@@ -6,5 +6,7 @@
 namespace vantre {
 
 void RegistraTelasCatalog();
+// The product tools' screens (RegistraTelasCatalog registers them too).
+void RegistraTelasFerramentasProduto();
 
 }  // namespace vantre

@@ -16,6 +16,7 @@
 #include "base/Exception.h"
 #include "base/Format.h"
 #include "base/Text.h"
+#include "catalog/BuscaProduto.h"
 #include "catalog/uBuscafornecedores.h"
 #include "catalog/uDetalheProduto.h"
 #include "shell/access/uPermissoes.h"
@@ -342,28 +343,23 @@ void TfrmMovimentoEstoque::btBuscaFornecedorClick() {
 
 void TfrmMovimentoEstoque::btBuscaProdutoClick() {
     if (!edCodProduto->isEnabled()) return;
-    const std::string emp = std::to_string(ProjetoAtual().iEmp);
-    const bool produto = tipo_item_mov == "M";
-    TfrmBuscaRegistro busca(
-        this,
-        produto ? "select mat.mat_004, mat.mat_003, cat.cat_002, coalesce(sem.quantidade, 0) as quantidade,"
-                  " uni.uni_002, mat.mat_008 from materiais mat"
-                  " left join unidades uni on uni.uni_001 = mat.uni_001 and uni.emp_001 = mat.emp_001"
-                  " left join categoria cat on cat.cat_001 = mat.cat_001 and cat.emp_001 = mat.emp_001"
-                  " left join setor_estoque_material sem on sem.id_material = mat.mat_001"
-                  " and sem.id_empresa = mat.emp_001 and sem.id_setor = mat.id_setor"
-                : "select c.id_composicao, c.descricao, u.uni_003, c.valor_custo, c.estoque_minimo from composicao c"
-                  " left join unidades u on u.uni_001 = c.id_unidade and u.emp_001 = c.id_empresa",
-        produto ? ArrayInt({0, 1, 2, 3, 4, 5}) : ArrayInt({0, 1, 2, 3, 4}),
-        produto ? ArrayStr({"Código", "Produto", "Categoria", "Qtd. Estoque", "Unidade", "Preço"})
-                : ArrayStr({"Código", "Item", "Unidade", "Valor Custo", "Estoque Min."}),
-        0, 1,
-        produto ? "mat.sit_001 = 4 and mat.utiliza_combo = false and mat.emp_001 = " + emp
-                : "c.id_situacao = 4 and c.id_empresa = " + emp,
-        produto ? 800 : 0, produto ? 500 : 0, false);
-    ExibeModal(busca, "TfrmBuscaRegistro");
-    if (busca.Tag != 1 || busca.valor_retorno.IsEmpty()) return;
-    edCodProduto->setText(Q(busca.valor_retorno.AsString()));
+    if (tipo_item_mov == "M") {
+        std::string codigo;
+        if (!BuscaCodigoProduto(this, true, codigo)) return;
+        edCodProduto->setText(Q(codigo));
+    } else {
+        TfrmBuscaRegistro busca(this,
+                                "select c.id_composicao, c.descricao, u.uni_003, c.valor_custo, c.estoque_minimo"
+                                " from composicao c"
+                                " left join unidades u on u.uni_001 = c.id_unidade and u.emp_001 = c.id_empresa",
+                                ArrayInt({0, 1, 2, 3, 4}),
+                                ArrayStr({"Código", "Item", "Unidade", "Valor Custo", "Estoque Min."}), 0, 1,
+                                "c.id_situacao = 4 and c.id_empresa = " + std::to_string(ProjetoAtual().iEmp), 0, 0,
+                                false);
+        ExibeModal(busca, "TfrmBuscaRegistro");
+        if (busca.Tag != 1 || busca.valor_retorno.IsEmpty()) return;
+        edCodProduto->setText(Q(busca.valor_retorno.AsString()));
+    }
     edCodProdutoExit();
     edQuantidade->setFocus();
 }

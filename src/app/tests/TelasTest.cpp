@@ -81,6 +81,7 @@ std::vector<TelaTeste> LinhasTelas() {
          [](TConexao& c) { c.Executa("update empresas set b_permite_fechamento_caixa_outro_usuario = true"); }},
         {"TfrmCaixaLancaMovimento", args({"S"}), {}},
         {"TfrmCaixaLancaMovimento", args({"E"}), {}},
+        {"TfrmProdutoDuplicar", args({1}), {}},  // the snack bar's X-BURGUER
     };
     for (int modo = 1; modo <= 5; ++modo)
         telas.push_back({"TfrmControleMesaItensAcoes", comVenda({1, modo, false, false, 1}), {}});

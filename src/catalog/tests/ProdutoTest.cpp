@@ -403,8 +403,9 @@ TEST_F(ListaProdutos, SearchesByStartOrAnyPartWhateverTheCase) {
     EXPECT_EQ(Busca(l, "4", false, 1), V({"BOLO DE CAFE"}));
     EXPECT_EQ(Busca(l, "beb", false, 2), V({"CAFE EXPRESSO", "SUCO ANTIGO"}));
     EXPECT_EQ(Busca(l, "", false), V({"BOLO DE CAFE", "CAFE EXPRESSO", "D'AVILA QUEIJO", "SUCO ANTIGO", "X-BURGUER"}));
-    EXPECT_FALSE(l.btDuplicar->isVisibleTo(&l));
-    EXPECT_FALSE(l.btEtiqueta->isVisibleTo(&l));
+    // The tools are registered with the catalog's screens.
+    EXPECT_TRUE(l.btDuplicar->isVisibleTo(&l));
+    EXPECT_TRUE(l.btEtiqueta->isVisibleTo(&l));
 }
 
 TEST_F(ListaProdutos, CombosAndTheNewProductSelected) {
