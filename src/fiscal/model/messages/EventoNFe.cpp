@@ -1,7 +1,6 @@
 #include "fiscal/model/messages/EventoNFe.h"
 
 #include <cctype>
-#include <filesystem>
 
 #include "base/Format.h"
 #include "base/IniFile.h"
@@ -111,20 +110,6 @@ std::string DataHoraFusoCodigo(TDateTime quando, int cUF) {
 std::string Zeros2(int n) {
     std::string s = std::to_string(n);
     return s.size() < 2 ? std::string(2 - s.size(), '0') + s : s;
-}
-
-// The INI text itself, or the file it names; the texts of the INI forms' loader.
-void CarregarIni(const std::string& a, TMemIniFile& ini) {
-    if (a.find('[') != std::string::npos && a.find(']') != std::string::npos && a.find('=') != std::string::npos) {
-        ini.SetText(a);
-        return;
-    }
-    const size_t menor = a.find('<');
-    const bool pareceXML = menor != std::string::npos && a.find('>', menor) != std::string::npos;
-    if (a.empty() || pareceXML || a.size() >= 255) throw Exception("String INI informada não é válida.");
-    std::error_code erro;
-    if (!std::filesystem::is_regular_file(a, erro)) throw Exception("Arquivo: " + a + " não encontrado.");
-    ini = TMemIniFile(a);
 }
 
 std::string Secao3(const char* prefixo, int n) {
@@ -533,8 +518,7 @@ bool TEventoNFe::LerXMLFromString(const std::string& AXML) {
 
 bool TEventoNFe::LerFromIni(const std::string& AIniString, bool CCe) {
     Evento.Clear();
-    TMemIniFile ini;
-    CarregarIni(AIniString, ini);
+    TMemIniFile ini = CarregarIni(AIniString);
     TIniValores v(ini);
     idLote = int64_t(v.Inteiro("CCE", {"idLote"}, 0));
     idLote = int64_t(v.Inteiro("EVENTO", {"idLote"}, int(idLote)));
