@@ -68,7 +68,9 @@ std::string ValorDeCampo(const std::string& valor) {
     return FromCodePage(ToCodePage(v, "CP1252"), "CP1252");
 }
 
-void SincronizaPasta(const std::string& arquivo) {
+}  // namespace
+
+void SincronizarPastaTEF(const std::string& arquivo) {
     const auto barra = arquivo.find_last_of('/');
     const std::string pasta = barra == std::string::npos ? "." : (barra == 0 ? "/" : arquivo.substr(0, barra));
     const int fd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -77,8 +79,6 @@ void SincronizaPasta(const std::string& arquivo) {
     ::close(fd);
     if (!ok) throw EDAZaTEFArquivo("Não foi possível gravar o arquivo: " + arquivo);
 }
-
-}  // namespace
 
 // --- TDAZaInformacao ---
 
@@ -235,7 +235,7 @@ std::string TDAZaTEFArquivo::Texto() const {
 void TDAZaTEFArquivo::GravarArquivo(const std::string& nomeArquivo, bool doFlushToDisk) const {
     try {
         WriteFileAtomically(nomeArquivo, ToCodePage(Texto(), "CP1252"));
-        if (doFlushToDisk) SincronizaPasta(nomeArquivo);
+        if (doFlushToDisk) SincronizarPastaTEF(nomeArquivo);
     } catch (const EDAZaTEFArquivo&) {
         throw;
     } catch (const Exception& e) {

@@ -18,6 +18,9 @@ namespace vantre {
 VANTRE_EXCEPTION(EDAZaTEFErro, Exception);
 VANTRE_EXCEPTION(EDAZaTEFArquivo, EDAZaTEFErro);
 
+// Makes the folder of `arquivo` reach the disk (after a file in it was created or renamed).
+void SincronizarPastaTEF(const std::string& arquivo);
+
 // A field value as text, with the typed readers and writers of the field-file format.
 class TDAZaInformacao {
 public:
@@ -270,11 +273,11 @@ private:
     bool FCNFEnviado = false;
 };
 
-// The kinds of manager (in the component's order).
+// The kinds of manager, by the value stored in the workstation's settings (0 to 22).
 enum class TDAZaTEFDTipo {
-    gpNenhum, gpTefDial, gpTefDisc, gpHiperTef, gpCliSiTef, gpTefGpu, gpScopeTef, gpVeSPague, gpBanese,
-    gpTefAuttar, gpGoodCard, gpFoxWin, gpCliDTEF, gpPetrocard, gpCrediShop, gpTicketCar, gpConvCard,
-    gpCappta, gpPayGo, gpPayGoWeb, gpCliSiTefModular, gpTefDialScopeGetcard, gpTefElgin
+    gpNenhum, gpTefDial, gpTefDisc, gpHiperTef, gpCliSiTef, gpTefGpu, gpVeSPague, gpBanese, gpTefAuttar,
+    gpGoodCard, gpFoxWin, gpCliDTEF, gpPetrocard, gpCrediShop, gpTicketCar, gpConvCard, gpCappta, gpPayGo,
+    gpPayGoWeb, gpCliSiTefModular, gpTefDirecao, gpTefDialScopeGetcard, gpTefElgin
 };
 
 // A manager's response: the kind that produced it and where it stands at the fiscal printer.
