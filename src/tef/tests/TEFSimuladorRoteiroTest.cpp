@@ -253,3 +253,62 @@ TEST_F(TEFContraSimulador, FFLeftoverIsDiscardedWithoutUndoing) {
     EXPECT_EQ(Cabecalhos(), (std::vector<std::string>{"ATV"}));
     EXPECT_FALSE(ecf.Mostrou("cancelada"));
 }
+
+TEST_F(TEFContraSimulador, BackupNumbersAreTheFirstFree) {
+    gp.Iniciar();
+    t->Inicializar(TDAZaTEFDTipo::gpTefDial);
+    ASSERT_TRUE(t->CRT(20, "01"));
+    ASSERT_TRUE(t->CRT(10, "01"));
+    EXPECT_TRUE(Existe(Backup(1)));
+    EXPECT_TRUE(Existe(Backup(2)));
+    fs::remove(Backup(1));
+    ASSERT_TRUE(t->CRT(10, "01"));
+    EXPECT_EQ(static_cast<TDAZaTEFDResp&>(t->RespostasPendentes().Objects(2)).ArqBackup(), Backup(1));
+}
+
+TEST_F(TEFContraSimulador, AutomaticRegistrationNumbersThePayment) {
+    gp.Iniciar();
+    t->SetAutoEfetuarPagamento(true);
+    t->Inicializar(TDAZaTEFDTipo::gpTefDial);
+    ASSERT_TRUE(t->CRT(20, "03"));
+    EXPECT_EQ(ecf.Comandos, (std::vector<std::string>{"Pagamento 03 20,00"}));
+    const auto& r = static_cast<TDAZaTEFDResp&>(t->RespostasPendentes().Objects(0));
+    EXPECT_EQ(r.OrdemPagamento(), 2);  // the pending ones, this one included, plus one
+    EXPECT_DOUBLE_EQ(t->RespostasPendentes().SaldoAPagar, 30);
+    EXPECT_FALSE(t->TecladoBloqueado());
+}
+
+TEST_F(TEFContraSimulador, ConfirmedBeforePrintingAreConfirmedAtTheNextStartWhenThePrinterIsFree) {
+    gp.Iniciar();
+    t->ConfirmarAntesDosComprovantes = true;
+    t->Inicializar(TDAZaTEFDTipo::gpTefDial);
+    ASSERT_TRUE(t->CRT(20, "01"));
+    ASSERT_TRUE(t->CRT(30, "01"));
+    Queda();
+    t->ConfirmarAntesDosComprovantes = true;
+    ecf.Estado = "L";
+    t->Inicializar(TDAZaTEFDTipo::gpTefDial);
+    const auto razao = gp.Razao();
+    ASSERT_EQ(razao.size(), 2u);
+    EXPECT_EQ(razao[0].Estado, EstadoLancamentoTEF::Confirmada);
+    EXPECT_EQ(razao[1].Estado, EstadoLancamentoTEF::Confirmada);
+    EXPECT_TRUE(ecf.Mostrou("Transação TEF efetuada.\nFavor reimprimir último Cupom.\nNSU: " + razao[0].NSU + "\nNSU: " +
+                            razao[1].NSU + "\n\n(Para Cielo utilizar os 6 últimos dígitos.)"));
+    EXPECT_FALSE(Existe(Backup(1)));
+    EXPECT_FALSE(Existe(Backup(2)));
+}
+
+TEST_F(TEFContraSimulador, AdministrativeReceiptIsPrintedConfirmedAndLeavesThePendingCards) {
+    gp.Iniciar();
+    t->Inicializar(TDAZaTEFDTipo::gpTefDial);
+    ASSERT_TRUE(t->CRT(20, "01"));
+    ecf.Estado = "L";
+    EXPECT_TRUE(t->ADM());
+    EXPECT_EQ(ecf.Contar("opeAbreGerencial"), 1);
+    EXPECT_EQ(ecf.Contar("opeFechaGerencial"), 1);
+    ASSERT_EQ(gp.Razao().size(), 2u);
+    EXPECT_EQ(gp.Razao()[1].Header, "ADM");
+    EXPECT_EQ(gp.Razao()[1].Estado, EstadoLancamentoTEF::Confirmada);
+    EXPECT_EQ(t->RespostasPendentes().Count(), 1);  // the card paid before is still pending
+    EXPECT_FALSE(Existe(Backup(2)));
+}
