@@ -20,6 +20,8 @@ VANTRE_EXCEPTION(EDAZaTEFArquivo, EDAZaTEFErro);
 
 // Makes the folder of `arquivo` reach the disk (after a file in it was created or renamed).
 void SincronizarPastaTEF(const std::string& arquivo);
+// Makes the content of `arquivo` reach the disk.
+void SincronizarArquivoTEF(const std::string& arquivo);
 
 // A field value as text, with the typed readers and writers of the field-file format.
 class TDAZaInformacao {
@@ -86,8 +88,9 @@ public:
     int AchaLinha(int identificacao, int sequencia = 0) const;
     const TDAZaTEFLinha& Linha(int index);  // index outside the record: std::out_of_range
 
-    // The file: lines joined and ended by CR LF, CP1252, no BOM. Replaces the file through a
-    // temporary in the same folder; with `doFlushToDisk` the data and the folder reach the disk first.
+    // The file: lines joined and ended by CR LF, CP1252, no BOM. With `doFlushToDisk` it replaces
+    // the file through a temporary in the same folder and the data and the folder reach the disk
+    // first; without, it is written in place (a file nobody reads yet).
     void GravarArquivo(const std::string& nomeArquivo, bool doFlushToDisk = false) const;
     std::string Texto() const;  // the lines joined by CR LF (UTF-8)
     // Empties the record and loads the file (CP1252 unless it starts with a BOM; CR LF or LF).

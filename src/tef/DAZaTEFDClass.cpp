@@ -292,7 +292,10 @@ void TDAZaTEFDClass::FinalizarRequisicao() {
     const std::string temp = ArqTemp(), req = ArqReq(), sts = ArqSTS();
     GravaLog(FName + " FinalizarRequisicao: " + FReq.Header() + ", Fechando arquivo: " + temp);
     FReq.GravaInformacao(999, 999, "0");
-    FReq.Conteudo.GravarArquivo(temp, true);
+    // Written in place and synced, then renamed and the folder synced: the manager sees the whole
+    // request under its name or nothing.
+    FReq.Conteudo.GravarArquivo(temp);
+    SincronizarArquivoTEF(temp);
     if (LogDebug) GravaLog(FReq.Conteudo.Texto());
 
     GravaLog(", Renomeando: " + temp + " para: " + req);
