@@ -242,3 +242,64 @@ TEST(TEFLog, ControlCharactersAreNamed) {
     t.TEF().GravaLog(std::string("\x02" "ABC\x03", 5), true);
     EXPECT_EQ(visto, "[STX]ABC[ETX]");
 }
+
+// A manager of the test's own, answering from inside the component's sleeps with a status file
+// that is not a field file.
+TEST(TEFComponente, StatusThatIsNotAFieldFileIsACommunicationFailure) {
+    struct Caso {
+        const char* nome;
+        std::string conteudo;
+    } casos[] = {
+        {"garbage", std::string("\x01\x02\xff\xfe lixo \x00 binario", 20)},
+        {"no field lines", "ATV\r\nOK\r\n"},
+        {"too big", "000-000 = ATV\r\n001-000 = 1\r\n" + std::string(1100 * 1024, 'x') + "\r\n999-999 = 0\r\n"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TempFolder pasta;
+        TDAZaTEFD t;
+        EventosObrigatorios(t);
+        t.OnInfoECF = [](TDAZaTEFDInfoECF, std::string& r) { r = "V"; };
+        t.SetGPAtual(TDAZaTEFDTipo::gpTefDial);
+        pasta.Write("TEF_DIAL/req/.keep", "");
+        pasta.Write("TEF_DIAL/resp/.keep", "");
+        int64_t agora = 1;
+        t.RelogioMs = [&] { return agora; };
+        t.Dormir = [&](int ms) {
+            agora += ms;
+            if (pasta.Exists("TEF_DIAL/req/intpos.001")) pasta.Write("TEF_DIAL/resp/intpos.sts", c.conteudo);
+        };
+        try {
+            t.Inicializar(TDAZaTEFDTipo::gpTefDial);
+            ADD_FAILURE();
+        } catch (const EDAZaTEFDSTSInvalido& e) {
+            EXPECT_EQ(e.Message(), "Falha na comunicação com o Gereciador Padrão: TEF_DIAL");
+        }
+        EXPECT_FALSE(pasta.Exists("TEF_DIAL/resp/intpos.sts"));
+        EXPECT_FALSE(t.AguardandoResposta());
+    }
+}
+
+TEST(TEFComponente, StatusWaitEndsAfterEsperaSTS) {
+    TempFolder pasta;
+    TDAZaTEFD t;
+    EventosObrigatorios(t);
+    t.SetGPAtual(TDAZaTEFDTipo::gpTefDial);
+    pasta.Write("TEF_DIAL/req/.keep", "");
+    int64_t agora = 1;
+    t.RelogioMs = [&] { return agora; };
+    t.Dormir = [&](int ms) { agora += ms; };
+    t.SetEsperaSTS(3);
+    t.SetAutoAtivarGP(false);
+    std::vector<int> restam;
+    t.OnAguardaResp = [&](const std::string&, int s, bool&) { restam.push_back(s); };
+    std::vector<TDAZaTEFDReqEstado> estados;
+    t.OnMudaEstadoReq = [&](TDAZaTEFDReqEstado e) { estados.push_back(e); };
+    EXPECT_EQ(ErroDe([&] { t.Inicializar(TDAZaTEFDTipo::gpTefDial); }), "O gerenciador padrão TEF_DIAL não está ativo !");
+    EXPECT_EQ(agora - 1, 3000 + 250);  // the last pass goes beyond the deadline
+    EXPECT_EQ(restam.front(), 2);
+    EXPECT_EQ(restam.back(), -1);
+    EXPECT_EQ(estados, (std::vector<TDAZaTEFDReqEstado>{TDAZaTEFDReqEstado::reqIniciando,
+                                                        TDAZaTEFDReqEstado::reqCriandoArquivo,
+                                                        TDAZaTEFDReqEstado::reqAguardandoResposta}));
+}

@@ -312,3 +312,23 @@ TEST_F(TEFContraSimulador, AdministrativeReceiptIsPrintedConfirmedAndLeavesThePe
     EXPECT_EQ(t->RespostasPendentes().Count(), 1);  // the card paid before is still pending
     EXPECT_FALSE(Existe(Backup(2)));
 }
+
+TEST_F(TEFContraSimulador, OperatorEndsTheWaitForALateResponse) {
+    gp.SetRoteiro(RoteiroSimuladorTEF::RespostaTardia);
+    gp.Iniciar();
+    t->Inicializar(TDAZaTEFDTipo::gpTefDial);
+    std::vector<int> segundos;
+    t->OnAguardaResp = [&](const std::string& arquivo, int s, bool& interromper) {
+        if (arquivo != gp.Arquivos().ArqResp) return;
+        segundos.push_back(s);
+        interromper = segundos.size() >= 5;
+    };
+    std::vector<TDAZaTEFDRespEstado> estados;
+    t->OnMudaEstadoResp = [&](TDAZaTEFDRespEstado e) { estados.push_back(e); };
+    EXPECT_EQ(ErroDe([&] { t->CRT(10, "01"); }), "Arquivo: " + gp.Arquivos().ArqResp + " não encontrado");
+    EXPECT_EQ(segundos.back(), -1);  // the application is told the wait is over
+    EXPECT_FALSE(t->AguardandoResposta());
+    EXPECT_EQ(estados, (std::vector<TDAZaTEFDRespEstado>{TDAZaTEFDRespEstado::respAguardandoResposta,
+                                                         TDAZaTEFDRespEstado::respNenhum}));
+    EXPECT_FALSE(Existe(gp.Arquivos().ArqReq));
+}
