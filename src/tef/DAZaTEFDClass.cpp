@@ -254,6 +254,35 @@ void TDAZaTEFDClass::AguardarERemoverMensagens(int64_t inicioMs, int segundos, b
     if (cliente) Owner().DoExibeMsg(TDAZaTEFDOperacaoMensagem::opmRemoverMsgCliente, "");
 }
 
+bool TDAZaTEFDClass::EsperarArquivo(const std::string& arquivo, int64_t limiteMs, const std::string& rotulo) {
+    TDAZaTEFD& c = Owner();
+    const int64_t inicio = c.AgoraMs();
+    FAguardandoResposta = true;
+    bool interromper = false, recebido = false;
+    auto terminar = [&] {
+        FAguardandoResposta = false;
+        if (c.OnAguardaResp) c.OnAguardaResp(arquivo, -1, interromper);
+        GravaLog(", Fim da Espera de: " + rotulo + " " + (recebido ? "Recebido" : "Não recebido"));
+    };
+    try {
+        do {
+            Dormir(c.EsperaSleep());
+            if (c.OnAguardaResp) {
+                const int64_t agora = c.AgoraMs();
+                const int64_t segundos = limiteMs >= 0 ? (limiteMs > agora ? (limiteMs - agora) / 1000 : 0)
+                                                       : (agora - inicio) / 1000;
+                c.OnAguardaResp(arquivo, int(segundos), interromper);
+            }
+            recebido = ExisteArquivo(arquivo);
+        } while (!recebido && !interromper && (limiteMs < 0 || c.AgoraMs() <= limiteMs));
+    } catch (...) {
+        terminar();
+        throw;
+    }
+    terminar();
+    return recebido;
+}
+
 // --- the exchange ---
 
 void TDAZaTEFDClass::IniciarRequisicao(const std::string& AHeader, int AID) {
@@ -304,29 +333,8 @@ void TDAZaTEFDClass::FinalizarRequisicao() {
     SincronizarPastaTEF(req);
 
     Owner().SetEstadoReq(TDAZaTEFDReqEstado::reqAguardandoResposta);
-    const int64_t limite = Owner().AgoraMs() + int64_t(EsperaSTS) * 1000;
-    FAguardandoResposta = true;
-    bool interromper = false;
-    bool recebido = false;
     GravaLog(", Aguardando: " + sts);
-    try {
-        do {
-            Dormir(Owner().EsperaSleep());
-            if (Owner().OnAguardaResp) {
-                const int64_t resta = limite - Owner().AgoraMs();
-                Owner().OnAguardaResp(sts, int(resta > 0 ? resta / 1000 : 0), interromper);
-            }
-            recebido = ExisteArquivo(sts);
-        } while (!recebido && Owner().AgoraMs() <= limite && !interromper);
-    } catch (...) {
-        FAguardandoResposta = false;
-        if (Owner().OnAguardaResp) Owner().OnAguardaResp(sts, -1, interromper);
-        GravaLog(", Fim da Espera de: " + sts + " Não recebido");
-        throw;
-    }
-    FAguardandoResposta = false;
-    if (Owner().OnAguardaResp) Owner().OnAguardaResp(sts, -1, interromper);
-    GravaLog(", Fim da Espera de: " + sts + " " + (recebido ? "Recebido" : "Não recebido"));
+    const bool recebido = EsperarArquivo(sts, Owner().AgoraMs() + int64_t(EsperaSTS) * 1000, sts);
 
     if (!recebido) {
         // Nobody took the request: a manager started later must not run it with nobody waiting.
@@ -380,26 +388,8 @@ void TDAZaTEFDClass::LerRespostaRequisicao() {
     };
     try {
         for (;;) {
-            const int64_t inicio = Owner().AgoraMs();
-            FAguardandoResposta = true;
             GravaLog(FName + " LerRespostaRequisicao: " + FReq.Header() + ", Aguardando: " + resp);
-            bool interromper = false, recebido = false;
-            try {
-                do {
-                    Dormir(Owner().EsperaSleep());
-                    if (Owner().OnAguardaResp)
-                        Owner().OnAguardaResp(resp, int((Owner().AgoraMs() - inicio) / 1000), interromper);
-                    recebido = ExisteArquivo(resp);
-                } while (!recebido && !interromper);
-            } catch (...) {
-                FAguardandoResposta = false;
-                if (Owner().OnAguardaResp) Owner().OnAguardaResp(resp, -1, interromper);
-                GravaLog(", Fim da Espera de: " + FName + " Não recebido");
-                throw;
-            }
-            FAguardandoResposta = false;
-            if (Owner().OnAguardaResp) Owner().OnAguardaResp(resp, -1, interromper);
-            GravaLog(", Fim da Espera de: " + FName + " " + (recebido ? "Recebido" : "Não recebido"));
+            EsperarArquivo(resp, -1, FName);
 
             GravaLog(", Verificando conteudo de: " + resp);
             LerArquivoDoGerenciador(resp, *FResp);

@@ -144,6 +144,10 @@ protected:
     static void ExecutarPrograma(const std::string& exe, const std::vector<std::string>& args = {});
     // Sleeps `ms` through the component (tests make it instant).
     void Dormir(int ms);
+    // Waits for `arquivo`, sleeping EsperaSleep between looks and telling the application at each
+    // pass, until it exists, the operator interrupts, or (when `limiteMs` >= 0) the clock passes
+    // `limiteMs`. True when the file came.
+    bool EsperarArquivo(const std::string& arquivo, int64_t limiteMs, const std::string& rotulo);
     // Keeps messages shown for the minimum time from `inicioMs`, then removes them.
     void AguardarERemoverMensagens(int64_t inicioMs, int segundos, bool operador, bool cliente);
     // The reading of a field file that came from outside: garbage, no field lines or too big a

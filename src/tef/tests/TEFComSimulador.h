@@ -17,6 +17,18 @@
 
 namespace vantre::test {
 
+// A component on the scripted bridge with short waits, that starts no program by itself.
+inline std::unique_ptr<TDAZaTEFD> ComponenteDeTeste(PonteECFSimulada& ecf) {
+    auto c = std::make_unique<TDAZaTEFD>();
+    ecf.Ligar(*c);
+    c->SetEsperaSleep(10);
+    c->SetEsperaSTS(1);
+    c->SetAutoAtivarGP(false);
+    c->SetAutoFinalizarCupom(false);
+    c->EsperaMinimaMensagemFinal = 0;
+    return c;
+}
+
 class TEFContraSimulador : public ::testing::Test {
 protected:
     TempFolder pasta;
@@ -28,7 +40,7 @@ protected:
     void SetUp() override { t = NovoComponente(); }
 
     std::unique_ptr<TDAZaTEFD> NovoComponente() {
-        auto c = std::make_unique<TDAZaTEFD>();
+        auto c = ComponenteDeTeste(ecf);
         // Real time for the waits on the manager; the long pauses (starting a program, the
         // minimum time of a message) pass at once.
         c->RelogioMs = [this, r = c->RelogioMs] { return r() + FAvanco; };
@@ -36,12 +48,6 @@ protected:
             d(ms < 10 ? ms : 10);
             if (ms > 10) FAvanco += ms - 10;
         };
-        ecf.Ligar(*c);
-        c->SetEsperaSleep(10);
-        c->SetEsperaSTS(1);
-        c->SetAutoAtivarGP(false);
-        c->SetAutoFinalizarCupom(false);
-        c->EsperaMinimaMensagemFinal = 0;
         c->SetGPAtual(TDAZaTEFDTipo::gpTefDial);
         return c;
     }

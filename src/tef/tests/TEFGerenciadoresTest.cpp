@@ -14,20 +14,6 @@
 using namespace vantre;
 using namespace vantre::test;
 
-namespace {
-
-std::unique_ptr<TDAZaTEFD> Componente(PonteECFSimulada& ecf) {
-    auto c = std::make_unique<TDAZaTEFD>();
-    ecf.Ligar(*c);
-    c->SetEsperaSleep(10);
-    c->SetEsperaSTS(1);
-    c->SetAutoAtivarGP(false);
-    c->SetAutoFinalizarCupom(false);
-    c->EsperaMinimaMensagemFinal = 0;
-    return c;
-}
-
-}  // namespace
 
 TEST(TEFGerenciadores, EveryDefaultFileSetCarriesAPayment) {
     struct Caso {
@@ -56,7 +42,7 @@ TEST(TEFGerenciadores, EveryDefaultFileSetCarriesAPayment) {
         GerenciadorTEFSimulado gp(c.conjunto);
         gp.Iniciar();
         PonteECFSimulada ecf;
-        auto t = Componente(ecf);
+        auto t = ComponenteDeTeste(ecf);
         t->SetGPAtual(c.tipo);
         EXPECT_EQ(t->TEF().Name(), c.nome);
         EXPECT_EQ(t->ArqReq(), gp.Arquivos().ArqReq);
@@ -98,7 +84,7 @@ TEST(TEFGerenciadores, AuttarIsToldOfOtherPendingPaymentsAndShowsNoUndoMessage) 
     GerenciadorTEFSimulado gp(ConjuntoTEF::Auttar);
     gp.Iniciar();
     PonteECFSimulada ecf;
-    auto t = Componente(ecf);
+    auto t = ComponenteDeTeste(ecf);
     t->Inicializar(TDAZaTEFDTipo::gpTefAuttar);
     ASSERT_TRUE(t->CRT(20, "01"));
     EXPECT_EQ(gp.Recebidas().back().Campo("099-000"), "");
@@ -150,7 +136,7 @@ TEST(TEFGerenciadores, ScopeGetcardStampsTheTransactionTime) {
     GerenciadorTEFSimulado gp(ConjuntoTEF::DialScopeGetcard);
     gp.Iniciar();
     PonteECFSimulada ecf;
-    auto t = Componente(ecf);
+    auto t = ComponenteDeTeste(ecf);
     t->Inicializar(TDAZaTEFDTipo::gpTefDialScopeGetcard);
     t->CNC("SIMULADA", "999", EncodeDateTime(2026, 12, 16, 9, 30, 15), 10);
     const RequisicaoTEF r = gp.Recebidas().back();
@@ -215,7 +201,7 @@ TEST(TEFGerenciadores, ElginPixCarriesTheOperationCode) {
     GerenciadorTEFSimulado gp(ConjuntoTEF::Elgin);
     gp.Iniciar();
     PonteECFSimulada ecf;
-    auto t = Componente(ecf);
+    auto t = ComponenteDeTeste(ecf);
     t->Inicializar(TDAZaTEFDTipo::gpTefElgin);
     auto& elgin = t->Gerenciador<TDAZaTEFDElgin>(TDAZaTEFDTipo::gpTefElgin);
     elgin.OperacaoCRT = 7;
@@ -234,7 +220,7 @@ TEST(TEFGerenciadores, RequestsNumberOnAndChequeWithoutPersonTypeHasNoField) {
     GerenciadorTEFSimulado gp(ConjuntoTEF::Dial);
     gp.Iniciar();
     PonteECFSimulada ecf;
-    auto t = Componente(ecf);
+    auto t = ComponenteDeTeste(ecf);
     t->Inicializar(TDAZaTEFDTipo::gpTefDial);
     ASSERT_TRUE(t->CHQ(10, "02", "", "CMC7"));
     const auto r = gp.Recebidas();
@@ -252,7 +238,7 @@ TEST(TEFGerenciadores, InitialisingAllReportsTheOneThatDoesNotAnswer) {
     GerenciadorTEFSimulado gp(ConjuntoTEF::Disc);
     gp.Iniciar();
     PonteECFSimulada ecf;
-    auto t = Componente(ecf);
+    auto t = ComponenteDeTeste(ecf);
     std::filesystem::create_directories(pasta.File("TEF_DIAL/req"));
     t->TEFDial().Habilitado = true;  // its manager program is not running
     t->TEFDisc().Habilitado = true;
