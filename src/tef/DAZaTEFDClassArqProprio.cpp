@@ -65,6 +65,17 @@ TDAZaTEFDClassArqProprio::TDAZaTEFDClassArqProprio(TDAZaTEFD* owner) : TDAZaTEFD
 
 std::string TDAZaTEFDClassArqProprio::HoraDaTroca() const { return FormatDateTime("hhnnss", Now()); }
 
+void TDAZaTEFDClassArqProprio::Inicializar() {
+    if (!Inicializado() && Existe(ArqResp())) {
+        GravaLog(Name() + " Inicializar: resposta de uma troca interrompida descartada: " + ArqResp());
+        Owner().DoExibeMsg(TDAZaTEFDOperacaoMensagem::opmOK,
+                           Name() + ": foi encontrada a resposta de uma transação interrompida.\n"
+                                    "Confira a transação no aplicativo do cartão.");
+        ApagarArquivoTEF(ArqResp());
+    }
+    TDAZaTEFDClass::Inicializar();
+}
+
 void TDAZaTEFDClassArqProprio::IniciarTroca() {
     if (AguardandoResposta()) throw EDAZaTEFDErro("Requisição anterior não concluida");
     ApagarArquivoTEF(ArqTemp());

@@ -25,6 +25,9 @@ public:
     // The approval (already confirmed to the client) joins the pending list with its backup and
     // is registered on the coupon.
     bool ProcessarRespostaPagamento(const std::string& IndiceFPG_ECF, double Valor) override;
+    // An answer left by an interrupted exchange is not a field response that could be undone: the
+    // operator is told to check the card's program and the file is discarded.
+    void Inicializar() override;
     void VerificaAtivo() override {}
     bool CHQ(double Valor, const std::string& IndiceFPG_ECF, const std::string& DocumentoVinculado = "",
              const std::string& CMC7 = "", char TipoPessoa = ' ', const std::string& DocumentoPessoa = "",
