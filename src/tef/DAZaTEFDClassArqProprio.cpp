@@ -76,6 +76,40 @@ void TDAZaTEFDClassArqProprio::Inicializar() {
     TDAZaTEFDClass::Inicializar();
 }
 
+void TDAZaTEFDClassArqProprio::CancelarTransacoesPendentesClass() {
+    GravaLog(Name() + " CancelarTransacoesPendentesClass ");
+    TDAZaTEFD& c = Owner();
+    TDAZaTEFDRespostasPendentes confirmadas, desfeitas;
+    for (const std::string& arquivo : ListarBackups()) {
+        auto r = CriarResposta(Tipo());
+        try {
+            LerArquivoDoGerenciador(arquivo, *r);
+        } catch (const std::exception& e) {
+            // an unreadable backup stays for the next start-up
+            GravaLog(Name() + " CancelarTransacoesPendentesClass: " + arquivo + " Erro: " + e.what());
+            continue;
+        }
+        r->TipoGP = Tipo();
+        r->SetArqBackup(arquivo);
+        if (c.OnAntesCancelarTransacao) {
+            try {
+                c.OnAntesCancelarTransacao(*r);
+            } catch (...) {
+            }
+        }
+        if (!c.ResolverPendente(*r, false))
+            c.DoExibeMsg(TDAZaTEFDOperacaoMensagem::opmOK, std::string(kMsgCancelarNoAplicativo) + "\n" + Name() +
+                                                               " - NSU: " + r->NSU +
+                                                               " - Valor: " + FormatFloat("0.00", r->ValorTotal));
+        else
+            confirmadas.Add(std::move(r));
+        std::error_code ec;
+        std::filesystem::remove(arquivo, ec);
+    }
+    if (confirmadas.Count() > 0 && c.OnDepoisConfirmarTransacoes) c.OnDepoisConfirmarTransacoes(confirmadas);
+    if (c.OnDepoisCancelarTransacoes) c.OnDepoisCancelarTransacoes(desfeitas);
+}
+
 void TDAZaTEFDClassArqProprio::IniciarTroca() {
     if (AguardandoResposta()) throw EDAZaTEFDErro("Requisição anterior não concluida");
     ApagarArquivoTEF(ArqTemp());

@@ -28,6 +28,10 @@ public:
     // An answer left by an interrupted exchange is not a field response that could be undone: the
     // operator is told to check the card's program and the file is discarded.
     void Inicializar() override;
+    // Undoing what the backups hold: nothing can be undone from here. Each backup is one charge
+    // that stands: the application may take it as confirmed (OnResolverPendente); otherwise the
+    // operator is told which one to cancel in the card's program. None counts as undone.
+    void CancelarTransacoesPendentesClass() override;
     void VerificaAtivo() override {}
     bool CHQ(double Valor, const std::string& IndiceFPG_ECF, const std::string& DocumentoVinculado = "",
              const std::string& CMC7 = "", char TipoPessoa = ' ', const std::string& DocumentoPessoa = "",

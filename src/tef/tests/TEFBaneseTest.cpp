@@ -201,16 +201,19 @@ TEST(TEFClientesDoCartao, ConfirmedApprovalsAreNeverUndoneFromHere) {
         EXPECT_EQ(EsperaEstado(gp, 0, EstadoLancamentoTEF::Confirmada), EstadoLancamentoTEF::Confirmada) << nome;
         const size_t pedidos = gp.Recebidas().size();
         c.t.CancelarTransacoesPendentes();
-        EXPECT_TRUE(c.Mostrou("opmOK: Cancele a transação no aplicativo do cartão.")) << nome;
-        EXPECT_TRUE(c.Mostrou("opmYesNo: Não foi possível Cancelar a Transação TEF.")) << nome;
+        EXPECT_TRUE(c.Mostrou("opmOK: Cancele a transação no aplicativo do cartão.\n" + nome + " - NSU: ")) << nome;
+        EXPECT_TRUE(c.Mostrou(" - Valor: 12,00")) << nome;
+        EXPECT_FALSE(c.Mostrou("opmYesNo")) << nome << ": trying again cannot help";
         EXPECT_EQ(desfeitas, 0) << nome << ": nothing counts as undone";
         EXPECT_EQ(gp.Recebidas().size(), pedidos) << nome << ": nothing is sent to the client";
         EXPECT_EQ(gp.Razao()[0].Estado, EstadoLancamentoTEF::Confirmada) << nome;
         EXPECT_TRUE(Backups(c, nome).empty()) << nome;
 
-        // stopped after an approval: the next start-up finds the backup and does the same
+        // stopped after two approvals of one sale: the next start-up finds both backups and does the same
+        // for each (they are not taken for copies of one another)
         ASSERT_TRUE(c.t.CRT(8.00, "01")) << nome;
-        ASSERT_EQ(Backups(c, nome).size(), 1u) << nome;
+        ASSERT_TRUE(c.t.CRT(9.00, "01")) << nome;
+        ASSERT_EQ(Backups(c, nome).size(), 2u) << nome;
         TDAZaTEFD depois;
         depois.RelogioMs = c.t.RelogioMs;
         depois.Dormir = c.t.Dormir;
@@ -222,10 +225,63 @@ TEST(TEFClientesDoCartao, ConfirmedApprovalsAreNeverUndoneFromHere) {
         depois.OnDepoisCancelarTransacoes = c.t.OnDepoisCancelarTransacoes;
         c.mensagens.clear();
         desfeitas = -1;
+        int confirmadas = 0;
+        bool primeira = true;
+        depois.OnResolverPendente = [&](TDAZaTEFDResp&, bool& confirmar) {
+            confirmar = primeira;  // the application knows the first one belongs to a sale it keeps
+            primeira = false;
+        };
+        depois.OnDepoisConfirmarTransacoes = [&](TDAZaTEFDRespostasPendentes& l) { confirmadas = l.Count(); };
         depois.Inicializar(kind);
-        EXPECT_TRUE(c.Mostrou("opmOK: Cancele a transação no aplicativo do cartão.")) << nome;
+        EXPECT_TRUE(c.Mostrou(" - Valor: 9,00")) << nome;
+        EXPECT_FALSE(c.Mostrou(" - Valor: 8,00")) << nome;
+        EXPECT_EQ(confirmadas, 1) << nome;
         EXPECT_EQ(desfeitas, 0) << nome;
+        EXPECT_EQ(EsperaEstado(gp, 2, EstadoLancamentoTEF::Confirmada), EstadoLancamentoTEF::Confirmada) << nome;
         EXPECT_EQ(gp.Razao()[1].Estado, EstadoLancamentoTEF::Confirmada) << nome;
-        EXPECT_TRUE(Backups(c, nome).empty()) << nome << ": the operator said No; it is not tried again";
+        EXPECT_TRUE(Backups(c, nome).empty()) << nome << ": told once, not taken up again";
     }
+}
+
+TEST(TEFBanese, EscapedFieldTexts) {
+    EXPECT_EQ(EscaparTextoTEF("A\\B\r\nÇ~"), "A\\x5CB\\x0D\\x0A\\xC7~");
+    EXPECT_EQ(DesescaparTextoTEF("A\\x5CB\\x0D\\x0A\\xC7~"), "A\\B\r\nÇ~");
+    EXPECT_EQ(DesescaparTextoTEF("\\xZZ \\x4"), "\\xZZ \\x4") << "what is not an escape stays";
+
+    // TicketCar's answer is read with every field unescaped; Banese's only in its receipt
+    const char* texto = "121-000 = L1\\x0D\\x0AL\\xC72\r\n131-000 = INSTITUI\\xC7\\xC3O\r\n505-000 = 3\r\n"
+                        "899-130 = MSG\r\n";
+    TDAZaTEFDRespBanese b;
+    b.Conteudo.CarregaTexto(texto);
+    b.ConteudoToProperty();
+    TDAZaTEFDRespTicketCar t;
+    t.Conteudo.CarregaTexto(texto);
+    t.ConteudoToProperty();
+    const std::vector<std::string> via = {"L1", "LÇ2"};
+    EXPECT_EQ(b.ImagemComprovante1aVia, via);
+    EXPECT_EQ(t.ImagemComprovante1aVia, via);
+    EXPECT_EQ(b.Instituicao, "INSTITUI\\xC7\\xC3O");
+    EXPECT_EQ(t.Instituicao, "INSTITUIÇÃO");
+    EXPECT_EQ(b.QtdParcelas, 3);
+    EXPECT_EQ(t.QtdParcelas, 0) << "505 is left to the common handling";
+    EXPECT_EQ(b.TextoEspecialOperador, "MSG");
+    EXPECT_EQ(t.TextoEspecialOperador, "");
+}
+
+TEST(TEFBanese, ConfirmingAndReprintingWhatTheBackupsHold) {
+    ComponenteTEFTeste c;
+    GerenciadorTEFSimulado gp(ConjuntoTEF::Banese);
+    gp.Iniciar();
+    c.t.Inicializar(TDAZaTEFDTipo::gpBanese);
+    c.pasta.Write("TEF/DAZa_Banese_001.tef", "134-000 = 101010\r\n899-001 = N\r\n899-102 = 77\r\n");
+    c.pasta.Write("TEF/DAZa_Banese_002.tef", "134-000 = 111111\r\n899-001 = N\r\n899-102 = 77\r\n");
+    c.pasta.Write("TEF/DAZa_Banese_003.tef", "134-000 = 121212\r\n899-001 = S\r\n899-102 = 78\r\n");
+    c.t.Gerenciador<TDAZaTEFDBanese>(TDAZaTEFDTipo::gpBanese).ConfirmarEReimprimirTransacoesPendentes();
+    EXPECT_TRUE(c.Mostrou("opmOK: Transação TEF efetuada.\r\nFavor Re-Imprimir Ultimo Cupom \r\nNSU: 101010\r\nNSU: 121212\r\n"));
+    ASSERT_TRUE(gp.EsperaRecebidas(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_EQ(gp.Recebidas().size(), 1u) << "one confirmation: the third was confirmed already";
+    EXPECT_EQ(gp.Recebidas()[0].Linha, "CF0000TTTT00");
+    EXPECT_EQ(Backups(c, "Banese"), std::vector<std::string>{"DAZa_Banese_002.tef"})
+        << "a second transaction of a document already processed stays";
 }
