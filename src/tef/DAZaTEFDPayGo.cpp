@@ -18,12 +18,6 @@ bool PastaExiste(const char* pastaWindows) {
     return std::filesystem::is_directory(CaminhoSobPastaDoPrograma(pastaWindows), ec);
 }
 
-bool Contido(const std::string& item, std::initializer_list<const char*> lista) {
-    for (const char* x : lista)
-        if (item == x) return true;
-    return false;
-}
-
 }  // namespace
 
 // --- TDAZaTEFDRespPayGo ---
@@ -65,7 +59,7 @@ void TDAZaTEFDRespPayGo::ConteudoToProperty() {
 
 // --- TDAZaTEFDPayGo ---
 
-TDAZaTEFDPayGo::TDAZaTEFDPayGo(TDAZaTEFD* owner) : TDAZaTEFDClassTXT(owner) {
+TDAZaTEFDPayGo::TDAZaTEFDPayGo(TDAZaTEFD* owner) : TDAZaTEFDDialScopeGetcard(owner) {
     Configurar(TDAZaTEFDTipo::gpPayGo, "PagGo", kArqReq, "C:\\PAYGO\\RESP\\intpos.001", "C:\\PAYGO\\RESP\\intpos.sts",
                "C:\\PAYGO\\REQ\\intpos.tmp", "");
     SetResp(std::make_unique<TDAZaTEFDRespPayGo>());
@@ -81,19 +75,13 @@ void TDAZaTEFDPayGo::Inicializar() {
         SetArqTemp("C:\\TEF_DIAL\\req\\intpos.tmp");
         SetGPExeName("C:\\TEF_DIAL\\tef_dial.exe");
     }
-    TDAZaTEFDClassTXT::Inicializar();
+    TDAZaTEFDDialScopeGetcard::Inicializar();
 }
 
 void TDAZaTEFDPayGo::GravarCamposGerenciador() {
+    TDAZaTEFDDialScopeGetcard::GravarCamposGerenciador();  // the automation's fields
     TDAZaTEFD& c = Owner();
     Req().GravaInformacao(733, 0, "225");
-    const TDAZaTEFDIdentificacao& id = c.Identificacao;
-    if (!id.NomeAplicacao().empty()) Req().GravaInformacao(735, 0, id.NomeAplicacao());
-    if (!id.VersaoAplicacao().empty()) Req().GravaInformacao(736, 0, id.VersaoAplicacao());
-    if (!id.RegistroCertificacao().empty()) Req().GravaInformacao(738, 0, id.RegistroCertificacao());
-    const std::string& empresa = id.RazaoSocial().empty() ? id.SoftwareHouse() : id.RazaoSocial();
-    if (!empresa.empty()) Req().GravaInformacao(716, 0, empresa);
-
     int capacidades = 4;
     if (c.AutoEfetuarPagamento()) {
         if (c.SuportaSaque && !c.SuportaDesconto) capacidades += 1;
@@ -111,15 +99,8 @@ void TDAZaTEFDPayGo::GravarCamposGerenciador() {
 void TDAZaTEFDPayGo::FinalizarRequisicao() {
     ExigirRequisicaoIniciada();
     const std::string& h = Req().Header();
-    if (!Trim(Req().Conteudo.LeInformacao(22).AsString()).empty() && Contido(h, {"CRT", "CHQ", "ADM", "CNC", "CNF", "NCN"}))
-        Req().GravaInformacao(717, 0, FormatDateTime("yymmddhhnnss", Req().DataHoraTransacaoComprovante()));
-    if (Contido(h, {"CRT", "ADM", "CNC"})) Req().GravaInformacao(725, 0, "DAZaTEFDPayGo 1.0.2");
-    TDAZaTEFDClassTXT::FinalizarRequisicao();
-}
-
-void TDAZaTEFDPayGo::ProcessarResposta() {
-    fpSalvarArquivoBackup = Resp().Confirmar;  // only answers that wait for a confirmation are backed up
-    TDAZaTEFDClassTXT::ProcessarResposta();
+    if (h == "CRT" || h == "ADM" || h == "CNC") Req().GravaInformacao(725, 0, "DAZaTEFDPayGo 1.0.2");
+    TDAZaTEFDDialScopeGetcard::FinalizarRequisicao();  // the receipt time stamp (717), then the hand-over
 }
 
 }  // namespace vantre

@@ -19,17 +19,18 @@ public:
     std::unique_ptr<TDAZaTEFResp> Clone() const override;
 };
 
-class TDAZaTEFDPayGo : public TDAZaTEFDClassTXT {
+// PayGo's requests are Scope/Getcard's (the automation's fields, the receipt time stamp, backups
+// only of answers that wait for a confirmation) with its own layout version (733), its own
+// capability number (706) and its name (725) on CRT, ADM and CNC.
+class TDAZaTEFDPayGo : public TDAZaTEFDDialScopeGetcard {
 public:
     explicit TDAZaTEFDPayGo(TDAZaTEFD* owner);
     std::string ClassName() const override { return "TDAZaTEFDPayGo"; }
     void Inicializar() override;
     void GravarCamposGerenciador() override;
     void FinalizarRequisicao() override;
-    void ProcessarResposta() override;
 
-    // Capabilities announced to the PayGo program (field 706).
-    bool SuportaViasDiferenciadas = true;
+    // Capabilities announced to the PayGo program (field 706), with SuportaViasDiferenciadas.
     bool SuportaReajusteValor = false;
     bool SuportaNSUEstendido = true;
 };
