@@ -325,7 +325,14 @@ void TDAZaTEFDClass::FinalizarRequisicao() {
     if (Owner().OnAguardaResp) Owner().OnAguardaResp(sts, -1, interromper);
     GravaLog(", Fim da Espera de: " + sts + " " + (recebido ? "Recebido" : "Não recebido"));
 
-    if (!recebido) throw EDAZaTEFDGPNaoResponde(Format("O gerenciador padrão %s não está ativo !", {FName}));
+    if (!recebido) {
+        // Nobody took the request: a manager started later must not run it with nobody waiting.
+        try {
+            ApagarArquivoTEF(req);
+        } catch (const EDAZaTEFArquivo&) {
+        }
+        throw EDAZaTEFDGPNaoResponde(Format("O gerenciador padrão %s não está ativo !", {FName}));
+    }
 
     Owner().SetEstadoReq(TDAZaTEFDReqEstado::reqConferindoResposta);
     GravaLog(", Verificando conteudo de: " + sts);
@@ -821,7 +828,9 @@ void TDAZaTEFDClass::CancelarTransacoesPendentesClass() {
     lista.insert(lista.end(), confirmados.begin(), confirmados.end());
     if (ExisteArquivo(ArqResp())) lista.push_back(ArqResp());
 
-    TDAZaTEFDRespostasPendentes desfeitas, confirmadas;
+    // `abandonadas`: given up after the attempts; their copies (the manager's response file) are
+    // left for the next start-up as well.
+    TDAZaTEFDRespostasPendentes desfeitas, confirmadas, abandonadas;
     std::map<std::string, int> tentativas;
     while (!lista.empty()) {
         const std::string arq = lista.front();
@@ -832,14 +841,18 @@ void TDAZaTEFDClass::CancelarTransacoesPendentesClass() {
         try {
             LerArquivoDoGerenciador(arq, *FResp);
             FResp->TipoGP = FTipo;
-            bool duplicada = false;
-            for (int i = 0; i < desfeitas.Count() && !duplicada; ++i) {
-                const TDAZaTEFResp& d = desfeitas.Objects(i);
+            auto mesma = [&](const TDAZaTEFResp& d) {
                 if (EhArquivoTXT() || FTipo == TDAZaTEFDTipo::gpVeSPague)
-                    duplicada = d.Rede == FResp->Rede && d.NSU == FResp->NSU && d.Finalizacao == FResp->Finalizacao &&
-                                RoundHalfEven(d.ValorTotal - FResp->ValorTotal, 2) == 0;
-                else
-                    duplicada = d.DocumentoVinculado == FResp->DocumentoVinculado;
+                    return d.Rede == FResp->Rede && d.NSU == FResp->NSU && d.Finalizacao == FResp->Finalizacao &&
+                           RoundHalfEven(d.ValorTotal - FResp->ValorTotal, 2) == 0;
+                return d.DocumentoVinculado == FResp->DocumentoVinculado;
+            };
+            bool duplicada = false, deAbandonada = false;
+            for (int i = 0; i < desfeitas.Count() && !duplicada; ++i) duplicada = mesma(desfeitas.Objects(i));
+            for (int i = 0; i < abandonadas.Count() && !duplicada; ++i) duplicada = deAbandonada = mesma(abandonadas.Objects(i));
+            if (deAbandonada) {
+                lista.pop_front();
+                continue;
             }
             if (duplicada) {
                 if (!EhArquivoTXT() && FTipo != TDAZaTEFDTipo::gpVeSPague) {
@@ -890,6 +903,12 @@ void TDAZaTEFDClass::CancelarTransacoesPendentesClass() {
                 Owner().DoExibeMsg(TDAZaTEFDOperacaoMensagem::opmOK,
                                    "Não foi possível desfazer a transação TEF pendente.\n" + DescreverArquivoPendente(arq) +
                                        "\nEla será tratada na próxima inicialização.");
+                try {
+                    auto r = CriarResposta(FTipo);
+                    r->LeArquivo(arq);
+                    abandonadas.Add(std::move(r));
+                } catch (const EDAZaTEFArquivo&) {
+                }
                 lista.pop_front();
             }
         }

@@ -3,6 +3,7 @@
 #include "tef/DAZaTEFD.h"
 #include "tef/DAZaTEFDClassTXT.h"
 
+#include "TEFPonteSimulada.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <sstream>
 
 using namespace vantre;
+using vantre::test::ErroDe;
 using vantre::test::TempFolder;
 
 namespace {
@@ -23,14 +25,6 @@ void EventosObrigatorios(TDAZaTEFD& t) {
     t.OnInfoECF = [](TDAZaTEFDInfoECF, std::string& r) { r = "L"; };
 }
 
-std::string Mensagem(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
 
 }  // namespace
 
@@ -79,13 +73,13 @@ TEST(TEFComponente, InitialisingAsksForTheRequiredEventsInOrder) {
     };
     for (const Caso& c : casos) {
         c.atribuir(t);
-        EXPECT_EQ(Mensagem([&] { t.Inicializar(TDAZaTEFDTipo::gpTefDial); }), c.mensagem);
+        EXPECT_EQ(ErroDe([&] { t.Inicializar(TDAZaTEFDTipo::gpTefDial); }), c.mensagem);
     }
     // CliSiTef needs the wait event before the bridge's.
     TDAZaTEFD s;
     s.OnExibeMsg = t.OnExibeMsg;
     s.OnComandaECF = t.OnComandaECF;
-    EXPECT_EQ(Mensagem([&] { s.Inicializar(TDAZaTEFDTipo::gpCliSiTef); }), "Evento \"OnAguardaResp\" não programado");
+    EXPECT_EQ(ErroDe([&] { s.Inicializar(TDAZaTEFDTipo::gpCliSiTef); }), "Evento \"OnAguardaResp\" não programado");
 }
 
 TEST(TEFComponente, LibraryManagersRefuseToStartWithAClearText) {
@@ -95,7 +89,7 @@ TEST(TEFComponente, LibraryManagersRefuseToStartWithAClearText) {
     t.OnAguardaResp = [](const std::string&, int, bool&) {};
     for (TDAZaTEFDTipo k : {TDAZaTEFDTipo::gpPayGoWeb, TDAZaTEFDTipo::gpCliSiTef, TDAZaTEFDTipo::gpVeSPague,
                             TDAZaTEFDTipo::gpCliDTEF, TDAZaTEFDTipo::gpCappta}) {
-        const std::string m = Mensagem([&] { t.Inicializar(k); });
+        const std::string m = ErroDe([&] { t.Inicializar(k); });
         EXPECT_NE(m.find("ainda não está disponível"), std::string::npos) << m;
         EXPECT_NE(m.find(t.Gerenciador(k)->Name()), std::string::npos) << m;
         EXPECT_FALSE(t.Inicializado(k));
@@ -105,8 +99,8 @@ TEST(TEFComponente, LibraryManagersRefuseToStartWithAClearText) {
 TEST(TEFComponente, SettingsKeepTheirRules) {
     TempFolder pasta;
     TDAZaTEFD t;
-    EXPECT_EQ(Mensagem([&] { t.SetEsperaSleep(9); }), "Valor mínimo de EsperaSleep deve ser: 10");
-    EXPECT_EQ(Mensagem([&] { t.SetEsperaSleep(501); }), "Valor máximo de EsperaSleep deve ser: 500");
+    EXPECT_EQ(ErroDe([&] { t.SetEsperaSleep(9); }), "Valor mínimo de EsperaSleep deve ser: 10");
+    EXPECT_EQ(ErroDe([&] { t.SetEsperaSleep(501); }), "Valor máximo de EsperaSleep deve ser: 500");
     EXPECT_EQ(t.EsperaSleep(), 250);
     t.SetEsperaSleep(10);
     EXPECT_EQ(t.EsperaSleep(), 10);
@@ -135,11 +129,11 @@ TEST(TEFComponente, SettingsKeepTheirRules) {
 
     // Changes refused while responses are pending.
     t.RespostasPendentes().Add(std::make_unique<TDAZaTEFDRespTXT>());
-    EXPECT_EQ(Mensagem([&] { t.SetMultiplosCartoes(true); }),
+    EXPECT_EQ(ErroDe([&] { t.SetMultiplosCartoes(true); }),
               "Existem Respostas Pendentes. Não é possível alterar \"MultiplosCartoes\"");
-    EXPECT_EQ(Mensagem([&] { t.SetAutoEfetuarPagamento(true); }),
+    EXPECT_EQ(ErroDe([&] { t.SetAutoEfetuarPagamento(true); }),
               "Existem Respostas Pendentes. Não é possível alterar \"AutoEfetuarPagamento\"");
-    EXPECT_EQ(Mensagem([&] { t.SetAutoFinalizarCupom(false); }),
+    EXPECT_EQ(ErroDe([&] { t.SetAutoFinalizarCupom(false); }),
               "Existem Respostas Pendentes. Não é possível alterar \"AutoFinalizarCupom\"");
     t.SetAutoFinalizarCupom(true);  // the same value does nothing
     EXPECT_FALSE(t.MultiplosCartoes());
