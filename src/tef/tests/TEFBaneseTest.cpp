@@ -148,15 +148,16 @@ TEST(TEFBanese, AdministrativeOptions) {
     // 1, the last answer reprinted: its receipt in 40-column pieces, the last one shorter
     c.pasta.Write("bcard/resposta.txt", "RP0001TTTTC0000001" "00" "    " + std::string(40, 'A') + std::string(40, 'B') +
                                             "CCCCC\r\n");
-    c.ecf.clear();
     c.mensagens.clear();
-    c.falhasImpressao = 1;
-    c.respostas = {mrYes};
+    c.ponte.FalharImprimeVia = 1;
+    c.ponte.Respostas = {mrYes};
     EXPECT_TRUE(c.t.ADM(TDAZaTEFDTipo::gpBanese));
     const std::vector<std::string> ecf = {"opeAbreGerencial", "opeFechaGerencial", "opeAbreGerencial",
-                                          "via 1: " + std::string(40, 'A') + "|" + std::string(40, 'B') + "|CCCCC",
-                                          "opeFechaGerencial"};
-    EXPECT_EQ(c.ecf, ecf) << "a failed print closes the open report and tries again";
+                                          "Via trGerencial 1", "opeFechaGerencial"};
+    EXPECT_EQ(c.ponte.Comandos, ecf) << "a failed print closes the open report and tries again";
+    const std::vector<std::string> linhas = {std::string(40, 'A'), std::string(40, 'B'), "CCCCC"};
+    ASSERT_EQ(c.ponte.Vias.size(), 1u);
+    EXPECT_EQ(c.ponte.Vias[0], linhas);
     EXPECT_TRUE(c.Mostrou("opmYesNo: Impressora não responde\r\nDeseja imprimir novamente ?"));
     EXPECT_TRUE(c.Mostrou("opmExibirMsgOperador: IMPRIMINDO..."));
     EXPECT_TRUE(c.Mostrou("opmRemoverMsgOperador: "));
@@ -167,12 +168,11 @@ TEST(TEFBanese, AdministrativeOptions) {
 
     // 3, the movement report, kept apart, no confirmation; 2, the client's reprint, confirmed
     opcao = 3;
-    c.ecf.clear();
     EXPECT_TRUE(c.t.ADM(TDAZaTEFDTipo::gpBanese));
     ASSERT_TRUE(gp.EsperaRecebidas(1));
     EXPECT_EQ(gp.Recebidas()[0].Linha, "SP0001TTTTM");
-    ASSERT_EQ(c.ecf.size(), 3u);
-    EXPECT_EQ(c.ecf[1].rfind("via 1: BANESE CARD - MOVIMENTO", 0), 0u) << c.ecf[1];
+    ASSERT_EQ(c.ponte.Vias.size(), 2u);
+    EXPECT_EQ(c.ponte.Vias[1].at(0).rfind("BANESE CARD - MOVIMENTO", 0), 0u);
     EXPECT_TRUE(fs::exists(c.pasta.File("bcard/copiamovimento.txt")));
     opcao = 2;
     EXPECT_TRUE(c.t.ADM(TDAZaTEFDTipo::gpBanese));

@@ -199,9 +199,10 @@ TEST(TEFPayGo, OnlyAnswersThatWaitForAConfirmationAreBackedUp) {
     EXPECT_TRUE(c.t.ADM());
     EXPECT_EQ(gp.Recebidas().back().Header(), "ADM") << "no CNF for an answer that needs none";
     EXPECT_EQ(gp.Razao().back().Estado, EstadoLancamentoTEF::Pendente);
-    EXPECT_NE(std::find(c.ecf.begin(), c.ecf.end(), "via 1: RELATORIO ADMINISTRATIVO|REDE: SIMULADA|NSU: " +
-                                                        gp.Razao().back().NSU + "|VALOR: R$ 0,00"),
-              c.ecf.end());
+    const std::vector<std::string> relatorio = {"RELATORIO ADMINISTRATIVO", "REDE: SIMULADA",
+                                                "NSU: " + gp.Razao().back().NSU, "VALOR: R$ 0,00"};
+    ASSERT_FALSE(c.ponte.Vias.empty());
+    EXPECT_EQ(c.ponte.Vias.front(), relatorio);
 
     gp.SetCampoExtra("729-000", "2");
     EXPECT_TRUE(c.t.ADM());

@@ -95,10 +95,10 @@ TEST(TEFTicketCar, APriceUpdateSendsOnlyTheApplicationsLines) {
     ASSERT_EQ(gp.Partidas(), 1);
     EXPECT_EQ(gp.ArgsPartidas()[0], "/A");
     EXPECT_EQ(gp.Recebidas().at(0).Texto, "PRODUTO|1|GASOLINA|5,99\r\nPRODUTO|2|ETANOL|3,99\r\n");
-    ASSERT_EQ(c.ecf.size(), 3u);
-    EXPECT_EQ(c.ecf[0], "opeAbreGerencial");
-    EXPECT_EQ(c.ecf[1].rfind("via 1: PRECOS ATUALIZADOS|", 0), 0u) << c.ecf[1];
-    EXPECT_EQ(c.ecf[2], "opeFechaGerencial");
+    const std::vector<std::string> ecf = {"opeAbreGerencial", "Via trGerencial 1", "opeFechaGerencial"};
+    EXPECT_EQ(c.ponte.Comandos, ecf);
+    ASSERT_EQ(c.ponte.Vias.size(), 1u);
+    EXPECT_EQ(c.ponte.Vias[0].at(0), "PRECOS ATUALIZADOS");
     EXPECT_EQ(c.t.RespostasPendentes().Count(), 0);
 
     tc.AtualizaPrecos = false;
@@ -140,7 +140,7 @@ TEST(TEFTicketCar, RefusalsAndEmptyReceipts) {
     gp.Aplicar();
     EXPECT_TRUE(c.t.ADM(TDAZaTEFDTipo::gpTicketCar));
     EXPECT_TRUE(c.Mostrou("opmYesNo: Impressora não responde\r\nDeseja imprimir novamente ?"));
-    EXPECT_TRUE(c.ecf.empty());
+    EXPECT_TRUE(c.ponte.Vias.empty());
 
     // nothing else goes to the client
     const int partidas = gp.Partidas();
