@@ -1,6 +1,7 @@
 #include "tef/DAZaTEFDGerenciadores.h"
 
 #include "tef/DAZaTEFDAuttar.h"
+#include "tef/DAZaTEFDBanese.h"
 #include "tef/DAZaTEFDClassTXT.h"
 #include "tef/DAZaTEFDCliSiTefModular.h"
 #include "tef/DAZaTEFDConvCard.h"
@@ -15,7 +16,9 @@
 #include "tef/DAZaTEFDGpu.h"
 #include "tef/DAZaTEFDHiper.h"
 #include "tef/DAZaTEFDIndisponivel.h"
+#include "tef/DAZaTEFDPayGo.h"
 #include "tef/DAZaTEFDPetroCard.h"
+#include "tef/DAZaTEFDTicketCar.h"
 
 namespace vantre {
 
@@ -23,7 +26,7 @@ std::vector<std::unique_ptr<TDAZaTEFDClass>> CriarGerenciadoresTEF(TDAZaTEFD& ow
     using T = TDAZaTEFDTipo;
     TDAZaTEFD* o = &owner;
     std::vector<std::unique_ptr<TDAZaTEFDClass>> l;
-    l.push_back(std::make_unique<TDAZaTEFDClassTXT>(o, T::gpPayGo, "PagGo"));
+    l.push_back(std::make_unique<TDAZaTEFDPayGo>(o));
     l.push_back(std::make_unique<TDAZaTEFDIndisponivel>(o, T::gpPayGoWeb, "PayGoWeb"));
     l.push_back(std::make_unique<TDAZaTEFDDial>(o));
     l.push_back(std::make_unique<TDAZaTEFDAuttar>(o));
@@ -32,13 +35,13 @@ std::vector<std::unique_ptr<TDAZaTEFDClass>> CriarGerenciadoresTEF(TDAZaTEFD& ow
     l.push_back(std::make_unique<TDAZaTEFDIndisponivel>(o, T::gpCliSiTef, "CliSiTef"));
     l.push_back(std::make_unique<TDAZaTEFDIndisponivel>(o, T::gpVeSPague, "VeSPague"));
     l.push_back(std::make_unique<TDAZaTEFDGpu>(o));
-    l.push_back(std::make_unique<TDAZaTEFDClassTXT>(o, T::gpBanese, "Banese"));
+    l.push_back(std::make_unique<TDAZaTEFDBanese>(o));
     l.push_back(std::make_unique<TDAZaTEFDGoodCard>(o));
     l.push_back(std::make_unique<TDAZaTEFDFoxWin>(o));
     l.push_back(std::make_unique<TDAZaTEFDIndisponivel>(o, T::gpCliDTEF, "CliDTEF"));
     l.push_back(std::make_unique<TDAZaTEFDPetroCard>(o));
     l.push_back(std::make_unique<TDAZaTEFDCrediShop>(o));
-    l.push_back(std::make_unique<TDAZaTEFDClassTXT>(o, T::gpTicketCar, "TicketCar"));
+    l.push_back(std::make_unique<TDAZaTEFDTicketCar>(o));
     l.push_back(std::make_unique<TDAZaTEFDConvCard>(o));
     l.push_back(std::make_unique<TDAZaTEFDIndisponivel>(o, T::gpCappta, "Cappta"));
     l.push_back(std::make_unique<TDAZaTEFDCliSitefModular>(o));
@@ -51,6 +54,9 @@ std::vector<std::unique_ptr<TDAZaTEFDClass>> CriarGerenciadoresTEF(TDAZaTEFD& ow
 std::unique_ptr<TDAZaTEFDResp> CriarRespostaTEF(TDAZaTEFDTipo tipo) {
     switch (tipo) {
         case TDAZaTEFDTipo::gpTefDialScopeGetcard: return std::make_unique<TDAZaTEFDRespScopeGetcard>();
+        case TDAZaTEFDTipo::gpPayGo: return std::make_unique<TDAZaTEFDRespPayGo>();
+        case TDAZaTEFDTipo::gpBanese: return std::make_unique<TDAZaTEFDRespBanese>();
+        case TDAZaTEFDTipo::gpTicketCar: return std::make_unique<TDAZaTEFDRespTicketCar>();
         default: return std::make_unique<TDAZaTEFDRespTXT>();
     }
 }

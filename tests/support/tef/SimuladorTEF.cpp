@@ -218,6 +218,7 @@ private:
     }
 
     std::vector<std::string> Comprovante(const std::string& titulo, const LancamentoTEF& l) const {
+        if (FCfg.SemComprovante) return {};
         if (!FCfg.LinhasComprovante.empty()) return FCfg.LinhasComprovante;
         return {titulo, "REDE: " + l.Rede, "NSU: " + l.NSU, "VALOR: R$ " + Centavos(l.ValorCentavos)};
     }
@@ -251,7 +252,7 @@ private:
         const std::string titulo = header == "ADM" ? "RELATORIO ADMINISTRATIVO" : header == "CNC" ? "CANCELAMENTO" : "COMPROVANTE";
         const auto linhas = Comprovante(titulo, l);
         const int n = int(linhas.size());
-        resp["028-000"] = std::to_string(n);
+        if (n > 0) resp["028-000"] = std::to_string(n);
         for (int i = 0; i < n; ++i) {
             resp[ChaveCampo(29, i + 1)] = "\"" + Ansi(linhas[size_t(i)]) + "\"";
             resp[ChaveCampo(29, n + i + 1)] = "\"" + Ansi(linhas[size_t(i)] + " (VIA LOJA)") + "\"";
@@ -378,7 +379,7 @@ private:
                 razao.push_back(l);
                 GravaRazaoTEF(Razao(), razao);
                 linhas = Comprovante("TICKETCAR", l);
-            } else {
+            } else if (!FCfg.SemComprovante) {
                 linhas = FCfg.LinhasComprovante.empty()
                              ? std::vector<std::string>{FArgs.empty() ? "RELATORIO TICKETCAR" : "PRECOS ATUALIZADOS",
                                                         "ITENS: " + std::to_string(req.size())}

@@ -89,7 +89,8 @@ void ConfigSimuladorTEF::Grava(const std::string& arquivo) const {
       << "atraso_tardio_ms=" << AtrasoTardioMs << "\nintervalo_ms=" << IntervaloMs << "\n"
       << "vida_maxima_s=" << VidaMaximaS << "\n"
       << "rede=" << UmaLinha(Rede) << "\nnsu_inicial=" << NSUInicial << "\n"
-      << "observar=" << Observar << "\n";
+      << "observar=" << Observar << "\n"
+      << "sem_comprovante=" << (SemComprovante ? 1 : 0) << "\n";
     for (const auto& l : LinhasComprovante) s << "linha=" << UmaLinha(l) << "\n";
     for (const auto& [chave, valor] : CamposExtras) s << "campo=" << chave << "=" << UmaLinha(valor) << "\n";
     GravaArquivoAtomico(arquivo, s.str());
@@ -123,6 +124,7 @@ ConfigSimuladorTEF ConfigSimuladorTEF::Le(const std::string& arquivo) {
         else if (chave == "rede") c.Rede = valor;
         else if (chave == "nsu_inicial") c.NSUInicial = Inteiro(valor, 1);
         else if (chave == "observar") c.Observar = valor;
+        else if (chave == "sem_comprovante") c.SemComprovante = valor == "1";
         else if (chave == "linha") c.LinhasComprovante.push_back(valor);
         else if (chave == "campo") {
             const auto segundo = valor.find('=');

@@ -50,6 +50,7 @@ struct ConfigSimuladorTEF {
     std::string Rede = "SIMULADA";
     int NSUInicial = 1;
     std::vector<std::string> LinhasComprovante;    // UTF-8; empty: a receipt of our own
+    bool SemComprovante = false;                   // approvals and reports without receipt lines
     std::vector<std::pair<std::string, std::string>> CamposExtras;  // "NNN-SSS", value: every approval
     std::string Observar;                          // a file mask whose matches are counted at each take
 
