@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -22,18 +23,28 @@ namespace vantre {
 
 namespace {
 
-bool LeInteiro(const std::string& texto, int64_t& valor) {
-    const std::string t = Trim(texto);
+// A decimal integer with an optional sign, blanks around it allowed (the platform's trimming).
+bool LeInteiro(std::string_view t, int64_t& valor) {
+    while (!t.empty() && static_cast<unsigned char>(t.front()) <= ' ') t.remove_prefix(1);
+    while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ') t.remove_suffix(1);
+    bool negativo = false;
+    if (!t.empty() && (t.front() == '+' || t.front() == '-')) {
+        negativo = t.front() == '-';
+        t.remove_prefix(1);
+    }
     if (t.empty()) return false;
-    errno = 0;
-    char* fim = nullptr;
-    const long long v = std::strtoll(t.c_str(), &fim, 10);
-    if (errno != 0 || fim == t.c_str() || *fim != '\0') return false;
-    valor = v;
+    uint64_t v = 0;
+    for (char c : t) {
+        if (c < '0' || c > '9') return false;
+        if (v > (uint64_t(INT64_MAX) + 1 - uint64_t(c - '0')) / 10) return false;
+        v = v * 10 + uint64_t(c - '0');
+    }
+    if (!negativo && v > uint64_t(INT64_MAX)) return false;
+    valor = negativo ? int64_t(0 - v) : int64_t(v);
     return true;
 }
 
-int NumeroOuZero(const std::string& texto) {
+int NumeroOuZero(std::string_view texto) {
     int64_t v = 0;
     if (!LeInteiro(texto, v) || v < INT32_MIN || v > INT32_MAX) return 0;
     return int(v);
@@ -60,15 +71,48 @@ TDateTime MontaHora(int h, int n, int s) {
 
 int AnoAtual() { return DecodeDateTime(Now()).Year; }
 
+bool SoAscii(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 // A value as the field file can hold it: one line, in the ANSI code page.
 std::string ValorDeCampo(const std::string& valor) {
     std::string v = valor;
     for (char& c : v)
         if (c == '\r' || c == '\n') c = ' ';
+    if (SoAscii(v)) return v;
     return FromCodePage(ToCodePage(v, "CP1252"), "CP1252");
 }
 
-void SincronizaPasta(const std::string& arquivo) {
+// A plain write without waiting for the disk (the files nobody reads before they are written again).
+void GravarSemSincronizar(const std::string& nome, const std::string& bytes) {
+    const int fd = ::open(nome.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) throw EDAZaTEFArquivo("Não foi possível gravar o arquivo: " + nome + " - " + std::strerror(errno));
+    size_t feito = 0;
+    while (feito < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + feito, bytes.size() - feito);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ::close(fd);
+            throw EDAZaTEFArquivo("Não foi possível gravar o arquivo: " + nome);
+        }
+        feito += size_t(n);
+    }
+    ::close(fd);
+}
+
+}  // namespace
+
+void SincronizarArquivoTEF(const std::string& arquivo) {
+    const int fd = ::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!ok) throw EDAZaTEFArquivo("Não foi possível gravar o arquivo: " + arquivo);
+}
+
+void SincronizarPastaTEF(const std::string& arquivo) {
     const auto barra = arquivo.find_last_of('/');
     const std::string pasta = barra == std::string::npos ? "." : (barra == 0 ? "/" : arquivo.substr(0, barra));
     const int fd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -77,8 +121,6 @@ void SincronizaPasta(const std::string& arquivo) {
     ::close(fd);
     if (!ok) throw EDAZaTEFArquivo("Não foi possível gravar o arquivo: " + arquivo);
 }
-
-}  // namespace
 
 // --- TDAZaInformacao ---
 
@@ -138,6 +180,16 @@ void TDAZaInformacao::SetAsTimeStampSQL(TDateTime v) { FValor = FormatDateTime("
 // --- TDAZaTEFLinha ---
 
 std::string TDAZaTEFLinha::MontaChave(int identificacao, int sequencia) {
+    if (identificacao >= 0 && identificacao <= 999 && sequencia >= 0 && sequencia <= 999) {
+        std::string k = "000-000";
+        k[0] = char('0' + identificacao / 100);
+        k[1] = char('0' + identificacao / 10 % 10);
+        k[2] = char('0' + identificacao % 10);
+        k[4] = char('0' + sequencia / 100);
+        k[5] = char('0' + sequencia / 10 % 10);
+        k[6] = char('0' + sequencia % 10);
+        return k;
+    }
     char id[16];
     std::snprintf(id, sizeof id, "%03d", identificacao);
     char seq[16];
@@ -155,20 +207,22 @@ std::string TDAZaTEFLinha::GetLinha() const {
 void TDAZaTEFLinha::SetLinha(const std::string& linha) {
     if (linha == FLinha && !FLinha.empty()) return;
     FLinha = linha;
-    const std::string busca = linha + " ";
-    const auto p = busca.find(" = ");
+    // " = " may end the line (read with a blank after it).
+    auto p = linha.find(" = ");
+    if (p == std::string::npos && linha.size() >= 2 && linha.compare(linha.size() - 2, 2, " =") == 0)
+        p = linha.size() - 2;
     if (p == std::string::npos) {
         Informacao.SetAsString("");
         Identificacao = 0;
         Sequencia = 0;
         return;
     }
-    const std::string chave = linha.substr(0, p);
+    const std::string_view chave = std::string_view(linha).substr(0, p);
     Informacao.SetAsString(p + 3 <= linha.size() ? linha.substr(p + 3) : std::string());
     auto h = chave.find('-');
     size_t hifen = h == std::string::npos || h + 1 <= 4 ? 4 : h + 1;  // 1-based
     Identificacao = NumeroOuZero(chave.substr(0, hifen - 1));
-    Sequencia = int16_t(NumeroOuZero(hifen <= chave.size() ? chave.substr(hifen, 3) : std::string()));
+    Sequencia = int16_t(NumeroOuZero(hifen <= chave.size() ? chave.substr(hifen, 3) : std::string_view()));
 }
 
 // --- TDAZaTEFArquivo ---
@@ -201,9 +255,10 @@ void TDAZaTEFArquivo::GravaInformacao(int identificacao, int sequencia, const TD
 }
 
 int TDAZaTEFArquivo::AchaLinha(int identificacao, int sequencia) const {
+    // The lines are sorted, so the ones that start with the key lie together from its place on.
     const std::string prefixo = TDAZaTEFLinha::MontaChave(identificacao, sequencia) + " = ";
-    for (size_t i = 0; i < FConteudo.size(); ++i)
-        if (FConteudo[i].compare(0, prefixo.size(), prefixo) == 0) return int(i);
+    const auto it = std::lower_bound(FConteudo.begin(), FConteudo.end(), prefixo);
+    if (it != FConteudo.end() && it->compare(0, prefixo.size(), prefixo) == 0) return int(it - FConteudo.begin());
     return -1;
 }
 
@@ -234,8 +289,14 @@ std::string TDAZaTEFArquivo::Texto() const {
 
 void TDAZaTEFArquivo::GravarArquivo(const std::string& nomeArquivo, bool doFlushToDisk) const {
     try {
-        WriteFileAtomically(nomeArquivo, ToCodePage(Texto(), "CP1252"));
-        if (doFlushToDisk) SincronizaPasta(nomeArquivo);
+        const std::string texto = Texto();
+        const std::string bytes = SoAscii(texto) ? texto : ToCodePage(texto, "CP1252");
+        if (doFlushToDisk) {
+            WriteFileAtomically(nomeArquivo, bytes);
+            SincronizarPastaTEF(nomeArquivo);
+        } else {
+            GravarSemSincronizar(nomeArquivo, bytes);
+        }
     } catch (const EDAZaTEFArquivo&) {
         throw;
     } catch (const Exception& e) {
@@ -271,6 +332,8 @@ void TDAZaTEFArquivo::LeArquivo(const std::string& nomeArquivo, size_t tamanhoMa
     }
     if (bytes.rfind("\xEF\xBB\xBF", 0) == 0)
         CarregaTexto(bytes.substr(3));
+    else if (SoAscii(bytes))
+        CarregaTexto(bytes);
     else
         CarregaTexto(FromCodePage(bytes, "CP1252"));
 }

@@ -18,6 +18,11 @@ namespace vantre {
 VANTRE_EXCEPTION(EDAZaTEFErro, Exception);
 VANTRE_EXCEPTION(EDAZaTEFArquivo, EDAZaTEFErro);
 
+// Makes the folder of `arquivo` reach the disk (after a file in it was created or renamed).
+void SincronizarPastaTEF(const std::string& arquivo);
+// Makes the content of `arquivo` reach the disk.
+void SincronizarArquivoTEF(const std::string& arquivo);
+
 // A field value as text, with the typed readers and writers of the field-file format.
 class TDAZaInformacao {
 public:
@@ -83,8 +88,9 @@ public:
     int AchaLinha(int identificacao, int sequencia = 0) const;
     const TDAZaTEFLinha& Linha(int index);  // index outside the record: std::out_of_range
 
-    // The file: lines joined and ended by CR LF, CP1252, no BOM. Replaces the file through a
-    // temporary in the same folder; with `doFlushToDisk` the data and the folder reach the disk first.
+    // The file: lines joined and ended by CR LF, CP1252, no BOM. With `doFlushToDisk` it replaces
+    // the file through a temporary in the same folder and the data and the folder reach the disk
+    // first; without, it is written in place (a file nobody reads yet).
     void GravarArquivo(const std::string& nomeArquivo, bool doFlushToDisk = false) const;
     std::string Texto() const;  // the lines joined by CR LF (UTF-8)
     // Empties the record and loads the file (CP1252 unless it starts with a BOM; CR LF or LF).
@@ -270,11 +276,11 @@ private:
     bool FCNFEnviado = false;
 };
 
-// The kinds of manager (in the component's order).
+// The kinds of manager, by the value stored in the workstation's settings (0 to 22).
 enum class TDAZaTEFDTipo {
-    gpNenhum, gpTefDial, gpTefDisc, gpHiperTef, gpCliSiTef, gpTefGpu, gpScopeTef, gpVeSPague, gpBanese,
-    gpTefAuttar, gpGoodCard, gpFoxWin, gpCliDTEF, gpPetrocard, gpCrediShop, gpTicketCar, gpConvCard,
-    gpCappta, gpPayGo, gpPayGoWeb, gpCliSiTefModular, gpTefDialScopeGetcard, gpTefElgin
+    gpNenhum, gpTefDial, gpTefDisc, gpHiperTef, gpCliSiTef, gpTefGpu, gpVeSPague, gpBanese, gpTefAuttar,
+    gpGoodCard, gpFoxWin, gpCliDTEF, gpPetrocard, gpCrediShop, gpTicketCar, gpConvCard, gpCappta, gpPayGo,
+    gpPayGoWeb, gpCliSiTefModular, gpTefDirecao, gpTefDialScopeGetcard, gpTefElgin
 };
 
 // A manager's response: the kind that produced it and where it stands at the fiscal printer.
