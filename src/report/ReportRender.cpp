@@ -180,7 +180,9 @@ private:
         } else {
             cairo_translate(cr, d.X, d.Y);
         }
-        cairo_move_to(cr, dx - pangotext::Units(logical.x), dy);
+        // A wrapped layout places its lines itself (centred or right-aligned within the width):
+        // its logical x is that placement, not an offset to undo.
+        cairo_move_to(cr, dx - (d.Wrap ? 0 : pangotext::Units(logical.x)), dy);
         SetColor(cr, d.Font.Color);
         pango_cairo_show_layout(cr, layout);
         cairo_restore(cr);

@@ -189,4 +189,27 @@ void TDFeReportFortes::SalvarHTML(const TPreparedReport& APaginas, const std::st
     SaveReportHTML(APaginas, AFile);
 }
 
+std::string TDFeReportFortes::SalvarRelatorio(const TDFeRelatorio& FReport, TDAZaDFeReport& AConfig,
+                                              const std::string& ATitulo, bool AHTML, std::ostream* AStream) {
+    const TPreparedReport paginas = Preparar(FReport);
+    if (AStream) {
+        SalvarPDF(paginas, *AStream);
+        return {};
+    }
+    TDFeFiltroPDF filtro;
+    AjustarFiltroPDF(filtro, AConfig, AConfig.PathPDF() + TrocarExtensao(ATitulo, AHTML ? ".html" : ".pdf"));
+    if (AHTML)
+        SalvarHTML(paginas, filtro.NomeArquivo);
+    else
+        SalvarPDF(paginas, filtro);
+    return filtro.NomeArquivo;
+}
+
+std::string TDFeReportFortes::TrocarExtensao(const std::string& ANome, const std::string& AExtensao) {
+    const size_t barra = ANome.rfind('/');
+    const size_t ponto = ANome.rfind('.');
+    if (ponto == std::string::npos || (barra != std::string::npos && ponto < barra)) return ANome + AExtensao;
+    return ANome.substr(0, ponto) + AExtensao;
+}
+
 }  // namespace vantre
