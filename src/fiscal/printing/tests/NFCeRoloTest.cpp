@@ -11,6 +11,8 @@
 
 #include "fiscal/printing/nfce/DAZaNFeDANFCeFortes.h"
 #include "fiscal/printing/tests/NFCeRelatorioTeste.h"
+#include "report/ReportEngine.h"
+#include "report/ReportRender.h"
 
 namespace vantre {
 namespace {
@@ -319,6 +321,44 @@ TEST(NFCeRolo, PreviewAndPrinterQueue) {
     ASSERT_GT(saida.size(), antes);
     t.saida.Write("impresso.pdf", saida.substr(antes));
     EXPECT_TRUE(test::TemEmOrdem(t.saida.File("impresso.pdf"), {"DOCUMENTO AUXILIAR", FormatarChaveAcesso(Chave(n))}));
+}
+
+// The logo above the company block, or beside it with the texts left-justified next to it; from a
+// file or from the picture's own bytes.
+TEST(NFCeRolo, LogoAboveOrBesideTheCompany) {
+    Rolo t;
+    TNFe& n = t.Assinada(test::Autorizada);
+    TReport desenho;
+    desenho.Page = TReportPage::Roll(60);
+    desenho.AddBand(TBandKind::Detail, 30).Fill = clr::Red;
+    const std::string png = ReportPagePNG(TReportEngine().Prepare(desenho), 0);
+    t.saida.Write("logo.png", png);
+    test::TelasGravadas telas;
+    t.danfe.MostraPreview = true;
+    for (bool lateral : {false, true})
+        for (bool bytes : {false, true}) {
+            SCOPED_TRACE(std::string(lateral ? "beside" : "above") + (bytes ? ", bytes" : ", file"));
+            t.danfe.ImprimeLogoLateral = lateral;
+            t.danfe.Logo = bytes ? png : t.saida.File("logo.png");
+            telas.Previas.clear();
+            t.danfe.ImprimirDANFE(&n);
+            ASSERT_EQ(telas.Previas.size(), 1u);
+            const TDrawItem *imagem = nullptr, *nome = nullptr;
+            for (const TDrawItem& d : telas.Previas[0].Paginas.Pages[0].Items) {
+                if (d.Kind == TDrawItem::Type::Image) imagem = &d;
+                if (d.Kind == TDrawItem::Type::Text && d.Text.rfind("CNPJ: 11.222.333", 0) == 0) nome = &d;
+            }
+            ASSERT_TRUE(imagem && nome);
+            EXPECT_DOUBLE_EQ(imagem->W, 77);
+            EXPECT_DOUBLE_EQ(imagem->H, 50);
+            if (lateral) {
+                EXPECT_GE(nome->X, imagem->X + 77);
+                EXPECT_EQ(nome->HAlign, THAlign::Left);
+            } else {
+                EXPECT_GE(nome->Y, imagem->Y + 50);
+                EXPECT_EQ(nome->HAlign, THAlign::Center);
+            }
+        }
 }
 
 }  // namespace
