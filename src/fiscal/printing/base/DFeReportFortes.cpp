@@ -1,5 +1,6 @@
 #include "fiscal/printing/base/DFeReportFortes.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,9 @@
 #include "base/Text.h"
 #include "fiscal/model/DFeTexto.h"
 #include "fiscal/printing/base/DAZaDFeReport.h"
+#include "report/ReportEngine.h"
+#include "report/ReportRender.h"
+#include "report/ReportScreens.h"
 
 namespace vantre {
 
@@ -111,16 +115,111 @@ void TDFeReportFortes::DiminuirFonteSeNecessario(TReportText& ARLMemo, int Taman
 
 std::string TDFeReportFortes::EspacejarTextoGrafico(const std::string& AText, double AWidth, const TReportFont& AFonte,
                                                     TTextMeasurer& AMedidor) {
-    int n = int(Utf8Length(AText));
-    std::string ultimo = AlinharColunas(AText, n, "|");
-    // Bounded: every step widens the text by one blank, far past any label's width.
-    for (int passo = 0; passo < 4096; ++passo) {
-        const std::string maior = AlinharColunas(AText, n + 1, "|");
-        if (AMedidor.TextWidth(maior, AFonte) >= AWidth) break;
-        ultimo = maior;
-        ++n;
+    const int n0 = int(Utf8Length(AText));
+    // Every character more is one blank more, so the width grows with n: the last n whose width
+    // stays below AWidth is found by doubling the step and then halving it (a few measures
+    // instead of one per character).
+    auto cabe = [&](int n) { return AMedidor.TextWidth(AlinharColunas(AText, n, "|"), AFonte) < AWidth; };
+    if (!cabe(n0 + 1)) return AlinharColunas(AText, n0, "|");
+    int bom = n0 + 1, passo = 1;
+    // Bounded: far past any label's width.
+    while (passo < 4096 && cabe(bom + passo)) {
+        bom += passo;
+        passo *= 2;
     }
-    return ultimo;
+    for (int ruim = bom + passo; ruim - bom > 1;) {
+        const int meio = bom + (ruim - bom) / 2;
+        if (cabe(meio))
+            bom = meio;
+        else
+            ruim = meio;
+    }
+    return AlinharColunas(AText, bom, "|");
+}
+
+void TDFeReportFortes::AjustarEscala(TReport& FReport, const TDAZaDFeReport& AConfig) {
+    if (!AConfig.AlterarEscalaPadrao || AConfig.NovaEscala <= 0) return;
+    ScaleReport(FReport, AConfig.NovaEscala / 96.0);
+}
+
+void TDFeReportFortes::AjustarInformacoesPDF(TReport& FReport, const TDAZaDFeReport& AConfig,
+                                             const std::string& ATitulo, const std::string& APalavrasChave) {
+    FReport.Title = ATitulo;
+    FReport.Keywords = APalavrasChave;
+    FReport.Author = Trim(AConfig.Sistema).empty() ? "Vantre" : AConfig.Sistema;
+    FReport.Creator = "Vantre";
+}
+
+void TDFeReportFortes::CarregarQRCode(TReportBarcode& ABarcode, const std::string& ATexto,
+                                      TDFeQRCodificacao ACodificacao) {
+    ABarcode.Type = TBarcodeKind::QRCode;
+    ABarcode.Data = ACodificacao == qrUTF8BOM ? "\xEF\xBB\xBF" + ATexto : ATexto;
+}
+
+TPreparedReport TDFeReportFortes::Preparar(const TDFeRelatorio& FReport, TTextMeasurer& AMedidor) {
+    if (!FReport.Report) throw Exception("Relatório não informado");
+    TReportEngine engine(AMedidor);
+    if (FReport.Encadeados.empty()) return engine.Prepare(*FReport.Report);
+    TReportJob job;
+    static_cast<TDocumentInfo&>(job) = *FReport.Report;
+    job.Copies = FReport.Report->Copies;
+    job.Reports.push_back(FReport.Report);
+    for (TReport* r : FReport.Encadeados)
+        if (r) job.Reports.push_back(r);
+    TPreparedReport out = engine.Prepare(job);
+    out.Duplex = FReport.Report->Duplex;
+    return out;
+}
+
+void TDFeReportFortes::Imprimir(const TDFeRelatorio& FReport, const TPreparedReport& APaginas, bool APreview) {
+    TReportPrintOptions opcoes = FReport.Impressao;
+    if (opcoes.Copies < 1) opcoes.Copies = std::max(1, APaginas.Copies);
+    if (opcoes.Title.empty()) opcoes.Title = APaginas.Title;
+    TReportScreens& telas = GetReportScreens();
+    if (APreview) {
+        telas.Preview(APaginas, opcoes);
+        return;
+    }
+    if (FReport.MostrarDialogoImpressao && !telas.ChoosePrinter(opcoes)) return;
+    PrintReport(APaginas, opcoes, FReport.MostrarProgresso ? telas.PrintProgress(opcoes.Title) : TPrintProgress());
+}
+
+void TDFeReportFortes::SalvarPDF(const TPreparedReport& APaginas, const TDFeFiltroPDF& PDFFilter) {
+    if (Trim(PDFFilter.NomeArquivo).empty()) throw Exception("Erro ao gerar PDF. Arquivo não informado");
+    SaveReportPDF(APaginas, PDFFilter.NomeArquivo);
+}
+
+void TDFeReportFortes::SalvarPDF(const TPreparedReport& APaginas, std::ostream& AStream) {
+    const std::string pdf = ReportPDF(APaginas);
+    AStream.write(pdf.data(), std::streamsize(pdf.size()));
+    if (!AStream) throw EInOutError("Falha ao gravar o PDF no fluxo de saída");
+}
+
+void TDFeReportFortes::SalvarHTML(const TPreparedReport& APaginas, const std::string& AFile) {
+    SaveReportHTML(APaginas, AFile);
+}
+
+std::string TDFeReportFortes::SalvarRelatorio(const TDFeRelatorio& FReport, TDAZaDFeReport& AConfig,
+                                              const std::string& ATitulo, bool AHTML, std::ostream* AStream) {
+    const TPreparedReport paginas = Preparar(FReport);
+    if (AStream) {
+        SalvarPDF(paginas, *AStream);
+        return {};
+    }
+    TDFeFiltroPDF filtro;
+    AjustarFiltroPDF(filtro, AConfig, AConfig.PathPDF() + TrocarExtensao(ATitulo, AHTML ? ".html" : ".pdf"));
+    if (AHTML)
+        SalvarHTML(paginas, filtro.NomeArquivo);
+    else
+        SalvarPDF(paginas, filtro);
+    return filtro.NomeArquivo;
+}
+
+std::string TDFeReportFortes::TrocarExtensao(const std::string& ANome, const std::string& AExtensao) {
+    const size_t barra = ANome.rfind('/');
+    const size_t ponto = ANome.rfind('.');
+    if (ponto == std::string::npos || (barra != std::string::npos && ponto < barra)) return ANome + AExtensao;
+    return ANome.substr(0, ponto) + AExtensao;
 }
 
 }  // namespace vantre
