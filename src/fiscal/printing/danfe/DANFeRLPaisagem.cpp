@@ -42,19 +42,19 @@ void TfrlDANFeRLPaisagem::AjustarColunaDesconto() {
     C.Ean = C.ComEan ? C.Cod + 62 : C.Cod;
     C.ComSt = true;
     C.ComDesconto = fpDANFe->ManterColunaDesconto(fpNFe->Total.ICMSTot.vDesc);
-    C.Desc = 363;
+    C.Desc = std::round(363 * W / 998);
     // the right part: 634 units at design, spread over what the page leaves
     const double R = C.Desc, f = (W - R) / 634.0;
     auto x = [&](double v) { return std::round(R + v * f); };
-    C.Ncm = x(50);
-    C.Cst = x(80);
-    C.Cfop = x(110);
-    C.Un = x(140);
-    C.VDesc = x(355);
+    C.Ncm = x(48);
+    C.Cst = x(74);
+    C.Cfop = x(100);
+    C.Un = x(124);
+    C.VDesc = x(336);
     if (C.ComDesconto) {
-        C.Qt = x(180);
-        C.VUn = x(244);
-        C.VTot = x(300);
+        C.Qt = x(175);
+        C.VUn = x(237);
+        C.VTot = x(286);
     } else {
         const double ini = C.Un + 2, fim = C.VDesc;
         const double w = std::trunc((fim - ini - 12) / 3);
@@ -62,12 +62,12 @@ void TfrlDANFeRLPaisagem::AjustarColunaDesconto() {
         C.VUn = C.Qt + w + 4;
         C.VTot = fim;
     }
-    C.BcIcms = x(410);
-    C.VIcms = x(460);
-    C.BcSt = x(512);
-    C.VSt = x(560);
-    C.VIpi = x(600);
-    C.AIcms = x(617);
+    C.BcIcms = x(386);
+    C.VIcms = x(432);
+    C.BcSt = x(482);
+    C.VSt = x(528);
+    C.VIpi = x(570);
+    C.AIcms = x(602);
     C.Fim = W;
 }
 

@@ -186,7 +186,7 @@ void TfrlDANFeRLSimplificado::RLNFeBeforePrint() {
             Desenho.Texto("rlmProdutoItem").Text = ZerosEsquerda(FNumItem + 1, 3);
             Desenho.Texto("rlmProdutoCodigo").Text = dn.ManterCodigo(p.cEAN, p.cProd);
             std::string texto = p.xProd;
-            if (!Trim(det.infAdProd).empty()) texto += "\n\n InfAd: " + det.infAdProd;
+            if (!Trim(det.infAdProd).empty()) texto += "\n \n InfAd: " + det.infAdProd;
             Desenho.Texto("rlmProdutoDescricao").Text = texto;
             Desenho.Texto("rlmProdutoCFOP").Text = p.CFOP;
             const bool sn = fpNFe->Emit.CRT == crtSimplesNacional || fpNFe->Emit.CRT == crtMEI;

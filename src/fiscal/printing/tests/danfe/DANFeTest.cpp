@@ -220,6 +220,56 @@ INSTANTIATE_TEST_SUITE_P(
              {}}),
     [](const ::testing::TestParamInfo<Caso>& i) { return std::string(i.param.nome); });
 
+TEST(DANFePaisagem, DescontoPorPercentualNaoDesligaOTotalLiquidoDoComponente) {
+    DANFeTeste t;
+    t.danfe.SetTipoDANFE(tiPaisagem);
+    t.danfe.ImprimeTotalLiquido = true;
+    t.danfe.ImprimeDescPorPercentual = true;
+    TNFe& n = t.Nota([](TNFe& nota) {
+        nota.Det[0].Prod.vDesc = 100;
+        nota.Total.ICMSTot.vDesc = 100;
+        nota.Total.ICMSTot.vNF = 950;
+    });
+    const std::string texto = TextoPDF(t.PDF(n));
+    // the discount column as a percentage, the total column with the product value
+    EmOrdem(texto, {"PERC.(%) DESCONTO", "A-300", "1.000,00", "10,00"});
+    EXPECT_EQ(Espacos(texto).find("PERC.(%) LÍQUIDO"), std::string::npos);
+    EXPECT_TRUE(t.danfe.ImprimeTotalLiquido);
+    // without the percentage the component's net total applies again
+    t.danfe.ImprimeDescPorPercentual = false;
+    EmOrdem(TextoPDF(t.PDF(n)), {"VALOR DESCONTO", "VALOR LÍQUIDO", "A-300", "100,00", "900,00"});
+}
+
+TEST(DANFeSimplificado, VinteItensNumaSoFolhaEAEtiquetaSoComCabecalhoETotal) {
+    DANFeTeste t;
+    t.danfe.SetTipoDANFE(tiSimplificado);
+    TNFe& n = t.Nota([](TNFe& nota) {
+        ComItens(nota, 20);
+        nota.Emit.EnderEmit.nro = "0";
+    });
+    std::string pdf = t.PDF(n);
+    ASSERT_EQ(PdfPages(pdf), 1);
+    std::vector<std::string> ordem = {"DANFE Simplificado da NF-e", "CHAVE DE ACESSO", FormatarChaveAcesso(Chave(n)),
+                                      "Protocolo de Autorização", "135260000654321 15/12/2026 12:31:10",
+                                      "RUA DAS FLORES, LOJA 2, CENTRO, SAO PAULO/ SP", "EMISSÃO NORMAL",
+                                      "Número: 000.000.045 - Série: 001", "Emissão: 15/12/2026 12:30:45",
+                                      "DESTINATÁRIO", "MERCADO BOM PRECO LTDA", "Cst"};
+    for (int i = 1; i <= 20; ++i) ordem.push_back(ZerosEsquerda(i, 3));
+    for (const char* s : {"Qtde Total de Itens", "FATURA", "DUPLICATAS", "Valor aprox. dos tributos: 312,40",
+                          "Informações Adicionais:"})
+        ordem.push_back(s);
+    EmOrdem(TextoPDF(pdf), ordem);
+
+    t.danfe.Etiqueta = true;
+    pdf = t.PDF(n);
+    const std::string etiqueta = TextoPDF(pdf);
+    EmOrdem(etiqueta, {"DANFE Simplificado - Etiqueta", FormatarChaveAcesso(Chave(n)), "MERCADO BOM PRECO LTDA",
+                       "VALOR TOTAL DA NOTA FISCAL: 1.050,00", "Informações Adicionais:"});
+    for (const char* ausente : {"MOLHO", "DUPLICATAS", "FATURA", "Valor aprox.", "Qtde Total"})
+        EXPECT_EQ(etiqueta.find(ausente), std::string::npos) << ausente;
+    SalvarArtefato(pdf, "danfe-etiqueta");
+}
+
 // ---- Several notes in one run ------------------------------------------------------------------
 
 TEST(DANFeComponente, TresNotasVaoAUmaVisualizacaoNumeradaPorNota) {
