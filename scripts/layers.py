@@ -54,6 +54,7 @@ FOLDERS = {
 # folder: what its test program links besides what the folder builds on
 TEST_LINKS = {
     "fiscal/model": ["fiscal/transport"],  # the model's tests sign what they write
+    "fiscal/printing": ["report/screens"],  # the prints shown in the report preview
     "shell/printing": ["shell/menu"],       # the coupon's preview opens through the shell's registrations
     "shell/gerador": ["shell/menu"],        # the reports' entries of the main window's ribbon
     "catalog": ["sales", "finance"],        # a payment form saved here pays a closing; every register's road

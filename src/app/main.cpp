@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "app/TelasPrograma.h"
+#include "report/screens/uVisualizaRelatorio.h"
 #include "shell/menu/uMenu.h"
 #include "ui/IconesTema.h"
 #include "ui/QtDialogs.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     InstalaTraducoesQt();
     DefineTemaIcones();
     InstallQtDialogs();
+    InstallReportScreens();
     RegistraTelasPrograma();
 
     TfrmMenu menu;

@@ -21,6 +21,7 @@ struct TDrawItem {
     TVAlign VAlign = TVAlign::Top;
     bool Wrap = false;
     int Angle = 0;
+    bool Literal = false;  // no page-number fields to resolve
     // lines, rectangles, bars
     TReportColor Pen = TReportColor::None();
     TReportColor Fill = TReportColor::None();

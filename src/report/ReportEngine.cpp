@@ -180,7 +180,9 @@ private:
             for (size_t i = 0; i < panel->Objects.size(); ++i) r.Children.push_back(Resolve(*panel->Objects[i], hooks));
         }
         if (auto* t = dynamic_cast<TReportText*>(&o)) {
-            if (!t->DataField.empty()) {
+            if (t->Literal) {
+                r.Text = t->Text;
+            } else if (!t->DataField.empty()) {
                 bool found = false;
                 r.Text = Value(t->DataField, found);
             } else {
@@ -284,6 +286,7 @@ private:
             d.VAlign = t->VAlign;
             d.Wrap = t->WordWrap;
             d.Angle = t->Angle;
+            d.Literal = t->Literal;
             out.push_back(std::move(d));
             if (t->Frame) {
                 auto f = item(TDrawItem::Type::Rect);
@@ -670,7 +673,7 @@ private:
         for (size_t p = 0; p < pages_.size(); ++p) {
             const std::string num = IntToStr(int64_t(p + 1));
             for (auto& d : pages_[p].Items) {
-                if (d.Kind != TDrawItem::Type::Text || d.Text.find('[') == std::string::npos) continue;
+                if (d.Kind != TDrawItem::Type::Text || d.Literal || d.Text.find('[') == std::string::npos) continue;
                 d.Text = StringReplaceAll(StringReplaceAll(d.Text, "[PageCount]", count), "[Page]", num);
                 d.Text = StringReplaceAll(StringReplaceAll(d.Text, "[TOTALPAGES#]", count), "[PAGE#]", num);
             }

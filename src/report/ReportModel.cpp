@@ -111,6 +111,42 @@ void Bind(TBandSet& set, const std::string& name, TRecordSource* source) {
 }
 }  // namespace
 
+namespace {
+void ScaleObject(TReportObject& o, double f);
+void ScaleSet(TBandSet& set, double f);
+
+void ScaleObject(TReportObject& o, double f) {
+    o.Left *= f;
+    if (!dynamic_cast<TReportBand*>(&o)) o.Top *= f;  // a band's Top is its print order
+    o.Width *= f;
+    o.Height *= f;
+    if (auto* t = dynamic_cast<TReportText*>(&o)) {
+        t->Font.Size *= f;
+        t->MinFontSize *= f;
+    } else if (auto* b = dynamic_cast<TReportBarcode*>(&o)) {
+        b->ModuleWidth *= f;
+    }
+    if (auto* p = dynamic_cast<TReportPanel*>(&o))
+        for (auto& c : p->Objects) ScaleObject(*c, f);
+    if (auto* band = dynamic_cast<TReportBand*>(&o)) {
+        band->ColumnSpacing *= f;
+        if (band->SubReport) ScaleSet(*band->SubReport, f);
+    }
+}
+
+void ScaleSet(TBandSet& set, double f) {
+    for (auto& b : set.Bands) ScaleObject(*b, f);
+}
+}  // namespace
+
+void ScaleReport(TReport& report, double factor) {
+    if (factor <= 0 || factor == 1) return;
+    ScaleSet(report, factor);
+    report.Font.Size *= factor;
+    if (report.SidePanel) ScaleObject(*report.SidePanel, factor);
+    if (report.Watermark) ScaleObject(*report.Watermark, factor);
+}
+
 void TReport::BindSource(const std::string& dataSetName, TRecordSource* source) { Bind(*this, dataSetName, source); }
 
 }  // namespace vantre

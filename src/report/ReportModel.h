@@ -99,6 +99,7 @@ public:
     const char* Kind() const override { return "text"; }
     std::string Text;
     std::string DataField;  // when set, the text is that field of the current record
+    bool Literal = false;   // the text prints as it stands, brackets and all (document data)
     TReportFont Font;
     THAlign HAlign = THAlign::Left;
     TVAlign VAlign = TVAlign::Top;
@@ -251,6 +252,11 @@ public:
 private:
     bool newPageRequested_ = false;
 };
+
+// Scales a report form as a screen of another density would (positions, sizes, band heights,
+// fonts, barcode modules; the paper and its margins stay): a layout designed at 96 units per
+// inch printed at `factor` times its size.
+void ScaleReport(TReport& report, double factor);
 
 // Reports printed as one job; each numbered from its own page 1.
 struct TReportJob : TDocumentInfo {

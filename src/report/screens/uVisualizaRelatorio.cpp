@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 #include "base/Dialogs.h"
 #include "report/ReportRender.h"
@@ -60,6 +61,9 @@ TReportPrintOptions TfrmEscolheImpressora::Opcoes() const {
 
 TfrmVisualizaRelatorio::TfrmVisualizaRelatorio(TPreparedReport report, QWidget* parent)
     : QDialog(parent), report_(std::move(report)) {
+    OpcoesImpressao.Copies = report_.Copies;
+    OpcoesImpressao.Duplex = report_.Duplex;
+    OpcoesImpressao.Title = report_.Title;
     setObjectName("TfrmVisualizaRelatorio");
     setWindowTitle(QString::fromStdString("Visualização" + (report_.Title.empty() ? "" : " - " + report_.Title)));
     resize(900, 700);
@@ -193,12 +197,50 @@ int TfrmVisualizaRelatorio::ImprimeEm(const TReportPrintOptions& options) {
 
 void TfrmVisualizaRelatorio::Imprimir() {
     RunGuarded([&] {
-        TReportPrintOptions options;
-        options.Copies = report_.Copies;
-        options.Duplex = report_.Duplex;
+        TReportPrintOptions options = OpcoesImpressao;
         if (PedeImpressora && !PedeImpressora(options)) return;
         ImprimeEm(options);
     });
+}
+
+namespace {
+
+// The program's report screens: the preview and the printer choice above, modal over the active
+// window, and a progress window while a job is sent.
+class QtReportScreens : public TReportScreens {
+public:
+    void Preview(const TPreparedReport& report, const TReportPrintOptions& options) override {
+        TfrmVisualizaRelatorio frm(report, QApplication::activeWindow());
+        frm.OpcoesImpressao = options;
+        frm.exec();
+    }
+    bool ChoosePrinter(TReportPrintOptions& options) override {
+        TfrmEscolheImpressora dialog(options, QApplication::activeWindow());
+        if (dialog.exec() != QDialog::Accepted) return false;
+        const std::string title = options.Title;
+        options = dialog.Opcoes();
+        options.Title = title;
+        return true;
+    }
+    TPrintProgress PrintProgress(const std::string& title) override {
+        auto progress = std::make_shared<QProgressDialog>(QString::fromStdString("Imprimindo " + title + "..."),
+                                                          "Cancelar", 0, 100, QApplication::activeWindow());
+        progress->setObjectName("frmProgresso");
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setMinimumDuration(0);
+        return [progress](size_t sent, size_t total) {
+            progress->setValue(total ? int(sent * 100 / total) : 100);
+            QApplication::processEvents();
+            return !progress->wasCanceled();
+        };
+    }
+};
+
+}  // namespace
+
+TReportScreens* InstallReportScreens() {
+    static QtReportScreens screens;
+    return SetReportScreens(&screens);
 }
 
 }  // namespace vantre

@@ -10,6 +10,7 @@
 
 #include "report/PreparedReport.h"
 #include "report/ReportPrinter.h"
+#include "report/ReportScreens.h"
 
 class QAction;
 class QCheckBox;
@@ -50,6 +51,8 @@ public:
     // Prints with a progress window; the job id, 0 when cancelled.
     int ImprimeEm(const TReportPrintOptions& options);
 
+    // What the print button starts from (queue, copies, duplex; the report's copies and duplex).
+    TReportPrintOptions OpcoesImpressao;
     // Asks for a file name (filter, default suffix); empty when cancelled. Replaceable in tests.
     std::function<std::string(const std::string& filter, const std::string& suffix)> PedeArquivo;
     // Asks for the printer; false when cancelled. Replaceable in tests.
@@ -76,5 +79,9 @@ private:
     void Salva(const std::string& filter, const std::string& suffix, const std::function<void(const std::string&)>& save);
     void Imprimir();
 };
+
+// Installs these screens as the report library's preview and printer choice (the program does
+// it at start); returns the screens installed before.
+TReportScreens* InstallReportScreens();
 
 }  // namespace vantre

@@ -156,5 +156,26 @@ TEST(ReportEngine, RollIsOneContinuousPage) {
     EXPECT_NE(text.find("fl. 1/1"), std::string::npos);
 }
 
+TEST(ReportEngine, LiteralTextsKeepTheirBracketsAndScalingKeepsThePaper) {
+    TReport report;
+    report.Page = TReportPage::A4();
+    report.SetVariable("Mesa", "12");
+    auto& band = report.AddBand(TBandKind::Detail, 20);
+    report.AddText(band, "[Mesa] fl. [Page]", 0, 0, 300, 14);
+    auto& literal = report.AddText(band, "COMBO [Mesa] [Page] [Sum(valor)]", 0, 20, 300, 14);
+    literal.Literal = true;
+    ScaleReport(report, 1.5);
+    EXPECT_DOUBLE_EQ(literal.Top, 30);
+    EXPECT_DOUBLE_EQ(literal.Width, 450);
+    EXPECT_DOUBLE_EQ(literal.Font.Size, 12);
+    EXPECT_DOUBLE_EQ(band.Height, 30);
+    EXPECT_EQ(report.Page.Width, 794);
+    auto prepared = TReportEngine().Prepare(report);
+    std::vector<std::string> texts;
+    for (auto& d : prepared.Pages[0].Items)
+        if (d.Kind == TDrawItem::Type::Text) texts.push_back(d.Text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"12 fl. 1", "COMBO [Mesa] [Page] [Sum(valor)]"}));
+}
+
 }  // namespace
 }  // namespace vantre

@@ -1,5 +1,6 @@
 #include "fiscal/printing/base/DFeReportFortes.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +11,9 @@
 #include "base/Text.h"
 #include "fiscal/model/DFeTexto.h"
 #include "fiscal/printing/base/DAZaDFeReport.h"
+#include "report/ReportEngine.h"
+#include "report/ReportRender.h"
+#include "report/ReportScreens.h"
 
 namespace vantre {
 
@@ -121,6 +125,68 @@ std::string TDFeReportFortes::EspacejarTextoGrafico(const std::string& AText, do
         ++n;
     }
     return ultimo;
+}
+
+void TDFeReportFortes::AjustarEscala(TReport& FReport, const TDAZaDFeReport& AConfig) {
+    if (!AConfig.AlterarEscalaPadrao || AConfig.NovaEscala <= 0) return;
+    ScaleReport(FReport, AConfig.NovaEscala / 96.0);
+}
+
+void TDFeReportFortes::AjustarInformacoesPDF(TReport& FReport, const TDAZaDFeReport& AConfig,
+                                             const std::string& ATitulo, const std::string& APalavrasChave) {
+    FReport.Title = ATitulo;
+    FReport.Keywords = APalavrasChave;
+    FReport.Author = Trim(AConfig.Sistema).empty() ? "Vantre" : AConfig.Sistema;
+    FReport.Creator = "Vantre";
+}
+
+void TDFeReportFortes::CarregarQRCode(TReportBarcode& ABarcode, const std::string& ATexto,
+                                      TDFeQRCodificacao ACodificacao) {
+    ABarcode.Type = TBarcodeKind::QRCode;
+    ABarcode.Data = ACodificacao == qrUTF8BOM ? "\xEF\xBB\xBF" + ATexto : ATexto;
+}
+
+TPreparedReport TDFeReportFortes::Preparar(const TDFeRelatorio& FReport, TTextMeasurer& AMedidor) {
+    if (!FReport.Report) throw Exception("Relatório não informado");
+    TReportEngine engine(AMedidor);
+    if (FReport.Encadeados.empty()) return engine.Prepare(*FReport.Report);
+    TReportJob job;
+    static_cast<TDocumentInfo&>(job) = *FReport.Report;
+    job.Copies = FReport.Report->Copies;
+    job.Reports.push_back(FReport.Report);
+    for (TReport* r : FReport.Encadeados)
+        if (r) job.Reports.push_back(r);
+    TPreparedReport out = engine.Prepare(job);
+    out.Duplex = FReport.Report->Duplex;
+    return out;
+}
+
+void TDFeReportFortes::Imprimir(const TDFeRelatorio& FReport, const TPreparedReport& APaginas, bool APreview) {
+    TReportPrintOptions opcoes = FReport.Impressao;
+    if (opcoes.Copies < 1) opcoes.Copies = std::max(1, APaginas.Copies);
+    if (opcoes.Title.empty()) opcoes.Title = APaginas.Title;
+    TReportScreens& telas = GetReportScreens();
+    if (APreview) {
+        telas.Preview(APaginas, opcoes);
+        return;
+    }
+    if (FReport.MostrarDialogoImpressao && !telas.ChoosePrinter(opcoes)) return;
+    PrintReport(APaginas, opcoes, FReport.MostrarProgresso ? telas.PrintProgress(opcoes.Title) : TPrintProgress());
+}
+
+void TDFeReportFortes::SalvarPDF(const TPreparedReport& APaginas, const TDFeFiltroPDF& PDFFilter) {
+    if (Trim(PDFFilter.NomeArquivo).empty()) throw Exception("Erro ao gerar PDF. Arquivo não informado");
+    SaveReportPDF(APaginas, PDFFilter.NomeArquivo);
+}
+
+void TDFeReportFortes::SalvarPDF(const TPreparedReport& APaginas, std::ostream& AStream) {
+    const std::string pdf = ReportPDF(APaginas);
+    AStream.write(pdf.data(), std::streamsize(pdf.size()));
+    if (!AStream) throw EInOutError("Falha ao gravar o PDF no fluxo de saída");
+}
+
+void TDFeReportFortes::SalvarHTML(const TPreparedReport& APaginas, const std::string& AFile) {
+    SaveReportHTML(APaginas, AFile);
 }
 
 }  // namespace vantre

@@ -4,8 +4,11 @@
 // preparing the PDF output, loading and placing the logo, shrinking a memo's font to fit and
 // spreading a column text over a printed width.
 
+#include <ostream>
 #include <string>
+#include <vector>
 
+#include "report/PreparedReport.h"
 #include "report/ReportModel.h"
 #include "report/ReportPrinter.h"
 #include "report/TextMeasurer.h"
@@ -16,9 +19,12 @@ class TDAZaDFeReport;
 class TExpandeLogoMarcaConfig;
 
 // A report form with how it is to be printed: the queue, copies and duplex of the job, the print
-// dialog and the progress window the screens show around it.
+// dialog and the progress window the screens show around it. Reports chained after the first
+// print in the same job, each numbered from its own page 1 (the job's PDF properties are the
+// first report's).
 struct TDFeRelatorio {
     TReport* Report = nullptr;
+    std::vector<TReport*> Encadeados;
     TReportPrintOptions Impressao;  // Queue empty: the current (default) printer
     bool MostrarProgresso = true;
     bool MostrarDialogoImpressao = false;
@@ -31,9 +37,37 @@ struct TDFeFiltroPDF {
     std::string NomeArquivo;
 };
 
+// The text encoding of a QR code's data: UTF-8 as it is (the NFC-e) or after a byte-order mark
+// (the CF-e report receipt).
+enum TDFeQRCodificacao { qrUTF8NoBOM, qrUTF8BOM };
+
 class TDFeReportFortes {
 public:
     TDFeReportFortes() = delete;
+
+    // Scales the form to NovaEscala when AlterarEscalaPadrao is set: the layouts are designed at
+    // 96 units per inch, the screen density the engine lays out at, so the ratio is NovaEscala / 96.
+    static void AjustarEscala(TReport& FReport, const TDAZaDFeReport& AConfig);
+    // The PDF properties: title and keywords as given, the print's Sistema as author (a fixed
+    // credit text when blank) and the program as creator.
+    static void AjustarInformacoesPDF(TReport& FReport, const TDAZaDFeReport& AConfig, const std::string& ATitulo,
+                                      const std::string& APalavrasChave);
+    // The QR code of the text, one module per pixel of its bitmap with a quiet zone of one module,
+    // drawn scaled into the barcode's box.
+    static void CarregarQRCode(TReportBarcode& ABarcode, const std::string& ATexto,
+                               TDFeQRCodificacao ACodificacao = qrUTF8NoBOM);
+
+    // The report (and the ones chained after it) laid out into pages.
+    static TPreparedReport Preparar(const TDFeRelatorio& FReport, TTextMeasurer& AMedidor = DefaultTextMeasurer());
+    // Output of a prepared report. Imprimir: the preview (through the installed report screens,
+    // modal) when APreview, else the printer dialog when MostrarDialogoImpressao (cancelling it
+    // prints nothing) and the job sent to the queue (empty: the default queue) with its copies,
+    // duplex off, a progress window with MostrarProgresso.
+    static void Imprimir(const TDFeRelatorio& FReport, const TPreparedReport& APaginas, bool APreview);
+    // PDF into the filter's file (AjustarFiltroPDF prepared it), or into a stream.
+    static void SalvarPDF(const TPreparedReport& APaginas, const TDFeFiltroPDF& PDFFilter);
+    static void SalvarPDF(const TPreparedReport& APaginas, std::ostream& AStream);
+    static void SalvarHTML(const TPreparedReport& APaginas, const std::string& AFile);
 
     // Progress window by MostraStatus, print dialog only with MostraSetup and no preview; with
     // NumCopias above 0 the printer (when named and other than the current one), duplex off and

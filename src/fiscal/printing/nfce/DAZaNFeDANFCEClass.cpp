@@ -1,6 +1,9 @@
 #include "fiscal/printing/nfce/DAZaNFeDANFCEClass.h"
 
+#include "base/Exception.h"
+#include "base/Text.h"
 #include "fiscal/model/pcnNFe.h"
+#include "fiscal/transport/component/DAZaNFe.h"
 
 namespace vantre {
 
@@ -26,6 +29,23 @@ std::string TDAZaNFeDANFCEClass::ManterDescricaoPagamentos(const TpagCollectionI
     } catch (const std::exception&) {
         return FormaPagamentoToDescricao(aPagto.tPag, aPagto.xPag) + " ";
     }
+}
+
+std::string TDAZaNFeDANFCEClass::URLConsultaNFCe(const TNFe& ANFe) const {
+    if (!ANFe.infNFeSupl.urlChave.empty()) return ANFe.infNFeSupl.urlChave;
+    TDAZaNFe* componente = DAZaNFe();
+    if (!componente) throw Exception("Componente DAZaNFe não atribuído");
+    return componente->GetURLConsultaNFCe(ANFe.Ide.cUF, ANFe.Ide.tpAmb, ANFe.infNFe.Versao);
+}
+
+std::string TDAZaNFeDANFCEClass::ConteudoQRCodeNFCe(const TNFe& ANFe, const std::string& AChave,
+                                                    const std::string& AConsumidor) const {
+    if (!Trim(ANFe.infNFeSupl.qrCode).empty()) return ANFe.infNFeSupl.qrCode;
+    TDAZaNFe* componente = DAZaNFe();
+    if (!componente) throw Exception("Componente DAZaNFe não atribuído");
+    return componente->GetURLQRCode(ANFe.Ide.cUF, ANFe.Ide.tpAmb, AChave, AConsumidor, ANFe.Ide.dEmi,
+                                    ANFe.Total.ICMSTot.vNF, ANFe.Total.ICMSTot.vICMS, ANFe.signature.DigestValue,
+                                    ANFe.infNFe.Versao);
 }
 
 }  // namespace vantre

@@ -12,6 +12,7 @@
 namespace vantre {
 
 struct TpagCollectionItem;
+class TNFe;
 
 enum TDescricaoPagamento : uint8_t { icaTipo, icaBandeira, icaAutorizacao };
 using TDescricaoPagamentos = std::set<TDescricaoPagamento>;
@@ -38,6 +39,13 @@ public:
     // the authorisation code, as DescricaoPagamentos asks; the type's name and a blank when the
     // text cannot be built.
     virtual std::string ManterDescricaoPagamentos(const TpagCollectionItem& aPagto) const;
+
+    // The consumer consultation address of the note: its urlChave, else the linked component's
+    // for the note's state and environment ("Componente DAZaNFe não atribuído" without one).
+    std::string URLConsultaNFCe(const TNFe& ANFe) const;
+    // The QR code's content: the note's qrCode as stored when not blank, else the linked
+    // component's, built from the note with the key and consumer as the receipt passes them.
+    std::string ConteudoQRCodeNFCe(const TNFe& ANFe, const std::string& AChave, const std::string& AConsumidor) const;
 
 protected:
     std::string NomeClasse() const override { return "TDAZaNFeDANFCEClass"; }

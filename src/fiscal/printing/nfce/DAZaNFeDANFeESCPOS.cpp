@@ -375,25 +375,15 @@ void TDAZaNFeDANFeESCPOS::MontarConsultaChave() {
     const int W = ColunasUteis();
     const std::string P = TagCondensado();
     Add("</ce>" + P + "<n>Consulte pela Chave de Acesso em</n>");
-    std::string url = pNFe->infNFeSupl.urlChave;
-    if (url.empty()) {
-        TDAZaNFe* componente = DAZaNFe();
-        if (!componente) throw Exception("Componente DAZaNFe não atribuído");
-        url = componente->GetURLConsultaNFCe(pNFe->Ide.cUF, pNFe->Ide.tpAmb, pNFe->infNFe.Versao);
-    }
+    const std::string url = URLConsultaNFCe(*pNFe);
     Add("</ce>" + P + DividirEmLinhas(url, W));
     Add("</ce>" + P + DividirEmLinhas(FormatarChaveAcesso(SomenteNumeros(pNFe->infNFe.ID)), W));
 }
 
 std::string TDAZaNFeDANFeESCPOS::ConteudoQRCode() {
-    if (!Trim(pNFe->infNFeSupl.qrCode).empty()) return pNFe->infNFeSupl.qrCode;
-    TDAZaNFe* componente = DAZaNFe();
-    if (!componente) throw Exception("Componente DAZaNFe não atribuído");
     const std::string consumidor =
         !pNFe->Dest.idEstrangeiro.empty() ? pNFe->Dest.idEstrangeiro : pNFe->Dest.CNPJCPF;
-    return componente->GetURLQRCode(pNFe->Ide.cUF, pNFe->Ide.tpAmb, pNFe->infNFe.ID, consumidor, pNFe->Ide.dEmi,
-                                    pNFe->Total.ICMSTot.vNF, pNFe->Total.ICMSTot.vICMS,
-                                    pNFe->signature.DigestValue, pNFe->infNFe.Versao);
+    return ConteudoQRCodeNFCe(*pNFe, pNFe->infNFe.ID, consumidor);
 }
 
 std::string TDAZaNFeDANFeESCPOS::MontarConsumidor(bool metade) const {

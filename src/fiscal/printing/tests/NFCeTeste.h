@@ -81,13 +81,14 @@ struct ImpressoraTeste {
     }
 };
 
-// The component that signs the fixtures, and the receipt linked to it.
-struct NFCeTeste {
+// The component that signs the fixtures, and the receipt (tag text or a report print) linked to it.
+template <class TDanfe>
+struct NFCeTesteCom {
     TempFolder programa;
     TDAZaNFe nfe;
-    TDAZaNFeDANFeESCPOS danfe;
+    TDanfe danfe;
 
-    NFCeTeste() {
+    NFCeTesteCom() {
         TConfiguracoesNFe& c = nfe.Configuracoes();
         c.Geral().SetSSLLib(TSSLLib::libOpenSSL);
         c.Geral().SetModeloDF(moNFCe);
@@ -115,6 +116,8 @@ struct NFCeTeste {
         return n.NFe();
     }
 };
+
+using NFCeTeste = NFCeTesteCom<TDAZaNFeDANFeESCPOS>;
 
 // ---- The sale fixtures ------------------------------------------------------------------------
 
