@@ -22,6 +22,7 @@ TReportText& TDANFeDesenho::Rotulo(TReportPanel& onde, const std::string& nome, 
     t.Font.Size = tamanho;
     t.Font.Bold = negrito;
     t.HAlign = alinhar;
+    t.Literal = true;  // the note's data print as they stand
     Guardar(t, nome, tag);
     return t;
 }

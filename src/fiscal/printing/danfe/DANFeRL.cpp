@@ -11,85 +11,50 @@
 #include "fiscal/printing/danfe/DANFeRLRetrato.h"
 #include "fiscal/printing/danfe/DANFeRLSimplificado.h"
 #include "fiscal/printing/danfe/DAZaNFeDANFeRL.h"
-#include "report/ReportEngine.h"
-#include "report/ReportRender.h"
 
 namespace vantre {
 
 namespace {
 
-void Escalar(TReportObject& o, double f) {
-    o.Left *= f;
-    o.Top *= f;
-    o.Width *= f;
-    o.Height *= f;
-    if (auto* t = dynamic_cast<TReportText*>(&o)) t->Font.Size *= f;
-    if (auto* p = dynamic_cast<TReportPanel*>(&o))
-        for (auto& c : p->Objects) Escalar(*c, f);
-    if (auto* b = dynamic_cast<TReportBand*>(&o); b && b->SubReport)
-        for (auto& sb : b->SubReport->Bands) Escalar(*sb, f);
-}
-
-// The job's printing as the component sets it (AjustarReport), applied to the prepared job.
-TReportPrintOptions OpcoesImpressao(TReport& primeiro, const TDAZaDFeReport& AConfig, const std::string& titulo) {
+// The forms as one report form with the others chained after it, printed as the component says.
+TDFeRelatorio Relatorio(const std::vector<TDANFeFormulario*>& forms, const TDAZaDFeReport& AConfig) {
     TDFeRelatorio rel;
-    rel.Report = &primeiro;
-    rel.Impressao.Copies = primeiro.Copies;
+    rel.Report = &forms.front()->Relatorio();
+    for (size_t i = 1; i < forms.size(); ++i) rel.Encadeados.push_back(&forms[i]->Relatorio());
+    rel.Impressao.Copies = rel.Report->Copies;
     TDFeReportFortes::AjustarReport(rel, AConfig);
-    rel.Impressao.Title = titulo;
-    return rel.Impressao;
-}
-
-TPreparedReport PrepararJob(const std::vector<TDANFeFormulario*>& forms, const TDocumentInfo& info) {
-    TReportJob job;
-    static_cast<TDocumentInfo&>(job) = info;
-    for (auto* f : forms) job.Reports.push_back(&f->Relatorio());
-    return TReportEngine().Prepare(job);
+    return rel;
 }
 
 }  // namespace
 
-TDANFePreview& DANFePreview() {
-    static TDANFePreview preview;
-    return preview;
-}
-
 void TDANFeFormulario::AjustarEscala(const TDAZaDFeReport& AConfig) {
-    if (!AConfig.AlterarEscalaPadrao || AConfig.NovaEscala <= 0 || AConfig.NovaEscala == 96) return;
-    const double f = double(AConfig.NovaEscala) / 96.0;
-    for (auto& b : Relatorio().Bands) Escalar(*b, f);
-    if (Relatorio().SidePanel) Escalar(*Relatorio().SidePanel, f);
+    TDFeReportFortes::AjustarEscala(Relatorio(), AConfig);
 }
 
-void TDANFeFormulario::AjustarInformacoesPDF() {
-    Relatorio().Author = kAutorPDF;
-    Relatorio().Creator = kCriadorPDF;
+void TDANFeFormulario::AjustarInformacoesPDF(const TDAZaDFeReport& AConfig) {
+    TDFeReportFortes::AjustarInformacoesPDF(Relatorio(), AConfig, Relatorio().Title, Relatorio().Keywords);
 }
 
 void ImprimirFormularios(const std::vector<TDANFeFormulario*>& AFormularios, const TDAZaDFeReport& AConfig,
                          const std::string& ATituloJob) {
     if (AFormularios.empty()) return;
     for (auto* f : AFormularios) f->fpAuxDiferencaPDF = 0;
-    TReport& primeiro = AFormularios.front()->Relatorio();
-    TReportPrintOptions opcoes = OpcoesImpressao(primeiro, AConfig, ATituloJob);
-    TDocumentInfo info;
-    info.Title = ATituloJob;
-    TPreparedReport job = PrepararJob(AFormularios, info);
-    job.Copies = opcoes.Copies;
-    job.Duplex = false;
-    if (AConfig.MostraPreview && DANFePreview()) {
-        DANFePreview()(job, "DANFe");
-        return;
-    }
-    PrintReport(job, opcoes);
+    TDFeRelatorio rel = Relatorio(AFormularios, AConfig);
+    rel.Report->Title = ATituloJob;
+    rel.Impressao.Title = ATituloJob;
+    TPreparedReport paginas = TDFeReportFortes::Preparar(rel);
+    paginas.Title = ATituloJob;
+    paginas.Duplex = false;
+    TDFeReportFortes::Imprimir(rel, paginas, AConfig.MostraPreview);
 }
 
 void SalvarFormularioPDF(TDANFeFormulario& AFormulario, const TDAZaDFeReport& AConfig, const std::string& AFile) {
     TDFeReportFortes::AjustarFiltroPDF(AFormulario.RLPDFFilter1, AConfig, AFile);
-    AFormulario.AjustarInformacoesPDF();
+    AFormulario.AjustarInformacoesPDF(AConfig);
     AFormulario.fpAuxDiferencaPDF = 10;
-    TPreparedReport pronto = TReportEngine().Prepare(AFormulario.Relatorio());
-    SaveReportPDF(pronto, AFormulario.RLPDFFilter1.NomeArquivo);
+    TDFeRelatorio rel = Relatorio({&AFormulario}, AConfig);
+    TDFeReportFortes::SalvarPDF(TDFeReportFortes::Preparar(rel), AFormulario.RLPDFFilter1);
 }
 
 void SalvarFormulariosPDF(const std::vector<TDANFeFormulario*>& AFormularios, const TDAZaDFeReport& AConfig,
@@ -97,12 +62,11 @@ void SalvarFormulariosPDF(const std::vector<TDANFeFormulario*>& AFormularios, co
     if (AFormularios.empty()) return;
     for (auto* f : AFormularios) {
         TDFeReportFortes::AjustarFiltroStream(f->RLPDFFilter1, AConfig);
-        f->AjustarInformacoesPDF();
+        f->AjustarInformacoesPDF(AConfig);
         f->fpAuxDiferencaPDF = 10;
     }
-    const TPreparedReport job = PrepararJob(AFormularios, AFormularios.front()->Relatorio());
-    const std::string pdf = ReportPDF(job);
-    AStream.write(pdf.data(), std::streamsize(pdf.size()));
+    TDFeRelatorio rel = Relatorio(AFormularios, AConfig);
+    TDFeReportFortes::SalvarPDF(TDFeReportFortes::Preparar(rel), AStream);
 }
 
 // ---- TfrlDANFeRL ------------------------------------------------------------------------------
@@ -117,7 +81,6 @@ TfrlDANFeRL::TfrlDANFeRL() {
 void TfrlDANFeRL::Iniciar(TNFe& ANFe, TDAZaNFeDANFeRL& ADANFe) {
     fpNFe = &ANFe;
     fpDANFe = &ADANFe;
-    AjustarEscala(ADANFe);
     TDFeRelatorio rel;
     rel.Report = &RLNFe;
     TDFeReportFortes::AjustarReport(rel, ADANFe);
@@ -128,14 +91,13 @@ std::string TfrlDANFeRL::NumeroFormatado(const TNFe& ANFe, bool AFormatar) {
     return AFormatar ? FormatarNumeroDocumentoFiscal(n) : n;
 }
 
-void TfrlDANFeRL::AjustarInformacoesPDF() {
-    TDANFeFormulario::AjustarInformacoesPDF();
-    if (!fpNFe || !fpDANFe) return;
+void TfrlDANFeRL::AjustarInformacoesPDF(const TDAZaDFeReport& AConfig) {
+    if (!fpNFe) return TDANFeFormulario::AjustarInformacoesPDF(AConfig);
     const std::string numero = NumeroFormatado(*fpNFe, fpDANFe->FormatarNumeroDocumento);
-    RLNFe.Title = "DANFE - Nota fiscal nº " + numero;
-    RLNFe.Keywords = "Número:" + numero + "; Data de emissão: " + FormatarDataHora(fpNFe->Ide.dEmi, "dd/mm/yyyy") +
+    TDFeReportFortes::AjustarInformacoesPDF(RLNFe, AConfig, "DANFE - Nota fiscal nº " + numero,
+                     "Número:" + numero + "; Data de emissão: " + FormatarDataHora(fpNFe->Ide.dEmi, "dd/mm/yyyy") +
                      "; Destinatário: " + fpNFe->Dest.xNome + "; CNPJ: " + fpNFe->Dest.CNPJCPF +
-                     "; Valor total: " + FormatFloatBr(fpNFe->Total.ICMSTot.vNF, ",0.00");
+                     "; Valor total: " + FormatFloatBr(fpNFe->Total.ICMSTot.vNF, ",0.00"));
 }
 
 std::string TfrlDANFeRL::DuplicatasEPagamentosExcedentes(const TNFe& ANFe, int ALimite, int ALimitePag,

@@ -34,16 +34,14 @@ public:
 
     // With AlterarEscalaPadrao the form is scaled by NovaEscala / 96 (the design's density).
     void AjustarEscala(const TDAZaDFeReport& AConfig);
-    // The PDF's document information (title, keywords ...); the base sets author and creator.
-    virtual void AjustarInformacoesPDF();
+    // The PDF's document information: title and keywords of the form, the print's Sistema as
+    // author, the program as creator.
+    virtual void AjustarInformacoesPDF(const TDAZaDFeReport& AConfig);
 };
 
-// The credit texts of every PDF's author and creator fields.
-inline constexpr const char* kAutorPDF = "Vantre";
-inline constexpr const char* kCriadorPDF = "Vantre - impressão de documentos fiscais";
-
-// Prints the forms as one job, each numbered from its own page 1: to the preview when the
-// component's MostraPreview is set, else to the printer (its queue, copies, duplex off).
+// Prints the forms as one job, each numbered from its own page 1: to the preview (the installed
+// report screens) when the component's MostraPreview is set, else to the printer (its queue,
+// copies, duplex off, the printer dialog with MostraSetup).
 void ImprimirFormularios(const std::vector<TDANFeFormulario*>& AFormularios, const TDAZaDFeReport& AConfig,
                          const std::string& ATituloJob);
 // One form to the PDF file (AjustarFiltroPDF's errors raise before anything is written).
@@ -51,11 +49,6 @@ void SalvarFormularioPDF(TDANFeFormulario& AFormulario, const TDAZaDFeReport& AC
 // The forms into the stream as one PDF, each numbered from its own page 1.
 void SalvarFormulariosPDF(const std::vector<TDANFeFormulario*>& AFormularios, const TDAZaDFeReport& AConfig,
                           std::ostream& AStream);
-
-// Where a print job goes when it is to be seen first: the program sets the report preview; the
-// tests set a recording one. None set: the job goes to the printer.
-using TDANFePreview = std::function<void(const TPreparedReport& AJob, const std::string& ATitulo)>;
-TDANFePreview& DANFePreview();
 
 class TfrlDANFeRL : public TDANFeFormulario {
 public:
@@ -65,7 +58,7 @@ public:
     TReport& Relatorio() override { return RLNFe; }
     // Gives the form its note and component; the layout fills itself when the report prepares.
     void Iniciar(TNFe& ANFe, TDAZaNFeDANFeRL& ADANFe);
-    void AjustarInformacoesPDF() override;
+    void AjustarInformacoesPDF(const TDAZaDFeReport& AConfig) override;
 
     // The layout chosen by TipoDANFE: landscape, simplified, else portrait.
     static std::unique_ptr<TfrlDANFeRL> CriarLayout(const TDAZaNFeDANFeRL& ADANFe);

@@ -119,7 +119,8 @@ void TfrlDANFeRLRetrato::MontarEmitente(TReportBand& b) {
     Desenho.Rotulo(b, "rllEntradaSaida", "", meio + larguraMeio - 36, 48, 20, 16, 12, true, THAlign::Center, tagValor);
     Desenho.Rotulo(b, "rllNumNF1", "", meio, 70, larguraMeio, 13, 9, true, THAlign::Center, tagValor);
     Desenho.Rotulo(b, "rllSERIE1", "", meio, 84, larguraMeio, 13, 9, true, THAlign::Center, tagValor);
-    Desenho.Rotulo(b, "rllPageNumber", TextoFolha(), meio, 98, larguraMeio, 13, 9, true, THAlign::Center, tagValor);
+    Desenho.Rotulo(b, "rllPageNumber", TextoFolha(), meio, 98, larguraMeio, 13, 9, true, THAlign::Center, tagValor)
+        .Literal = false;
     // key
     Desenho.Moldura(b, "rlsChave", chave, 0, larguraChave, caixa);
     auto& status = Desenho.Rotulo(b, "rllXmotivo", "", chave, 2, larguraChave, 40, 19, true, THAlign::Center);

@@ -21,12 +21,6 @@
 namespace vantre::test {
 namespace {
 
-std::string TextoPDF(const std::string& pdf) { return RunTool("pdftotext -raw '" + pdf + "' -"); }
-std::string TextoPagina(const std::string& pdf, int pagina) {
-    return RunTool("pdftotext -raw -f " + std::to_string(pagina) + " -l " + std::to_string(pagina) + " '" + pdf +
-                   "' -");
-}
-
 TEST(DANFeRetrato, MostraOsBlocosNaOrdemDasBandasComOsValoresDaNota) {
     DANFeTeste t;
     TNFe& n = t.Nota();
@@ -34,7 +28,7 @@ TEST(DANFeRetrato, MostraOsBlocosNaOrdemDasBandasComOsValoresDaNota) {
     ASSERT_TRUE(std::filesystem::exists(pdf)) << pdf;
     EXPECT_EQ(pdf, t.danfe.PathPDF() + Chave(n) + "-nfe.pdf");
     const std::string texto = TextoPDF(pdf);
-    EmOrdem(texto, {"RECEBEMOS DE DISTRIBUIDORA SABOR INDUSTRIA E COMERCIO LTDA OS PRODUTOS",
+    NaOrdem(texto, {"RECEBEMOS DE DISTRIBUIDORA SABOR INDUSTRIA E COMERCIO LTDA OS PRODUTOS",
                     "VALOR TOTAL: R$ 1.050,00", "Nº 000.000.045", "SÉRIE 001", "IDENTIFICAÇAO DO EMITENTE",
                     "DISTRIBUIDORA SABOR INDUSTRIA E", "RUA DAS FLORES, 100 LOJA 2 - CENTRO - CEP:01001-000",
                     "TEL: (11)3333-4444", "DANFE", "Nº 000.000.045", "SÉRIE 001", "fl. 1/1",
@@ -48,25 +42,22 @@ TEST(DANFeRetrato, MostraOsBlocosNaOrdemDasBandasComOsValoresDaNota) {
                     "21,500", "310,750", "81,600", "20,000", "DADOS DO PRODUTO / SERVIÇOS", "A-300", "MOLHO DE TOMATE TRADICIONAL CX 24X340G",
                     "21032010", "000", "5.102", "UN", "10,00", "100,00", "1.000,00", "DADOS ADICIONAIS",
                     "INFORMAÇÕES COMPLEMENTARES", "Pedido PC-7781", "RESERVADO AO FISCO", "Vantre - vantre.com.br"});
-    EXPECT_EQ(PdfPages(pdf), 1);
+    EXPECT_EQ(PaginasPDF(pdf), 1);
     // no stamp, no status text, no homologation mark for an authorised note in production
     for (const char* ausente : {"CANCELADA", "DENEGADA", "HOMOLOGAÇÃO", "NÃO ENVIADA", "CONTINUAÇÃO DAS"})
         EXPECT_EQ(texto.find(ausente), std::string::npos) << ausente;
 
-    const std::string info = PdfInfo(pdf);
-    EXPECT_EQ(CampoInfo(info, "Title"), "DANFE - Nota fiscal nº 000.000.045");
-    EXPECT_EQ(CampoInfo(info, "Keywords"), "Número:000.000.045; Data de emissão: 15/12/2026; Destinatário: MERCADO BOM "
-                                           "PRECO LTDA; CNPJ: 11.444.777/0001-61; Valor total: 1.050,00");
-    EXPECT_EQ(CampoInfo(info, "Author"), kAutorPDF);
-    EXPECT_EQ(CampoInfo(info, "Creator"), kCriadorPDF);
-    SalvarArtefato(pdf, "danfe-retrato");
+    EXPECT_EQ(InfoPDF(pdf, "Title"), "DANFE - Nota fiscal nº 000.000.045");
+    EXPECT_EQ(InfoPDF(pdf, "Keywords"), "Número:000.000.045; Data de emissão: 15/12/2026; Destinatário: MERCADO BOM "
+                                        "PRECO LTDA; CNPJ: 11.444.777/0001-61; Valor total: 1.050,00");
+    EXPECT_EQ(InfoPDF(pdf, "Author"), "Vantre - vantre.com.br");
+    SalvarPrimeiraPagina(pdf, "danfe-retrato");
 }
 
 TEST(DANFeRetrato, OCodigoDeBarrasLeAChaveEAContingenciaFSDALeOs36Digitos) {
     DANFeTeste t;
     TNFe& normal = t.Nota();
-    const std::string lidos = DecodeBarcodes(t.PDF(normal), t.pasta.Path());
-    EXPECT_NE(lidos.find(Chave(normal)), std::string::npos) << lidos;
+    EXPECT_TRUE(LeCodigo(t.PDF(normal), Chave(normal)));
 
     TNFe& fsda = t.Nota([](TNFe& n) {
         n.Ide.tpEmis = teFSDA;
@@ -77,11 +68,10 @@ TEST(DANFeRetrato, OCodigoDeBarrasLeAChaveEAContingenciaFSDALeOs36Digitos) {
     const std::string contingencia = t.nfe.GerarChaveContingencia(fsda);
     ASSERT_EQ(contingencia.size(), 36u);
     const std::string pdf = t.PDF(fsda);
-    const std::string lidosFSDA = DecodeBarcodes(pdf, t.pasta.Path());
-    EXPECT_NE(lidosFSDA.find(Chave(fsda)), std::string::npos) << lidosFSDA;
-    EXPECT_NE(lidosFSDA.find(contingencia), std::string::npos) << lidosFSDA;
+    EXPECT_TRUE(LeCodigo(pdf, Chave(fsda)));
+    EXPECT_TRUE(LeCodigo(pdf, contingencia));
     const std::string texto = TextoPDF(pdf);
-    EmOrdem(texto, {"DADOS DA NF-E", FormatarChaveAcesso(contingencia),
+    NaOrdem(texto, {"DADOS DA NF-E", FormatarChaveAcesso(contingencia),
                     "DANFE em Contingência - Impresso em decorrência de problemas técnicos",
                     "Data / Hora da entrada em contingência: 15/12/2026 11:00:00 Motivo contingência: SEFAZ FORA"});
 }
@@ -90,19 +80,19 @@ TEST(DANFeRetrato, UmaNotaDeDuasPaginasNumeraAsFolhasEContinuaOsItens) {
     DANFeTeste t;
     TNFe& n = t.Nota([](TNFe& nota) { ComItens(nota, 70); });
     const std::string pdf = t.PDF(n);
-    ASSERT_EQ(PdfPages(pdf), 2);
+    ASSERT_EQ(PaginasPDF(pdf), 2);
     const std::string p1 = TextoPagina(pdf, 1), p2 = TextoPagina(pdf, 2);
     EXPECT_NE(p1.find("fl. 1/2"), std::string::npos);
     EXPECT_NE(p2.find("fl. 2/2"), std::string::npos);
-    EmOrdem(p1, {"RECEBEMOS DE", "DESTINATÁRIO / REMETENTE", "DADOS DO PRODUTO / SERVIÇOS", "A-300", "DADOS ADICIONAIS"});
-    EmOrdem(p2, {FormatarChaveAcesso(Chave(n)), "CONTINUAÇÃO DOS DADOS DO PRODUTO / SERVIÇOS", "A-369"});
+    NaOrdem(p1, {"RECEBEMOS DE", "DESTINATÁRIO / REMETENTE", "DADOS DO PRODUTO / SERVIÇOS", "A-300", "DADOS ADICIONAIS"});
+    NaOrdem(p2, {FormatarChaveAcesso(Chave(n)), "CONTINUAÇÃO DOS DADOS DO PRODUTO / SERVIÇOS", "A-369"});
     for (const char* soPrimeira : {"RECEBEMOS DE", "DESTINATÁRIO / REMETENTE", "DADOS ADICIONAIS", "CÁLCULO DO IMPOSTO"})
         EXPECT_EQ(p2.find(soPrimeira), std::string::npos) << soPrimeira;
     // every item once, in order
     std::vector<std::string> codigos;
     for (int i = 0; i < 70; ++i) codigos.push_back(i == 0 ? "A-300" : "A-" + std::to_string(300 + i));
-    EmOrdem(p1 + p2, codigos);
-    SalvarArtefato(pdf, "danfe-retrato-duas-paginas");
+    NaOrdem(p1 + p2, codigos);
+    SalvarPrimeiraPagina(pdf, "danfe-retrato-duas-paginas");
 }
 
 // ---- The statuses, marks and grids -------------------------------------------------------------
@@ -162,12 +152,12 @@ TEST_P(DANFeCasos, ImprimeOQueOCasoPede) {
     const std::string pdf = t.PDF(n);
     t.danfe.Cancelada = false;
     const std::string p1 = TextoPagina(pdf, 1);
-    EmOrdem(p1, c.pagina1);
+    NaOrdem(p1, c.pagina1);
     const std::string todo = TextoPDF(pdf);
     for (const std::string& a : c.ausentes) EXPECT_EQ(Espacos(todo).find(a), std::string::npos) << a;
     if (!c.pagina2.empty()) {
         const std::string p2 = TextoPagina(pdf, 2);
-        EmOrdem(p2, c.pagina2);
+        NaOrdem(p2, c.pagina2);
         for (const std::string& a : c.ausentesPagina2) EXPECT_EQ(Espacos(p2).find(a), std::string::npos) << a;
     }
 }
@@ -232,12 +222,12 @@ TEST(DANFePaisagem, DescontoPorPercentualNaoDesligaOTotalLiquidoDoComponente) {
     });
     const std::string texto = TextoPDF(t.PDF(n));
     // the discount column as a percentage, the total column with the product value
-    EmOrdem(texto, {"PERC.(%) DESCONTO", "A-300", "1.000,00", "10,00"});
+    NaOrdem(texto, {"PERC.(%) DESCONTO", "A-300", "1.000,00", "10,00"});
     EXPECT_EQ(Espacos(texto).find("PERC.(%) LÍQUIDO"), std::string::npos);
     EXPECT_TRUE(t.danfe.ImprimeTotalLiquido);
     // without the percentage the component's net total applies again
     t.danfe.ImprimeDescPorPercentual = false;
-    EmOrdem(TextoPDF(t.PDF(n)), {"VALOR DESCONTO", "VALOR LÍQUIDO", "A-300", "100,00", "900,00"});
+    NaOrdem(TextoPDF(t.PDF(n)), {"VALOR DESCONTO", "VALOR LÍQUIDO", "A-300", "100,00", "900,00"});
 }
 
 TEST(DANFeSimplificado, VinteItensNumaSoFolhaEAEtiquetaSoComCabecalhoETotal) {
@@ -248,7 +238,7 @@ TEST(DANFeSimplificado, VinteItensNumaSoFolhaEAEtiquetaSoComCabecalhoETotal) {
         nota.Emit.EnderEmit.nro = "0";
     });
     std::string pdf = t.PDF(n);
-    ASSERT_EQ(PdfPages(pdf), 1);
+    ASSERT_EQ(PaginasPDF(pdf), 1);
     std::vector<std::string> ordem = {"DANFE Simplificado da NF-e", "CHAVE DE ACESSO", FormatarChaveAcesso(Chave(n)),
                                       "Protocolo de Autorização", "135260000654321 15/12/2026 12:31:10",
                                       "RUA DAS FLORES, LOJA 2, CENTRO, SAO PAULO/ SP", "EMISSÃO NORMAL",
@@ -258,16 +248,16 @@ TEST(DANFeSimplificado, VinteItensNumaSoFolhaEAEtiquetaSoComCabecalhoETotal) {
     for (const char* s : {"Qtde Total de Itens", "FATURA", "DUPLICATAS", "Valor aprox. dos tributos: 312,40",
                           "Informações Adicionais:"})
         ordem.push_back(s);
-    EmOrdem(TextoPDF(pdf), ordem);
+    NaOrdem(TextoPDF(pdf), ordem);
 
     t.danfe.Etiqueta = true;
     pdf = t.PDF(n);
     const std::string etiqueta = TextoPDF(pdf);
-    EmOrdem(etiqueta, {"DANFE Simplificado - Etiqueta", FormatarChaveAcesso(Chave(n)), "MERCADO BOM PRECO LTDA",
+    NaOrdem(etiqueta, {"DANFE Simplificado - Etiqueta", FormatarChaveAcesso(Chave(n)), "MERCADO BOM PRECO LTDA",
                        "VALOR TOTAL DA NOTA FISCAL: 1.050,00", "Informações Adicionais:"});
     for (const char* ausente : {"MOLHO", "DUPLICATAS", "FATURA", "Valor aprox.", "Qtde Total"})
         EXPECT_EQ(etiqueta.find(ausente), std::string::npos) << ausente;
-    SalvarArtefato(pdf, "danfe-etiqueta");
+    SalvarPrimeiraPagina(pdf, "danfe-etiqueta");
 }
 
 // ---- Several notes in one run ------------------------------------------------------------------
@@ -278,27 +268,33 @@ TEST(DANFeComponente, TresNotasVaoAUmaVisualizacaoNumeradaPorNota) {
     TNFe& b = t.Nota([](TNFe& n) { ComItens(n, 70); }, 46);
     TNFe& c = t.Nota(47);
     t.danfe.MostraPreview = true;
-    int jobs = 0;
-    std::string pdf;
-    std::string titulo;
-    DANFePreview() = [&](const TPreparedReport& job, const std::string& tituloJanela) {
-        ++jobs;
-        pdf = ReportPDF(job);
-        titulo = tituloJanela;
-    };
+    TelasGravadas telas;
     t.danfe.ImprimirDANFE();
-    DANFePreview() = nullptr;
-    ASSERT_EQ(jobs, 1);
-    EXPECT_EQ(titulo, "DANFe");
-    const std::string arquivo = t.pasta.File("job.pdf");
-    WriteFile(arquivo, pdf);
-    ASSERT_EQ(PdfPages(arquivo), 4);
+    ASSERT_EQ(telas.Previas.size(), 1u);
+    EXPECT_EQ(telas.Previas[0].Opcoes.Title, Chave(a));
+    const std::string arquivo = telas.PDF(0, t.pasta.File("job.pdf"));
+    ASSERT_EQ(PaginasPDF(arquivo), 4);
     const std::string p[] = {TextoPagina(arquivo, 1), TextoPagina(arquivo, 2), TextoPagina(arquivo, 3),
                              TextoPagina(arquivo, 4)};
-    EmOrdem(p[0], {"Nº 000.000.045", "fl. 1/1", FormatarChaveAcesso(Chave(a))});
-    EmOrdem(p[1], {"Nº 000.000.046", "fl. 1/2", FormatarChaveAcesso(Chave(b))});
-    EmOrdem(p[2], {"Nº 000.000.046", "fl. 2/2"});
-    EmOrdem(p[3], {"Nº 000.000.047", "fl. 1/1", FormatarChaveAcesso(Chave(c))});
+    NaOrdem(p[0], {"Nº 000.000.045", "fl. 1/1", FormatarChaveAcesso(Chave(a))});
+    NaOrdem(p[1], {"Nº 000.000.046", "fl. 1/2", FormatarChaveAcesso(Chave(b))});
+    NaOrdem(p[2], {"Nº 000.000.046", "fl. 2/2"});
+    NaOrdem(p[3], {"Nº 000.000.047", "fl. 1/1", FormatarChaveAcesso(Chave(c))});
+}
+
+TEST(DANFeComponente, SemVisualizacaoAsNotasVaoAFilaDaImpressora) {
+    CupsTestServer& cups = CupsTestServer::Instance();
+    DANFeTeste t;
+    t.Nota(45);
+    t.Nota(46);
+    t.danfe.Impressora = cups.Queue();
+    const size_t antes = cups.Output().size();
+    t.danfe.ImprimirDANFE();
+    const std::string saida = cups.WaitDocument(antes);
+    ASSERT_GT(saida.size(), antes);
+    WriteFile(t.pasta.File("impresso.pdf"), saida.substr(antes));
+    EXPECT_EQ(PaginasPDF(t.pasta.File("impresso.pdf")), 2);
+    NaOrdem(TextoPDF(t.pasta.File("impresso.pdf")), {"Nº 000.000.045", "fl. 1/1", "Nº 000.000.046", "fl. 1/1"});
 }
 
 TEST(DANFeComponente, DuasNotasEmPDFDaoDoisNomesEmArquivoPDF) {
@@ -329,7 +325,7 @@ TEST(DANFeComponente, OStreamRecebeAsNotasNumPDFSoNumeradoPorNota) {
     t.danfe.ImprimirDANFEPDF(stream);
     const std::string arquivo = t.pasta.File("stream.pdf");
     WriteFile(arquivo, stream.str());
-    ASSERT_EQ(PdfPages(arquivo), 3);
+    ASSERT_EQ(PaginasPDF(arquivo), 3);
     EXPECT_NE(TextoPagina(arquivo, 1).find("fl. 1/1"), std::string::npos);
     EXPECT_NE(TextoPagina(arquivo, 2).find("fl. 1/2"), std::string::npos);
     EXPECT_NE(TextoPagina(arquivo, 3).find("fl. 2/2"), std::string::npos);
@@ -398,8 +394,8 @@ TEST(DANFeComponente, TipoNFCeImprimeORetratoECadaLayoutSalvaSuaPrimeiraPagina) 
         const std::string texto = TextoPDF(pdf);
         EXPECT_NE(texto.find(tipo == tiSimplificado ? "DANFE Simplificado da NF-e" : "DANFE"), std::string::npos) << nome;
         if (tipo == tiNFCe) EXPECT_NE(texto.find("fl. 1/1"), std::string::npos);
-        EXPECT_NE(DecodeBarcodes(pdf, t.pasta.Path()).find(Chave(n)), std::string::npos) << nome;
-        SalvarArtefato(pdf, nome);
+        EXPECT_TRUE(LeCodigo(pdf, Chave(n))) << nome;
+        SalvarPrimeiraPagina(pdf, nome);
     }
 }
 

@@ -18,8 +18,8 @@
 #include "fiscal/printing/danfe/DAZaNFeDANFeRL.h"
 #include "fiscal/transport/component/DAZaNFe.h"
 #include "fiscal/transport/component/NotasFiscais.h"
+#include "fiscal/printing/tests/LeituraImpressao.h"
 #include "report/ReportRender.h"
-#include "report/tests/ReportTools.h"
 #include "support/TempFolder.h"
 
 namespace vantre::test {
@@ -95,15 +95,6 @@ struct DANFeTeste {
     }
 };
 
-// A field of pdfinfo's answer, trimmed.
-inline std::string CampoInfo(const std::string& info, const std::string& campo) {
-    const size_t at = info.find(campo + ":");
-    if (at == std::string::npos) return "";
-    size_t ini = at + campo.size() + 1;
-    while (ini < info.size() && info[ini] == ' ') ++ini;
-    return info.substr(ini, info.find('\n', ini) - ini);
-}
-
 inline std::string Chave(const TNFe& n) { return n.infNFe.ID.substr(3); }
 
 // The positions of the texts in `texto`, in order; a text not found after the one before fails.
@@ -121,23 +112,31 @@ inline std::string Espacos(const std::string& texto) {
     return r;
 }
 
-inline void EmOrdem(const std::string& textoPDF, const std::vector<std::string>& partes) {
-    const std::string texto = Espacos(textoPDF);
-    size_t at = 0;
-    for (const std::string& p : partes) {
-        const size_t achado = texto.find(Espacos(p), at);
-        ASSERT_NE(achado, std::string::npos) << "\"" << p << "\" não aparece depois da parte anterior em:\n" << texto;
-        at = achado + p.size();
-    }
+// EmOrdem over the texts with their blanks evened out; the one missing is reported with the text.
+inline void NaOrdem(const std::string& textoPDF, const std::vector<std::string>& partes) {
+    std::vector<std::string> esperadas;
+    for (const std::string& p : partes) esperadas.push_back(Espacos(p));
+    std::string falta;
+    EXPECT_TRUE(EmOrdem(Espacos(textoPDF), esperadas, &falta))
+        << "\"" << falta << "\" não aparece depois da parte anterior em:\n" << textoPDF;
 }
 
-// Page 1 of the PDF as PNG in the test program's artefacts folder.
-inline void SalvarArtefato(const std::string& pdf, const std::string& nome) {
-    const char* binario = std::getenv("VANTRE_BINARY_DIR");
-    const std::string pasta = std::string(binario ? binario : ".") + "/artifacts/fiscal_printing";
-    std::filesystem::create_directories(pasta);
-    RunTool("pdftoppm -r 96 -png -singlefile -f 1 -l 1 '" + pdf + "' '" + pasta + "/" + nome + "'");
-    EXPECT_TRUE(std::filesystem::exists(pasta + "/" + nome + ".png")) << nome;
+// The text of one page of the PDF, in reading order.
+inline std::string TextoPagina(const std::string& pdf, int pagina) {
+    return RunTool("pdftotext -raw -f " + std::to_string(pagina) + " -l " + std::to_string(pagina) + " " + Aspas(pdf) +
+                   " -");
+}
+
+// The 44-digit key (and any other code) zbarimg reads on page 1.
+inline bool LeCodigo(const std::string& pdf, const std::string& dados) {
+    return TemCodigo(CodigosDaPagina(pdf, 1), "CODE-128", dados);
+}
+
+// Page 1 of the PDF as a PNG artefact.
+inline void SalvarPrimeiraPagina(const std::string& pdf, const std::string& nome) {
+    const std::string png = RunTool("pdftoppm -r 96 -png -singlefile -f 1 -l 1 " + Aspas(pdf) + " " +
+                                    Aspas(PastaArtefatos() + "/" + nome));
+    EXPECT_TRUE(std::filesystem::exists(PastaArtefatos() + "/" + nome + ".png")) << nome << png;
 }
 
 }  // namespace vantre::test
