@@ -39,3 +39,4 @@ BENCHMARK(PortraitDANFe50Items)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vantre
+BENCHMARK_MAIN();

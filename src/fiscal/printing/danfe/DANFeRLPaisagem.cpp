@@ -47,7 +47,7 @@ void TfrlDANFeRLPaisagem::AjustarColunaDesconto() {
     const double R = C.Desc, f = (W - R) / 634.0;
     auto x = [&](double v) { return std::round(R + v * f); };
     C.Ncm = x(48);
-    C.Cst = x(74);
+    C.Cst = x(70);
     C.Cfop = x(100);
     C.Un = x(124);
     C.VDesc = x(336);
