@@ -100,18 +100,11 @@ Surface DecodeImage(const std::string& bytes) {
 class Painter {
 public:
     void Page(cairo_t* cr, const TPreparedPage& page) {
-        // one layout for every text of the page: making one per text costs more than the text
-        layout_ = pango_cairo_create_layout(cr);
-        pangotext::ConfigureContext(pango_layout_get_context(layout_));
-        pango_layout_context_changed(layout_);
         for (auto& d : page.Items) Item(cr, d);
-        g_object_unref(layout_);
-        layout_ = nullptr;
     }
 
 private:
     std::map<const std::string*, Surface> images_;
-    PangoLayout* layout_ = nullptr;
 
     void Item(cairo_t* cr, const TDrawItem& d) {
         switch (d.Kind) {
@@ -161,7 +154,9 @@ private:
 
     void Text(cairo_t* cr, const TDrawItem& d) {
         if (d.Text.empty()) return;
-        PangoLayout* layout = layout_;
+        PangoLayout* layout = pango_cairo_create_layout(cr);
+        pangotext::ConfigureContext(pango_layout_get_context(layout));
+        pango_layout_context_changed(layout);
         const bool rotated = d.Angle == 90 || d.Angle == 270;
         const double boxW = rotated ? d.H : d.W, boxH = rotated ? d.W : d.H;
         pangotext::SetupLayout(layout, d.Text, d.Font, boxW, d.Wrap, d.HAlign);
@@ -185,10 +180,13 @@ private:
         } else {
             cairo_translate(cr, d.X, d.Y);
         }
-        cairo_move_to(cr, dx - pangotext::Units(logical.x), dy);
+        // A wrapped layout places its lines itself (centred or right-aligned within the width):
+        // its logical x is that placement, not an offset to undo.
+        cairo_move_to(cr, dx - (d.Wrap ? 0 : pangotext::Units(logical.x)), dy);
         SetColor(cr, d.Font.Color);
         pango_cairo_show_layout(cr, layout);
         cairo_restore(cr);
+        g_object_unref(layout);
     }
 
     void Image(cairo_t* cr, const TDrawItem& d) {
