@@ -198,6 +198,22 @@ INSTANTIATE_TEST_SUITE_P(
              },
              nullptr, {"DESTINATÁRIO / REMETENTE", "NOME / RAZÃO SOCIAL", "9 - SEM FRETE", "DADOS DO PRODUTO"},
              {"DUPLICATAS", "MERCADO BOM PRECO"}},
+        Caso{"InformacoesLongasContinuamNumaNovaFolha", tiRetrato,
+             [](TNFe& n) {
+                 n.InfAdic.infCpl = "INICIO DAS INFORMACOES";
+                 for (int i = 0; i < 400; ++i) n.InfAdic.infCpl += " palavra" + std::to_string(i);
+                 n.InfAdic.infCpl += " FIM DAS INFORMACOES";
+             },
+             nullptr, {"INFORMAÇÕES COMPLEMENTARES", "INICIO DAS INFORMACOES palavra0 palavra1"}, {},
+             {"fl. 2/2", "CONTINUAÇÃO DAS INFORMAÇÕES COMPLEMENTARES", "palavra399 FIM DAS INFORMACOES"},
+             {"DADOS ADICIONAIS", "INICIO DAS INFORMACOES"}},
+        Caso{"DestinatarioEstrangeiroENumeroZero", tiRetrato,
+             [](TNFe& n) {
+                 n.Dest.CNPJCPF.clear();
+                 n.Dest.idEstrangeiro = "PASS-778899";
+                 n.Dest.EnderDest.nro = "0";
+             },
+             nullptr, {"MERCADO BOM PRECO LTDA", "PASS-778899", "AVENIDA BRASIL BAIRRO / DISTRITO JARDIM AMERICA"}, {"AVENIDA BRASIL, 0"}},
         Caso{"PaisagemComCanhotoSoNaPrimeira", tiPaisagem, [](TNFe& n) { ComItens(n, 40); }, nullptr,
              {"RECEBEMOS DE DISTRIBUIDORA SABOR", "DADOS DO PRODUTO / SERVIÇOS", "A-300"},
              {},
