@@ -39,7 +39,7 @@ void TfrlDANFeRLPaisagem::AjustarColunaDesconto() {
     const double L = fpDANFe->LarguraCodProd;
     C.Cod = L + 2;
     C.ComEan = fpDANFe->ExibeEAN();
-    C.Ean = C.ComEan ? C.Cod + 62 : C.Cod;
+    C.Ean = C.ComEan ? C.Cod + 74 : C.Cod;
     C.ComSt = true;
     C.ComDesconto = fpDANFe->ManterColunaDesconto(fpNFe->Total.ICMSTot.vDesc);
     C.Desc = std::round(363 * W / 998);

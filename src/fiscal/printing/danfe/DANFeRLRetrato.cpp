@@ -195,19 +195,36 @@ void TfrlDANFeRLRetrato::MontarDestinatario(TReportBand& b) {
 
 void TfrlDANFeRLRetrato::MontarLocal(TReportBand& b, const std::string& p, const std::string& titulo) {
     const double A = fpDANFe->AltLinhaComun;
-    const double y = TituloBloco(b, "rllTitulo" + p, "INFORMAÇÕES", titulo, 3 * A);
+    const int linhas = Paisagem() ? 2 : 3;
+    const double y = TituloBloco(b, "rllTitulo" + p, "INFORMAÇÕES", titulo, linhas * A);
     const double x0 = fEsquerda, L = W - x0;
     auto col = [&](double f) { return x0 + L * f; };
-    Desenho.Celula(b, "rll" + p + "Nome", "NOME / RAZÃO SOCIAL", col(0), y, L * 0.60, A);
-    Desenho.Celula(b, "rll" + p + "CNPJ", "CNPJ / CPF", col(0.60), y, L * 0.23, A, THAlign::Center);
-    Desenho.Celula(b, "rll" + p + "IE", "INSCRIÇÃO ESTADUAL", col(0.83), y, L * 0.17, A, THAlign::Center);
-    Desenho.Celula(b, "rll" + p + "Endereco", "ENDEREÇO", col(0), y + A, L * 0.54, A);
-    Desenho.Celula(b, "rll" + p + "Bairro", "BAIRRO / DISTRITO", col(0.54), y + A, L * 0.29, A);
-    Desenho.Celula(b, "rll" + p + "CEP", "CEP", col(0.83), y + A, L * 0.17, A, THAlign::Center);
-    Desenho.Celula(b, "rll" + p + "Cidade", "MUNICÍPIO", col(0), y + 2 * A, L * 0.60, A);
-    Desenho.Celula(b, "rll" + p + "UF", "UF", col(0.60), y + 2 * A, L * 0.08, A, THAlign::Center);
-    Desenho.Celula(b, "rll" + p + "Fone", "TELEFONE / FAX", col(0.68), y + 2 * A, L * 0.32, A, THAlign::Center);
-    b.Height = y + 3 * A + 2;
+    auto celula = [&](const std::string& campo, const char* titulo, double ini, double larg, double top,
+                      THAlign al = THAlign::Left) {
+        Desenho.Celula(b, "rll" + p + campo, titulo, col(ini), top, L * larg, A, al);
+    };
+    if (Paisagem()) {
+        celula("Nome", "NOME / RAZÃO SOCIAL", 0, 0.50, y);
+        celula("CNPJ", "CNPJ / CPF", 0.50, 0.18, y, THAlign::Center);
+        celula("IE", "INSCRIÇÃO ESTADUAL", 0.68, 0.16, y, THAlign::Center);
+        celula("Fone", "TELEFONE / FAX", 0.84, 0.16, y, THAlign::Center);
+        celula("Endereco", "ENDEREÇO", 0, 0.40, y + A);
+        celula("Bairro", "BAIRRO / DISTRITO", 0.40, 0.20, y + A);
+        celula("CEP", "CEP", 0.60, 0.10, y + A, THAlign::Center);
+        celula("Cidade", "MUNICÍPIO", 0.70, 0.25, y + A);
+        celula("UF", "UF", 0.95, 0.05, y + A, THAlign::Center);
+    } else {
+        celula("Nome", "NOME / RAZÃO SOCIAL", 0, 0.60, y);
+        celula("CNPJ", "CNPJ / CPF", 0.60, 0.23, y, THAlign::Center);
+        celula("IE", "INSCRIÇÃO ESTADUAL", 0.83, 0.17, y, THAlign::Center);
+        celula("Endereco", "ENDEREÇO", 0, 0.54, y + A);
+        celula("Bairro", "BAIRRO / DISTRITO", 0.54, 0.29, y + A);
+        celula("CEP", "CEP", 0.83, 0.17, y + A, THAlign::Center);
+        celula("Cidade", "MUNICÍPIO", 0, 0.60, y + 2 * A);
+        celula("UF", "UF", 0.60, 0.08, y + 2 * A, THAlign::Center);
+        celula("Fone", "TELEFONE / FAX", 0.68, 0.32, y + 2 * A, THAlign::Center);
+    }
+    b.Height = y + linhas * A + 2;
 }
 
 void TfrlDANFeRLRetrato::MontarFatura(TReportBand& b) {

@@ -162,6 +162,21 @@ TEST_P(DANFeCasos, ImprimeOQueOCasoPede) {
     }
 }
 
+void LocaisDeRetiradaEEntrega(TNFe& n) {
+    n.Retirada.CNPJCPF = "11222333000181";
+    n.Retirada.xNome = "DEPOSITO SABOR";
+    n.Retirada.xLgr = "RUA DO DEPOSITO";
+    n.Retirada.nro = "5";
+    n.Retirada.xCpl = "GALPAO 3";
+    n.Retirada.xMun = "GUARULHOS";
+    n.Retirada.UF = "SP";
+    n.Entrega.xNome = "LOJA CENTRO";
+    n.Entrega.xLgr = "RUA DIREITA";
+    n.Entrega.nro = "0";
+    n.Entrega.xMun = "CAMPINAS";
+    n.Entrega.UF = "SP";
+}
+
 std::vector<std::string> Junta(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -214,6 +229,24 @@ INSTANTIATE_TEST_SUITE_P(
                  n.Dest.EnderDest.nro = "0";
              },
              nullptr, {"MERCADO BOM PRECO LTDA", "PASS-778899", "AVENIDA BRASIL BAIRRO / DISTRITO JARDIM AMERICA"}, {"AVENIDA BRASIL, 0"}},
+        Caso{"RetiradaEEntrega", tiRetrato, LocaisDeRetiradaEEntrega, nullptr,
+             {"DESTINATÁRIO / REMETENTE", "INFORMAÇÕES DO LOCAL DE RETIRADA", "DEPOSITO SABOR", "11.222.333/0001-81",
+              "RUA DO DEPOSITO, 5 - GALPAO 3", "GUARULHOS", "INFORMAÇÕES DO LOCAL DE ENTREGA", "LOJA CENTRO",
+              "RUA DIREITA", "DADOS DO PRODUTO"},
+             {"RUA DIREITA, 0"}},
+        Caso{"PaisagemRetiradaEEntrega", tiPaisagem, LocaisDeRetiradaEEntrega, nullptr,
+             {"INFORMAÇÕES DE RETIRADA", "DEPOSITO SABOR", "TELEFONE / FAX", "RUA DO DEPOSITO, 5 - GALPAO 3",
+              "INFORMAÇÕES DE ENTREGA", "LOJA CENTRO", "DADOS DO PRODUTO"},
+             {}},
+        Caso{"PaisagemComEAN", tiPaisagem,
+             [](TNFe& n) {
+                 n.Det[0].Prod.cEAN = "7894900011517";
+                 n.Transp.Vol.Clear();  // room for the item on page 1
+             },
+             [](TDAZaNFeDANFeRL& d) { d.SetExibeEAN(true); },
+             {"CÓDIGO DO PROD. / SERV.", "EAN", "DESCRIÇÃO", "A-300", "7894900011517", "MOLHO DE TOMATE"}, {}},
+        Caso{"RetratoNuncaMostraEAN", tiRetrato, [](TNFe& n) { n.Det[0].Prod.cEAN = "7894900011517"; },
+             [](TDAZaNFeDANFeRL& d) { d.SetExibeEAN(true); }, {"A-300", "MOLHO DE TOMATE"}, {"7894900011517"}},
         Caso{"PaisagemComCanhotoSoNaPrimeira", tiPaisagem, [](TNFe& n) { ComItens(n, 40); }, nullptr,
              {"RECEBEMOS DE DISTRIBUIDORA SABOR", "DADOS DO PRODUTO / SERVIÇOS", "A-300"},
              {},
