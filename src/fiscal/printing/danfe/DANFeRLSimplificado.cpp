@@ -171,14 +171,14 @@ void TfrlDANFeRLSimplificado::RLNFeBeforePrint() {
         Desenho.Rotulo(desc, "rlmProdutoItem", "", 0, 0, 24, 10, 7);
         Memo(Desenho, desc, "rlmProdutoCodigo", 24, 0, L, 10, 7);
         Memo(Desenho, desc, "rlmProdutoDescricao", xDesc, 0, W - xDesc, 10, 7);
-        auto& cont = sub.AddBand(TBandKind::Detail, 11, "rlb05b_Desc_Itens_Cont");
+        auto& cont = sub.AddBand(TBandKind::Detail, 13, "rlb05b_Desc_Itens_Cont");
         cont.Top = 1;
-        Desenho.Rotulo(cont, "rlmProdutoCFOP", "", 0, 0, c, 10, 7);
-        Desenho.Rotulo(cont, "rlmProdutoCST", "", c * 0.8, 0, c, 10, 7);
-        Desenho.Rotulo(cont, "rlmProdutoUnidade", "", c * 1.8, 0, c * 0.6, 10, 7);
-        Desenho.Rotulo(cont, "rlmProdutoQTDE", "", c * 2.4, 0, c, 10, 7, false, THAlign::Right);
-        Desenho.Rotulo(cont, "rlmProdutoValor", "", c * 3.4, 0, c * 1.3, 10, 7, false, THAlign::Right);
-        Desenho.Rotulo(cont, "rlmProdutoTotal", "", c * 4.7, 0, c * 1.3, 10, 7, false, THAlign::Right);
+        Desenho.Rotulo(cont, "rlmProdutoCFOP", "", 0, 2, c, 10, 7);
+        Desenho.Rotulo(cont, "rlmProdutoCST", "", c * 0.8, 2, c, 10, 7);
+        Desenho.Rotulo(cont, "rlmProdutoUnidade", "", c * 1.8, 2, c * 0.6, 10, 7);
+        Desenho.Rotulo(cont, "rlmProdutoQTDE", "", c * 2.4, 2, c, 10, 7, false, THAlign::Right);
+        Desenho.Rotulo(cont, "rlmProdutoValor", "", c * 3.4, 2, c * 1.3, 10, 7, false, THAlign::Right);
+        Desenho.Rotulo(cont, "rlmProdutoTotal", "", c * 4.7, 2, c * 1.3, 10, 7, false, THAlign::Right);
         desc.BeforeBandPrint = [this](TReportBand&, const TPrintContext&, bool&) {
             const TDetCollectionItem& det = fpNFe->Det[FNumItem];
             const TProd& p = det.Prod;
