@@ -227,20 +227,30 @@ private:
         cairo_fill(cr);
     }
 
+    // A QR code is a bitmap of one pixel per module, scaled into its square without smoothing: a
+    // PDF carries it as one small image (not a rectangle per module) and every renderer keeps the
+    // module edges sharp.
     static void Matrix(cairo_t* cr, const TDrawItem& d) {
         const auto& m = *d.Matrix;
         if (m.Size == 0) return;
-        const double side = std::min(d.W, d.H), ms = side / m.Size;
+        const double side = std::min(d.W, d.H);
         const double ox = d.X + (d.W - side) / 2, oy = d.Y + (d.H - side) / 2;
+        const TReportColor dark = d.Fill.IsNone() ? clr::Black : d.Fill;
+        const uint32_t escuro = (uint32_t(dark.R) << 16) | (uint32_t(dark.G) << 8) | dark.B;
+        Surface bitmap(cairo_image_surface_create(CAIRO_FORMAT_RGB24, m.Size, m.Size));
+        unsigned char* dst = cairo_image_surface_get_data(bitmap.get());
+        const int stride = cairo_image_surface_get_stride(bitmap.get());
+        for (int y = 0; y < m.Size; ++y) {
+            auto* line = reinterpret_cast<uint32_t*>(dst + size_t(y) * size_t(stride));
+            for (int x = 0; x < m.Size; ++x) line[x] = m.Dark(x, y) ? escuro : 0xFFFFFFu;
+        }
+        cairo_surface_mark_dirty(bitmap.get());
         cairo_save(cr);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_rectangle(cr, ox, oy, side, side);
-        cairo_fill(cr);
-        SetColor(cr, d.Fill.IsNone() ? clr::Black : d.Fill);
-        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-        for (int y = 0; y < m.Size; ++y)
-            for (int x = 0; x < m.Size; ++x)
-                if (m.Dark(x, y)) cairo_rectangle(cr, ox + x * ms, oy + y * ms, ms + 0.01, ms + 0.01);
+        cairo_translate(cr, ox, oy);
+        cairo_scale(cr, side / m.Size, side / m.Size);
+        cairo_set_source_surface(cr, bitmap.get(), 0, 0);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+        cairo_rectangle(cr, 0, 0, m.Size, m.Size);
         cairo_fill(cr);
         cairo_restore(cr);
     }

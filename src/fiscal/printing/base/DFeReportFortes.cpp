@@ -115,16 +115,26 @@ void TDFeReportFortes::DiminuirFonteSeNecessario(TReportText& ARLMemo, int Taman
 
 std::string TDFeReportFortes::EspacejarTextoGrafico(const std::string& AText, double AWidth, const TReportFont& AFonte,
                                                     TTextMeasurer& AMedidor) {
-    int n = int(Utf8Length(AText));
-    std::string ultimo = AlinharColunas(AText, n, "|");
-    // Bounded: every step widens the text by one blank, far past any label's width.
-    for (int passo = 0; passo < 4096; ++passo) {
-        const std::string maior = AlinharColunas(AText, n + 1, "|");
-        if (AMedidor.TextWidth(maior, AFonte) >= AWidth) break;
-        ultimo = maior;
-        ++n;
+    const int n0 = int(Utf8Length(AText));
+    // Every character more is one blank more, so the width grows with n: the last n whose width
+    // stays below AWidth is found by doubling the step and then halving it (a few measures
+    // instead of one per character).
+    auto cabe = [&](int n) { return AMedidor.TextWidth(AlinharColunas(AText, n, "|"), AFonte) < AWidth; };
+    if (!cabe(n0 + 1)) return AlinharColunas(AText, n0, "|");
+    int bom = n0 + 1, passo = 1;
+    // Bounded: far past any label's width.
+    while (passo < 4096 && cabe(bom + passo)) {
+        bom += passo;
+        passo *= 2;
     }
-    return ultimo;
+    for (int ruim = bom + passo; ruim - bom > 1;) {
+        const int meio = bom + (ruim - bom) / 2;
+        if (cabe(meio))
+            bom = meio;
+        else
+            ruim = meio;
+    }
+    return AlinharColunas(AText, bom, "|");
 }
 
 void TDFeReportFortes::AjustarEscala(TReport& FReport, const TDAZaDFeReport& AConfig) {
@@ -187,6 +197,29 @@ void TDFeReportFortes::SalvarPDF(const TPreparedReport& APaginas, std::ostream& 
 
 void TDFeReportFortes::SalvarHTML(const TPreparedReport& APaginas, const std::string& AFile) {
     SaveReportHTML(APaginas, AFile);
+}
+
+std::string TDFeReportFortes::SalvarRelatorio(const TDFeRelatorio& FReport, TDAZaDFeReport& AConfig,
+                                              const std::string& ATitulo, bool AHTML, std::ostream* AStream) {
+    const TPreparedReport paginas = Preparar(FReport);
+    if (AStream) {
+        SalvarPDF(paginas, *AStream);
+        return {};
+    }
+    TDFeFiltroPDF filtro;
+    AjustarFiltroPDF(filtro, AConfig, AConfig.PathPDF() + TrocarExtensao(ATitulo, AHTML ? ".html" : ".pdf"));
+    if (AHTML)
+        SalvarHTML(paginas, filtro.NomeArquivo);
+    else
+        SalvarPDF(paginas, filtro);
+    return filtro.NomeArquivo;
+}
+
+std::string TDFeReportFortes::TrocarExtensao(const std::string& ANome, const std::string& AExtensao) {
+    const size_t barra = ANome.rfind('/');
+    const size_t ponto = ANome.rfind('.');
+    if (ponto == std::string::npos || (barra != std::string::npos && ponto < barra)) return ANome + AExtensao;
+    return ANome.substr(0, ponto) + AExtensao;
 }
 
 }  // namespace vantre

@@ -68,6 +68,14 @@ public:
     static void SalvarPDF(const TPreparedReport& APaginas, const TDFeFiltroPDF& PDFFilter);
     static void SalvarPDF(const TPreparedReport& APaginas, std::ostream& AStream);
     static void SalvarHTML(const TPreparedReport& APaginas, const std::string& AFile);
+    // A PDF (or HTML) run of one report: it is prepared (a report that cannot be prepared raises
+    // and nothing is written), then written into the stream when one is given, else into the PDF
+    // folder (AConfig.PathPDF()) under ATitulo with its extension changed to ".pdf" (".html"),
+    // through AjustarFiltroPDF. The full name of the file written; empty for a stream.
+    static std::string SalvarRelatorio(const TDFeRelatorio& FReport, TDAZaDFeReport& AConfig,
+                                       const std::string& ATitulo, bool AHTML = false, std::ostream* AStream = nullptr);
+    // The name with its extension (after the last "." of the file name) replaced, or added.
+    static std::string TrocarExtensao(const std::string& ANome, const std::string& AExtensao);
 
     // Progress window by MostraStatus, print dialog only with MostraSetup and no preview; with
     // NumCopias above 0 the printer (when named and other than the current one), duplex off and
