@@ -538,7 +538,7 @@ void TfrlDANFeRLRetrato::PreencherItem(TReportBand& b) {
     for (const char* nome : {"txtCodigo", "txtDescricao", "txtUnidade", "txtQuantidade", "txtValorUnitario"}) {
         auto* t = static_cast<TReportText*>(Desenho.Achar(nome));
         if (!t) continue;
-        h = std::max(h, std::ceil(DefaultTextMeasurer().TextHeight(t->Text, t->Font, t->Width)) + 2);
+        h = std::max(h, std::ceil(DefaultTextMeasurer().TextHeight(t->Text, t->Font, t->Width)) + 1);
     }
     b.Height = h;
     for (auto& o : b.Objects) {
