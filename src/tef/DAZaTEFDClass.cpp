@@ -69,9 +69,11 @@ bool LuhnOk(const std::string& digitos) {
     return soma % 10 == 0;
 }
 
-// Field lines whose value is the card holder's own data.
+// Field lines whose value is the card holder's own data: expiry and holder of the common
+// layout and of Scope/Getcard, and PayGo's holder and expiry.
 bool CampoSigiloso(const std::string& chave) {
-    return chave == "300-001" || chave == "300-002" || chave == "715-017";
+    return chave == "300-001" || chave == "300-002" || chave == "715-017" || chave == "741-000" ||
+           chave == "747-000";
 }
 
 std::mutex gMutexFilhos;

@@ -101,9 +101,16 @@ TEST(TEFPayGo, AnApprovalCarriesTheNetworkOfTheTable) {
     gp.SetCampoExtra("731-000", "1");
     gp.SetCampoExtra("732-000", "2");
     gp.Iniciar();
+    c.t.SetArqLOG(c.pasta.File("tef.log"));
+    PayGo(c.t).LogDebug = true;
     c.t.Inicializar(TDAZaTEFDTipo::gpPayGo);
     ASSERT_TRUE(c.t.CRT(20.00, "02"));
     ASSERT_EQ(c.t.RespostasPendentes().Count(), 1);
+    // the holder and the expiry reach the answer, never the log
+    const std::string log = c.pasta.Read("tef.log");
+    EXPECT_EQ(log.find("MARIA SOUZA"), std::string::npos);
+    EXPECT_EQ(log.find("747-000 = 1228"), std::string::npos);
+    EXPECT_NE(log.find("747-000 = ****"), std::string::npos);
     auto* r = dynamic_cast<TDAZaTEFDRespPayGo*>(&c.Pendente(0));
     ASSERT_NE(r, nullptr) << "the pending copy is PayGo's own answer";
     EXPECT_EQ(r->CodigoRedeAutorizada, "052");
