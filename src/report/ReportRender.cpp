@@ -180,7 +180,8 @@ private:
         } else {
             cairo_translate(cr, d.X, d.Y);
         }
-        cairo_move_to(cr, dx - pangotext::Units(logical.x), dy);
+        // a wrapped layout aligns its lines within the box itself: its extents' x is that offset
+        cairo_move_to(cr, dx - (d.Wrap ? 0 : pangotext::Units(logical.x)), dy);
         SetColor(cr, d.Font.Color);
         pango_cairo_show_layout(cr, layout);
         cairo_restore(cr);
