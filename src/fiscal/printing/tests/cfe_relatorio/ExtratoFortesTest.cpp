@@ -203,6 +203,26 @@ TEST(ExtratoFortes, PreviewAndPrintThroughTheReportScreens) {
     EXPECT_EQ(e.extrato.ArquivoPDF(), "");
 }
 
+// No filter and no preview: the receipt goes to the queue named in Impressora, the printer dialog
+// shown first when MostraSetup asks for it.
+TEST(ExtratoFortes, PrintsOnTheNamedQueue) {
+    Extrato e;
+    test::CupsTestServer& cups = test::CupsTestServer::Instance();
+    test::TelasGravadas telas;
+    e.extrato.Filtro = fiNenhum;
+    e.extrato.Impressora = cups.Queue();
+    e.extrato.MostraSetup = true;
+    const size_t antes = cups.Output().size();
+    e.extrato.ImprimirExtratoCancelamento(&e.cfe, &e.canc);
+    EXPECT_EQ(telas.DialogosImpressora, 1);
+    const std::string saida = cups.WaitDocument(antes);
+    ASSERT_GT(saida.size(), antes);
+    const std::string pdf = e.pasta.File("impresso.pdf");
+    test::WriteFile(pdf, saida.substr(antes));
+    EXPECT_NE(TextoCorrido(pdf).find("DADOS DO CUPOM FISCAL ELETRÔNICO DE CANCELAMENTO"), std::string::npos);
+    EXPECT_EQ(test::PaginasPDF(pdf), 1);
+}
+
 // Failures raise, name no file and leave nothing for the next print.
 TEST(ExtratoFortes, FailuresRaiseAndClearTheFileName) {
     Extrato e;

@@ -298,6 +298,35 @@ TEST(EventoRL, EventsMatchTheirNotesAndEachRunNamesItsFiles) {
     EXPECT_EQ(telas.Previas[2].Opcoes.Title, "DANFe");
 }
 
+// Printed without a preview on the component's queue; scaled by NovaEscala when asked.
+TEST(EventoRL, PrintsOnTheQueueAndScalesByNovaEscala) {
+    Ambiente a;
+    Evento(a.nfe, teCancelamento, kChave).InfEvento.detEvento.xJust = "VENDA EM DUPLICIDADE NO SISTEMA";
+    test::CupsTestServer& cups = test::CupsTestServer::Instance();
+    a.danfe.Impressora = cups.Queue();
+    const size_t antes = cups.Output().size();
+    a.danfe.ImprimirEVENTO();
+    const std::string saida = cups.WaitDocument(antes);
+    ASSERT_GT(saida.size(), antes);
+    test::WriteFile(a.pasta.File("impresso.pdf"), saida.substr(antes));
+    EXPECT_NE(SemBrancos(test::TextoPDF(a.pasta.File("impresso.pdf"))).find("VENDAEMDUPLICIDADENOSISTEMA"),
+              std::string::npos);
+
+    test::TelasGravadas telas;
+    a.danfe.MostraPreview = true;
+    a.danfe.AlterarEscalaPadrao = true;
+    a.danfe.NovaEscala = 120;
+    a.danfe.ImprimirEVENTO();
+    ASSERT_EQ(telas.Previas.size(), 1u);
+    bool titulo = false;
+    for (const TDrawItem& d : telas.Previas[0].Paginas.Pages.at(0).Items)
+        if (d.Kind == TDrawItem::Type::Text && d.Text == "CANCELAMENTO DE NF-E" && d.Font.Size > 14) {
+            titulo = true;
+            EXPECT_DOUBLE_EQ(d.Font.Size, 14 * 120.0 / 96.0);
+        }
+    EXPECT_TRUE(titulo);
+}
+
 TEST(EventoRL, BadInputGivesClearErrors) {
     Ambiente a;
     Evento(a.nfe, teCancelamento, kChave);
