@@ -29,10 +29,6 @@ std::string Copia(const std::string& s, size_t de, size_t n) {
     return s.substr(de - 1, n);
 }
 
-std::string Ambiente(TpcnTipoAmbiente tpAmb) {
-    return tpAmb == taProducao ? "PRODUÇÃO" : "HOMOLOGAÇÃO - SEM VALOR FISCAL";
-}
-
 std::string Endereco(const std::string& xLgr, const std::string& nro, const std::string& xCpl) {
     std::string r = xLgr + ", " + nro;
     if (!Trim(xCpl).empty()) r += " " + xCpl;
@@ -42,24 +38,6 @@ std::string Endereco(const std::string& xLgr, const std::string& nro, const std:
 // The number of the note as its DANFE prints it.
 std::string NumeroNota(const TNFe& nfe, bool agrupado) {
     return agrupado ? FormatFloatBr(nfe.Ide.nNF, "000,000,000") : std::to_string(nfe.Ide.nNF);
-}
-
-TReportText& Texto(TReport& rep, TReportPanel& onde, const std::string& texto, double l, double t, double w, double h,
-                   double tamanho, bool negrito = false, THAlign alinhamento = THAlign::Left) {
-    TReportText& r = rep.AddText(onde, texto, l, t, w, h);
-    r.Font.Size = tamanho;
-    r.Font.Bold = negrito;
-    r.HAlign = alinhamento;
-    r.Literal = true;  // document data, printed as it stands
-    return r;
-}
-
-TReportText& Memo(TReport& rep, TReportPanel& onde, const std::string& nome, double t) {
-    TReportText& m = Texto(rep, onde, "", 2, t, kLargura - 4, 14, 8);
-    m.Name = nome;
-    m.WordWrap = true;
-    m.AutoGrow = true;
-    return m;
 }
 
 }  // namespace
@@ -156,15 +134,15 @@ TfrlDANFeEventoRLRetrato::Campo TfrlDANFeEventoRLRetrato::NovoCampo(TReportPanel
     c.Caixa->Height = h;
     c.Caixa->Frame = true;
     c.Caixa->AutoSize = false;
-    Texto(RLEvento(), *c.Caixa, rotulo, 2, 1, w - 4, 10, 6);
-    c.Valor = &Texto(RLEvento(), *c.Caixa, "", 2, 12, w - 4, h - 13, 8);
+    Texto(*c.Caixa, rotulo, 2, 1, w - 4, 10, 6);
+    c.Valor = &Texto(*c.Caixa, "", 2, 12, w - 4, h - 13, 8);
     c.Valor->ShrinkToFit = true;
     valores_.push_back(c.Valor);
     return c;
 }
 
 void TfrlDANFeEventoRLRetrato::MontarParte(TReportBand& banda, const std::string& titulo, Campo* c) {
-    Texto(RLEvento(), banda, titulo, 0, 2, kLargura, 14, 9, true);
+    Texto(banda, titulo, 0, 2, kLargura, 14, 9, true);
     c[0] = NovoCampo(banda, "NOME / RAZÃO SOCIAL", 0, 18, 500);
     c[1] = NovoCampo(banda, "CNPJ / CPF", 500, 18, 230);
     c[2] = NovoCampo(banda, "ENDEREÇO", 0, 48, 400);
@@ -178,6 +156,13 @@ void TfrlDANFeEventoRLRetrato::MontarParte(TReportBand& banda, const std::string
 
 void TfrlDANFeEventoRLRetrato::Montar() {
     TReport& rep = RLEvento();
+    auto Memo = [this](TReport&, TReportPanel& onde, const std::string& nome, double t) -> TReportText& {
+        TReportText& m = Texto(onde, "", 2, t, kLargura - 4, 14, 8);
+        m.Name = nome;
+        m.WordWrap = true;
+        m.AutoGrow = true;
+        return m;
+    };
 
     rlbCabecalho = &rep.AddBand(TBandKind::PageHeader, 76, "rlbCabecalho");
     rliLogo = &rlbCabecalho->Add<TReportImage>("rliLogo");
@@ -185,16 +170,16 @@ void TfrlDANFeEventoRLRetrato::Montar() {
     rliLogo->Top = 4;
     rliLogo->Width = 76;
     rliLogo->Height = 64;
-    rllTitulo = &Texto(rep, *rlbCabecalho, "NOME DO EVENTO", 8, 6, kLargura, 24, 14, true, THAlign::Center);
+    rllTitulo = &Texto(*rlbCabecalho, "NOME DO EVENTO", 8, 6, kLargura, 24, 14, true, THAlign::Center);
     rllTitulo->Name = "rllTitulo";
     rllTitulo->ShrinkToFit = true;
-    rllMsg1 = &Texto(rep, *rlbCabecalho, "Não possui valor fiscal. Simples representação do evento indicado abaixo.", 8,
+    rllMsg1 = &Texto(*rlbCabecalho, "Não possui valor fiscal. Simples representação do evento indicado abaixo.", 8,
                      36, kLargura, 14, 9, false, THAlign::Center);
-    rllMsg2 = &Texto(rep, *rlbCabecalho, "CONSULTE A AUTENTICIDADE NO SITE DA SEFAZ AUTORIZADORA.", 8, 52, kLargura, 14,
+    rllMsg2 = &Texto(*rlbCabecalho, "CONSULTE A AUTENTICIDADE NO SITE DA SEFAZ AUTORIZADORA.", 8, 52, kLargura, 14,
                      9, false, THAlign::Center);
 
     rlbNFe = &rep.AddBand(TBandKind::Title, 100, "rlbNFe");
-    Texto(rep, *rlbNFe, "NOTA FISCAL ELETRÔNICA", 0, 4, kLargura, 14, 9, true);
+    Texto(*rlbNFe, "NOTA FISCAL ELETRÔNICA", 0, 4, kLargura, 14, 9, true);
     rllModelo = NovoCampo(*rlbNFe, "MODELO", 0, 20, 70);
     rllSerie = NovoCampo(*rlbNFe, "SÉRIE", 70, 20, 70);
     rllNumNF = NovoCampo(*rlbNFe, "NÚMERO", 140, 20, 120);
@@ -230,7 +215,7 @@ void TfrlDANFeEventoRLRetrato::Montar() {
     rllDataHoraRegistro = NovoCampo(*rlbEvento, "DATA / HORA DO REGISTRO", 570, 64, 160);
 
     rlbJustificativa = &rep.AddBand(TBandKind::Title, 40, "rlbJustificativa");
-    Texto(rep, *rlbJustificativa, "JUSTIFICATIVA", 0, 4, kLargura, 14, 9, true);
+    Texto(*rlbJustificativa, "JUSTIFICATIVA", 0, 4, kLargura, 14, 9, true);
     rlmJustificativa = &Memo(rep, *rlbJustificativa, "rlmJustificativa", 20);
     valores_.push_back(rlmJustificativa);
 
@@ -240,7 +225,7 @@ void TfrlDANFeEventoRLRetrato::Montar() {
     MontarParte(*rlbDestinatario, "DESTINATÁRIO / REMETENTE", destinatario_);
 
     rlbCondUso = &rep.AddBand(TBandKind::Title, 40, "rlbCondUso");
-    RLLabel21 = &Texto(rep, *rlbCondUso, "CONDIÇÕES DE USO", 0, 4, kLargura, 14, 9, true);
+    RLLabel21 = &Texto(*rlbCondUso, "CONDIÇÕES DE USO", 0, 4, kLargura, 14, 9, true);
     RLLabel21->Name = "RLLabel21";
     rldCondUso = &rlbCondUso->Add<TReportLine>("rldCondUso");
     rldCondUso->Top = 19;
@@ -249,7 +234,7 @@ void TfrlDANFeEventoRLRetrato::Montar() {
     valores_.push_back(rlmCondUso);
 
     rlbCorrecao = &rep.AddBand(TBandKind::Summary, 40, "rlbCorrecao");
-    RLLabel6 = &Texto(rep, *rlbCorrecao, "CORREÇÃO", 0, 4, kLargura, 14, 9, true);
+    RLLabel6 = &Texto(*rlbCorrecao, "CORREÇÃO", 0, 4, kLargura, 14, 9, true);
     RLLabel6->Name = "RLLabel6";
     rldCorrecao = &rlbCorrecao->Add<TReportLine>("rldCorrecao");
     rldCorrecao->Top = 19;
@@ -260,9 +245,9 @@ void TfrlDANFeEventoRLRetrato::Montar() {
     rlbUsuario = &rep.AddBand(TBandKind::PageFooter, 18, "rlbUsuario");
     auto& linha = rlbUsuario->Add<TReportLine>();
     linha.Width = kLargura;
-    rllUsuario = &Texto(rep, *rlbUsuario, "", 0, 4, 440, 12, 7);
+    rllUsuario = &Texto(*rlbUsuario, "", 0, 4, 440, 12, 7);
     rllUsuario->Name = "rllUsuario";
-    rllSistema = &Texto(rep, *rlbUsuario, "", 440, 4, kLargura - 440, 12, 7, false, THAlign::Right);
+    rllSistema = &Texto(*rlbUsuario, "", 440, 4, kLargura - 440, 12, 7, false, THAlign::Right);
     rllSistema->Name = "rllSistema";
 
     rep.Watermark = std::make_unique<TReportPanel>();
@@ -326,12 +311,7 @@ void TfrlDANFeEventoRLRetrato::PreencherDados() {
     const TRetInfEvento& ret = fpEventoNFe->RetInfEvento;
 
     // Logo and watermark
-    const bool comLogo = TDFeReportFortes::CarregarLogo(*rliLogo, fpDANFe->Logo);
-    const double x = comLogo ? 88 : 8, w = comLogo ? 650 : 730;
-    for (TReportText* t : {rllTitulo, rllMsg1, rllMsg2}) {
-        t->Left = x;
-        t->Width = w;
-    }
+    AjustarCabecalho(*rliLogo, {rllTitulo, rllMsg1, rllMsg2});
     rliMarcaDagua1->FileName.clear();
     std::error_code ec;
     if (!fpEstilo.MarcadAgua.empty() && std::filesystem::is_regular_file(fpEstilo.MarcadAgua, ec))
@@ -349,7 +329,7 @@ void TfrlDANFeEventoRLRetrato::PreencherDados() {
 
     // The event and its registration
     rllOrgao.Valor->Text = std::to_string(ev.cOrgao());
-    rllTipoAmbiente.Valor->Text = Ambiente(ev.tpAmb);
+    rllTipoAmbiente.Valor->Text = TextoAmbiente(ev.tpAmb);
     rllEmissaoEvento.Valor->Text = FormatarDataHora(ev.dhEvento, kMascaraData);
     rllTipoEvento.Valor->Text = ev.TipoEvento();
     rllDescricao.Valor->Text = ev.DescEvento();

@@ -46,6 +46,28 @@ void TDANFeFormRL::AplicarFonte() {
     for (auto& b : relatorio_.Bands) FonteDe(*b, fpEstilo);
 }
 
+TReportText& TDANFeFormRL::Texto(TReportPanel& onde, const std::string& texto, double l, double t, double w,
+                                 double h, double tamanho, bool negrito, THAlign alinhamento) {
+    TReportText& r = relatorio_.AddText(onde, texto, l, t, w, h);
+    r.Font.Size = tamanho;
+    r.Font.Bold = negrito;
+    r.HAlign = alinhamento;
+    r.Literal = true;
+    return r;
+}
+
+void TDANFeFormRL::AjustarCabecalho(TReportImage& logo, std::initializer_list<TReportText*> textos) {
+    const bool comLogo = TDFeReportFortes::CarregarLogo(logo, fpDANFe->Logo);
+    for (TReportText* t : textos) {
+        t->Left = comLogo ? 88 : 8;
+        t->Width = comLogo ? 650 : 730;
+    }
+}
+
+std::string TDANFeFormRL::TextoAmbiente(TpcnTipoAmbiente tpAmb) {
+    return tpAmb == taProducao ? "PRODUÇÃO" : "HOMOLOGAÇÃO - SEM VALOR FISCAL";
+}
+
 void TDANFeFormRL::ExecutarImpressao() {
     TDFeRelatorio job;
     job.Report = &relatorio_;

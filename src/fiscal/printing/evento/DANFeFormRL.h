@@ -9,9 +9,11 @@
 // watermark picture (TEstiloDANFeRL).
 
 #include <cstdint>
+#include <initializer_list>
 #include <iosfwd>
 #include <string>
 
+#include "fiscal/model/pcnConversao.h"
 #include "report/ReportModel.h"
 
 namespace vantre {
@@ -59,6 +61,14 @@ protected:
     virtual void AntesDoPDF() {}
     // Every text of every band in the family of the component's font (Courier one point smaller).
     void AplicarFonte();
+    // A label of the layout (document data: printed as it stands).
+    TReportText& Texto(TReportPanel& onde, const std::string& texto, double l, double t, double w, double h,
+                       double tamanho, bool negrito = false, THAlign alinhamento = THAlign::Left);
+    // The component's logo into the header's image; the header's texts start at 88 and are 650
+    // wide beside a logo, at 8 and 730 wide without one.
+    void AjustarCabecalho(TReportImage& logo, std::initializer_list<TReportText*> textos);
+    // "PRODUÇÃO" or "HOMOLOGAÇÃO - SEM VALOR FISCAL".
+    static std::string TextoAmbiente(TpcnTipoAmbiente tpAmb);
 
 private:
     TReport relatorio_;

@@ -20,16 +20,6 @@ constexpr double kLargura = 730;
 // The footer's text when the print names neither a system nor an operator.
 constexpr const char* kCreditoRodape = "Vantre - vantre.com.br";
 
-TReportText& Texto(TReport& rep, TReportPanel& onde, const std::string& texto, double l, double t, double w, double h,
-                   double tamanho, bool negrito = false, THAlign alinhamento = THAlign::Left) {
-    TReportText& r = rep.AddText(onde, texto, l, t, w, h);
-    r.Font.Size = tamanho;
-    r.Font.Bold = negrito;
-    r.HAlign = alinhamento;
-    r.Literal = true;  // document data, printed as it stands
-    return r;
-}
-
 void PenasDe(TReportObject& o) {
     if (auto* s = dynamic_cast<TReportShape*>(&o)) s->PenWidth = 1;
     if (auto* p = dynamic_cast<TReportPanel*>(&o))
@@ -127,8 +117,8 @@ TReportText& TfrmNFeDAInutRLRetrato::NovoCampo(TReportPanel& banda, const std::s
     moldura.Width = w;
     moldura.Height = h;
     moldura.PenWidth = 2;
-    Texto(RLNFeInut(), caixa, rotulo, 3, 2, w - 6, 10, 6);
-    TReportText& valor = Texto(RLNFeInut(), caixa, "", 3, 13, w - 6, h - 15, 9);
+    Texto(caixa, rotulo, 3, 2, w - 6, 10, 6);
+    TReportText& valor = Texto(caixa, "", 3, 13, w - 6, h - 15, 9);
     valor.ShrinkToFit = true;
     return valor;
 }
@@ -142,15 +132,15 @@ void TfrmNFeDAInutRLRetrato::Montar() {
     rliLogo->Top = 4;
     rliLogo->Width = 76;
     rliLogo->Height = 64;
-    rllTitulo = &Texto(rep, *rlb_01_Titulo, "INUTILIZAÇÃO DE NUMERAÇÃO DA NF-E", 8, 6, kLargura, 24, 14, true,
+    rllTitulo = &Texto(*rlb_01_Titulo, "INUTILIZAÇÃO DE NUMERAÇÃO DA NF-E", 8, 6, kLargura, 24, 14, true,
                        THAlign::Center);
-    rllMsg1 = &Texto(rep, *rlb_01_Titulo, "Não possui valor fiscal, simples representação do fato indicado abaixo.", 8,
+    rllMsg1 = &Texto(*rlb_01_Titulo, "Não possui valor fiscal, simples representação do fato indicado abaixo.", 8,
                      36, kLargura, 14, 9, false, THAlign::Center);
-    rllMsg2 = &Texto(rep, *rlb_01_Titulo, "CONSULTE A AUTENTICIDADE NO SITE DA SEFAZ AUTORIZADORA.", 8, 52, kLargura, 14,
+    rllMsg2 = &Texto(*rlb_01_Titulo, "CONSULTE A AUTENTICIDADE NO SITE DA SEFAZ AUTORIZADORA.", 8, 52, kLargura, 14,
                      9, false, THAlign::Center);
 
     rlb_03_Inutilizacao = &rep.AddBand(TBandKind::Title, 180, "rlb_03_Inutilizacao");
-    Texto(rep, *rlb_03_Inutilizacao, "INUTILIZAÇÃO DE NUMERAÇÃO", 0, 4, kLargura, 14, 9, true);
+    Texto(*rlb_03_Inutilizacao, "INUTILIZAÇÃO DE NUMERAÇÃO", 0, 4, kLargura, 14, 9, true);
     rllOrgao = &NovoCampo(*rlb_03_Inutilizacao, "ORGÃO", 0, 20, 120);
     rllModelo = &NovoCampo(*rlb_03_Inutilizacao, "MODELO", 120, 20, 120);
     rllProtocolo = &NovoCampo(*rlb_03_Inutilizacao, "Nº PROTOCOLO", 240, 20, 490);
@@ -159,8 +149,8 @@ void TfrmNFeDAInutRLRetrato::Montar() {
     rllAno = &NovoCampo(*rlb_03_Inutilizacao, "ANO", 360, 52, 120);
     rllNumeracao = &NovoCampo(*rlb_03_Inutilizacao, "NÚMERAÇÃO INUTILIZADA", 480, 52, 250);
     rllStatus = &NovoCampo(*rlb_03_Inutilizacao, "STATUS", 0, 84, kLargura);
-    Texto(rep, *rlb_03_Inutilizacao, "JUSTIFICATIVA", 0, 120, kLargura, 14, 9, true);
-    rlmJustificativa = &Texto(rep, *rlb_03_Inutilizacao, "", 2, 136, kLargura - 4, 14, 9);
+    Texto(*rlb_03_Inutilizacao, "JUSTIFICATIVA", 0, 120, kLargura, 14, 9, true);
+    rlmJustificativa = &Texto(*rlb_03_Inutilizacao, "", 2, 136, kLargura - 4, 14, 9);
     rlmJustificativa->Name = "rlmJustificativa";
     rlmJustificativa->WordWrap = true;
     rlmJustificativa->AutoGrow = true;
@@ -168,23 +158,18 @@ void TfrmNFeDAInutRLRetrato::Montar() {
     rlb_07_Rodape = &rep.AddBand(TBandKind::PageFooter, 20, "rlb_07_Rodape");
     auto& linha = rlb_07_Rodape->Add<TReportLine>();
     linha.Width = kLargura;
-    rllDataHoraImpressao = &Texto(rep, *rlb_07_Rodape, "", 0, 5, 360, 12, 7);
+    rllDataHoraImpressao = &Texto(*rlb_07_Rodape, "", 0, 5, 360, 12, 7);
     rllDataHoraImpressao->Name = "rllDataHoraImpressao";
-    rllblSistema = &Texto(rep, *rlb_07_Rodape, "", 360, 5, kLargura - 360, 12, 7, false, THAlign::Right);
+    rllblSistema = &Texto(*rlb_07_Rodape, "", 360, 5, kLargura - 360, 12, 7, false, THAlign::Right);
     rllblSistema->Name = "rllblSistema";
 }
 
 void TfrmNFeDAInutRLRetrato::PreencherDados() {
-    const bool comLogo = TDFeReportFortes::CarregarLogo(*rliLogo, fpDANFe->Logo);
-    const double x = comLogo ? 88 : 8, w = comLogo ? 650 : 730;
-    for (TReportText* t : {rllTitulo, rllMsg1, rllMsg2}) {
-        t->Left = x;
-        t->Width = w;
-    }
+    AjustarCabecalho(*rliLogo, {rllTitulo, rllMsg1, rllMsg2});
 
     const TRetInutNFe& r = fpInutNFe->RetInutNFe();
     rllOrgao->Text = std::to_string(r.cUF);
-    rllTipoAmbiente->Text = r.tpAmb == taProducao ? "PRODUÇÃO" : "HOMOLOGAÇÃO - SEM VALOR FISCAL";
+    rllTipoAmbiente->Text = TextoAmbiente(r.tpAmb);
     rllAno->Text = std::to_string(r.ano);
     rllModelo->Text = std::to_string(r.Modelo);
     rllSerie->Text = std::to_string(r.Serie);
