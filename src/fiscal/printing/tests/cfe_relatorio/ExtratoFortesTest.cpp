@@ -18,6 +18,8 @@
 #include "fiscal/sat/DAZaSATConfig.h"
 #include "fiscal/sat/pcnCFe.h"
 #include "fiscal/sat/pcnCFeCanc.h"
+#include "report/ReportEngine.h"
+#include "report/ReportRender.h"
 #include "support/TempFolder.h"
 
 namespace vantre {
@@ -118,7 +120,13 @@ TEST(ExtratoFortes, EachLayoutPrintsItsOwnLines) {
         TDAZaSATExtratoLayOut layout;
         bool homologacao, lateral;
         std::vector<std::string> textos, ausentes;
+        bool duasLinhas = false;
     } casos[] = {
+        {"extrato-cfe-duas-linhas.png", lCompleto, false, false,
+         {"001", "11,00", "7891000315507 REFRIGERANTE LATA 350ML-SEM GELO", "2", "UN X 5,50", "(2,50)",
+          "003", "TAXA DE ENTREGA", "Dedução para ISSQN", "-0,50", "Base de cálculo ISSQN", "5,00", "TOTAL R$"},
+         {"[DesProd]"},
+         true},
         {"extrato-cfe-resumido.png", lResumido, false, false,
          {"EXTRATO N° 000123", "TOTAL R$", "17,50", "Cartão de Crédito", "OBSERVAÇÕES DO CONTRIBUINTE", "SAT N°:"},
          {"VL ITEM R$", "REFR", "desconto sobre item", "* Valor Aproximado dos Tributos dos Itens"}},
@@ -142,6 +150,11 @@ TEST(ExtratoFortes, EachLayoutPrintsItsOwnLines) {
         SCOPED_TRACE(c.nome);
         Extrato e;
         e.extrato.ImprimeQRCodeLateral = c.lateral;
+        if (c.duasLinhas) {
+            e.extrato.ImprimeEmUmaLinha = false;
+            e.extrato.ImprimeCodigoEan = true;
+            e.cfe.Det[2].Imposto.ISSQN.vDeducISSQN = 0.5;
+        }
         if (c.homologacao) e.cfe.ide.tpAmb = taHomologacao;
         switch (c.layout) {
             case lCompleto: e.extrato.ImprimirExtrato(&e.cfe); break;
@@ -201,6 +214,20 @@ TEST(ExtratoFortes, PreviewAndPrintThroughTheReportScreens) {
     EXPECT_EQ(telas.Previas[0].Opcoes.Copies, 2);
     EXPECT_EQ(telas.Previas[0].Paginas.Pages[0].Width, 280);
     EXPECT_EQ(e.extrato.ArquivoPDF(), "");
+
+    // a logo file goes into the picture and onto both receipts
+    TReport pequeno;
+    pequeno.Page = TReportPage::Roll(60);
+    pequeno.AddBand(TBandKind::Title, 30).Fill = clr::Gray;
+    TReportEngine motor;
+    test::WriteFile(e.pasta.File("logo.png"), ReportPagePNG(motor.Prepare(pequeno), 0));
+    e.extrato.Logo = e.pasta.File("logo.png");
+    e.extrato.ImprimirExtratoCancelamento(&e.cfe, &e.canc);
+    ASSERT_EQ(telas.Previas.size(), 2u);
+    EXPECT_EQ(e.extrato.PictureLogo.substr(1, 3), "PNG");
+    int imagens = 0;
+    for (const TDrawItem& d : telas.Previas[1].Paginas.Pages[0].Items) imagens += d.Kind == TDrawItem::Type::Image;
+    EXPECT_EQ(imagens, 1);
 }
 
 // No filter and no preview: the receipt goes to the queue named in Impressora, the printer dialog
