@@ -8,6 +8,7 @@
 #include "base/Text.h"
 #include "base/TextUtils.h"
 #include "devices/DAZaPosPrinter.h"
+#include "fiscal/printing/base/ReciboNoBuffer.h"
 #include "fiscal/model/DFeUtil.h"
 #include "fiscal/model/DFeTexto.h"
 #include "fiscal/model/pcnConversao.h"
@@ -48,20 +49,6 @@ std::string RemoverTags(const std::string& texto) {
 
 bool TemFracao(double v) { return v != std::trunc(v); }
 
-// While a receipt is built the printer keeps all of it: no part goes out before the whole receipt
-// is ready (a failure could not take it back, and copies would repeat only the rest).
-class BufferInteiro {
-public:
-    explicit BufferInteiro(TDAZaPosPrinter& pp) : pp_(pp), linhas_(pp.LinhasBuffer) { pp_.LinhasBuffer = 0; }
-    ~BufferInteiro() { pp_.LinhasBuffer = linhas_; }
-    BufferInteiro(const BufferInteiro&) = delete;
-    BufferInteiro& operator=(const BufferInteiro&) = delete;
-
-private:
-    TDAZaPosPrinter& pp_;
-    int linhas_;
-};
-
 }  // namespace
 
 TDAZaSATExtratoESCPOS::TDAZaSATExtratoESCPOS() = default;
@@ -76,15 +63,10 @@ void TDAZaSATExtratoESCPOS::AtivarPosPrinterSAT() { Impressora().Ativar(); }
 template <typename F>
 void TDAZaSATExtratoESCPOS::ImprimirMontado(F montar) {
     TDAZaPosPrinter& pp = Impressora();
-    BufferInteiro inteiro(pp);
-    pp.Buffer.Clear();
-    try {
+    MontarReciboNoBuffer(pp, [&] {
         montar();
         pp.Imprimir("", false, true, true, NumCopias());
-    } catch (...) {
-        pp.Buffer.Clear();
-        throw;
-    }
+    });
 }
 
 void TDAZaSATExtratoESCPOS::Adicionar(const std::string& linha) { FPosPrinter->Buffer.Add(linha); }
@@ -494,19 +476,18 @@ std::string TDAZaSATExtratoESCPOS::GerarImpressaoFiscalMFe(TCFe* ACFe) {
     const bool qrCode = ImprimeQRCode, logoLateral = ImprimeLogoLateral;
     ImprimeQRCode = false;
     ImprimeLogoLateral = false;
-    BufferInteiro inteiro(pp);
-    pp.Buffer.Clear();
     std::string texto;
     try {
-        MontarExtrato(false);
-        for (const std::string& linha : pp.Buffer.Lines()) texto += linha + kCRLF;
+        MontarReciboNoBuffer(pp, [&] {
+            MontarExtrato(false);
+            for (const std::string& linha : pp.Buffer.Lines()) texto += linha + kCRLF;
+            pp.Buffer.Clear();
+        });
     } catch (...) {
-        pp.Buffer.Clear();
         ImprimeQRCode = qrCode;
         ImprimeLogoLateral = logoLateral;
         throw;
     }
-    pp.Buffer.Clear();
     ImprimeQRCode = qrCode;
     ImprimeLogoLateral = logoLateral;
     return RemoverTags(texto);

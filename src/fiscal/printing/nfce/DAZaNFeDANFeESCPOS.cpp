@@ -1,6 +1,7 @@
 #include "fiscal/printing/nfce/DAZaNFeDANFeESCPOS.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/Exception.h"
 #include "base/Text.h"
@@ -11,6 +12,7 @@
 #include "fiscal/model/messages/EventoNFe.h"
 #include "fiscal/model/messages/InutNFe.h"
 #include "fiscal/model/pcnNFe.h"
+#include "fiscal/printing/base/ReciboNoBuffer.h"
 #include "fiscal/transport/component/DAZaNFe.h"
 #include "fiscal/transport/component/NotasFiscais.h"
 
@@ -79,14 +81,7 @@ void TDAZaNFeDANFeESCPOS::Add(const std::string& entrada) { Impressora().Buffer.
 
 template <class Impressao>
 void TDAZaNFeDANFeESCPOS::NoBuffer(Impressao&& impressao) {
-    TDAZaPosPrinter& p = Impressora();
-    p.Buffer.Clear();
-    try {
-        impressao();
-    } catch (...) {
-        p.Buffer.Clear();
-        throw;
-    }
+    MontarReciboNoBuffer(Impressora(), std::forward<Impressao>(impressao));
 }
 
 void TDAZaNFeDANFeESCPOS::ResolverNFe(TNFe* NFE) {

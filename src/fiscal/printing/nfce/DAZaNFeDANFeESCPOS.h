@@ -60,7 +60,7 @@ private:
     void AtivarPosPrinter();
     TDAZaPosPrinter& Impressora() const;
     void Add(const std::string& entrada);
-    // Runs a print on an empty buffer and empties it again when the print fails.
+    // Builds and prints a receipt whole in the printer's buffer (fiscal/printing/base/ReciboNoBuffer.h).
     template <class Impressao>
     void NoBuffer(Impressao&& impressao);
     void ResolverNFe(TNFe* NFE);

@@ -233,11 +233,15 @@ TEST(NFCeEscPos, FailedPrintFollowedByAGoodOnePrintsOnlyTheGoodOne) {
     TNFe& boa = t.Assinada(Autorizada);
     TNFe& ruim = t.Assinada(ContingenciaOffline);
     t.danfe.SetPosPrinter(&impressora.pos);
+    // A printer that sends its buffer every few lines sends nothing of a receipt still being built.
+    impressora.pos.LinhasBuffer = 3;
     // Fails after the header, title, items, totals and payments were added.
     ruim.infNFeSupl.qrCode = std::string(700, 'X');
     t.danfe.ImprimeQRCodeLateral = true;
     EXPECT_THROW(t.danfe.ImprimirDANFE(&ruim), EPosPrinterException);
     t.danfe.ImprimeQRCodeLateral = false;
+    EXPECT_EQ(impressora.Bytes(), "");
+    EXPECT_EQ(impressora.pos.LinhasBuffer, 3);
     // Someone else's leftovers in the buffer never reach the receipt either.
     impressora.pos.Buffer.Add("RESTO DE OUTRA IMPRESSAO");
     t.danfe.ImprimirDANFE(&boa);
