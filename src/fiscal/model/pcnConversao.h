@@ -314,4 +314,12 @@ std::string CorVeiculoToDescricao(const std::string& cor);
 std::string CombustivelVeiculoToDescricao(const std::string& combustivel);
 std::string VINToDescricao(const std::string& vin);
 
+// The value of a text by one of the converters above, whatever the text: one it does not know
+// gives the converter's own default.
+template <class T>
+T TextoParaCodigo(T (*conv)(bool&, std::string_view), std::string_view texto) {
+    bool ok = false;
+    return conv(ok, texto);
+}
+
 }  // namespace vantre

@@ -24,12 +24,6 @@ std::string ComDeclaracao(const std::string& xml) {
     return t.starts_with("<?xml") ? t : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + t;
 }
 
-template <class T>
-T Codigo(T (*conv)(bool&, std::string_view), const std::string& texto) {
-    bool ok = false;
-    return conv(ok, texto);
-}
-
 std::string PrimeiraEntradaZip(std::string_view dados, size_t limite) {
     zip_error_t erro;
     zip_error_init(&erro);
@@ -144,7 +138,7 @@ bool TRetDistDFeInt::LerXml() {
     Leitor.NormalizarArquivo();
     if (Leitor.rExtrai(1, "retDistDFeInt").empty()) return false;
     versao = Leitor.rAtributo("versao", "retDistDFeInt").AsString();
-    tpAmb = Codigo(&StrToTipoAmbiente, Leitor.rCampo(tcStr, "tpAmb").AsString());
+    tpAmb = TextoParaCodigo(&StrToTipoAmbiente, Leitor.rCampo(tcStr, "tpAmb").AsString());
     verAplic = Leitor.rCampo(tcStr, "verAplic").AsString();
     cStat = int(Leitor.rCampo(tcInt, "cStat").AsInteger());
     xMotivo = Leitor.rCampo(tcStr, "xMotivo").AsString();
@@ -204,12 +198,12 @@ void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem& item, const std::string
         r.xNome = texto("xNome");
         r.IE = texto("IE");
         r.dhEmi = dataHora("dhEmi");
-        r.tpNF = Codigo(&StrToTipoNFe, texto("tpNF"));
+        r.tpNF = TextoParaCodigo(&StrToTipoNFe, texto("tpNF"));
         r.vNF = decimal("vNF");
         r.digVal = texto("digVal");
         r.dhRecbto = dataHora("dhRecbto");
         r.nProt = texto("nProt");
-        r.cSitDFe = Codigo(&StrToSituacaoDFe, texto("cSit" + K));
+        r.cSitDFe = TextoParaCodigo(&StrToSituacaoDFe, texto("cSit" + K));
     }
     if (!d.rExtrai(1, "resEvento").empty()) {
         item.XML = xml;
@@ -243,7 +237,7 @@ void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem& item, const std::string
         if (!d.rExtrai(3, "ide").empty()) {
             r.dhEmi = dataHora("dhEmi");
             if (r.dhEmi.Value == 0) r.dhEmi = d.rCampo(tcDat, "dEmi").AsDateTime();
-            r.tpNF = Codigo(&StrToTipoNFe, texto("tpNF"));
+            r.tpNF = TextoParaCodigo(&StrToTipoNFe, texto("tpNF"));
         }
         d.rExtrai(2, K == "CTe" ? "infCte" : "inf" + K);
         if (!d.rExtrai(3, "total").empty()) {
@@ -271,7 +265,7 @@ void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem& item, const std::string
         const std::string inf = d.rExtrai(3, "infEvento");
         p.Id = d.rAtributo("Id").AsString();
         p.cOrgao = inteiro("cOrgao");
-        p.tpAmb = Codigo(&StrToTipoAmbiente, texto("tpAmb"));
+        p.tpAmb = TextoParaCodigo(&StrToTipoAmbiente, texto("tpAmb"));
         p.CNPJ = texto("CNPJ");
         p.chDFe = texto("ch" + K);
         p.dhEvento = dataHora("dhEvento");
@@ -289,7 +283,7 @@ void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem& item, const std::string
             de.verAplic = texto("verAplic");
             if (!d.rExtrai(5, "CTe").empty()) {
                 de.CTe.chCTe = texto("chCTe");
-                de.CTe.modal = Codigo(&StrToModal, texto("modal"));
+                de.CTe.modal = TextoParaCodigo(&StrToModal, texto("modal"));
                 de.CTe.dhEmi = dataHora("dhEmi");
                 de.CTe.nProt = texto("nProt");
                 de.CTe.dhRecbto = dataHora("dhRecbto");
@@ -316,7 +310,7 @@ void TRetDistDFeInt::LerDocumento(TdocZipCollectionItem& item, const std::string
         if (!ret.empty()) {
             TprocEvento_RetInfEvento& r = p.RetinfEvento;
             r.Id = d.rAtributo("Id").AsString();
-            r.tpAmb = Codigo(&StrToTipoAmbiente, texto("tpAmb"));
+            r.tpAmb = TextoParaCodigo(&StrToTipoAmbiente, texto("tpAmb"));
             r.verAplic = texto("verAplic");
             r.cOrgao = inteiro("cOrgao");
             r.cStat = inteiro("cStat");

@@ -1,7 +1,6 @@
 #include "fiscal/model/messages/EventoNFe.h"
 
 #include <cctype>
-#include <filesystem>
 
 #include "base/Format.h"
 #include "base/IniFile.h"
@@ -12,6 +11,7 @@
 #include "fiscal/model/IniValores.h"
 #include "fiscal/model/messages/RetEventoNFe.h"
 #include "fiscal/model/pcnAuxiliar.h"
+#include "fiscal/model/pcnConversao.h"
 #include "fiscal/model/pcnGerador.h"
 #include "fiscal/model/pcnLeitor.h"
 #include "fiscal/model/pcnNFeConsts.h"
@@ -113,29 +113,9 @@ std::string Zeros2(int n) {
     return s.size() < 2 ? std::string(2 - s.size(), '0') + s : s;
 }
 
-// The INI text itself, or the file it names; the texts of the INI forms' loader.
-void CarregarIni(const std::string& a, TMemIniFile& ini) {
-    if (a.find('[') != std::string::npos && a.find(']') != std::string::npos && a.find('=') != std::string::npos) {
-        ini.SetText(a);
-        return;
-    }
-    const size_t menor = a.find('<');
-    const bool pareceXML = menor != std::string::npos && a.find('>', menor) != std::string::npos;
-    if (a.empty() || pareceXML || a.size() >= 255) throw Exception("String INI informada não é válida.");
-    std::error_code erro;
-    if (!std::filesystem::is_regular_file(a, erro)) throw Exception("Arquivo: " + a + " não encontrado.");
-    ini = TMemIniFile(a);
-}
-
 std::string Secao3(const char* prefixo, int n) {
     std::string s = std::to_string(n);
     return prefixo + std::string(3 - std::min<size_t>(3, s.size()), '0') + s;
-}
-
-template <class T>
-T Codigo(T (*conv)(bool&, std::string_view), const std::string& texto) {
-    bool ok = false;
-    return conv(ok, texto);
 }
 
 }  // namespace
@@ -533,8 +513,7 @@ bool TEventoNFe::LerXMLFromString(const std::string& AXML) {
 
 bool TEventoNFe::LerFromIni(const std::string& AIniString, bool CCe) {
     Evento.Clear();
-    TMemIniFile ini;
-    CarregarIni(AIniString, ini);
+    TMemIniFile ini = CarregarIni(AIniString);
     TIniValores v(ini);
     idLote = int64_t(v.Inteiro("CCE", {"idLote"}, 0));
     idLote = int64_t(v.Inteiro("EVENTO", {"idLote"}, int(idLote)));
@@ -551,7 +530,7 @@ bool TEventoNFe::LerFromIni(const std::string& AIniString, bool CCe) {
         ev.CNPJ = v.Texto(s, {"CNPJ"});
         const std::string dh = Trim(v.Texto(s, {"dhEvento"}));
         if (!dh.empty() && dh != "0") TryStringToDateTime(dh, ev.dhEvento);
-        ev.tpEvento = CCe ? teCCe : Codigo(&StrToTpEventoNFe, v.Texto(s, {"tpEvento"}));
+        ev.tpEvento = CCe ? teCCe : TextoParaCodigo(&StrToTpEventoNFe, v.Texto(s, {"tpEvento"}));
         ev.nSeqEvento = v.Inteiro(s, {"nSeqEvento"}, 1);
         ev.versaoEvento = v.Texto(s, {"versaoEvento"}, "1.00");
         d.cOrgaoAutor = v.Inteiro(s, {"cOrgaoAutor"}, 0);
@@ -561,9 +540,9 @@ bool TEventoNFe::LerFromIni(const std::string& AIniString, bool CCe) {
             if (!texto.empty() && texto != "0") TryStringToDateTime(texto, destino);
         };
         if (ev.tpEvento == teEPECNFe) {
-            d.tpAutor = Codigo(&StrToTipoAutor, v.Texto(s, {"tpAutor"}, "1"));
+            d.tpAutor = TextoParaCodigo(&StrToTipoAutor, v.Texto(s, {"tpAutor"}, "1"));
             data("dhEmi", d.dhEmi);
-            d.tpNF = Codigo(&StrToTipoNFe, v.Texto(s, {"tpNF"}, "1"));
+            d.tpNF = TextoParaCodigo(&StrToTipoNFe, v.Texto(s, {"tpNF"}, "1"));
             d.IE = v.Texto(s, {"IE"});
             d.vNF = v.Decimal(s, {"vNF"}, 0);
             d.vICMS = v.Decimal(s, {"vICMS"}, 0);
@@ -594,7 +573,7 @@ bool TEventoNFe::LerFromIni(const std::string& AIniString, bool CCe) {
                 }
                 break;
             case teComprEntregaNFe:
-                d.tpAutor = Codigo(&StrToTipoAutor, v.Texto(s, {"tpAutor"}, "1"));
+                d.tpAutor = TextoParaCodigo(&StrToTipoAutor, v.Texto(s, {"tpAutor"}, "1"));
                 data("dhEntrega", d.dhEntrega);
                 d.nDoc = v.Texto(s, {"nDoc"});
                 d.xNome = v.Texto(s, {"xNome"});
@@ -604,12 +583,12 @@ bool TEventoNFe::LerFromIni(const std::string& AIniString, bool CCe) {
                 data("dhHashComprovante", d.dhHashComprovante);
                 break;
             case teCancComprEntregaNFe:
-                d.tpAutor = Codigo(&StrToTipoAutor, v.Texto(s, {"tpAutor"}, "1"));
+                d.tpAutor = TextoParaCodigo(&StrToTipoAutor, v.Texto(s, {"tpAutor"}, "1"));
                 d.nProtEvento = v.Texto(s, {"nProtEvento"});
                 break;
             case teAtorInteressadoNFe:
-                d.tpAutor = Codigo(&StrToTipoAutor, v.Texto(s, {"tpAutor"}, "1"));
-                d.tpAutorizacao = Codigo(&StrToAutorizacao, v.Texto(s, {"tpAutorizacao"}));
+                d.tpAutor = TextoParaCodigo(&StrToTipoAutor, v.Texto(s, {"tpAutor"}, "1"));
+                d.tpAutorizacao = TextoParaCodigo(&StrToAutorizacao, v.Texto(s, {"tpAutorizacao"}));
                 for (int j = 1; j <= 99; ++j) {
                     const std::string sa = "autXML" + Zeros2(j);
                     const std::string doc = SomenteDigitos(v.Texto(sa, {"CNPJCPF"}));
@@ -621,7 +600,7 @@ bool TEventoNFe::LerFromIni(const std::string& AIniString, bool CCe) {
                 d.cOrgaoAutor = v.Inteiro(s, {"cOrgaoAutor"}, 92);
                 data("dhTentativaEntrega", d.dhTentativaEntrega);
                 d.nTentativa = v.Inteiro(s, {"nTentativa"}, 1);
-                d.tpMotivo = Codigo(&StrToTpMotivo, v.Texto(s, {"tpMotivo"}, "1"));
+                d.tpMotivo = TextoParaCodigo(&StrToTpMotivo, v.Texto(s, {"tpMotivo"}, "1"));
                 d.xJustMotivo = v.Texto(s, {"xJustMotivo"});
                 d.latGPS = v.Decimal(s, {"latGPS"}, 0);
                 d.longGPS = v.Decimal(s, {"longGPS"}, 0);
@@ -640,15 +619,15 @@ bool TEventoNFe::LerFromIni(const std::string& AIniString, bool CCe) {
                     if (SomenteDigitos(vp).empty()) break;
                     auto& p = d.detPag.New();
                     p.vPag = StringToFloatDef(vp, 0);
-                    p.indPag = Codigo(&StrToIndicadorPagamento, v.Texto(sp, {"indPag"}));
-                    p.tPag = Codigo(&StrToFormaPagamento, v.Texto(sp, {"tPag"}, "01"));
+                    p.indPag = TextoParaCodigo(&StrToIndicadorPagamento, v.Texto(sp, {"indPag"}));
+                    p.tPag = TextoParaCodigo(&StrToFormaPagamento, v.Texto(sp, {"tPag"}, "01"));
                     p.xPag = v.Texto(sp, {"xPag"});
                     p.dPag = v.DataHora(sp, {"dPag"}, TDateTime());
                     p.CNPJPag = v.Texto(sp, {"CNPJPag"});
                     p.UFPag = v.Texto(sp, {"UFPag"});
                     p.CNPJIF = v.Texto(sp, {"CNPJIF"});
                     const std::string band = v.Texto(sp, {"tBand"});
-                    if (!band.empty()) p.tBand = Codigo(&StrToBandeiraCartao, band);
+                    if (!band.empty()) p.tBand = TextoParaCodigo(&StrToBandeiraCartao, band);
                     p.cAut = v.Texto(sp, {"cAut"});
                     p.CNPJReceb = v.Texto(sp, {"CNPJReceb"});
                     p.UFReceb = v.Texto(sp, {"UFReceb"});

@@ -2,6 +2,7 @@
 
 #include "base/Text.h"
 #include "fiscal/model/messages/DAZaXmlBase.h"
+#include "fiscal/model/pcnConversao.h"
 
 namespace vantre {
 
@@ -16,12 +17,6 @@ double Decimal(TDAZaXmlNode no, const char* filho, TDAZaTipoCampo tipo) {
     return ObterConteudoTag(no, filho, tipo).AsFloat();
 }
 
-template <class T>
-T Codigo(T (*conv)(bool&, std::string_view), const std::string& texto) {
-    bool ok = false;
-    return conv(ok, texto);
-}
-
 // The first child whose name as written (prefix included) is `nome`; the retEvento list, the
 // pending keys and the signature are found this way.
 std::vector<TDAZaXmlNode> FilhosPorNome(TDAZaXmlNode pai, std::string_view nome) {
@@ -34,13 +29,13 @@ std::vector<TDAZaXmlNode> FilhosPorNome(TDAZaXmlNode pai, std::string_view nome)
 void LerRegistro(TDAZaXmlNode i, TRetInfEvento& r) {
     r.XML = i.OuterXml();
     r.Id = ObterConteudoAtributo(i.Attribute("Id"));
-    r.tpAmb = Codigo(&StrToTipoAmbiente, Texto(i, "tpAmb"));
+    r.tpAmb = TextoParaCodigo(&StrToTipoAmbiente, Texto(i, "tpAmb"));
     r.verAplic = Texto(i, "verAplic");
     r.cOrgao = Inteiro(i, "cOrgao");
     r.cStat = Inteiro(i, "cStat");
     r.xMotivo = Texto(i, "xMotivo");
     r.chNFe = Texto(i, "chNFe");
-    r.tpEvento = Codigo(&StrToTpEventoNFe, Texto(i, "tpEvento"));
+    r.tpEvento = TextoParaCodigo(&StrToTpEventoNFe, Texto(i, "tpEvento"));
     r.xEvento = Texto(i, "xEvento");
     r.nSeqEvento = Inteiro(i, "nSeqEvento");
     r.CNPJDest = Texto(i, "CNPJDest");
@@ -55,11 +50,11 @@ void LerRegistro(TDAZaXmlNode i, TRetInfEvento& r) {
 void LerEvento(TDAZaXmlNode e, TInfEvento& ev) {
     ev.id = ObterConteudoAtributo(e.Attribute("Id"));
     ev.SetcOrgao(Inteiro(e, "cOrgao"));
-    ev.tpAmb = Codigo(&StrToTipoAmbiente, Texto(e, "tpAmb"));
+    ev.tpAmb = TextoParaCodigo(&StrToTipoAmbiente, Texto(e, "tpAmb"));
     ev.CNPJ = ObterCNPJCPF(e);
     ev.chNFe = Texto(e, "chNFe");
     ev.dhEvento = DataHora(e, "dhEvento");
-    ev.tpEvento = Codigo(&StrToTpEventoNFe, Texto(e, "tpEvento"));
+    ev.tpEvento = TextoParaCodigo(&StrToTpEventoNFe, Texto(e, "tpEvento"));
     ev.nSeqEvento = Inteiro(e, "nSeqEvento");
     ev.versaoEvento = Texto(e, "verEvento");
 
@@ -71,10 +66,10 @@ void LerEvento(TDAZaXmlNode e, TInfEvento& ev) {
     det.nProt = Texto(d, "nProt");
     det.xJust = Texto(d, "xJust");
     det.cOrgaoAutor = Inteiro(d, "cOrgaoAutor");
-    det.tpAutor = Codigo(&StrToTipoAutor, Texto(d, "tpAutor"));
+    det.tpAutor = TextoParaCodigo(&StrToTipoAutor, Texto(d, "tpAutor"));
     det.verAplic = Texto(d, "verAplic");
     det.dhEmi = DataHora(d, "dhEmi");
-    det.tpNF = Codigo(&StrToTipoNFe, Texto(d, "tpNF"));
+    det.tpNF = TextoParaCodigo(&StrToTipoNFe, Texto(d, "tpNF"));
     det.IE = Texto(d, "IE");
     det.dhEntrega = DataHora(d, "dhEntrega");
     det.nDoc = Texto(d, "nDoc");
@@ -84,10 +79,10 @@ void LerEvento(TDAZaXmlNode e, TInfEvento& ev) {
     det.hashComprovante = Texto(d, "hashComprovante");
     det.dhHashComprovante = DataHora(d, "dhHashComprovante");
     det.nProtEvento = Texto(d, "nProtEvento");
-    det.tpAutorizacao = Codigo(&StrToAutorizacao, Texto(d, "tpAutorizacao"));
+    det.tpAutorizacao = TextoParaCodigo(&StrToAutorizacao, Texto(d, "tpAutorizacao"));
     det.dhTentativaEntrega = DataHora(d, "dhTentativaEntrega");
     det.nTentativa = Inteiro(d, "nTentativa");
-    det.tpMotivo = Codigo(&StrToTpMotivo, Texto(d, "tpMotivo"));
+    det.tpMotivo = TextoParaCodigo(&StrToTpMotivo, Texto(d, "tpMotivo"));
     det.xJustMotivo = Texto(d, "xJustMotivo");
     det.hashTentativaEntrega = Texto(d, "hashTentativaEntrega");
     det.dhHashTentativaEntrega = DataHora(d, "dhHashTentativaEntrega");
@@ -117,7 +112,7 @@ bool TRetEventoNFe::LerXml() {
         auto lerLote = [&](TDAZaXmlNode r) {
             versao = ObterConteudoAtributo(r.Attribute("versao"));
             idLote = ObterConteudoTag(r, "idLote", tcDAZaInt64).AsInteger();
-            tpAmb = Codigo(&StrToTipoAmbiente, Texto(r, "tpAmb"));
+            tpAmb = TextoParaCodigo(&StrToTipoAmbiente, Texto(r, "tpAmb"));
             verAplic = Texto(r, "verAplic");
             cOrgao = Inteiro(r, "cOrgao");
             cStat = Inteiro(r, "cStat");

@@ -14,19 +14,9 @@
 #include "fiscal/transport/component/DAZaNFe.h"
 #include "fiscal/transport/component/IntegradorDFe.h"
 #include "fiscal/transport/component/NotasFiscais.h"
+#include "fiscal/transport/ssl/XmlTexto.h"
 
 namespace vantre {
-
-namespace {
-
-std::string SemDeclaracao(const std::string& xml) {
-    const std::string t = TrimLeft(xml);
-    if (!t.starts_with("<?xml")) return t;
-    const size_t p = t.find("?>");
-    return p == std::string::npos ? t : TrimLeft(std::string_view(t).substr(p + 2));
-}
-
-}  // namespace
 
 TNFeConsulta::TNFeConsulta(TDAZaNFe& AOwner, TNotasFiscais& ANotasFiscais) : TNFeWebService(AOwner), notas_(ANotasFiscais) {
     Clear();
@@ -208,7 +198,7 @@ bool TNFeConsulta::TratarResposta() {
             proc.xMsg = p.xMsg;
             proc.Versao = versao;
             TProcDFe wrapper(versao.empty() ? VersaoServico : versao, "xmlns=\"" + NFe().GetNameSpaceURI() + "\"", "NFe");
-            wrapper.XML_DFe = SemDeclaracao(nota->XMLOriginal());
+            wrapper.XML_DFe = TrimLeft(RemoverDeclaracaoXML(TrimLeft(nota->XMLOriginal())));
             wrapper.XML_prot = StringReplaceAll(r.XMLprotNFe, "'", "\"");
             const std::string nfeProc = wrapper.GerarXML();
             if (!nfeProc.empty()) nota->SetXMLOriginal(nfeProc);
