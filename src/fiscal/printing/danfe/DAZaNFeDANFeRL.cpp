@@ -1,10 +1,9 @@
 #include "fiscal/printing/danfe/DAZaNFeDANFeRL.h"
 
 #include "base/TextUtils.h"
-#include "fiscal/model/messages/EventoNFe.h"
-#include "fiscal/model/messages/InutNFe.h"
 #include "fiscal/model/pcnNFe.h"
 #include "fiscal/printing/danfe/DANFeRL.h"
+#include "fiscal/printing/evento/ImpressaoEventosRL.h"
 #include "fiscal/transport/DFeExceptions.h"
 #include "fiscal/transport/component/DAZaNFe.h"
 #include "fiscal/transport/component/NotasFiscais.h"
@@ -12,14 +11,6 @@
 namespace vantre {
 
 namespace {
-
-// "_n" before the extension of the file name from the second file of a run on.
-std::string ComOrdem(const std::string& nome, int ordem) {
-    if (ordem <= 1) return nome;
-    const size_t ponto = nome.rfind('.');
-    const std::string sufixo = "_" + std::to_string(ordem);
-    return ponto == std::string::npos ? nome + sufixo : nome.substr(0, ponto) + sufixo + nome.substr(ponto);
-}
 
 void Acrescentar(std::string& lista, const std::string& nome) {
     if (!lista.empty()) lista += "\r\n";
@@ -33,11 +24,6 @@ struct IndiceIndividual {
 };
 
 }  // namespace
-
-TDANFeFormulariosEvento& TDAZaNFeDANFeRL::FormulariosEvento() {
-    static TDANFeFormulariosEvento formularios;
-    return formularios;
-}
 
 void TDAZaNFeDANFeRL::SetExibeEAN(bool valor) { exibeEAN_ = TipoDANFE == tiRetrato ? false : valor; }
 
@@ -56,9 +42,7 @@ std::vector<TNFe*> TDAZaNFeDANFeRL::NotasParaImprimir(TNFe* ANFe) const {
 }
 
 std::string TDAZaNFeDANFeRL::NomeArquivoPDF(const std::string& AId, const std::string& ASufixo, int AOrdem) {
-    const std::string pasta = PathPDF();
-    if (!NomeDocumento().empty()) return pasta + ComOrdem(NomeDocumento(), AOrdem);
-    return pasta + SomenteNumeros(AId) + ASufixo;
+    return TImpressaoEventosRL::NomeArquivoPDF(*this, AId, ASufixo, AOrdem);
 }
 
 void TDAZaNFeDANFeRL::ImprimirDANFE(TNFe* ANFe) {
@@ -96,116 +80,52 @@ void TDAZaNFeDANFeRL::ImprimirDANFEPDF(std::ostream& AStream, TNFe* ANFe) {
 
 // ---- Events and voidings ----------------------------------------------------------------------
 
-std::vector<std::pair<TInfEventoCollectionItem*, TNFe*>> TDAZaNFeDANFeRL::EventosParaImprimir(TNFe* ANFe) const {
-    TDAZaNFe* componente = DAZaNFe();
-    if (!componente) throw EDAZaNFeException("Componente DAZaNFe não atribuído");
-    std::vector<std::pair<TInfEventoCollectionItem*, TNFe*>> r;
-    auto& eventos = componente->EventoNFe().Evento;
-    auto& notas = componente->NotasFiscais();
-    for (int i = 0; i < eventos.Count(); ++i) {
-        TInfEventoCollectionItem& ev = eventos[i];
-        TNFe* nota = ANFe;
-        if (!ANFe && notas.Count() > 0) {
-            const std::string chave = SomenteNumeros(ev.InfEvento.chNFe);
-            for (int n = 0; n < notas.Count() && !nota; ++n)
-                if (SomenteNumeros(notas[n].NFe().infNFe.ID) == chave) nota = &notas[n].NFe();
-        }
-        r.emplace_back(&ev, nota);
-    }
-    return r;
+TEstiloDANFeRL TDAZaNFeDANFeRL::EstiloEventos() const {
+    TEstiloDANFeRL e;
+    e.Nome = fonte_.Nome == nfCourierNew ? TEstiloDANFeRL::CourierNew
+             : fonte_.Nome == nfArial    ? TEstiloDANFeRL::Arial
+                                         : TEstiloDANFeRL::TimesNewRoman;
+    e.Negrito = fonte_.Negrito;
+    e.MarcadAgua = MarcadAgua;
+    return e;
 }
 
-TinutNFe& TDAZaNFeDANFeRL::InutilizacaoCarregada() const {
-    TDAZaNFe* componente = DAZaNFe();
-    if (!componente) throw EDAZaNFeException("Componente DAZaNFe não atribuído");
-    return componente->InutNFe();
-}
-
-namespace {
-
-const TDANFeFormulariosEvento& Formularios(bool evento) {
-    const auto& f = TDAZaNFeDANFeRL::FormulariosEvento();
-    if (evento ? !f.Evento : !f.Inutilizacao)
-        throw EDAZaNFeException(evento ? "Impressão de eventos não disponível" : "Impressão de inutilização não disponível");
-    return f;
-}
-
-}  // namespace
-
-void TDAZaNFeDANFeRL::ImprimirEVENTO(TNFe* ANFe) {
-    const auto pares = EventosParaImprimir(ANFe);
-    if (pares.empty()) return;
-    const auto& fabrica = Formularios(true);
-    std::vector<std::unique_ptr<TDANFeFormulario>> forms;
-    std::vector<TDANFeFormulario*> job;
-    for (auto& [ev, nota] : pares) {
-        forms.push_back(fabrica.Evento(*this, *ev, nota));
-        job.push_back(forms.back().get());
-    }
-    ImprimirFormularios(job, *this, SomenteNumeros(pares.front().first->InfEvento.id));
-}
+void TDAZaNFeDANFeRL::ImprimirEVENTO(TNFe* ANFe) { TImpressaoEventosRL::ImprimirEVENTO(*this, EstiloEventos(), ANFe); }
 
 void TDAZaNFeDANFeRL::ImprimirEVENTOPDF(TNFe* ANFe) {
-    SetArquivoPDF("");
-    const auto pares = EventosParaImprimir(ANFe);
-    if (pares.empty()) return;
-    const auto& fabrica = Formularios(true);
-    std::string lista;
-    int ordem = 0;
-    for (auto& [ev, nota] : pares) {
-        const std::string nome = NomeArquivoPDF(ev->InfEvento.id, "-procEventoNFe.pdf", ++ordem);
-        auto form = fabrica.Evento(*this, *ev, nota);
-        SalvarFormularioPDF(*form, *this, nome);
-        Acrescentar(lista, nome);
-        SetArquivoPDF(lista);
+    std::string nomes;
+    try {
+        TImpressaoEventosRL::ImprimirEVENTOPDF(*this, EstiloEventos(), ANFe, nomes);
+    } catch (...) {
+        SetArquivoPDF(nomes);
+        throw;
     }
+    SetArquivoPDF(nomes);
 }
 
 void TDAZaNFeDANFeRL::ImprimirEVENTOPDF(std::ostream& AStream, TNFe* ANFe) {
     if (!AStream.good()) throw EDAZaNFeException("AStream precisa estar definido");
-    auto pares = EventosParaImprimir(ANFe);
-    if (pares.empty()) return;
-    if (ANFe) {
-        // Only the note's own event, else the first one without a note.
-        const std::string chave = SomenteNumeros(ANFe->infNFe.ID);
-        std::pair<TInfEventoCollectionItem*, TNFe*> escolhido{pares.front().first, nullptr};
-        for (auto& p : pares)
-            if (SomenteNumeros(p.first->InfEvento.chNFe) == chave) {
-                escolhido = {p.first, ANFe};
-                break;
-            }
-        pares = {escolhido};
-    }
-    const auto& fabrica = Formularios(true);
-    std::vector<std::unique_ptr<TDANFeFormulario>> forms;
-    std::vector<TDANFeFormulario*> job;
-    for (auto& [ev, nota] : pares) {
-        forms.push_back(fabrica.Evento(*this, *ev, nota));
-        job.push_back(forms.back().get());
-    }
-    SalvarFormulariosPDF(job, *this, AStream);
+    TImpressaoEventosRL::ImprimirEVENTOPDF(*this, EstiloEventos(), AStream, ANFe);
 }
 
 void TDAZaNFeDANFeRL::ImprimirINUTILIZACAO(TNFe* ANFe) {
-    TinutNFe& inut = InutilizacaoCarregada();
-    auto form = Formularios(false).Inutilizacao(*this, inut, ANFe);
-    ImprimirFormularios({form.get()}, *this, SomenteNumeros(inut.ID));
+    TImpressaoEventosRL::ImprimirINUTILIZACAO(*this, EstiloEventos(), ANFe);
 }
 
 void TDAZaNFeDANFeRL::ImprimirINUTILIZACAOPDF(TNFe* ANFe) {
-    SetArquivoPDF("");
-    TinutNFe& inut = InutilizacaoCarregada();
-    const std::string nome = NomeArquivoPDF(inut.ID, "-procInutNFe.pdf");
-    auto form = Formularios(false).Inutilizacao(*this, inut, ANFe);
+    std::string nome;
+    try {
+        TImpressaoEventosRL::ImprimirINUTILIZACAOPDF(*this, EstiloEventos(), ANFe, nome);
+    } catch (...) {
+        SetArquivoPDF(nome);
+        throw;
+    }
     SetArquivoPDF(nome);
-    SalvarFormularioPDF(*form, *this, nome);
 }
 
 void TDAZaNFeDANFeRL::ImprimirINUTILIZACAOPDF(std::ostream& AStream, TNFe* ANFe) {
     if (!AStream.good()) throw EDAZaNFeException("AStream precisa estar definido");
-    TinutNFe& inut = InutilizacaoCarregada();
-    auto form = Formularios(false).Inutilizacao(*this, inut, ANFe);
-    SalvarFormulariosPDF({form.get()}, *this, AStream);
+    TImpressaoEventosRL::ImprimirINUTILIZACAOPDF(*this, EstiloEventos(), AStream, ANFe);
 }
 
 }  // namespace vantre

@@ -2,8 +2,8 @@
 // TDAZaNFeDANFeRL: the print component of the NF-e on A4 paper. It prints the DANFE in portrait,
 // landscape or simplified form (by TipoDANFE), the events and the number voiding loaded in the
 // linked NF-e component, each to the printer, to a preview, to PDF files or to a stream. The
-// layouts are report forms built on TfrlDANFeRL; the event and voiding forms register their
-// factories here (TDANFeFormulariosEvento).
+// layouts are report forms built on TfrlDANFeRL; the events and the voiding print through
+// TImpressaoEventosRL with this component's font and watermark.
 
 #include <cstdint>
 #include <functional>
@@ -13,13 +13,11 @@
 #include <vector>
 
 #include "fiscal/printing/base/DAZaNFeDANFEClass.h"
+#include "fiscal/printing/evento/DANFeFormRL.h"
 #include "report/ReportModel.h"
 
 namespace vantre {
 
-class TDANFeFormulario;
-class TinutNFe;
-struct TInfEventoCollectionItem;
 
 enum TNomeFonte : uint8_t { nfTimesNewRoman, nfCourierNew, nfArial };
 
@@ -34,15 +32,6 @@ public:
     int TamanhoFonteEndereco = 0;  // 0 keeps the layout's size
     int TamanhoFonteInformacoesComplementares = 8;
     int TamanhoFonteDemaisCampos = 8;
-};
-
-class TDAZaNFeDANFeRL;
-
-// How the event and voiding forms are made: each factory creates the form of one event (or of the
-// voiding) with the note it belongs to (possibly none), filled and ready to print.
-struct TDANFeFormulariosEvento {
-    std::function<std::unique_ptr<TDANFeFormulario>(TDAZaNFeDANFeRL&, TInfEventoCollectionItem&, TNFe*)> Evento;
-    std::function<std::unique_ptr<TDANFeFormulario>(TDAZaNFeDANFeRL&, TinutNFe&, TNFe*)> Inutilizacao;
 };
 
 class TDAZaNFeDANFeRL : public TDAZaNFeDANFEClass {
@@ -90,16 +79,12 @@ public:
     // (from 1) with NomeDocumento set gets "_n" before the extension from the second on.
     std::string NomeArquivoPDF(const std::string& AId, const std::string& ASufixo, int AOrdem = 1);
 
-    // The event and voiding forms (set by their unit; empty: those prints raise).
-    static TDANFeFormulariosEvento& FormulariosEvento();
-
 protected:
     std::string NomeClasse() const override { return "TDAZaNFeDANFeRL"; }
 
 private:
-    // The loaded events paired with their note (matched by key when no note is given).
-    std::vector<std::pair<TInfEventoCollectionItem*, TNFe*>> EventosParaImprimir(TNFe* ANFe) const;
-    TinutNFe& InutilizacaoCarregada() const;
+    // The font and watermark the event and voiding forms print with.
+    TEstiloDANFeRL EstiloEventos() const;
 
     TFonte fonte_;
     bool exibeEAN_ = false;

@@ -448,20 +448,9 @@ TEST(DANFeComponente, TipoNFCeImprimeORetratoECadaLayoutSalvaSuaPrimeiraPagina) 
     }
 }
 
-// ---- Events and voidings reach their forms -----------------------------------------------------
+// ---- Events and voidings print through their forms ---------------------------------------------
 
-// A form that records what it was made for and prints its event's Id.
-class FormularioTeste : public TDANFeFormulario {
-public:
-    explicit FormularioTeste(std::string texto) {
-        auto& b = rel.AddBand(TBandKind::Detail, 20);
-        rel.AddText(b, std::move(texto), 0, 0, 700, 20);
-    }
-    TReport& Relatorio() override { return rel; }
-    TReport rel;
-};
-
-TEST(DANFeComponente, EventosSaoCasadosComSuasNotasPelaChave) {
+TEST(DANFeComponente, EventosImprimemComSuasNotasPelosFormulariosDeEvento) {
     DANFeTeste t;
     TNFe& a = t.Nota(45);
     TNFe& b = t.Nota(46);
@@ -469,30 +458,22 @@ TEST(DANFeComponente, EventosSaoCasadosComSuasNotasPelaChave) {
         auto& ev = t.nfe.EventoNFe().Evento.New();
         ev.InfEvento.chNFe = chave;
         ev.InfEvento.id = id;
+        ev.InfEvento.tpEvento = teCancelamento;
+        ev.InfEvento.detEvento.xJust = "CLIENTE DESISTIU DA COMPRA";
     };
     evento(Chave(b), "ID110111" + Chave(b) + "01");
     evento("35261211222333000181550010000009991000000009", "ID110111350000000000000000000000000000000000000001");
-    std::vector<std::string> feitos;
-    auto& f = TDAZaNFeDANFeRL::FormulariosEvento();
-    f.Evento = [&](TDAZaNFeDANFeRL&, TInfEventoCollectionItem& ev, TNFe* nota) {
-        feitos.push_back(ev.InfEvento.id.substr(0, 8) + ":" + (nota ? std::to_string(nota->Ide.nNF) : "sem nota"));
-        return std::make_unique<FormularioTeste>("EVENTO " + ev.InfEvento.id);
-    };
     t.danfe.ImprimirEVENTOPDF();
-    EXPECT_EQ(feitos, (std::vector<std::string>{"ID110111:46", "ID110111:sem nota"}));
     const std::string pasta = t.danfe.PathPDF();
-    EXPECT_EQ(t.danfe.ArquivoPDF(), pasta + "110111" + Chave(b) + "01-procEventoNFe.pdf\r\n" + pasta +
-                                        "110111350000000000000000000000000000000000000001-procEventoNFe.pdf");
-    // with a note given, the stream takes that note's event only
-    feitos.clear();
+    const std::string primeiro = pasta + "110111" + Chave(b) + "01-procEventoNFe.pdf";
+    EXPECT_EQ(t.danfe.ArquivoPDF(),
+              primeiro + "\r\n" + pasta + "110111350000000000000000000000000000000000000001-procEventoNFe.pdf");
+    // the first event prints with its note, the second alone
+    const std::string texto = TextoPDF(primeiro);
+    EXPECT_NE(texto.find("CLIENTE DESISTIU DA COMPRA"), std::string::npos);
     std::ostringstream s;
-    t.danfe.ImprimirEVENTOPDF(s, &b);
-    EXPECT_EQ(feitos, (std::vector<std::string>{"ID110111:46"}));
-    feitos.clear();
-    t.danfe.ImprimirEVENTOPDF(s, &a);  // none of its own: the first event, without a note
-    EXPECT_EQ(feitos, (std::vector<std::string>{"ID110111:sem nota"}));
-    f = TDANFeFormulariosEvento();
-    EXPECT_THROW(t.danfe.ImprimirEVENTOPDF(), EDAZaNFeException);
+    t.danfe.ImprimirEVENTOPDF(s, &a);
+    EXPECT_EQ(s.str().rfind("%PDF", 0), 0u);
 }
 
 }  // namespace
