@@ -16,6 +16,7 @@
 #include "shell/db/uProjeto.h"
 #include "shell/forms/CursorRowSource.h"
 #include "shell/forms/Telas.h"
+#include "ui/CliqueGuardado.h"
 #include "ui/DataGrid.h"
 #include "ui/EventBoundary.h"
 
@@ -53,13 +54,10 @@ TfrmConsProduto::TfrmConsProduto(QWidget* owner) : TfrmModeloConsulta(owner) {
     btEtiqueta = AdicionaBotao("btEtiqueta", "Etiqueta");
     btReajustePreco = AdicionaBotao("btReajustePreco", "Reajuste de Preço");
     btDuplicar = AdicionaBotao("btDuplicar", "Duplicar");
-    auto liga = [this](QPushButton* b, void (TfrmConsProduto::*handler)()) {
-        connect(b, &QPushButton::clicked, this, [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); });
-    };
-    liga(btDuplicar, &TfrmConsProduto::btDuplicarClick);
-    liga(btReajustePreco, &TfrmConsProduto::btReajustePrecoClick);
-    liga(btEtiqueta, &TfrmConsProduto::btEtiquetaClick);
-    liga(btExportarTxt, &TfrmConsProduto::btExportarTxtClick);
+    LigarClique(btDuplicar, this, &TfrmConsProduto::btDuplicarClick);
+    LigarClique(btReajustePreco, this, &TfrmConsProduto::btReajustePrecoClick);
+    LigarClique(btEtiqueta, this, &TfrmConsProduto::btEtiquetaClick);
+    LigarClique(btExportarTxt, this, &TfrmConsProduto::btExportarTxtClick);
     connect(btPesquisar, &QPushButton::clicked, this, [this] { RunGuarded([this] { btPesquisarClick(); }); });
     btDuplicar->setVisible(TelaRegistrada("TfrmProdutoDuplicar"));
     btReajustePreco->setVisible(TelaRegistrada("TfrmProdutoReajustePreco"));

@@ -32,6 +32,7 @@
 #include "shell/forms/RadioGroup.h"
 #include "shell/forms/Telas.h"
 #include "shell/forms/uBuscaRegistro.h"
+#include "ui/CliqueGuardado.h"
 #include "ui/DataGrid.h"
 #include "ui/EventBoundary.h"
 #include "ui/Edits.h"
@@ -174,31 +175,28 @@ TfrmDetalheProduto::TfrmDetalheProduto(QWidget* sender, int id_material)
     btNovo = AdicionaBotao("btNovo", "Novo");
     btMovimentoEstoque->setVisible(TelaRegistrada(kTelaMovimento));
 
-    auto liga = [this](QPushButton* b, auto handler) {
-        connect(b, &QPushButton::clicked, this, [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); });
-    };
     connect(btNovo, &QPushButton::clicked, this, [this] { RunGuarded([this] { btNovoClick(); }); });
     connect(btEditar, &QPushButton::clicked, this, [this] { RunGuarded([this] { btEditarClick(); }); });
     connect(btSalvar, &QPushButton::clicked, this, [this] { RunGuarded([this] { btSalvarClick(); }); });
-    liga(btCancelar, &TfrmDetalheProduto::btCancelarClick);
-    liga(btExcluir, &TfrmDetalheProduto::btExcluirClick);
-    liga(btMovimentoEstoque, &TfrmDetalheProduto::btMovimentoEstoqueClick);
-    liga(btAddCategoria, &TfrmDetalheProduto::btAddCategoriaClick);
-    liga(btAddUnidade, &TfrmDetalheProduto::btAddUnidadeClick);
-    liga(btAddFornecedor, &TfrmDetalheProduto::btAddFornecedorClick);
-    liga(btBuscaFornecedor, &TfrmDetalheProduto::btBuscaFornecedorClick);
-    liga(btDefinirIsento, &TfrmDetalheProduto::btDefinirIsentoClick);
-    liga(btDefinirST, &TfrmDetalheProduto::btDefinirSTClick);
-    liga(btDefinirTributado, &TfrmDetalheProduto::btDefinirTributadoClick);
-    liga(btBuscaNCM, &TfrmDetalheProduto::btBuscaNCMClick);
-    liga(btBuscaCEST, &TfrmDetalheProduto::btBuscaCESTClick);
-    liga(btBuscaItem, &TfrmDetalheProduto::btBuscaItemClick);
-    liga(btInserirItem, &TfrmDetalheProduto::btInserirItemClick);
-    liga(btBuscaOpc, &TfrmDetalheProduto::btBuscaOpcClick);
-    liga(btInserirOpcional, &TfrmDetalheProduto::btInserirOpcionalClick);
-    liga(btBuscaProdutoCombo, &TfrmDetalheProduto::btBuscaProdutoComboClick);
-    liga(btInserirCombo, &TfrmDetalheProduto::btInserirComboClick);
-    liga(btAbrirPasta, &TfrmDetalheProduto::btAbrirPastaClick);
+    LigarClique(btCancelar, this, &TfrmDetalheProduto::btCancelarClick);
+    LigarClique(btExcluir, this, &TfrmDetalheProduto::btExcluirClick);
+    LigarClique(btMovimentoEstoque, this, &TfrmDetalheProduto::btMovimentoEstoqueClick);
+    LigarClique(btAddCategoria, this, &TfrmDetalheProduto::btAddCategoriaClick);
+    LigarClique(btAddUnidade, this, &TfrmDetalheProduto::btAddUnidadeClick);
+    LigarClique(btAddFornecedor, this, &TfrmDetalheProduto::btAddFornecedorClick);
+    LigarClique(btBuscaFornecedor, this, &TfrmDetalheProduto::btBuscaFornecedorClick);
+    LigarClique(btDefinirIsento, this, &TfrmDetalheProduto::btDefinirIsentoClick);
+    LigarClique(btDefinirST, this, &TfrmDetalheProduto::btDefinirSTClick);
+    LigarClique(btDefinirTributado, this, &TfrmDetalheProduto::btDefinirTributadoClick);
+    LigarClique(btBuscaNCM, this, &TfrmDetalheProduto::btBuscaNCMClick);
+    LigarClique(btBuscaCEST, this, &TfrmDetalheProduto::btBuscaCESTClick);
+    LigarClique(btBuscaItem, this, &TfrmDetalheProduto::btBuscaItemClick);
+    LigarClique(btInserirItem, this, &TfrmDetalheProduto::btInserirItemClick);
+    LigarClique(btBuscaOpc, this, &TfrmDetalheProduto::btBuscaOpcClick);
+    LigarClique(btInserirOpcional, this, &TfrmDetalheProduto::btInserirOpcionalClick);
+    LigarClique(btBuscaProdutoCombo, this, &TfrmDetalheProduto::btBuscaProdutoComboClick);
+    LigarClique(btInserirCombo, this, &TfrmDetalheProduto::btInserirComboClick);
+    LigarClique(btAbrirPasta, this, &TfrmDetalheProduto::btAbrirPastaClick);
     connect(btExcluirItem, &QPushButton::clicked, this,
             [this] { RunGuarded([this] { ExcluiItemComposicao(grdComposicao->CurrentRow()); }); });
     connect(btExcluirOpcional, &QPushButton::clicked, this,

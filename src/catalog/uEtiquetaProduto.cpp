@@ -32,6 +32,7 @@
 #include "shell/db/uProjeto.h"
 #include "shell/forms/Telas.h"
 #include "shell/forms/uRegistroCadastro.h"
+#include "ui/CliqueGuardado.h"
 #include "ui/EventBoundary.h"
 
 namespace vantre {
@@ -159,12 +160,9 @@ TfrmEtiquetaProduto::TfrmEtiquetaProduto(QWidget* owner)
 
     btSair = AdicionaBotao("btSair", "Sair");
     btImprimir = AdicionaBotao("btImprimir", "Imprimir");
-    auto liga = [this](QPushButton* b, auto handler) {
-        connect(b, &QPushButton::clicked, this, [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); });
-    };
-    liga(btFiltrar, &TfrmEtiquetaProduto::btFiltrarClick);
-    liga(btImprimir, &TfrmEtiquetaProduto::btImprimirClick);
-    liga(btBuscaProduto, &TfrmEtiquetaProduto::btBuscaProdutoClick);
+    LigarClique(btFiltrar, this, &TfrmEtiquetaProduto::btFiltrarClick);
+    LigarClique(btImprimir, this, &TfrmEtiquetaProduto::btImprimirClick);
+    LigarClique(btBuscaProduto, this, &TfrmEtiquetaProduto::btBuscaProdutoClick);
     connect(btMarcarTodos, &QPushButton::clicked, this, [this] { RunGuarded([this] { MarcaTodos(true); }); });
     connect(btDesmarcarTodos, &QPushButton::clicked, this, [this] { RunGuarded([this] { MarcaTodos(false); }); });
     connect(btSair, &QPushButton::clicked, this, &QDialog::reject);

@@ -22,6 +22,7 @@
 #include "shell/db/Transacao.h"
 #include "shell/db/uProjeto.h"
 #include "shell/forms/uRegistroCadastro.h"
+#include "ui/CliqueGuardado.h"
 #include "ui/EventBoundary.h"
 #include "ui/Edits.h"
 
@@ -145,15 +146,12 @@ TfrmProdutoReajustePreco::TfrmProdutoReajustePreco(QWidget* owner)
 
     btCancela = AdicionaBotao("btCancela", "Cancelar");
     btConfirma = AdicionaBotao("btConfirma", "Confirma");
-    auto liga = [this](QPushButton* b, auto handler) {
-        connect(b, &QPushButton::clicked, this, [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); });
-    };
-    liga(btFiltrar, &TfrmProdutoReajustePreco::btFiltrarClick);
-    liga(btBuscaProduto, &TfrmProdutoReajustePreco::btBuscaProdutoClick);
-    liga(btEditar, &TfrmProdutoReajustePreco::btEditarClick);
-    liga(btSalvar, &TfrmProdutoReajustePreco::btSalvarClick);
-    liga(btCancelar, &TfrmProdutoReajustePreco::btCancelarClick);
-    liga(btConfirma, &TfrmProdutoReajustePreco::btConfirmaClick);
+    LigarClique(btFiltrar, this, &TfrmProdutoReajustePreco::btFiltrarClick);
+    LigarClique(btBuscaProduto, this, &TfrmProdutoReajustePreco::btBuscaProdutoClick);
+    LigarClique(btEditar, this, &TfrmProdutoReajustePreco::btEditarClick);
+    LigarClique(btSalvar, this, &TfrmProdutoReajustePreco::btSalvarClick);
+    LigarClique(btCancelar, this, &TfrmProdutoReajustePreco::btCancelarClick);
+    LigarClique(btConfirma, this, &TfrmProdutoReajustePreco::btConfirmaClick);
     connect(btCancela, &QPushButton::clicked, this, &QDialog::reject);
     connect(edCodProduto, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { edCodProdutoExit(); }); });
     connect(grdProdutos, &QTableWidget::currentCellChanged, this,

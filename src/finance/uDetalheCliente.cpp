@@ -29,6 +29,7 @@
 #include "shell/forms/Telas.h"
 #include "shell/forms/uBuscaRegistro.h"
 #include "shell/forms/uMemo.h"
+#include "ui/CliqueGuardado.h"
 #include "ui/DataGrid.h"
 #include "ui/EventBoundary.h"
 #include "ui/Edits.h"
@@ -336,28 +337,25 @@ TfrmDetalheCliente::TfrmDetalheCliente(QWidget* owner, int id_cliente) : TfrmMod
     btSalvar = AdicionaBotao("btSalvar", "Salvar (F5)");
     btCancelar = AdicionaBotao("btCancelar", "Cancelar (F6)");
 
-    auto liga = [this](QPushButton* b, void (TfrmDetalheCliente::*handler)()) {
-        connect(b, &QPushButton::clicked, this, [this, handler] { RunGuarded([this, handler] { (this->*handler)(); }); });
-    };
     connect(btNovo, &QPushButton::clicked, this, [this] { RunGuarded([this] { btNovoClick(); }); });
     connect(btEditar, &QPushButton::clicked, this, [this] { RunGuarded([this] { btEditarClick(); }); });
     connect(btSalvar, &QPushButton::clicked, this, [this] { RunGuarded([this] { btSalvarClick(); }); });
-    liga(btCancelar, &TfrmDetalheCliente::btCancelarClick);
-    liga(btExcluir, &TfrmDetalheCliente::btExcluirClick);
-    liga(btNovoSintegra, &TfrmDetalheCliente::btNovoSintegraClick);
-    liga(btAtualizarSintegra, &TfrmDetalheCliente::btAtualizarSintegraClick);
-    liga(btAtivar, &TfrmDetalheCliente::btAtivarClick);
-    liga(btBloquear, &TfrmDetalheCliente::btBloquearClick);
-    liga(btDesbloquear, &TfrmDetalheCliente::btDesbloquearClick);
-    liga(btPontosMais, &TfrmDetalheCliente::btPontosMaisClick);
-    liga(btPontosMenos, &TfrmDetalheCliente::btPontosMenosClick);
-    liga(btIncluirBairro, &TfrmDetalheCliente::btIncluirBairroClick);
-    liga(btEditarBairro, &TfrmDetalheCliente::btEditarBairroClick);
-    liga(btLancarCreditoCC, &TfrmDetalheCliente::btLancarCreditoCCClick);
-    liga(btLancarDebitoCC, &TfrmDetalheCliente::btLancarDebitoCCClick);
-    liga(btBuscaCEP, &TfrmDetalheCliente::acBuscaCEP);
-    liga(btBuscaCidade, &TfrmDetalheCliente::acBuscaCidade);
-    liga(btBuscaBairro, &TfrmDetalheCliente::acBuscaBairro);
+    LigarClique(btCancelar, this, &TfrmDetalheCliente::btCancelarClick);
+    LigarClique(btExcluir, this, &TfrmDetalheCliente::btExcluirClick);
+    LigarClique(btNovoSintegra, this, &TfrmDetalheCliente::btNovoSintegraClick);
+    LigarClique(btAtualizarSintegra, this, &TfrmDetalheCliente::btAtualizarSintegraClick);
+    LigarClique(btAtivar, this, &TfrmDetalheCliente::btAtivarClick);
+    LigarClique(btBloquear, this, &TfrmDetalheCliente::btBloquearClick);
+    LigarClique(btDesbloquear, this, &TfrmDetalheCliente::btDesbloquearClick);
+    LigarClique(btPontosMais, this, &TfrmDetalheCliente::btPontosMaisClick);
+    LigarClique(btPontosMenos, this, &TfrmDetalheCliente::btPontosMenosClick);
+    LigarClique(btIncluirBairro, this, &TfrmDetalheCliente::btIncluirBairroClick);
+    LigarClique(btEditarBairro, this, &TfrmDetalheCliente::btEditarBairroClick);
+    LigarClique(btLancarCreditoCC, this, &TfrmDetalheCliente::btLancarCreditoCCClick);
+    LigarClique(btLancarDebitoCC, this, &TfrmDetalheCliente::btLancarDebitoCCClick);
+    LigarClique(btBuscaCEP, this, &TfrmDetalheCliente::acBuscaCEP);
+    LigarClique(btBuscaCidade, this, &TfrmDetalheCliente::acBuscaCidade);
+    LigarClique(btBuscaBairro, this, &TfrmDetalheCliente::acBuscaBairro);
 
     // The screens of other folders, offered once they are there.
     for (QPushButton* b : {btIncluirBairro, btEditarBairro}) b->setVisible(TelaRegistrada(kTelaBairro));
