@@ -16,6 +16,7 @@
 //   <cmd>|<field type>|<min>|<max>|<data>   one command; "\n" in the data is a line break
 //   *<cmd>|...                           a command played even right after a stop
 //   FIM <status>                         status after the last command (default 0)
+//   REPETE                               after the last dialogue the first comes again
 
 #include <cstdint>
 #include <cstdio>
@@ -48,6 +49,7 @@ struct Estado {
     std::string pinpad;
     std::vector<Dialogo> dialogos;
     size_t proximoDialogo = 0;
+    bool repete = false;
     Dialogo* atual = nullptr;
     size_t passo = 0;
     bool terminado = true;
@@ -110,6 +112,8 @@ void CarregarRoteiro() {
         if (linha == "---") {
             if (!vazio) e.dialogos.emplace_back();
             vazio = true;
+        } else if (linha == "REPETE") {
+            e.repete = true;
         } else if (linha.rfind("CONFIGURA ", 0) == 0) {
             e.configura = numero(10);
         } else if (linha.rfind("PINPAD ", 0) == 0) {
@@ -170,6 +174,7 @@ EXPORTA int32_t IniciaFuncaoSiTefInterativo(int32_t modalidade, const char* valo
     Estado& e = E();
     Registrar("INICIA " + std::to_string(modalidade) + "|" + Texto(valor) + "|" + Texto(documento) + "|" +
               Texto(data) + "|" + Texto(hora) + "|" + Texto(operador) + "|" + Texto(restricoes));
+    if (e.proximoDialogo >= e.dialogos.size() && e.repete) e.proximoDialogo = 0;
     if (e.proximoDialogo >= e.dialogos.size()) return -12;
     e.atual = &e.dialogos[e.proximoDialogo++];
     e.passo = 0;
