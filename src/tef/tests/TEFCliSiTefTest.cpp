@@ -440,6 +440,51 @@ TEST_F(CliSiTefTeste, OneFinalisationPerDocumentAndNoneAfterAReprint) {
     EXPECT_EQ(fin[1].substr(0, 2), "1|");
 }
 
+TEST(TEFCliSiTef, AutomaticPaymentRegistrationAndItsFailureUndoingTheCard) {
+    {
+        CliSiTef f;
+        f.t.SetAutoEfetuarPagamento(true);
+        f.t.SetAutoFinalizarCupom(false);
+        f.Iniciar("---\n0|134|0|0|000123\n0|121|0|0|VIA\nFIM 0\n");
+        EXPECT_TRUE(f.t.CRT(30, "04", "901"));
+        EXPECT_EQ(f.ponte.Contar("Pagamento 04 30,00"), 1);
+        ASSERT_EQ(f.t.RespostasPendentes().Count(), 1);
+        EXPECT_EQ(f.Pendente(0).OrdemPagamento(), 2);
+        EXPECT_DOUBLE_EQ(f.t.RespostasPendentes().SaldoAPagar, 70);
+    }
+    CliSiTef f;
+    f.t.SetAutoEfetuarPagamento(true);
+    f.Iniciar("---\n0|134|0|0|000124\n0|121|0|0|VIA\nFIM 0\n");
+    f.t.OnComandaECFPagamento = [](const std::string&, double, int& r) { r = 0; };
+    f.ponte.Respostas = {mrNo};  // no retry
+    EXPECT_TRUE(f.t.CRT(30, "04", "902"));
+    EXPECT_TRUE(f.ponte.Mostrou("Erro na impressão.\r\nDeseja tentar novamente ?"));
+    EXPECT_EQ(f.ponte.Contar("opeCancelaCupom"), 1);
+    EXPECT_EQ(f.t.RespostasPendentes().Count(), 0);
+    EXPECT_EQ(f.sim.Livro(), (std::vector<std::string>{"APROVADA 902 30,00", "DESFEITA 902"}));
+}
+
+TEST_F(CliSiTefTeste, PassThroughsToTheLibrary) {
+    Iniciar("");
+    int32_t codigo = -1;
+    std::string recebido;
+    EXPECT_EQ(g.EnviaRecebeSiTefDireto(1, 2, 3, "DADOS", codigo, 30, "4567", true, recebido), 19);  // blanks and CR LF received, cut from the text
+    EXPECT_EQ(recebido, "RESPOSTA DADOS");
+    EXPECT_EQ(codigo, 0);
+    const auto direto = sim.Chamadas("DIRETO ");
+    ASSERT_EQ(direto.size(), 1u);
+    EXPECT_EQ(direto[0], "1|2|3|DADOS|4567|1");
+    EXPECT_EQ(Contar(log, "EnviaRecebeSiTefDireto -> Rede:1, Funcao:2, OffSetCartao:3, TimeOut30 Cupom:4567Confirmar"), 1);
+    int16_t tipo = 0;
+    EXPECT_EQ(g.ValidaCampoCodigoEmBarras("123", tipo), 0);
+    EXPECT_EQ(tipo, 1);
+    EXPECT_TRUE(g.VerificaPresencaPinPad());
+    t.ExibirMensagemPinPad("VANTRE");
+    EXPECT_EQ(sim.Chamadas("MENSAGEM "), std::vector<std::string>{"VANTRE"});
+    EXPECT_EQ(g.ObtemQuantidadeTransacoesPendentes(EncodeDate(2026, 12, 16), "1"), 0);
+    EXPECT_EQ(sim.Chamadas("PENDENTES "), std::vector<std::string>{"20261216|1"});
+}
+
 // --- the response ---
 
 TEST(TEFCliSiTefResposta, InstalmentsFallBackOrTakeTheLibrarysOwn) {
