@@ -1,7 +1,7 @@
 // One administrative transaction through the CliSiTef manager whose dialogue with the stand-in
 // library runs 30 commands: messages shown and removed, a title and a menu, typed fields, a
-// question and the fields of the response (the NSU among them, which writes the dialogue's
-// backup to disk), every one answered by handlers that answer at once. No receipt: the figure is
+// question and the fields of the response (the TEF NSU and the authorisation among them, each of
+// which writes the dialogue's backup to the disk), every one answered by handlers that answer at once. No receipt: the figure is
 // the dialogue's, not the printing's.
 
 #include <benchmark/benchmark.h>
@@ -17,14 +17,14 @@ namespace {
 
 using namespace vantre;
 
-std::string Dialogo30Comandos() {
+std::string Dialogo30Comandos(bool comNSUTef) {
     std::string d = "REPETE\n---\n";
     d += "1|0|0|0|Aguarde...\n2|0|0|0|Insira ou passe o cartao\n13|0|0|0|\n4|0|0|0|Selecione a forma\n";
     d += "21|0|0|0|1:Credito;2:Debito;3:Voucher\n14|0|0|0|\n30|500|1|20|Digite o codigo\n";
     d += "34|0|0|12|Valor do saque\n20|0|0|0|Confirma a operacao?\n3|0|0|0|Processando/naguarde\n";
     const char* campos[] = {"100|0202", "101|CREDITO PARCELADO", "105|20261216103000", "131|VISA", "132|00001",
-                            "133|123456", "134|000123", "135|ABC123", "136|411111", "156|REDE", "157|0001",
-                            "158|00125", "505|3", "950|12345678000199", "951|01", "952|AUT01", "953|001",
+                            comNSUTef ? "133|123456" : "161|123456", "134|000123", "135|ABC123", "136|411111", "156|REDE", "157|0001",
+                            "158|00125", "505|3", "950|12345678000199", "951|01", comNSUTef ? "952|AUT01" : "158|00126", "953|001",
                             "1190|1111", "4153|PSP01"};
     for (const char* c : campos) d += std::string("0|") + c + "\n";
     d += "11|0|0|0|\nFIM 0\n";
@@ -34,7 +34,7 @@ std::string Dialogo30Comandos() {
 void BM_DialogoCliSiTef30Comandos(benchmark::State& state) {
     test::TempFolder pasta;
     test::CliSiTefSimulado sim(pasta.Path(), false);
-    sim.Roteiro(Dialogo30Comandos());
+    sim.Roteiro(Dialogo30Comandos(state.range(0) != 0));
     TDAZaTEFD t;
     t.OnExibeMsg = [](TDAZaTEFDOperacaoMensagem op, const std::string&, int& r) {
         if (op == TDAZaTEFDOperacaoMensagem::opmYesNo) r = mrYes;
@@ -55,7 +55,9 @@ void BM_DialogoCliSiTef30Comandos(benchmark::State& state) {
     }
     state.counters["comandos"] = 30;
 }
-BENCHMARK(BM_DialogoCliSiTef30Comandos)->Unit(benchmark::kMicrosecond);
+// 1: with the TEF NSU and the authorisation (fields 133 and 952), each writing the dialogue's
+// backup to the disk; 0: the same dialogue with other fields in their place, its own cost.
+BENCHMARK(BM_DialogoCliSiTef30Comandos)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

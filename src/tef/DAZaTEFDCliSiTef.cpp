@@ -3,10 +3,11 @@
 #include "base/Format.h"
 #include "base/Rounding.h"
 #include "base/Text.h"
+#include "base/TextUtils.h"
 #include "tef/DAZaTEFD.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,51 +22,19 @@ bool Existe(const std::string& nome) {
     return !nome.empty() && ::stat(nome.c_str(), &st) == 0;
 }
 
-std::string SoDigitos(const std::string& s) {
-    std::string r;
-    for (char c : s)
-        if (c >= '0' && c <= '9') r += c;
-    return r;
-}
+std::string SoDigitos(const std::string& s) { return SomenteNumeros(s); }
 
-// Readings of the library's field values.
-double LerValor(const std::string& v) {
-    std::string t;
-    for (char c : Trim(v))
-        if (c != ',' && c != '.') t += c;
-    int64_t centavos = 0;
-    if (t.empty() || !TryStrToInt64(t, centavos)) return 0;
-    return double(centavos) / 100;
+// Readings of the library's field values: the field-file encodings (amount in cents without
+// separators, date DDMMYYYY, time stamp YYYYMMDDHHNNSS, integer; 0 when they do not convert).
+TDAZaInformacao Informacao(const std::string& v) {
+    TDAZaInformacao i;
+    i.SetAsString(v);
+    return i;
 }
-
-int LerInteiro(const std::string& v) { return StrToIntDef(Trim(v), 0); }
-
-TDateTime LerData(const std::string& v) {  // DDMMYYYY
-    const std::string d = Trim(v);
-    int dia = 0, mes = 0, ano = 0;
-    TDateTime r;
-    if (d.size() < 8 || SoDigitos(d.substr(0, 8)).size() != 8) return r;
-    dia = std::stoi(d.substr(0, 2));
-    mes = std::stoi(d.substr(2, 2));
-    ano = std::stoi(d.substr(4, 4));
-    if (!TryEncodeDate(ano, mes, dia, r)) return TDateTime();
-    return r;
-}
-
-TDateTime LerDataHora(const std::string& v) {  // YYYYMMDDHHNNSS
-    const std::string d = Trim(v);
-    if (d.size() < 14 || SoDigitos(d.substr(0, 14)).size() != 14) return TDateTime();
-    DateParts p;
-    p.Year = std::stoi(d.substr(0, 4));
-    p.Month = std::stoi(d.substr(4, 2));
-    p.Day = std::stoi(d.substr(6, 2));
-    p.Hour = std::stoi(d.substr(8, 2));
-    p.Minute = std::stoi(d.substr(10, 2));
-    p.Second = std::stoi(d.substr(12, 2));
-    TDateTime r;
-    if (!TryEncodeDateTime(p, r)) return TDateTime();
-    return r;
-}
+double LerValor(const std::string& v) { return Informacao(v).AsFloat(); }
+int LerInteiro(const std::string& v) { return Informacao(v).AsInteger(); }
+TDateTime LerData(const std::string& v) { return Informacao(v).AsDate(); }
+TDateTime LerDataHora(const std::string& v) { return Informacao(v).AsTimeStampSQL(); }
 
 std::vector<std::string> LinhasDoComprovante(const std::string& v) {
     std::vector<std::string> linhas;
