@@ -372,6 +372,25 @@ TEST(TEFCliSiTef, InterruptedWaitOfCommand52UndoesRightAfterTheDialogue) {
     }
 }
 
+TEST_F(CliSiTefTeste, AnEventThatRaisesEndsTheDialogueAndItsClosingStepsStillRun) {
+    Iniciar("---\n0|133|0|0|777\n30|500|0|10|Codigo\nFIM 0\n"
+            "---\n1|0|0|0|Opera\xE7\xE3o em andamento\nFIM 0\n");
+    g.OnObtemCampo = [&](const std::string&, int, int, int, TDAZaTEFDCliSiTefOperacaoCampo, std::string&, bool&,
+                         bool&) {
+        EXPECT_EQ(ListaArquivos(t.PathBackup() + "/DAZa_CliSiTef_*.tef").size(), 1u);
+        t.ADM();  // a second transaction while the first waits for its answer
+    };
+    EXPECT_EQ(ErroDe([&] { t.ADM(); }), "Requisição anterior não concluida");
+    EXPECT_FALSE(t.AguardandoResposta());
+    EXPECT_FALSE(t.TecladoBloqueado());
+    EXPECT_TRUE(ListaArquivos(t.PathBackup() + "/DAZa_CliSiTef_*.tef").empty());
+    EXPECT_EQ(g.Resp().NSU_TEF, "777");  // the response was still read
+
+    // The library's 8-bit texts arrive as the program's own.
+    EXPECT_TRUE(t.ADM());
+    EXPECT_TRUE(Mostrou("opmExibirMsgOperador: Operação em andamento"));
+}
+
 TEST_F(CliSiTefTeste, FieldPromptsGetPresetsAndAmountsComeBackFormatted) {
     ponte.SubTotal = 500;
     t.SetAutoFinalizarCupom(false);
@@ -608,6 +627,7 @@ TEST(TEFCliSiTef, KilledProgramsApprovalIsResolvedAtStartUpThroughOnResolverPend
         ASSERT_GE(filho, 0);
         if (filho == 0) {
             // The program that approves a payment and is killed before confirming it.
+            ::alarm(20);
             try {
                 f.t.Inicializar(G::gpCliSiTef);
                 f.t.CRT(10, "01", "321");
