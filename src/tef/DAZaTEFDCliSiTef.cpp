@@ -395,13 +395,15 @@ void TDAZaTEFDCliSiTef::ExigirRequisicaoIniciada() {
 
 int TDAZaTEFDCliSiTef::IniciarFuncaoInterativa(int Funcao, const std::string& Header, double Valor,
                                                std::string Documento, std::string Restr) {
+    FDesfeitaAposDialogo = false;
     if (!FAPI->Inicializada()) throw EDAZaTEFDErro("CliSiTEF não inicializado");
+    // A transaction started while another one waits for its answer leaves that one's request alone.
+    if (AguardandoResposta()) throw EDAZaTEFDErro("Requisição anterior não concluida");
     if (Documento.empty()) Documento = DocumentoFiscal();
     Req().Clear();
     Req().SetHeader(Header);
     Req().SetDocumentoVinculado(Documento);
     Req().SetValorTotal(Valor);
-    if (AguardandoResposta()) throw EDAZaTEFDErro("Requisição anterior não concluida");
     if (Restr.find("{TipoTratamento=4}") == std::string::npos && (Header == "CRT" || Header == "CHQ") &&
         SuportaTratamento4())
         Restr += "{TipoTratamento=4}";
@@ -434,6 +436,7 @@ int TDAZaTEFDCliSiTef::ContinuarFuncaoInterativa() {
     FCancelamento = false;
     FReimpressao = false;
     FArqBackUp.clear();
+    FDesfeitaAposDialogo = false;
     std::string resposta, titulo, buffer;
     int continua = 0, sts = 0;
     bool interromper = false, carteira = false, desfazerDepois = false;
@@ -442,7 +445,10 @@ int TDAZaTEFDCliSiTef::ContinuarFuncaoInterativa() {
 
     auto concluir = [&] {
         if (Existe(FArqBackUp)) ::unlink(FArqBackUp.c_str());
-        if (desfazerDepois) FinalizarTransacao(false, Trim(resp.LeInformacao(899, 102).AsString()));
+        if (desfazerDepois) {
+            FDesfeitaAposDialogo = true;
+            FinalizarTransacao(false, Trim(resp.LeInformacao(899, 102).AsString()));
+        }
         c.BloquearMouseTeclado(false);
         if (LogDebug)
             for (const std::string& l : resp.Conteudo.Conteudo()) GravaLog(LinhaSemDadosCartao(l));
@@ -609,6 +615,8 @@ bool TDAZaTEFDCliSiTef::Transacao(int Funcao, const std::string& Header, double 
                                   const std::string& Restr, bool Pagamento, const std::string& IndiceFPG_ECF) {
     int sts = IniciarFuncaoInterativa(Funcao, Header, Valor, Documento, Restr);
     if (sts == 10000) sts = ContinuarFuncaoInterativa();
+    // A dialogue undone right after it ended (an interrupted wait) is no approval, whatever its status.
+    if (sts == 0 && FDesfeitaAposDialogo) return false;
     if (sts != 0) {
         ExibirErroRetornoTransacao(sts);
         return false;

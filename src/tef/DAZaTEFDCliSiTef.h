@@ -78,8 +78,6 @@ public:
     TDAZaTEFDListaValores Respostas;  // preset answers: field id=value
     int UltimoSTS() const { return FUltimoSTS; }
     TDAZaTEFCliSiTefAPI& API() { return *FAPI; }
-    // Replaces the library object (tests watch the loading through a derived one).
-    void SetAPI(std::unique_ptr<TDAZaTEFCliSiTefAPI> api) { FAPI = std::move(api); }
     const std::string& DocumentosProcessados() const { return FDocumentosProcessados; }
     bool SuportaTratamento4() const;
 
@@ -142,7 +140,7 @@ private:
     std::string FDocumentoFiscal;
     TDateTime FDataHoraFiscal;
     int FUltimoSTS = 0;
-    bool FIniciouRequisicao = false, FReimpressao = false, FCancelamento = false;
+    bool FIniciouRequisicao = false, FReimpressao = false, FCancelamento = false, FDesfeitaAposDialogo = false;
     std::string FArqBackUp, FDocumentosProcessados;
 };
 

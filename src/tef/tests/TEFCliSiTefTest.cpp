@@ -345,16 +345,17 @@ TEST(TEFCliSiTef, InterruptedWaitOfCommand52UndoesRightAfterTheDialogue) {
     struct Caso {
         std::string estado;
         bool pagamento;
-        std::string mensagem;
+        std::string mensagem, statusFinal;
     } casos[] = {
-        {"V", true, "Transação não efetuada.\r\nFavor reter o Cupom"},
-        {"O", false, "Transação não efetuada."},
+        {"V", true, "Transação não efetuada.\r\nFavor reter o Cupom", "-2"},
+        {"O", false, "Transação não efetuada.", "-2"},
+        {"V", true, "Transação não efetuada.\r\nFavor reter o Cupom", "0"},  // undone: never an approval
     };
     for (const Caso& caso : casos) {
         CliSiTef f;
         f.ponte.Estado = caso.estado;
         f.t.SetAutoFinalizarCupom(false);
-        f.Iniciar("---\n0|134|0|0|000999\n52|0|0|0|\nCANCELA -2\n");
+        f.Iniciar("---\n0|134|0|0|000999\n52|0|0|0|\nCANCELA " + caso.statusFinal + "\n");
         f.interromper = {true};
         const bool ok = caso.pagamento ? f.t.CRT(10, "01", "555") : f.t.ADM();
         EXPECT_FALSE(ok);
