@@ -3,6 +3,7 @@
 #include "tef/DAZaTEFDAuttar.h"
 #include "tef/DAZaTEFDBanese.h"
 #include "tef/DAZaTEFDClassTXT.h"
+#include "tef/DAZaTEFDCliSiTef.h"
 #include "tef/DAZaTEFDCliSiTefModular.h"
 #include "tef/DAZaTEFDConvCard.h"
 #include "tef/DAZaTEFDCrediShop.h"
@@ -32,7 +33,7 @@ std::vector<std::unique_ptr<TDAZaTEFDClass>> CriarGerenciadoresTEF(TDAZaTEFD& ow
     l.push_back(std::make_unique<TDAZaTEFDAuttar>(o));
     l.push_back(std::make_unique<TDAZaTEFDDisc>(o));
     l.push_back(std::make_unique<TDAZaTEFDHiper>(o));
-    l.push_back(std::make_unique<TDAZaTEFDIndisponivel>(o, T::gpCliSiTef, "CliSiTef"));
+    l.push_back(std::make_unique<TDAZaTEFDCliSiTef>(o));
     l.push_back(std::make_unique<TDAZaTEFDIndisponivel>(o, T::gpVeSPague, "VeSPague"));
     l.push_back(std::make_unique<TDAZaTEFDGpu>(o));
     l.push_back(std::make_unique<TDAZaTEFDBanese>(o));
@@ -57,6 +58,7 @@ std::unique_ptr<TDAZaTEFDResp> CriarRespostaTEF(TDAZaTEFDTipo tipo) {
         case TDAZaTEFDTipo::gpPayGo: return std::make_unique<TDAZaTEFDRespPayGo>();
         case TDAZaTEFDTipo::gpBanese: return std::make_unique<TDAZaTEFDRespBanese>();
         case TDAZaTEFDTipo::gpTicketCar: return std::make_unique<TDAZaTEFDRespTicketCar>();
+        case TDAZaTEFDTipo::gpCliSiTef: return std::make_unique<TDAZaTEFDRespCliSiTef>();
         default: return std::make_unique<TDAZaTEFDRespTXT>();
     }
 }
