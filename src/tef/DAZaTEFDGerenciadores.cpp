@@ -19,6 +19,7 @@
 #include "tef/DAZaTEFDPayGo.h"
 #include "tef/DAZaTEFDPetroCard.h"
 #include "tef/DAZaTEFDTicketCar.h"
+#include "tef/DAZaTEFDVeSPague.h"
 
 namespace vantre {
 
@@ -33,7 +34,7 @@ std::vector<std::unique_ptr<TDAZaTEFDClass>> CriarGerenciadoresTEF(TDAZaTEFD& ow
     l.push_back(std::make_unique<TDAZaTEFDDisc>(o));
     l.push_back(std::make_unique<TDAZaTEFDHiper>(o));
     l.push_back(std::make_unique<TDAZaTEFDIndisponivel>(o, T::gpCliSiTef, "CliSiTef"));
-    l.push_back(std::make_unique<TDAZaTEFDIndisponivel>(o, T::gpVeSPague, "VeSPague"));
+    l.push_back(std::make_unique<TDAZaTEFDVeSPague>(o));
     l.push_back(std::make_unique<TDAZaTEFDGpu>(o));
     l.push_back(std::make_unique<TDAZaTEFDBanese>(o));
     l.push_back(std::make_unique<TDAZaTEFDGoodCard>(o));
@@ -57,6 +58,7 @@ std::unique_ptr<TDAZaTEFDResp> CriarRespostaTEF(TDAZaTEFDTipo tipo) {
         case TDAZaTEFDTipo::gpPayGo: return std::make_unique<TDAZaTEFDRespPayGo>();
         case TDAZaTEFDTipo::gpBanese: return std::make_unique<TDAZaTEFDRespBanese>();
         case TDAZaTEFDTipo::gpTicketCar: return std::make_unique<TDAZaTEFDRespTicketCar>();
+        case TDAZaTEFDTipo::gpVeSPague: return std::make_unique<TDAZaTEFDRespVeSPague>();
         default: return std::make_unique<TDAZaTEFDRespTXT>();
     }
 }
