@@ -438,7 +438,17 @@ int TDAZaTEFDCliDTEF::ExecutarFuncaoDPOS(int Numero, const std::string& Header, 
             r.ConteudoToProperty();
         }
     } catch (...) {
-        confirmarAdministrativa();
+        if (administrativa) {
+            confirmarAdministrativa();
+        } else {
+            // An approval whose receipt or logs cannot be read has no record here: the library
+            // undoes it rather than keep a charge nobody can see.
+            GravaLog(Name() + " Resposta do D-TEF ilegível; transação desfeita");
+            try {
+                Ponto<FnSemArgs>(fFinalizaTransacao)();
+            } catch (...) {
+            }
+        }
         throw;
     }
     confirmarAdministrativa();
@@ -487,7 +497,7 @@ std::vector<std::string> TDAZaTEFDCliDTEF::MontarRespostaDPOS(const std::string&
     // Blank values make no line, as the record keeps them.
     std::vector<std::string> saida;
     for (const std::string& s : l)
-        if (s.size() > 10 && !Trim(s.substr(10)).empty()) saida.push_back(s.substr(0, 10) + s.substr(10));
+        if (s.size() > 10 && !Trim(s.substr(10)).empty()) saida.push_back(s);
     return saida;
 }
 

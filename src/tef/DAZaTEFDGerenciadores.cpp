@@ -3,6 +3,7 @@
 #include "tef/DAZaTEFDAuttar.h"
 #include "tef/DAZaTEFDBanese.h"
 #include "tef/DAZaTEFDClassTXT.h"
+#include "tef/DAZaTEFDCliDTEF.h"
 #include "tef/DAZaTEFDCliSiTefModular.h"
 #include "tef/DAZaTEFDConvCard.h"
 #include "tef/DAZaTEFDCrediShop.h"
@@ -39,7 +40,7 @@ std::vector<std::unique_ptr<TDAZaTEFDClass>> CriarGerenciadoresTEF(TDAZaTEFD& ow
     l.push_back(std::make_unique<TDAZaTEFDBanese>(o));
     l.push_back(std::make_unique<TDAZaTEFDGoodCard>(o));
     l.push_back(std::make_unique<TDAZaTEFDFoxWin>(o));
-    l.push_back(std::make_unique<TDAZaTEFDIndisponivel>(o, T::gpCliDTEF, "CliDTEF"));
+    l.push_back(std::make_unique<TDAZaTEFDCliDTEF>(o));
     l.push_back(std::make_unique<TDAZaTEFDPetroCard>(o));
     l.push_back(std::make_unique<TDAZaTEFDCrediShop>(o));
     l.push_back(std::make_unique<TDAZaTEFDTicketCar>(o));
@@ -59,6 +60,7 @@ std::unique_ptr<TDAZaTEFDResp> CriarRespostaTEF(TDAZaTEFDTipo tipo) {
         case TDAZaTEFDTipo::gpBanese: return std::make_unique<TDAZaTEFDRespBanese>();
         case TDAZaTEFDTipo::gpTicketCar: return std::make_unique<TDAZaTEFDRespTicketCar>();
         case TDAZaTEFDTipo::gpVeSPague: return std::make_unique<TDAZaTEFDRespVeSPague>();
+        case TDAZaTEFDTipo::gpCliDTEF: return std::make_unique<TDAZaTEFDRespCliDTEF>();
         default: return std::make_unique<TDAZaTEFDRespTXT>();
     }
 }
