@@ -15,8 +15,8 @@ public:
     TDAZaTEFDBiblioteca& operator=(const TDAZaTEFDBiblioteca&) = delete;
 
     // Loads `arquivo` when needed (a name without "/" goes through the system's library search)
-    // and looks `nome` up.
-    void* Funcao(const std::string& arquivo, const char* nome);
+    // and looks `nome` up. The error names the library as `rotulo` (empty: `arquivo`).
+    void* Funcao(const std::string& arquivo, const char* nome, const std::string& rotulo = "");
     bool Carregada() const { return FHandle != nullptr; }
     const std::string& Arquivo() const { return FArquivo; }
     void Liberar();

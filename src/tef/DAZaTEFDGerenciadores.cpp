@@ -2,6 +2,7 @@
 
 #include "tef/DAZaTEFDAuttar.h"
 #include "tef/DAZaTEFDBanese.h"
+#include "tef/DAZaTEFDCappta.h"
 #include "tef/DAZaTEFDClassTXT.h"
 #include "tef/DAZaTEFDCliDTEF.h"
 #include "tef/DAZaTEFDCliSiTefModular.h"
@@ -45,7 +46,7 @@ std::vector<std::unique_ptr<TDAZaTEFDClass>> CriarGerenciadoresTEF(TDAZaTEFD& ow
     l.push_back(std::make_unique<TDAZaTEFDCrediShop>(o));
     l.push_back(std::make_unique<TDAZaTEFDTicketCar>(o));
     l.push_back(std::make_unique<TDAZaTEFDConvCard>(o));
-    l.push_back(std::make_unique<TDAZaTEFDIndisponivel>(o, T::gpCappta, "Cappta"));
+    l.push_back(std::make_unique<TDAZaTEFDCappta>(o));
     l.push_back(std::make_unique<TDAZaTEFDCliSitefModular>(o));
     l.push_back(std::make_unique<TDAZaTEFDDirecao>(o));
     l.push_back(std::make_unique<TDAZaTEFDDialScopeGetcard>(o));
