@@ -238,6 +238,28 @@ TEST_F(VeSPagueTeste, SilenceOffersTheInterruptionAndUndoesTheCollection) {
     EXPECT_NE(Log().find("<- ERRO, (10060)"), std::string::npos);
 }
 
+TEST_F(VeSPagueTeste, ConversationThatTheClientNeverOpensEndsAfterFiveExchanges) {
+    peer.SetModo("nao_inicia");
+    peer.Iniciar();
+    vs.Porta = std::to_string(peer.Porta());
+    EXPECT_EQ(ErroDe([&] { c.t.Inicializar(TDAZaTEFDTipo::gpVeSPague); }), "Aguarde liberacao do caixa");
+    EXPECT_EQ(peer.Frames().size(), 5u);
+    EXPECT_FALSE(vs.Inicializado());
+}
+
+TEST_F(VeSPagueTeste, UndoRefusedAsNotFoundIsResolvedAsAPendingTransaction) {
+    Iniciar();
+    ASSERT_TRUE(c.t.CRT(12, "01"));
+    const std::string seq = c.Pendente(0).Finalizacao.substr(14);
+    const std::string nsu = c.Pendente(0).NSU;
+    peer.SetModo("pendente5");
+    c.t.CancelarTransacoesPendentes();
+    EXPECT_TRUE(Contem(peer.Frames(), "transacao=\"Administracao Pendente\"\r\ntransacao_valor=\"12\"\r\n"
+                                      "transacao_nsu=\"" + nsu + "\"\r\n"));
+    EXPECT_EQ(peer.Razao().back(), "DESFEITA " + seq);
+    EXPECT_EQ(c.t.RespostasPendentes().Count(), 0);
+}
+
 TEST_F(VeSPagueTeste, TimeOutBelowOneHundredIsRefused) {
     EXPECT_EQ(ErroDe([&] { vs.SetTimeOut(99); }), "Valor mínimo deve ser 100");
     EXPECT_EQ(ErroDe([&] { vs.SetTimeOut(1000); }), "");

@@ -9,7 +9,9 @@
 // "coleta" (three questions: yes/no, a menu, a typed number), "retorno2" (the first request is
 // answered "invalid sequence" with sequencial 40), "retorno9" (invalid data), "silencio" (no
 // answer until the operator's undo), "comprovante" (one question, then done with a receipt), "gigante" (a frame above 64 KiB, then silence), "parcelas"
-// (an approval with three-item instalment lists). "porta.txt" is written when it listens.
+// (an approval with three-item instalment lists), "nao_inicia" (never
+// agrees to open a conversation), "pendente5" (an undo by sequence is answered "not found": only
+// the pending-transaction service undoes). "porta.txt" is written when it listens.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -170,7 +172,9 @@ void Servir(int fd) {
             }
         } else {
             const std::string servico = req["servico"], seq = req["sequencial"];
-            if (servico == "iniciar" || servico == "finalizar") {
+            if (servico == "iniciar" && modo == "nao_inicia") {
+                f("sequencial", seq)("retorno", "0")("servico", servico)("mensagem", "Aguarde liberacao do caixa");
+            } else if (servico == "iniciar" || servico == "finalizar") {
                 f("sequencial", seq)("retorno", "1")("servico", servico);
             } else if (servico == "consultar") {
                 f("sequencial", seq)("retorno", "1")("servico", servico)
@@ -178,6 +182,8 @@ void Servir(int fd) {
             } else if (servico == "executar" && req["retorno"] == "0") {
                 Acrescentar("razao.txt", "CONFIRMADA " + seq + "\n");
                 f("sequencial", seq)("retorno", "1")("servico", servico);
+            } else if (servico == "executar" && req["retorno"] == "9" && modo == "pendente5") {
+                f("sequencial", seq)("retorno", "5")("servico", servico)("mensagem", "Transacao nao encontrada");
             } else if (servico == "executar" && req["retorno"] == "9") {
                 Acrescentar("razao.txt", "DESFEITA " + seq + "\n");
                 f("sequencial", seq)("retorno", "1")("servico", servico);
