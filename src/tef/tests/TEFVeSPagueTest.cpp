@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -191,6 +192,30 @@ TEST_F(VeSPagueTeste, CollectionAsksYesNoThenMenuThenTypedNumber) {
     EXPECT_EQ(menus[0], "Forma de pagamento: A vista Parcelado Loja Parcelado Adm");
     EXPECT_EQ(peer.Respostas(), (std::vector<std::string>{"1 N\xE3o", "2 Parcelado Loja", "3 3"}));
     c.t.ConfirmarTransacoesPendentes();
+}
+
+TEST_F(VeSPagueTeste, CancellationAsksTheOperatorToConfirmWithTheCollectedAnswers) {
+    Iniciar();
+    const std::map<std::string, std::string> campos = {
+        {"Data da venda", "16/12/2026"}, {"Docto", "123"}, {"Valor da venda", "25"}, {"VALOR CANCELAMENTO", "25"}};
+    vs.OnObtemCampo = [&](const std::string& t, const std::string&, char, std::string& r, bool&) { r = campos.at(t); };
+    c.ponte.Estado = "L";
+    c.ponte.Respostas = {mrYes, mrYes};
+    ASSERT_TRUE(c.t.CNC("REDE TESTE", "555", EncodeDate(2026, 12, 16), 25));
+    EXPECT_TRUE(c.ponte.Mostrou("Data da Venda: 16/12/2026\nValor da Venda: 25\nDocto: 123\n\n"
+                                "Confirma o cancelamento desta transação?"));
+    EXPECT_TRUE(c.ponte.Mostrou("Data da Venda: 16/12/2026\nValor da Venda: 25\nValor a Cancelar: 25\nDocto: 123\n\n"
+                                "Confirma o cancelamento desta transação?"));
+    EXPECT_TRUE(c.Mostrou("opmExibirMsgOperador: SOLICITANDO AUTORIZACAO"));
+    EXPECT_TRUE(Contem(peer.Frames(), "transacao=\"Administracao Cancelar\"\r\ntransacao_valor=\"25\"\r\n"
+                                      "transacao_data = \"16/12/2026\"\r\ntransacao_nsu = \"555\"\r\n"));
+    const std::string aprovada = peer.Razao()[peer.Razao().size() - 2];
+    const std::string seq = aprovada.substr(9, aprovada.find(' ', 9) - 9);
+    EXPECT_EQ(peer.Razao().back(), "CONFIRMADA " + seq);  // confirmed at once, before its receipt
+    ASSERT_FALSE(c.ponte.Vias.empty());
+    EXPECT_EQ(c.ponte.Vias[0], (std::vector<std::string>{"CANCELAMENTO", "NSU 888"}));
+    EXPECT_TRUE(vs.ListarBackups().empty());  // the operator confirmed: no backup of a cancellation
+    EXPECT_EQ(c.t.RespostasPendentes().Count(), 0);
 }
 
 TEST_F(VeSPagueTeste, ReceiptWithReturnCodeOneNeedsNoConfirmation) {

@@ -11,7 +11,8 @@
 // answer until the operator's undo), "comprovante" (one question, then done with a receipt), "gigante" (a frame above 64 KiB, then silence), "parcelas"
 // (an approval with three-item instalment lists), "nao_inicia" (never
 // agrees to open a conversation), "pendente5" (an undo by sequence is answered "not found": only
-// the pending-transaction service undoes). "porta.txt" is written when it listens.
+// the pending-transaction service undoes). "Administracao Cancelar" always asks date, document,
+// amount, shows "SOLICITANDO AUTORIZACAO", asks "VALOR CANCELAMENTO" and answers with a receipt. "porta.txt" is written when it listens.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -154,7 +155,22 @@ void Servir(int fd) {
             } else {
                 Acrescentar("respostas.txt", cseq + " " + (req.count("automacao_coleta_informacao") ? req["automacao_coleta_informacao"] : "") + "\n");
                 ++passoColeta;
-                if (modo == "comprovante") {
+                if (reqTransacao["transacao"] == "Administracao Cancelar") {
+                    static const char* perguntas[][3] = {{"4", "Docto", "X"},
+                                                         {"5", "Valor da venda", "N"},
+                                                         {"6", "SOLICITANDO AUTORIZACAO", ""},
+                                                         {"7", "VALOR CANCELAMENTO", "N"}};
+                    if (passoColeta <= 4) {
+                        const auto& q = perguntas[passoColeta - 1];
+                        f("automacao_coleta_sequencial", q[0])("automacao_coleta_retorno", "0")
+                            ("automacao_coleta_mensagem", q[1])("automacao_coleta_tipo", q[2]);
+                    } else {
+                        f("sequencial", seqTransacao)("retorno", "0")("servico", "executar")
+                            ("transacao", "Administracao Cancelar")("transacao_nsu", "888")
+                            ("transacao_comprovante_1via", "CANCELAMENTO\nNSU 888");
+                        Acrescentar("razao.txt", "APROVADA " + seqTransacao + " 888 cancelamento\n");
+                    }
+                } else if (modo == "comprovante") {
                     f("sequencial", seqTransacao)("retorno", "1")("servico", "executar")
                         ("transacao_comprovante_1via", "REIMPRESSAO\nCOMPROVANTE")("transacao_nsu", "777");
                     Acrescentar("razao.txt", "CONCLUIDA " + seqTransacao + "\n");
@@ -200,6 +216,9 @@ void Servir(int fd) {
                 if (modo == "retorno2" && !segundoDado) {
                     segundoDado = true;
                     f("sequencial", "40")("retorno", "2")("servico", servico);
+                } else if (req["transacao"] == "Administracao Cancelar") {
+                    f("automacao_coleta_sequencial", "3")("automacao_coleta_retorno", "0")
+                        ("automacao_coleta_mensagem", "Data da venda")("automacao_coleta_tipo", "D");
                 } else if (modo == "retorno9") {
                     f("sequencial", seq)("retorno", "9")("servico", servico)("mensagem", "Dados invalidos");
                 } else if (modo == "silencio") {
