@@ -6,6 +6,8 @@
 #include "base/Rounding.h"
 #include "base/Text.h"
 #include "tef/DAZaTEFD.h"
+#include "tef/DAZaTEFDClassArqProprio.h"
+#include "tef/DAZaTEFDEscapes.h"
 #include "tef/DAZaTEFDPagamentoDireto.h"
 
 #include <algorithm>
@@ -54,56 +56,8 @@ std::string Pos(const std::string& log, size_t de, size_t ate) {
     return log.substr(de - 1, ate - de + 1);
 }
 
-std::string Escapar(const std::string& bytes) {
-    static const char* d = "0123456789ABCDEF";
-    std::string s;
-    for (unsigned char c : bytes) {
-        if (c < 32 || c > 127) {
-            s += "\\x";
-            s += d[c >> 4];
-            s += d[c & 15];
-        } else {
-            s += char(c);
-        }
-    }
-    return s;
-}
-
-int Hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // The value with its escapes turned back into bytes, as UTF-8 text.
-std::string Decodificar(const std::string& v) {
-    std::string s;
-    for (size_t i = 0; i < v.size(); ++i) {
-        if (v[i] == '\\' && i + 3 < v.size() + 0 && v[i + 1] == 'x' && Hex(v[i + 2]) >= 0 && Hex(v[i + 3]) >= 0) {
-            s += char(Hex(v[i + 2]) * 16 + Hex(v[i + 3]));
-            i += 3;
-        } else {
-            s += v[i];
-        }
-    }
-    const bool ascii = std::all_of(s.begin(), s.end(), [](char c) { return (unsigned char)c < 128; });
-    return ascii ? s : FromCodePage(s, "CP1252");
-}
-
-std::vector<std::string> Linhas(const std::string& texto) {
-    std::vector<std::string> l;
-    size_t inicio = 0;
-    while (inicio < texto.size()) {
-        size_t fim = texto.find('\n', inicio);
-        if (fim == std::string::npos) fim = texto.size();
-        std::string linha = texto.substr(inicio, fim - inicio);
-        if (!linha.empty() && linha.back() == '\r') linha.pop_back();
-        l.push_back(linha);
-        inicio = fim + 1;
-    }
-    return l;
-}
+std::string Decodificar(const std::string& v) { return DesescaparTextoTEF(v); }
 
 // A number of the library's logs: digits with an optional decimal point; blank is none.
 bool NumeroDoLog(const std::string& texto, double& v) {
@@ -114,12 +68,6 @@ bool NumeroDoLog(const std::string& texto, double& v) {
     errno = 0;
     v = std::strtod(t.c_str(), &fim);
     return fim && *fim == '\0' && errno == 0 && std::isfinite(v) && t.find_first_not_of("+-0123456789.") == std::string::npos;
-}
-
-std::string DecimalCurto(double v) {
-    std::string s = FloatToStr(v);
-    std::replace(s.begin(), s.end(), ',', '.');
-    return s;
 }
 
 double NumeroObrigatorioDoLog(const std::string& texto, const char* oque) {
@@ -182,7 +130,7 @@ void SepararViasDTEF(const std::vector<std::string>& linhas, std::vector<std::st
 // --- TDAZaTEFDRespCliDTEF ---
 
 void TDAZaTEFDRespCliDTEF::GravaInformacaoDTEF(int Identificacao, const std::string& Informacao) {
-    Conteudo.GravaInformacao(Identificacao, 0, Escapar(Informacao));
+    Conteudo.GravaInformacao(Identificacao, 0, EscaparBytesTEF(Informacao));
 }
 
 std::unique_ptr<TDAZaTEFResp> TDAZaTEFDRespCliDTEF::Clone() const {
@@ -208,8 +156,8 @@ void TDAZaTEFDRespCliDTEF::ConteudoToProperty() {
                 DataHoraTransacaoHost = DataHoraTransacaoComprovante;
                 break;
             case 120: Autenticacao = Decodificar(bruto); break;
-            case 121: ImagemComprovante1aVia = Linhas(Decodificar(bruto)); break;
-            case 122: ImagemComprovante2aVia = Linhas(Decodificar(bruto)); break;
+            case 121: ImagemComprovante1aVia = LinhasTEF(Decodificar(bruto)); break;
+            case 122: ImagemComprovante2aVia = LinhasTEF(Decodificar(bruto)); break;
             case 123: case 124: break;
             case 125: NumeroRecargaCelular = Decodificar(bruto); break;
             case 126: {
@@ -316,7 +264,7 @@ std::vector<std::string> TDAZaTEFDCliDTEF::LerComprovante(const std::string& arq
     if (!f) throw EDAZaTEFArquivo("Arquivo: " + arquivo + " não encontrado");
     std::stringstream s;
     s << f.rdbuf();
-    std::vector<std::string> l = Linhas(s.str());
+    std::vector<std::string> l = LinhasTEF(s.str());
     while (!l.empty() && l.back().empty()) l.pop_back();
     return l;
 }
@@ -465,13 +413,13 @@ std::vector<std::string> TDAZaTEFDCliDTEF::MontarRespostaDPOS(const std::string&
     std::vector<std::string> l;
     l.push_back("134-000 = " + identificador);
     l.push_back("100-000 = " + codigo + TipoParcelamentoDoLogDTEF(Pos(log, 112, 113)));
-    l.push_back("101-000 = " + Escapar(ToCodePage(tipo.Descricao, "CP1252")));
+    l.push_back("101-000 = " + EscaparBytesTEF(ToCodePage(tipo.Descricao, "CP1252")));
     l.push_back("102-000 = T.E.F.");
     l.push_back("105-000 = " + Pos(log, 18, 21) + Pos(log, 16, 17) + Pos(log, 14, 15) + Pos(log, 22, 27));
     auto juntar = [](const std::vector<std::string>& v) {
         std::string t;
         for (const std::string& s : v) t += s + "\r\n";
-        return Escapar(t);
+        return EscaparBytesTEF(t);
     };
     l.push_back("121-000 = " + juntar(via1));
     l.push_back("122-000 = " + juntar(via2));
@@ -481,10 +429,10 @@ std::vector<std::string> TDAZaTEFDCliDTEF::MontarRespostaDPOS(const std::string&
         l.push_back("125-000 = " + Trim(Pos(log, 47, 58)));
         l.push_back("126-000 = " + Trim(Pos(log, 62, 73)));
         l.push_back("127-000 = " + Trim(Pos(log, 74, 78)));
-        l.push_back("128-000 = " + Escapar(Trim(Pos(log, 81, 120))));
+        l.push_back("128-000 = " + EscaparBytesTEF(Trim(Pos(log, 81, 120))));
     }
     if (codigo == "01")
-        l.push_back("130-000 = " + DecimalCurto(NumeroObrigatorioDoLog(Pos(log, 215, 226), "um valor de saque")));
+        l.push_back("130-000 = " + DecimalCurtoTEF(NumeroObrigatorioDoLog(Pos(log, 215, 226), "um valor de saque")));
     if (codigo == "06")
         l.push_back("131-000 = " + Pos(log, 50, 51));
     else if (codigo == "01" || codigo == "02" || codigo == "03")
@@ -492,7 +440,7 @@ std::vector<std::string> TDAZaTEFDCliDTEF::MontarRespostaDPOS(const std::string&
     l.push_back("132-000 = " + Pos(ext, 75, 78));
     l.push_back("133-000 = " + (codigo == "05" ? Pos(log, 147, 152) : Pos(log, 167, 172)));
     const double desconto = NumeroObrigatorioDoLog(Pos(ext, 51, 62), "um valor de desconto");
-    if (desconto > 0) l.push_back("135-000 = " + DecimalCurto(desconto));
+    if (desconto > 0) l.push_back("135-000 = " + DecimalCurtoTEF(desconto));
     l.push_back("140-000 = " + Pos(ext, 120, 133));
     // Blank values make no line, as the record keeps them.
     std::vector<std::string> saida;

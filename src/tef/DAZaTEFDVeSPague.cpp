@@ -4,6 +4,7 @@
 #include "base/Rounding.h"
 #include "base/Text.h"
 #include "tef/DAZaTEFD.h"
+#include "tef/DAZaTEFDEscapes.h"
 #include "tef/DAZaTEFDPagamentoDireto.h"
 
 #include <algorithm>
@@ -31,24 +32,6 @@ constexpr size_t kTamTerminador = 16;
 constexpr int kErroTimeOut = 10060, kErroRecusada = 10061, kErroReset = 10054, kErroNaoConectado = 10057,
               kErroFrameGrande = 10040;
 
-std::string Hex2(unsigned char c) {
-    static const char* d = "0123456789ABCDEF";
-    return std::string("\\x") + d[c >> 4] + d[c & 15];
-}
-
-int ValorHex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string ParaUtf8(const std::string& bytes) {
-    if (IsValidUtf8(bytes) && std::all_of(bytes.begin(), bytes.end(), [](char c) { return (unsigned char)c < 128; }))
-        return bytes;
-    return FromCodePage(bytes, "CP1252");
-}
-
 std::string Desaspar(std::string v) {
     v = Trim(v);
     if (!v.empty() && v.front() == '"') v.erase(0, 1);
@@ -74,26 +57,6 @@ bool LerNumero(std::string t, double& v) {
 double NumeroOuZero(const std::string& t) {
     double v = 0;
     return LerNumero(t, v) ? v : 0;
-}
-
-std::string DecimalCurto(double v) {
-    std::string s = FloatToStr(v);
-    std::replace(s.begin(), s.end(), ',', '.');
-    return s;
-}
-
-std::vector<std::string> Linhas(const std::string& texto) {
-    std::vector<std::string> l;
-    size_t inicio = 0;
-    while (inicio < texto.size()) {
-        size_t fim = texto.find('\n', inicio);
-        if (fim == std::string::npos) fim = texto.size();
-        std::string linha = texto.substr(inicio, fim - inicio);
-        if (!linha.empty() && linha.back() == '\r') linha.pop_back();
-        l.push_back(linha);
-        inicio = fim + 1;
-    }
-    return l;
 }
 
 // 1: a card number; 2: the card's expiry or holder.
@@ -176,33 +139,11 @@ int64_t AgoraReal() {
 
 // --- value helpers ---
 
-std::string EscaparBytesVeSPague(const std::string& bytes) {
-    std::string s;
-    for (unsigned char c : bytes) {
-        if (c < 32 || c > 127)
-            s += Hex2(c);
-        else
-            s += char(c);
-    }
-    return s;
-}
+std::string EscaparBytesVeSPague(const std::string& bytes) { return EscaparBytesTEF(bytes); }
 
-std::string DecodificarEscapesVeSPague(const std::string& texto) {
-    std::string s;
-    s.reserve(texto.size());
-    for (size_t i = 0; i < texto.size(); ++i) {
-        if (texto[i] == '\\' && i + 3 < texto.size() + 0 && (texto[i + 1] == 'x' || texto[i + 1] == 'X') &&
-            ValorHex(texto[i + 2]) >= 0 && ValorHex(texto[i + 3]) >= 0) {
-            s += char(ValorHex(texto[i + 2]) * 16 + ValorHex(texto[i + 3]));
-            i += 3;
-        } else {
-            s += texto[i];
-        }
-    }
-    return s;
-}
+std::string DecodificarEscapesVeSPague(const std::string& texto) { return DecodificarEscapesTEF(texto); }
 
-std::string LerValorParamVeSPague(const std::string& bruto) { return ParaUtf8(DecodificarEscapesVeSPague(Desaspar(bruto))); }
+std::string LerValorParamVeSPague(const std::string& bruto) { return TextoDeBytesTEF(DecodificarEscapesVeSPague(Desaspar(bruto))); }
 
 std::vector<std::string> LerListaParamVeSPague(const std::string& bruto) {
     std::string v = Desaspar(bruto);
@@ -212,7 +153,7 @@ std::vector<std::string> LerListaParamVeSPague(const std::string& bruto) {
     for (;;) {
         const size_t p = v.find("\";\"", inicio);
         const std::string item = v.substr(inicio, p == std::string::npos ? std::string::npos : p - inicio);
-        itens.push_back(ParaUtf8(DecodificarEscapesVeSPague(Desaspar(item))));
+        itens.push_back(TextoDeBytesTEF(DecodificarEscapesVeSPague(Desaspar(item))));
         if (p == std::string::npos) break;
         inicio = p + 3;
     }
@@ -342,11 +283,11 @@ void TDAZaTEFDVeSPagueCmd::SetFrameEnvio(const std::string& bytes) {
             const size_t aspa = linha.find("=\"");
             const bool dentroDoValor = aspa != std::string::npos && (n == 0 || linha[n - 1] != '"');
             if (abreValor || dentroDoValor)
-                linha += Hex2(c);
+                linha += EscaparBytesTEF(std::string(1, char(c)));
             else
                 fechar();
         } else if (c < 32 || c > 127) {
-            linha += Hex2(c);
+            linha += EscaparBytesTEF(std::string(1, char(c)));
         } else {
             linha += char(c);
         }
@@ -369,7 +310,7 @@ void TDAZaTEFDVeSPagueCmd::AddParamInteger(const std::string& nome, int64_t valo
 }
 
 void TDAZaTEFDVeSPagueCmd::AddParamDouble(const std::string& nome, double valor) {
-    AddParamString(nome, DecimalCurto(valor));
+    AddParamString(nome, DecimalCurtoTEF(valor));
 }
 
 void TDAZaTEFDVeSPagueCmd::AddParamDateTime(const std::string& nome, TDateTime valor, char tipo) {
@@ -434,12 +375,12 @@ void TDAZaTEFDRespVeSPague::ConteudoToProperty() {
         if (igual == std::string::npos) continue;
         const std::string nome = LowerCase(l.substr(0, igual));
         const std::string bruto = l.substr(igual + 3);
-        const std::string texto = ParaUtf8(DecodificarEscapesVeSPague(bruto));
+        const std::string texto = TextoDeBytesTEF(DecodificarEscapesVeSPague(bruto));
         if (!nome.empty() && nome[0] >= '0' && nome[0] <= '9') {
             TDAZaTEFLinha linha;
             linha.SetLinha(l);
             if (linha.Identificacao == 27)
-                Finalizacao = ParaUtf8(DecodificarEscapesVeSPague(linha.Informacao.AsString()));
+                Finalizacao = TextoDeBytesTEF(DecodificarEscapesVeSPague(linha.Informacao.AsString()));
             else
                 ProcessarTipoInterno(linha);
             continue;
@@ -455,9 +396,9 @@ void TDAZaTEFDRespVeSPague::ConteudoToProperty() {
             int64_t v = 0;
             NumeroLoteTransacao = TryStrToInt64(Trim(texto), v) ? v : 0;
         } else if (nome == "transacao_comprovante_1via") {
-            ImagemComprovante1aVia = Linhas(texto);
+            ImagemComprovante1aVia = LinhasTEF(texto);
         } else if (nome == "transacao_comprovante_2via") {
-            ImagemComprovante2aVia = Linhas(texto);
+            ImagemComprovante2aVia = LinhasTEF(texto);
         } else if (nome == "transacao_data") {
             DataHoraTransacaoComprovante = LerDataHoraVeSPague(texto);
         } else if (nome == "transacao_financiado") {
@@ -995,7 +936,7 @@ void TDAZaTEFDVeSPague::ColetarDados() {
             const std::string tipoTexto = FRespVS.GetParamString("automacao_coleta_tipo");
             const char tipo = tipoTexto.empty() ? ' ' : tipoTexto[0];
             const std::vector<std::string> opcoes = FRespVS.GetParamStrings("automacao_coleta_opcao");
-            const std::vector<std::string> video = Linhas(FRespVS.GetParamString("automacao_coleta_video_mensagem"));
+            const std::vector<std::string> video = LinhasTEF(FRespVS.GetParamString("automacao_coleta_video_mensagem"));
             std::string informacao;
 
             if (FCancelandoTransacao && !perguntouSolicitando && UpperCase(msg).find("SOLICITANDO") != std::string::npos) {
