@@ -227,7 +227,9 @@ void TDAZaTEFDClass::LerArquivoDoGerenciador(const std::string& arquivo, TDAZaTE
         valido = !linhas.empty();
         for (const std::string& l : linhas) {
             const size_t igual = l.find(" = ");
-            if (igual == std::string::npos || igual < 3 || l[0] < '0' || l[0] > '9') {
+            // V&SPague keeps the client's parameters under their names.
+            const bool nome = FTipo == TDAZaTEFDTipo::gpVeSPague && igual != std::string::npos && l[0] >= 'a' && l[0] <= 'z';
+            if (!nome && (igual == std::string::npos || igual < 3 || l[0] < '0' || l[0] > '9')) {
                 valido = false;
                 break;
             }

@@ -2,7 +2,9 @@
 
 #include "tef/DAZaTEFDAuttar.h"
 #include "tef/DAZaTEFDBanese.h"
+#include "tef/DAZaTEFDCappta.h"
 #include "tef/DAZaTEFDClassTXT.h"
+#include "tef/DAZaTEFDCliDTEF.h"
 #include "tef/DAZaTEFDCliSiTef.h"
 #include "tef/DAZaTEFDCliSiTefModular.h"
 #include "tef/DAZaTEFDConvCard.h"
@@ -20,6 +22,7 @@
 #include "tef/DAZaTEFDPayGo.h"
 #include "tef/DAZaTEFDPetroCard.h"
 #include "tef/DAZaTEFDTicketCar.h"
+#include "tef/DAZaTEFDVeSPague.h"
 
 namespace vantre {
 
@@ -34,17 +37,17 @@ std::vector<std::unique_ptr<TDAZaTEFDClass>> CriarGerenciadoresTEF(TDAZaTEFD& ow
     l.push_back(std::make_unique<TDAZaTEFDDisc>(o));
     l.push_back(std::make_unique<TDAZaTEFDHiper>(o));
     l.push_back(std::make_unique<TDAZaTEFDCliSiTef>(o));
-    l.push_back(std::make_unique<TDAZaTEFDIndisponivel>(o, T::gpVeSPague, "VeSPague"));
+    l.push_back(std::make_unique<TDAZaTEFDVeSPague>(o));
     l.push_back(std::make_unique<TDAZaTEFDGpu>(o));
     l.push_back(std::make_unique<TDAZaTEFDBanese>(o));
     l.push_back(std::make_unique<TDAZaTEFDGoodCard>(o));
     l.push_back(std::make_unique<TDAZaTEFDFoxWin>(o));
-    l.push_back(std::make_unique<TDAZaTEFDIndisponivel>(o, T::gpCliDTEF, "CliDTEF"));
+    l.push_back(std::make_unique<TDAZaTEFDCliDTEF>(o));
     l.push_back(std::make_unique<TDAZaTEFDPetroCard>(o));
     l.push_back(std::make_unique<TDAZaTEFDCrediShop>(o));
     l.push_back(std::make_unique<TDAZaTEFDTicketCar>(o));
     l.push_back(std::make_unique<TDAZaTEFDConvCard>(o));
-    l.push_back(std::make_unique<TDAZaTEFDIndisponivel>(o, T::gpCappta, "Cappta"));
+    l.push_back(std::make_unique<TDAZaTEFDCappta>(o));
     l.push_back(std::make_unique<TDAZaTEFDCliSitefModular>(o));
     l.push_back(std::make_unique<TDAZaTEFDDirecao>(o));
     l.push_back(std::make_unique<TDAZaTEFDDialScopeGetcard>(o));
@@ -59,6 +62,8 @@ std::unique_ptr<TDAZaTEFDResp> CriarRespostaTEF(TDAZaTEFDTipo tipo) {
         case TDAZaTEFDTipo::gpBanese: return std::make_unique<TDAZaTEFDRespBanese>();
         case TDAZaTEFDTipo::gpTicketCar: return std::make_unique<TDAZaTEFDRespTicketCar>();
         case TDAZaTEFDTipo::gpCliSiTef: return std::make_unique<TDAZaTEFDRespCliSiTef>();
+        case TDAZaTEFDTipo::gpVeSPague: return std::make_unique<TDAZaTEFDRespVeSPague>();
+        case TDAZaTEFDTipo::gpCliDTEF: return std::make_unique<TDAZaTEFDRespCliDTEF>();
         default: return std::make_unique<TDAZaTEFDRespTXT>();
     }
 }

@@ -89,6 +89,7 @@ TEST(TEFComponente, LibraryManagersRefuseToStartWithAClearText) {
     t.OnAguardaResp = [](const std::string&, int, bool&) {};
     for (TDAZaTEFDTipo k : {TDAZaTEFDTipo::gpPayGoWeb, TDAZaTEFDTipo::gpVeSPague,
                             TDAZaTEFDTipo::gpCliDTEF, TDAZaTEFDTipo::gpCappta}) {
+        if (t.Gerenciador(k)->ClassName() != "TDAZaTEFDIndisponivel") continue;  // built since
         const std::string m = ErroDe([&] { t.Inicializar(k); });
         EXPECT_NE(m.find("ainda não está disponível"), std::string::npos) << m;
         EXPECT_NE(m.find(t.Gerenciador(k)->Name()), std::string::npos) << m;
