@@ -87,7 +87,7 @@ TEST(TEFComponente, LibraryManagersRefuseToStartWithAClearText) {
     TDAZaTEFD t;
     EventosObrigatorios(t);
     t.OnAguardaResp = [](const std::string&, int, bool&) {};
-    for (TDAZaTEFDTipo k : {TDAZaTEFDTipo::gpPayGoWeb, TDAZaTEFDTipo::gpCliSiTef, TDAZaTEFDTipo::gpVeSPague,
+    for (TDAZaTEFDTipo k : {TDAZaTEFDTipo::gpCliSiTef, TDAZaTEFDTipo::gpVeSPague,
                             TDAZaTEFDTipo::gpCliDTEF, TDAZaTEFDTipo::gpCappta}) {
         const std::string m = ErroDe([&] { t.Inicializar(k); });
         EXPECT_NE(m.find("ainda não está disponível"), std::string::npos) << m;
