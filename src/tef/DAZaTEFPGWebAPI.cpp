@@ -534,9 +534,9 @@ void TDAZaTEFPGWebAPI::ObterDadosDaTransacao() {
     std::string ocioso;
     bool temOcioso = false;
     std::string valor;
-    for (uint32_t id = 2; id <= PWINFO_UNIQUEID; ++id) {
-        const auto info = uint16_t(id);
-        if (info == PWINFO_PPINFO || !PWINFOConhecido(info)) continue;
+    // Every id from 2 to PWINFO_UNIQUEID that the information table names, PWINFO_PPINFO aside.
+    for (const uint16_t info : PWINFOIdsConhecidos()) {
+        if (info < 2 || info > PWINFO_UNIQUEID || info == PWINFO_PPINFO) continue;
         buf[0] = '\0';
         if (F->GetResult(info, buf.data(), kTamanhoBuffer) != PWRET_OK) continue;
         buf[kTamanhoBuffer] = '\0';

@@ -192,6 +192,15 @@ std::string PWTYPToString(uint8_t bTiposEntradaPermitidos) { return Nome(kPWTYP,
 std::string PWDPINToString(uint16_t iDPIN) { return Nome(kPWDPIN, int(iDPIN), "PWDPIN_"); }
 bool PWINFOConhecido(uint16_t iINFO) { return Procurar(kPWINFO, int(iINFO)) != nullptr; }
 
+const std::vector<uint16_t>& PWINFOIdsConhecidos() {
+    static const std::vector<uint16_t> ids = [] {
+        std::vector<uint16_t> v;
+        for (const auto& p : kPWINFO) v.push_back(uint16_t(p.first));
+        return v;
+    }();
+    return ids;
+}
+
 uint16_t MoedaToISO4217(uint8_t AMoeda) {
     switch (AMoeda) {
         case 0: return 986;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vantre {
 
@@ -170,6 +171,8 @@ std::string PWTYPToString(uint8_t bTiposEntradaPermitidos);
 std::string PWDPINToString(uint16_t iDPIN);
 // True for the ids the information table names (the ids the library is ever asked for).
 bool PWINFOConhecido(uint16_t iINFO);
+// Those ids in ascending order.
+const std::vector<uint16_t>& PWINFOIdsConhecidos();
 
 // The TEF component's currency (0 real, 1 dollar, 2 euro) and ISO 4217; other values unchanged.
 uint16_t MoedaToISO4217(uint8_t AMoeda);
