@@ -80,16 +80,17 @@ bool TDAZaTEFPGWebAPI::AguardarPinPad(OP op) {
 }
 
 void TDAZaTEFPGWebAPI::RegistrarDadosCaptura(const PW_GetData& c, int indice) {
-    std::string s = " PW_GetData: " + IntToStr(indice);
-    auto linha = [&](const char* nome, const std::string& valor) { s += std::string("\n  ") + nome + ": " + valor; };
+    // One line per field, the control characters of the texts by name.
+    GravarLog(" PW_GetData: " + IntToStr(indice));
+    auto linha = [&](const std::string& nome, const std::string& valor) { GravarLog("  " + nome + ": " + valor, true); };
     linha("wIdentificador", PWINFOToString(c.wIdentificador));
     linha("bTipoDeDado", PWDATToString(c.bTipoDeDado));
     linha("szPrompt", Texto(c.szPrompt));
     linha("bNumOpcoesMenu", IntToStr(c.bNumOpcoesMenu));
     const int opcoes = c.bNumOpcoesMenu > 40 ? 40 : c.bNumOpcoesMenu;
     for (int i = 0; i < opcoes; ++i) {
-        s += "\n  vszTextoMenu_" + IntToStr(i) + ": " + Texto(c.vszTextoMenu[i]);
-        s += "\n  vszValorMenu_" + IntToStr(i) + ": " + Texto(c.vszValorMenu[i]);
+        linha("vszTextoMenu_" + IntToStr(i), Texto(c.vszTextoMenu[i]));
+        linha("vszValorMenu_" + IntToStr(i), Texto(c.vszValorMenu[i]));
     }
     linha("szMascaraDeCaptura", Texto(c.szMascaraDeCaptura));
     linha("bTiposEntradaPermitidos", PWTYPToString(c.bTiposEntradaPermitidos));
@@ -116,23 +117,6 @@ void TDAZaTEFPGWebAPI::RegistrarDadosCaptura(const PW_GetData& c, int indice) {
     linha("bIniciaPelaEsquerda", IntToStr(c.bIniciaPelaEsquerda));
     linha("bNotificarCancelamento", IntToStr(c.bNotificarCancelamento));
     linha("bAlinhaPelaDireita", IntToStr(c.bAlinhaPelaDireita));
-    // Line breaks between the fields stay; the other control characters go by name.
-    std::string traduzido;
-    size_t inicio = 0;
-    while (inicio <= s.size()) {
-        size_t fim = s.find('\n', inicio);
-        if (fim == std::string::npos) fim = s.size();
-        if (inicio > 0) traduzido += '\n';
-        std::string parte = s.substr(inicio, fim - inicio);
-        for (unsigned char ch : parte) {
-            if (ch < 32 || ch == 127)
-                traduzido += "[" + IntToStr(ch) + "]";
-            else
-                traduzido += char(ch);
-        }
-        inicio = fim + 1;
-    }
-    GravarLog(traduzido);
 }
 
 int16_t TDAZaTEFPGWebAPI::ObterDados(PW_GetData* capturas, int16_t quantidade) {
