@@ -18,8 +18,8 @@
 #include "tef/DAZaTEFDGoodCard.h"
 #include "tef/DAZaTEFDGpu.h"
 #include "tef/DAZaTEFDHiper.h"
-#include "tef/DAZaTEFDIndisponivel.h"
 #include "tef/DAZaTEFDPayGo.h"
+#include "tef/DAZaTEFDPayGoWeb.h"
 #include "tef/DAZaTEFDPetroCard.h"
 #include "tef/DAZaTEFDTicketCar.h"
 #include "tef/DAZaTEFDVeSPague.h"
@@ -31,7 +31,7 @@ std::vector<std::unique_ptr<TDAZaTEFDClass>> CriarGerenciadoresTEF(TDAZaTEFD& ow
     TDAZaTEFD* o = &owner;
     std::vector<std::unique_ptr<TDAZaTEFDClass>> l;
     l.push_back(std::make_unique<TDAZaTEFDPayGo>(o));
-    l.push_back(std::make_unique<TDAZaTEFDIndisponivel>(o, T::gpPayGoWeb, "PayGoWeb"));
+    l.push_back(std::make_unique<TDAZaTEFDPayGoWeb>(o));
     l.push_back(std::make_unique<TDAZaTEFDDial>(o));
     l.push_back(std::make_unique<TDAZaTEFDAuttar>(o));
     l.push_back(std::make_unique<TDAZaTEFDDisc>(o));
@@ -59,6 +59,7 @@ std::unique_ptr<TDAZaTEFDResp> CriarRespostaTEF(TDAZaTEFDTipo tipo) {
     switch (tipo) {
         case TDAZaTEFDTipo::gpTefDialScopeGetcard: return std::make_unique<TDAZaTEFDRespScopeGetcard>();
         case TDAZaTEFDTipo::gpPayGo: return std::make_unique<TDAZaTEFDRespPayGo>();
+        case TDAZaTEFDTipo::gpPayGoWeb: return std::make_unique<TDAZaTEFDRespPayGoWeb>();
         case TDAZaTEFDTipo::gpBanese: return std::make_unique<TDAZaTEFDRespBanese>();
         case TDAZaTEFDTipo::gpTicketCar: return std::make_unique<TDAZaTEFDRespTicketCar>();
         case TDAZaTEFDTipo::gpCliSiTef: return std::make_unique<TDAZaTEFDRespCliSiTef>();

@@ -82,21 +82,6 @@ TEST(TEFComponente, InitialisingAsksForTheRequiredEventsInOrder) {
     EXPECT_EQ(ErroDe([&] { s.Inicializar(TDAZaTEFDTipo::gpCliSiTef); }), "Evento \"OnAguardaResp\" não programado");
 }
 
-TEST(TEFComponente, LibraryManagersRefuseToStartWithAClearText) {
-    TempFolder pasta;
-    TDAZaTEFD t;
-    EventosObrigatorios(t);
-    t.OnAguardaResp = [](const std::string&, int, bool&) {};
-    for (TDAZaTEFDTipo k : {TDAZaTEFDTipo::gpPayGoWeb, TDAZaTEFDTipo::gpVeSPague,
-                            TDAZaTEFDTipo::gpCliDTEF, TDAZaTEFDTipo::gpCappta}) {
-        if (t.Gerenciador(k)->ClassName() != "TDAZaTEFDIndisponivel") continue;  // built since
-        const std::string m = ErroDe([&] { t.Inicializar(k); });
-        EXPECT_NE(m.find("ainda não está disponível"), std::string::npos) << m;
-        EXPECT_NE(m.find(t.Gerenciador(k)->Name()), std::string::npos) << m;
-        EXPECT_FALSE(t.Inicializado(k));
-    }
-}
-
 TEST(TEFComponente, SettingsKeepTheirRules) {
     TempFolder pasta;
     TDAZaTEFD t;
