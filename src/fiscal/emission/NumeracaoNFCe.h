@@ -9,15 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "fiscal/emission/AutorizarNFCe.h"  // NumeroNFCe
+
 namespace vantre {
 
 class TConexao;
-
-struct NumeroNFCe {
-    int numero = 0;
-    int cnumero = 0;  // 8-digit numeric code
-    int serie = 0;
-};
 
 // One row of the ledger.
 struct LinhaNumeracaoNFCe {
