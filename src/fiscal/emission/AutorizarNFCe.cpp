@@ -225,13 +225,13 @@ void MontarDocumento(AutorizarNFCe& r, TNFCe& nfce, TNFe& nfe, TOpNFCe op) {
         bool ok = false;
         TICMS& icms = det.Imposto.ICMS;
         icms.orig = StrToOrigemMercadoria(ok, p.ICMS_Origem);
-        if (!ok) throw Exception("Origem do Produto não cadastrado [" + p.ICMS_Origem + "].");
+        if (!ok || p.ICMS_Origem.empty()) throw Exception("Origem do Produto não cadastrado [" + p.ICMS_Origem + "].");
         if (r.emit_RegTrib == 1) {
             icms.CSOSN = StrToCSOSNIcms(ok, p.ICMS_CSTCSOSN);
         } else {
             icms.CST = StrToCSTIcms(ok, p.ICMS_CSTCSOSN);
         }
-        if (!ok) throw Exception("CST/CSOSN do Produto não cadastrado [" + p.ICMS_CSTCSOSN + "].");
+        if (!ok || p.ICMS_CSTCSOSN.empty()) throw Exception("CST/CSOSN do Produto não cadastrado [" + p.ICMS_CSTCSOSN + "].");
         icms.pICMS = p.ICMS_Perc;
         icms.vBC = p.ICMS_Valor != 0 ? p.ICMS_vBC : 0;
         icms.pRedBC = p.ICMS_pRedBC;
@@ -241,7 +241,7 @@ void MontarDocumento(AutorizarNFCe& r, TNFCe& nfce, TNFe& nfe, TOpNFCe op) {
 
         TPIS& pis = det.Imposto.PIS;
         pis.CST = StrToCstPis(ok, p.PIS_CST);
-        if (!ok) throw Exception("PIS CST do Produto não cadastrado [" + p.PIS_CST + "].");
+        if (!ok || p.PIS_CST.empty()) throw Exception("PIS CST do Produto não cadastrado [" + p.PIS_CST + "].");
         pis.vBC = p.PIS_vBC;
         pis.pPIS = p.PIS_Perc;
         pis.qBCProd = p.PIS_qBC;
@@ -257,7 +257,7 @@ void MontarDocumento(AutorizarNFCe& r, TNFCe& nfce, TNFe& nfe, TOpNFCe op) {
 
         TCOFINS& cofins = det.Imposto.COFINS;
         cofins.CST = StrToCstCofins(ok, p.COFINS_CST);
-        if (!ok) throw Exception("COFINS CST do Produto não cadastrado [" + p.COFINS_CST + "].");
+        if (!ok || p.COFINS_CST.empty()) throw Exception("COFINS CST do Produto não cadastrado [" + p.COFINS_CST + "].");
         cofins.vBC = p.COFINS_vBC;
         cofins.pCOFINS = p.COFINS_Perc;
         cofins.vCOFINS = p.COFINS_Valor;

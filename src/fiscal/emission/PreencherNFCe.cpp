@@ -256,16 +256,16 @@ PreenchimentoNFCe PreencherNFCe(DadosVendaNFCe& dados, AutorizarNFCe& pedido, co
         // The codes must be known before the number is taken.
         bool ok = false;
         StrToOrigemMercadoria(ok, p.ICMS_Origem);
-        if (!ok) throw Exception("Origem do Produto não cadastrado [" + p.ICMS_Origem + "].");
+        if (!ok || p.ICMS_Origem.empty()) throw Exception("Origem do Produto não cadastrado [" + p.ICMS_Origem + "].");
         if (regime == 1)
             StrToCSOSNIcms(ok, cst);
         else
             StrToCSTIcms(ok, cst);
-        if (!ok) throw Exception("CST/CSOSN do Produto não cadastrado [" + cst + "].");
+        if (!ok || cst.empty()) throw Exception("CST/CSOSN do Produto não cadastrado [" + cst + "].");
         StrToCstPis(ok, p.PIS_CST);
-        if (!ok) throw Exception("PIS CST do Produto não cadastrado [" + p.PIS_CST + "].");
+        if (!ok || p.PIS_CST.empty()) throw Exception("PIS CST do Produto não cadastrado [" + p.PIS_CST + "].");
         StrToCstCofins(ok, p.COFINS_CST);
-        if (!ok) throw Exception("COFINS CST do Produto não cadastrado [" + p.COFINS_CST + "].");
+        if (!ok || p.COFINS_CST.empty()) throw Exception("COFINS CST do Produto não cadastrado [" + p.COFINS_CST + "].");
         produtos.push_back(std::move(p));
     }
     double somaItens = 0;
