@@ -98,6 +98,19 @@ bool GerarNFCe::Autorizar(int venda, int empresa, TOpNFCe POpNFCe) {
     // A send of this sale, or of this workstation's number, that a cut run left without its
     // answer is settled before either is used again.
     if (ResolverEnviosPendentes()) return true;
+    if (POpNFCe == opNfceNormal || POpNFCe == opNfceOffLine) {
+        // A sale whose document is authorised gets no second one: its stored results stand.
+        std::string estado;
+        BuscaValorString(estado,
+                         "select situacao from nfce_numeracao where id_empresa=:emp and id_venda=:venda and"
+                         " situacao='autorizado'",
+                         {id_empresa, id_venda}, "", false);
+        if (!estado.empty()) {
+            CarregarXmlVenda(true);
+            codigoRet = codigoAnt;
+            return true;
+        }
+    }
     return AutorizarOperacao(POpNFCe);
 }
 
@@ -175,16 +188,14 @@ bool GerarNFCe::AutorizarOperacao(TOpNFCe op) {
                 RegistrarResposta(*pedido, op, anterior);
                 throw;
             }
+        } else if (codigoEnvio > 0 && (op == opNfceNormal || op == opNfceOffLineEnviar)) {
+            // The authority answered and refused: false with its reason, stored by its situation
+            // (an unknown code leaves the number unused).
+            const bool r = RegistrarResposta(*pedido, op, anterior);
+            mensagem = e.Message();
+            return r;
         } else {
-            // An answer that was read and refused leaves the number unused; without one the row
-            // stays "enviando" and is consulted before its next use.
-            if (codigoEnvio > 0 && CStatParaSituacaoNFCe(codigoEnvio) == stNfceNenhum) {
-                TTransacao t;
-                ExecutaSQLParametros("update nfce_numeracao set situacao=:ant, cstat=:cstat where id_empresa=:emp"
-                                     " and serie=:serie and numero=:numero and situacao='enviando'",
-                                     {anterior, codigoEnvio, id_empresa, SerieNFCe, NumNFCe});
-                t.Commit();
-            }
+            // Without an answer the row stays "enviando" and is consulted before its next use.
             throw;
         }
     }
