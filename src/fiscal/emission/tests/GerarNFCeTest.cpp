@@ -20,6 +20,8 @@
 #include "fiscal/emission/CancelarNFCe.h"
 #include "fiscal/emission/EmissaoFiscalVendas.h"
 #include "fiscal/emission/NumeracaoNFCe.h"
+#include "devices/DAZaPosPrinter.h"
+#include "devices/DAZaPosPrinterConfig.h"
 #include "support/ScriptedDialogs.h"
 
 namespace vantre {
@@ -28,6 +30,42 @@ namespace {
 using test::ScriptedDialogs;
 using test::SefazFalha;
 using test::Tag;
+
+// The data of the QR-code store command (GS ( k, function 80) in ESC/POS bytes; "" when none.
+std::string QrDosBytes(const std::string& b) {
+    const std::string marca = std::string("\x1D\x28\x6B", 3);
+    for (size_t i = b.find(marca); i != std::string::npos; i = b.find(marca, i + 1)) {
+        if (i + 8 > b.size()) break;
+        const size_t n = size_t(static_cast<unsigned char>(b[i + 3])) + 256 * size_t(static_cast<unsigned char>(b[i + 4]));
+        if (b[i + 5] == '\x31' && b[i + 6] == '\x50' && b[i + 7] == '\x30' && n >= 3) return b.substr(i + 8, n - 3);
+    }
+    return {};
+}
+
+std::string Comando(const std::string& cmd) {
+    std::string saida;
+    if (FILE* f = popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) saida.append(buf, n);
+        pclose(f);
+    }
+    while (!saida.empty() && (saida.back() == '\n' || saida.back() == '\r')) saida.pop_back();
+    return saida;
+}
+
+// The QR payload's hash as the authority checks it: SHA-1 (python3's hashlib) of the payload's
+// fields before the hash, joined by "|", followed by the CSC.
+bool HashDoQrConfere(const std::string& url) {
+    const size_t p = url.find("?p=");
+    if (p == std::string::npos) return false;
+    const std::string dados = url.substr(p + 3);
+    const size_t ultimo = dados.rfind('|');
+    const std::string base = dados.substr(0, ultimo), hash = dados.substr(ultimo + 1);
+    const std::string calculado = Comando("python3 -c 'import hashlib,sys; print(hashlib.sha1((sys.argv[1] + sys.argv[2])"
+                                          ".encode()).hexdigest().upper())' '" + base + "' '" + test::kCscTeste + "'");
+    EXPECT_EQ(calculado, hash) << url;
+    return calculado == hash;
+}
 
 class EmissaoNFCe : public test::VendaNFCeTeste {
 protected:
@@ -153,6 +191,27 @@ TEST_F(EmissaoNFCe, AnOfflineIssueIsSentAtTheShiftClosingOnce) {
     EXPECT_NE(log.find("Venda 1, Chave " + chave + " . OK!"), std::string::npos);
 }
 
+TEST_F(EmissaoNFCe, ATimeOutAtTheShiftClosingLeavesTheOfflineDocumentSentAndItsConsultationStoresIt) {
+    VendaQuatroItens(1);
+    GerarNFCe g(Amb().cfg);
+    ASSERT_TRUE(g.Autorizar(1, kEmp, opNfceOffLine));
+    const std::string chave = Texto("select ven_038 from venda where ven_001=1 and emp_001=81");
+    // The authority takes the document and answers after the component stopped waiting (5 s).
+    Amb().sefaz.Falha("enviNFe", {SefazFalha::Atraso, false, 6500});
+    TEmissaoFiscalVendas emissao(Amb().cfg);
+    int qtde = 0;
+    EXPECT_TRUE(emissao.EnviaNFCeContingencia({{1, false, chave, 3}}, qtde));
+    EXPECT_EQ(Inteiro("select ven_041 from venda where ven_001=1 and emp_001=81"), 103);
+    EXPECT_EQ(Texto("select nfce_contingencia::text || nfce_contingencia_enviada::text from venda where ven_001=1"),
+              "truetrue");
+    EXPECT_EQ(Situacao(1), "semretorno");
+    // The next shift closing consults it: authorised, stored, nothing sent again.
+    EXPECT_TRUE(emissao.EnviaNFCeContingencia({{1, false, chave, 6}}, qtde));
+    EXPECT_EQ(Inteiro("select ven_041 from venda where ven_001=1 and emp_001=81"), 100);
+    EXPECT_EQ(Situacao(1), "autorizado");
+    EXPECT_EQ(Amb().sefaz.Pedidos("enviNFe").size(), 1u);
+}
+
 TEST_F(EmissaoNFCe, OneSalesFailureAtTheShiftClosingIsItsLineAndTheRunGoesOn) {
     VendaQuatroItens(1);
     VendaQuatroItens(2);
@@ -171,6 +230,46 @@ TEST_F(EmissaoNFCe, OneSalesFailureAtTheShiftClosingIsItsLineAndTheRunGoesOn) {
     ReadWholeFile(emissao.ArquivoLog(), log);
     EXPECT_NE(log.find("Venda 1, Chave x . Erro : "), std::string::npos);
     EXPECT_NE(log.find("Venda 2, Chave y . OK!"), std::string::npos);
+}
+
+TEST_F(EmissaoNFCe, TheReceiptAndItsPdfCarryTheSignedQrCodeOnlineAndOffline) {
+    // The receipt on the receipt printer of role "NFCE", writing into a file.
+    const std::string arq = ArquivoConfigImpressoraPOS("NFCE");
+    CriaConfigImpressoraPOS(arq);
+    GravaNumeroXML("MODELO", int(ppEscPosEpson), arq);
+    GravaTextoXML("PORTA", Amb().pasta.File("nfce.prn"), arq);
+    GravaNumeroXML("COLUNAS", 48, arq);
+    GravaLogicoXML("TRADUZIRTAGS", true, arq);
+    Amb().Numero("CBNFCETIPODANFE", 2);
+    for (const TOpNFCe op : {opNfceNormal, opNfceOffLine}) {
+        SCOPED_TRACE(op);
+        std::filesystem::remove(Amb().pasta.File("nfce.prn"));
+        const int venda = op == opNfceNormal ? 1 : 2;
+        VendaQuatroItens(venda);
+        GerarNFCe g(Amb().cfg);
+        ASSERT_TRUE(g.Autorizar(venda, kEmp, op)) << g.mensagem;
+        const std::string xml =
+            Texto("select xml from venda where emp_001=81 and ven_001=" + std::to_string(venda));
+        std::string url = Tag(xml, "qrCode");
+        if (url.rfind("<![CDATA[", 0) == 0) url = url.substr(9, url.size() - 12);
+        ASSERT_NE(url.find("?p=" + Texto("select ven_038 from venda where emp_001=81 and ven_001=" +
+                                         std::to_string(venda)) + "|2|"),
+                  std::string::npos);
+        EXPECT_TRUE(HashDoQrConfere(url));
+        // Offline the payload carries the day, the total and the digest of the document.
+        if (op == opNfceOffLine) EXPECT_EQ(std::count(url.begin(), url.end(), '|'), 7);
+        std::string bytes;
+        ASSERT_TRUE(ReadWholeFile(Amb().pasta.File("nfce.prn"), bytes));
+        EXPECT_EQ(QrDosBytes(bytes), url);
+
+        // The 80 mm report's PDF, its QR code read back by zbarimg.
+        Amb().Numero("CBNFCETIPODANFE", 0);
+        const std::string pdf = Amb().pasta.File("danfe" + std::to_string(venda) + ".pdf");
+        EXPECT_TRUE(g.Imprimir(venda, kEmp, true, pdf));
+        Comando("pdftoppm -r 300 -png -singlefile '" + pdf + "' '" + Amb().pasta.File("danfe") + "'");
+        EXPECT_EQ(Comando("zbarimg -q --raw '" + Amb().pasta.File("danfe.png") + "'"), url);
+        Amb().Numero("CBNFCETIPODANFE", 2);
+    }
 }
 
 // Runs an issue in a child that dies right after `passo`; the parent then retries the issue.
