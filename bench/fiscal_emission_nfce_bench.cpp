@@ -43,7 +43,7 @@ const char* const kSemeia =
 void Venda(int v) {
     ExecutaSQLParametros("insert into venda (ven_001, emp_001, ven_029, ven_024, sit_001, numero_cupom) values"
                          " (:v, 83, :v, 'B', 1, :v)",
-                         {v});
+                         VariantArray{v});
     const double linhas[4][3] = {{1, 1, 25.00}, {2, 2, 12.00}, {1, 1, 18.50}, {2, 1, 6.00}};
     for (int i = 0; i < 4; ++i)
         ExecutaSQLParametros("insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005)"
@@ -51,10 +51,10 @@ void Venda(int v) {
                              {v, i + 1, int(linhas[i][0]), linhas[i][1], linhas[i][2] / linhas[i][1], linhas[i][2]});
     ExecutaSQLParametros("insert into encerravenda (enc_001, emp_001, ven_001, enc_003, enc_006, enc_007) values"
                          " (:v, 83, :v, 61.5, 0, 0)",
-                         {v});
+                         VariantArray{v});
     ExecutaSQLParametros("insert into encerravendaitem (emp_001, enc_001, ite_001, ite_003, id_formapgto) values"
                          " (83, :v, 1, 61.5, 1)",
-                         {v});
+                         VariantArray{v});
 }
 
 struct Corte : Exception {

@@ -3,6 +3,10 @@
 // number ledger and dfe.ini settled, the receipt printed with its QR code; and a closing cut after
 // its NFC-e was authorised, confirmed again, ending with one closing and one document.
 
+#include <QDir>
+#include <QImage>
+#include <QPushButton>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +23,9 @@
 #include "devices/DAZaPosPrinterConfig.h"
 #include "fiscal/emission/EmissaoFiscalVendas.h"
 #include "fiscal/emission/NumeracaoNFCe.h"
+#include "sales/TelasSales.h"
+#include "sales/uChamaFiscal.h"
+#include "sales/uPDVFechamento.h"
 
 namespace vantre::test {
 namespace {
@@ -118,6 +125,31 @@ TEST_F(VendaBalcaoNFCe, ACounterSaleClosesWithItsAuthorisedSignedNFCe) {
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(pasta.File("nfce.prn"), bytes));
     EXPECT_NE(bytes.find(Tag(xml, "qrCode")), std::string::npos);
+}
+
+TEST_F(VendaBalcaoNFCe, ACashierClosesASaleWithAnNFCeOnTheClosingScreen) {
+    RegistraTelasSales();
+    GravaLogicoXML("CKEMITEFISCALBALCAO", true, ArquivoConfiguracao());
+    GravaLogicoXML("CKUTILIZANFE", true, ArquivoConfiguracao());
+    const int venda = NovaVenda({{kXBurguer, 1, 20.00}, {kRefri, 2, 6.00}, {kSuco, 1, 8.50}, {kBrinde, 1, 0.01}});
+    auto t = std::make_unique<TfrmPDVFechamento>(nullptr, venda, false, 0.0);
+    t->show();
+    // The cashier picks the NFC-e in the fiscal chooser (key 4).
+    dialogs.OnModal("TfrmChamaFiscal", [](ModalScreen& s) {
+        auto& m = TelaDe<TfrmChamaFiscal>(s);
+        QTest::keyClick(&m, Qt::Key_4);
+        return m.result();
+    });
+    const QImage antes = t->grab().toImage();
+    t->btConfirma->click();
+    std::string mostrados;
+    for (const auto& d : dialogs.Shown()) mostrados += d.Kind + ": " + d.Text + "\n";
+    EXPECT_EQ(DaVenda("sit_001", venda), "1") << mostrados << t->btConfirma->isEnabled();
+    EXPECT_EQ(DaVenda("ven_041", venda), "100");
+    EXPECT_EQ(DaVenda("ven_038", venda).size(), 44u);
+    const QString artefatos = QString::fromUtf8(qgetenv("VANTRE_BINARY_DIR")) + "/artifacts/e2e";
+    ASSERT_TRUE(QDir().mkpath(artefatos));
+    EXPECT_TRUE(antes.save(artefatos + "/fechamento_nfce.png", "PNG"));
 }
 
 TEST_F(VendaBalcaoNFCe, AClosingCutAfterItsNFCeWasAuthorisedEndsOnceWithOneDocument) {

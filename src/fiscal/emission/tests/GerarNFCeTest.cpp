@@ -114,6 +114,28 @@ TEST_F(EmissaoNFCe, AnAuthorisedSaleIsStoredWithItsLedgerRowAndTheReservationCle
     EXPECT_EQ(Amb().sefaz.Autorizacoes(), 1);
 }
 
+TEST_F(EmissaoNFCe, AWorkstationWithoutCertificateStateOrCscIsToldBeforeAnythingIsReserved) {
+    VendaQuatroItens(1);
+    const struct {
+        const char* chave;
+        const char* valor;
+    } casos[] = {{"EDNFCECAMINHOCERTIFICADO", "/nao/existe.pfx"}, {"CBNFCEUF", ""}, {"EDNFCETOKEN", ""}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.chave);
+        Amb().Configura();
+        Amb().Texto(c.chave, c.valor);
+        EXPECT_FALSE(TEmissaoFiscalVendas(Amb().cfg).Documentos().nfce);
+        GerarNFCe g(Amb().cfg);
+        EXPECT_FALSE(g.Autorizar(1, kEmp, opNfceNormal));
+        EXPECT_FALSE(g.mensagem.empty());
+        EXPECT_EQ(Inteiro("select count(*) from nfce_numeracao where id_empresa=81"), 0);
+        EXPECT_EQ(Inteiro("select numero_nfce from empresas where emp_001=81"), 0);
+        EXPECT_TRUE(Amb().sefaz.Pedidos().empty());
+    }
+    Amb().Configura();
+    EXPECT_TRUE(TEmissaoFiscalVendas(Amb().cfg).Documentos().nfce);
+}
+
 TEST_F(EmissaoNFCe, EachAnswerLeavesTheSaleTheLedgerAndTheReservationAsItMust) {
     const struct {
         int cStat;
@@ -340,6 +362,15 @@ TEST_F(EmissaoNFCe, CancellationStoresTheEventProtocolAndARefusalChangesNothing)
     EXPECT_NE(recusa.mensagem.find("Ocorreram erros ao tentar efetuar o cancelamento:"), std::string::npos);
     EXPECT_EQ(Texto("select coalesce(ven_034, '') from venda where ven_001=2 and emp_001=81"), "");
     EXPECT_EQ(Texto("select xml from venda where ven_001=2 and emp_001=81"), antes);
+
+    // Accepted outside the usual period (155): a cancellation as 135.
+    VendaQuatroItens(3);
+    ASSERT_TRUE(g.Autorizar(3, kEmp, opNfceNormal));
+    Amb().sefaz.StatusDosEventos({155});
+    GerarNFCe fora_do_prazo(Amb().cfg);
+    EXPECT_TRUE(fora_do_prazo.Cancelar(3, kEmp, "Cliente desistiu da compra"));
+    EXPECT_EQ(Inteiro("select ven_041 from venda where ven_001=3 and emp_001=81"), 155);
+    EXPECT_FALSE(Texto("select coalesce(ven_034, '') from venda where ven_001=3 and emp_001=81").empty());
 
     GerarNFCe c(Amb().cfg);
     ASSERT_TRUE(c.Cancelar(1, kEmp, "Cliente desistiu da compra")) << c.mensagem;
