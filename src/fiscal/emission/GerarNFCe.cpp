@@ -426,8 +426,18 @@ void GerarNFCe::LimparNumeroReservado() { LimparReservaNFCe(); }
 
 bool GerarNFCe::ResolverEnviosPendentes() {
     bool desta = false;
-    for (const LinhaNumeracaoNFCe& l : EnviosPendentesNFCe(id_empresa, id_venda))
-        if (ResolverEnvio(l) && l.id_venda == id_venda) desta = true;
+    for (const LinhaNumeracaoNFCe& l : EnviosPendentesNFCe(id_empresa, id_venda)) {
+        if (l.id_venda == id_venda) {
+            if (ResolverEnvio(l)) desta = true;
+            continue;
+        }
+        // Another sale's cut send that cannot be settled now stays "enviando" (its number is never
+        // handed out while it does) and is tried again at the next issue: this sale goes on.
+        try {
+            ResolverEnvio(l);
+        } catch (const std::exception&) {
+        }
+    }
     return desta;
 }
 

@@ -136,6 +136,26 @@ TEST_F(EmissaoNFCe, AWorkstationWithoutCertificateStateOrCscIsToldBeforeAnything
     EXPECT_TRUE(TEmissaoFiscalVendas(Amb().cfg).Documentos().nfce);
 }
 
+TEST_F(EmissaoNFCe, TheLinesKeepTheSituationCodeTheirRegimeCarries) {
+    const struct {
+        int crt;
+        bool cst;  // the CST stored (else the CSOSN)
+    } casos[] = {{1, false}, {2, true}, {3, true}};
+    int venda = 20;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.crt);
+        Regime(c.crt);
+        Venda(++venda, {{1, 1, 25.00}});
+        GerarNFCe g(Amb().cfg);
+        ASSERT_TRUE(g.Autorizar(venda, kEmp, opNfceNormal)) << g.mensagem;
+        const std::string onde = " from vendaitem where emp_001=81 and ite_001=1 and ven_001=" + std::to_string(venda);
+        EXPECT_EQ(Texto("select coalesce(cst_consumidor::text, '-')" + onde), c.cst ? "0" : "-");
+        EXPECT_EQ(Texto("select coalesce(cso_codigo::text, '-')" + onde), c.cst ? "-" : "102");
+        EXPECT_EQ(Inteiro("select crt_codigo from venda where emp_001=81 and ven_001=" + std::to_string(venda)),
+                  c.crt - 1);
+    }
+}
+
 TEST_F(EmissaoNFCe, EachAnswerLeavesTheSaleTheLedgerAndTheReservationAsItMust) {
     const struct {
         int cStat;
