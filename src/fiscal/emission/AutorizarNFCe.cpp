@@ -406,7 +406,8 @@ bool AutorizarNFCe::transmitir(TOpNFCe op) {
         nfce_->Danfe().vTribMun = vTribMun;
         if (constroi) {
             notas.GerarNFe();
-            nota->GravarXML();
+            // The offline document is saved once signed (below).
+            if (op == opNfceNormal) nota->GravarXML();
         }
     } catch (const std::exception&) {
         RelancarGeracao(constroi ? nota : nullptr);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "VendaNFCeTeste.h"
@@ -22,6 +23,12 @@ std::string Falha(const std::function<void()>& f) {
         return e.what();
     }
     return "(sem falha)";
+}
+
+// A schema of the package the program installs into NFCe/Schemas.
+std::string SchemaEmVigor(const std::string& arquivo) {
+    const char* d = std::getenv("VANTRE_SHARED_DIR");
+    return std::string(d ? d : "/work/shared") + "/data/nfe-schemas/PL_010_V1.30/" + arquivo;
 }
 
 class PedidoNFCe : public test::VendaNFCeTeste {
@@ -196,6 +203,9 @@ TEST_F(PedidoNFCe, CasosDaVendaEmDocumentosQuePassamNasRegrasENoSchema) {
         EXPECT_EQ(Tag(r.xml, "tpEmis"), "9");
         EXPECT_NE(r.xml.find("<Signature"), std::string::npos);
         EXPECT_NE(Tag(r.xml, "qrCode"), "");
+        // Valid also in the package in force that the program installs.
+        std::string erro;
+        EXPECT_TRUE(r.FDAZaNFe().SSL().Validar(r.xml, SchemaEmVigor("nfe_v4.00.xsd"), erro)) << erro;
         c.confere(r, r.xml);
         if (HasFatalFailure()) return;
     }
