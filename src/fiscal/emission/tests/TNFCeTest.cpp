@@ -10,6 +10,9 @@
 #include "base/Exception.h"
 #include "fiscal/printing/nfce/DAZaNFeDANFCeFortes.h"
 #include "fiscal/printing/nfce/DAZaNFeDANFCeFortesA4.h"
+#include "fiscal/printing/nfce/DAZaNFeDANFeESCPOS.h"
+#include "devices/DAZaPosPrinter.h"
+#include "devices/DAZaPosPrinterConfig.h"
 #include "fiscal/transport/component/NotasFiscais.h"
 #include "fiscal/transport/ssl/DFeOpenSSL.h"
 #include "shell/db/uProjeto.h"
@@ -230,10 +233,22 @@ TEST(TNFCeConfiguracao, BibliotecasDoWindowsECertificadoDaLojaFalhamComOsTextosD
     }
 }
 
-TEST(TNFCeConfiguracao, ImpressoraDeCuponsSemConfiguracaoDizQualFalta) {
+TEST(TNFCeConfiguracao, ImpressoraDeCuponsDoPapelNFCe) {
     AmbienteNFCe amb;
     amb.Numero("cbnfcetipodanfe", 2);
     EXPECT_EQ(Falha([] { TNFCe n; }), "Configuração do modo ESC/POS da impressora NFCE não encontrada!");
+
+    // Its settings are read; the port, here one that does not exist, is opened by the print alone.
+    const std::string arquivo = ArquivoConfigImpressoraPOS("NFCE");
+    CriaConfigImpressoraPOS(arquivo);
+    GravaTextoXML("PORTA", amb.pasta.File("nao-existe/porta"), arquivo);
+    GravaNumeroXML("COLUNAS", 42, arquivo);
+    TNFCe n;
+    auto* escpos = dynamic_cast<TDAZaNFeDANFeESCPOS*>(&n.Danfe());
+    ASSERT_NE(escpos, nullptr);
+    ASSERT_NE(escpos->PosPrinter(), nullptr);
+    EXPECT_EQ(escpos->PosPrinter()->ColunasFonteNormal, 42);
+    EXPECT_FALSE(escpos->PosPrinter()->Ativo());
 }
 
 TEST(TNFCeConfiguracao, PastaQueNaoPodeSerCriadaEhDita) {
