@@ -22,14 +22,7 @@ namespace {
 
 using test::AmbienteNFCe;
 
-std::string Falha(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(sem falha)";
-}
+using test::MensagemDe;
 
 TEST(TNFCeConfiguracao, SemChavesOsPadroesEOsValoresFixos) {
     AmbienteNFCe amb(false);
@@ -213,13 +206,13 @@ TEST(TNFCeConfiguracao, BibliotecasDoWindowsECertificadoDaLojaFalhamComOsTextosD
     {
         AmbienteNFCe amb;
         amb.Numero("CBNFCECRYPTLIB", 2);
-        EXPECT_EQ(Falha([] { TNFCe n; }),
+        EXPECT_EQ(MensagemDe([] { TNFCe n; }),
                   "Suporte a libCapicom foi desativado por compilação {$DEFINE DFE_SEM_CAPICOM}");
     }
     {
         AmbienteNFCe amb;
         amb.Numero("CBNFCETIPOEMISSAOSSLLIB", 2);
-        EXPECT_EQ(Falha([] { TNFCe n; }),
+        EXPECT_EQ(MensagemDe([] { TNFCe n; }),
                   "Suporte a libCapicom foi desativado por compilação {$DEFINE DFE_SEM_CAPICOM}");
     }
     {
@@ -228,7 +221,7 @@ TEST(TNFCeConfiguracao, BibliotecasDoWindowsECertificadoDaLojaFalhamComOsTextosD
         amb.Texto("EDNFCENUMSERIECERTIFICADO", "12 ab 34");
         TNFCe n;
         EXPECT_EQ(n.Configuracoes().Certificados().NumeroSerie(), "12AB34");
-        EXPECT_EQ(Falha([&] { n.SSL().CarregarCertificado(); }),
+        EXPECT_EQ(MensagemDe([&] { n.SSL().CarregarCertificado(); }),
                   "\"CarregarCertificadoDeNumeroSerie\" não suportado em: TDFeOpenSSL");
     }
 }
@@ -236,7 +229,7 @@ TEST(TNFCeConfiguracao, BibliotecasDoWindowsECertificadoDaLojaFalhamComOsTextosD
 TEST(TNFCeConfiguracao, ImpressoraDeCuponsDoPapelNFCe) {
     AmbienteNFCe amb;
     amb.Numero("cbnfcetipodanfe", 2);
-    EXPECT_EQ(Falha([] { TNFCe n; }), "Configuração do modo ESC/POS da impressora NFCE não encontrada!");
+    EXPECT_EQ(MensagemDe([] { TNFCe n; }), "Configuração do modo ESC/POS da impressora NFCE não encontrada!");
 
     // Its settings are read; the port, here one that does not exist, is opened by the print alone.
     const std::string arquivo = ArquivoConfigImpressoraPOS("NFCE");
@@ -254,7 +247,7 @@ TEST(TNFCeConfiguracao, ImpressoraDeCuponsDoPapelNFCe) {
 TEST(TNFCeConfiguracao, PastaQueNaoPodeSerCriadaEhDita) {
     AmbienteNFCe amb;
     amb.pasta.Write("NFCe/NFCeVenda", "um arquivo no lugar da pasta");
-    EXPECT_EQ(Falha([] { TNFCe n; }), "Diretório \"" + amb.pasta.File("NFCe/NFCeVenda") + "\" não encontrado.");
+    EXPECT_EQ(MensagemDe([] { TNFCe n; }), "Diretório \"" + amb.pasta.File("NFCe/NFCeVenda") + "\" não encontrado.");
 }
 
 TEST(TNFCeConfiguracao, SenhaECscGuardadosProtegidosNaEstacao) {
@@ -269,7 +262,7 @@ TEST(TNFCeConfiguracao, SenhaECscGuardadosProtegidosNaEstacao) {
     // A wrong password is told without the password in the message.
     amb.Texto("EDNFCESENHACERTIFICADO", "senha-errada-123");
     TNFCe errada;
-    const std::string msg = Falha([&] { errada.SSL().CarregarCertificado(); });
+    const std::string msg = MensagemDe([&] { errada.SSL().CarregarCertificado(); });
     EXPECT_NE(msg.find("senha incorreta"), std::string::npos) << msg;
     EXPECT_EQ(msg.find("senha-errada-123"), std::string::npos) << msg;
 }
@@ -305,10 +298,10 @@ TEST(TNFCeConfiguracao, CertificadoETabelaDeEnderecosLidosUmaVezPorArquivo) {
 TEST(TNFCeConfiguracao, CarregarXml) {
     AmbienteNFCe amb;
     TNFCe n;
-    EXPECT_EQ(Falha([&] { n.CarregarXml("", true); }), "XML Não encontrado");
-    EXPECT_EQ(Falha([&] { n.CarregarXml("<nada/>", true); }),
+    EXPECT_EQ(MensagemDe([&] { n.CarregarXml("", true); }), "XML Não encontrado");
+    EXPECT_EQ(MensagemDe([&] { n.CarregarXml("<nada/>", true); }),
               "Não foi possível carregar o XML da Nota Eletrônica informada!");
-    EXPECT_EQ(Falha([&] { n.CarregarXml("", false); }), "(sem falha)");
+    EXPECT_EQ(MensagemDe([&] { n.CarregarXml("", false); }), "(sem falha)");
     EXPECT_EQ(n.NotasFiscais().Count(), 0);
 }
 
