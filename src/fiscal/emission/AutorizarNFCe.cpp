@@ -6,6 +6,7 @@
 #include "base/Exception.h"
 #include "base/Format.h"
 #include "base/Text.h"
+#include "fiscal/emission/CodigosProdutoNFCe.h"
 #include "fiscal/emission/TNFCe.h"
 #include "fiscal/model/pcnAuxiliar.h"
 #include "fiscal/model/pcnConversao.h"
@@ -131,6 +132,28 @@ double AutorizarNFCe::TotalProdutos() const {
 
 namespace {
 
+}  // namespace
+
+CodigosProdutoNFCe LerCodigosProdutoNFCe(const TProdutoNFCe& p, int emit_RegTrib) {
+    CodigosProdutoNFCe c;
+    bool ok = false;
+    c.orig = StrToOrigemMercadoria(ok, p.ICMS_Origem);
+    if (!ok || p.ICMS_Origem.empty()) throw Exception("Origem do Produto não cadastrado [" + p.ICMS_Origem + "].");
+    if (emit_RegTrib == 1)
+        c.CSOSN = StrToCSOSNIcms(ok, p.ICMS_CSTCSOSN);
+    else
+        c.CST = StrToCSTIcms(ok, p.ICMS_CSTCSOSN);
+    if (!ok || p.ICMS_CSTCSOSN.empty())
+        throw Exception("CST/CSOSN do Produto não cadastrado [" + p.ICMS_CSTCSOSN + "].");
+    c.PIS = StrToCstPis(ok, p.PIS_CST);
+    if (!ok || p.PIS_CST.empty()) throw Exception("PIS CST do Produto não cadastrado [" + p.PIS_CST + "].");
+    c.COFINS = StrToCstCofins(ok, p.COFINS_CST);
+    if (!ok || p.COFINS_CST.empty()) throw Exception("COFINS CST do Produto não cadastrado [" + p.COFINS_CST + "].");
+    return c;
+}
+
+namespace {
+
 // The document of the request, in the model.
 void MontarDocumento(AutorizarNFCe& r, TNFCe& nfce, TNFe& nfe, TOpNFCe op) {
     const TDateTime agora = Clock::Now();
@@ -222,16 +245,13 @@ void MontarDocumento(AutorizarNFCe& r, TNFCe& nfce, TNFe& nfe, TOpNFCe op) {
         prod.CEST = p.CEST;
         det.Imposto.vTotTrib = p.vTrib12741;
 
-        bool ok = false;
+        const CodigosProdutoNFCe codigos = LerCodigosProdutoNFCe(p, r.emit_RegTrib);
         TICMS& icms = det.Imposto.ICMS;
-        icms.orig = StrToOrigemMercadoria(ok, p.ICMS_Origem);
-        if (!ok || p.ICMS_Origem.empty()) throw Exception("Origem do Produto não cadastrado [" + p.ICMS_Origem + "].");
-        if (r.emit_RegTrib == 1) {
-            icms.CSOSN = StrToCSOSNIcms(ok, p.ICMS_CSTCSOSN);
-        } else {
-            icms.CST = StrToCSTIcms(ok, p.ICMS_CSTCSOSN);
-        }
-        if (!ok || p.ICMS_CSTCSOSN.empty()) throw Exception("CST/CSOSN do Produto não cadastrado [" + p.ICMS_CSTCSOSN + "].");
+        icms.orig = codigos.orig;
+        if (r.emit_RegTrib == 1)
+            icms.CSOSN = codigos.CSOSN;
+        else
+            icms.CST = codigos.CST;
         icms.pICMS = p.ICMS_Perc;
         icms.vBC = p.ICMS_Valor != 0 ? p.ICMS_vBC : 0;
         icms.pRedBC = p.ICMS_pRedBC;
@@ -240,8 +260,7 @@ void MontarDocumento(AutorizarNFCe& r, TNFCe& nfce, TNFe& nfe, TOpNFCe op) {
         r.totalIcms += p.ICMS_Valor;
 
         TPIS& pis = det.Imposto.PIS;
-        pis.CST = StrToCstPis(ok, p.PIS_CST);
-        if (!ok || p.PIS_CST.empty()) throw Exception("PIS CST do Produto não cadastrado [" + p.PIS_CST + "].");
+        pis.CST = codigos.PIS;
         pis.vBC = p.PIS_vBC;
         pis.pPIS = p.PIS_Perc;
         pis.qBCProd = p.PIS_qBC;
@@ -256,8 +275,7 @@ void MontarDocumento(AutorizarNFCe& r, TNFCe& nfce, TNFe& nfe, TOpNFCe op) {
         pisst.vAliqProd = p.PISST_vAliqProd;
 
         TCOFINS& cofins = det.Imposto.COFINS;
-        cofins.CST = StrToCstCofins(ok, p.COFINS_CST);
-        if (!ok || p.COFINS_CST.empty()) throw Exception("COFINS CST do Produto não cadastrado [" + p.COFINS_CST + "].");
+        cofins.CST = codigos.COFINS;
         cofins.vBC = p.COFINS_vBC;
         cofins.pCOFINS = p.COFINS_Perc;
         cofins.vCOFINS = p.COFINS_Valor;
@@ -406,7 +424,8 @@ bool AutorizarNFCe::transmitir(TOpNFCe op) {
         nfce_->Danfe().vTribMun = vTribMun;
         if (constroi) {
             notas.GerarNFe();
-            nota->GravarXML();
+            // The offline document is saved once signed (below).
+            if (op == opNfceNormal) nota->GravarXML();
         }
     } catch (const std::exception&) {
         RelancarGeracao(constroi ? nota : nullptr);

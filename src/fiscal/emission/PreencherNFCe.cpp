@@ -8,6 +8,7 @@
 #include "base/Rounding.h"
 #include "base/Text.h"
 #include "fiscal/emission/AutorizarNFCe.h"
+#include "fiscal/emission/CodigosProdutoNFCe.h"
 #include "fiscal/emission/TNFCe.h"
 #include "fiscal/model/DFeUtil.h"
 #include "fiscal/model/pcnConversao.h"
@@ -254,18 +255,7 @@ PreenchimentoNFCe PreencherNFCe(DadosVendaNFCe& dados, AutorizarNFCe& pedido, co
         p.total_item = L;
 
         // The codes must be known before the number is taken.
-        bool ok = false;
-        StrToOrigemMercadoria(ok, p.ICMS_Origem);
-        if (!ok || p.ICMS_Origem.empty()) throw Exception("Origem do Produto não cadastrado [" + p.ICMS_Origem + "].");
-        if (regime == 1)
-            StrToCSOSNIcms(ok, cst);
-        else
-            StrToCSTIcms(ok, cst);
-        if (!ok || cst.empty()) throw Exception("CST/CSOSN do Produto não cadastrado [" + cst + "].");
-        StrToCstPis(ok, p.PIS_CST);
-        if (!ok || p.PIS_CST.empty()) throw Exception("PIS CST do Produto não cadastrado [" + p.PIS_CST + "].");
-        StrToCstCofins(ok, p.COFINS_CST);
-        if (!ok || p.COFINS_CST.empty()) throw Exception("COFINS CST do Produto não cadastrado [" + p.COFINS_CST + "].");
+        LerCodigosProdutoNFCe(p, regime);
         produtos.push_back(std::move(p));
     }
     double somaItens = 0;

@@ -80,7 +80,9 @@ void TNFCe::Configurar(const std::string& arq) {
     } else if (TipoDanfeNfce == 2) {
         auto escpos = std::make_unique<TDAZaNFeDANFeESCPOS>();
         posPrinter_ = std::make_unique<TDAZaPosPrinter>();
-        CarregaConfigImpressoraPOS(*posPrinter_, "NFCE");
+        // The port is opened by the first print: a printer switched off does not keep the
+        // document from being issued, and two operations alive at once do not fight for it.
+        LerConfigImpressoraPOS(*posPrinter_, "NFCE");
         escpos->SetPosPrinter(posPrinter_.get());
         danfe_ = std::move(escpos);
     } else {

@@ -7,8 +7,8 @@
 // With a database (NFCeBancoTeste): company 81 of SP with its city, a consumer, products, payment
 // forms and counter sales written by the tests.
 
-#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +17,7 @@
 #include "base/Text.h"
 #include "fiscal/emission/TNFCe.h"
 #include "fiscal/transport/component/TabelaServicos.h"
+#include "fiscal/transport/tests/AutoridadeTeste.h"  // Arquivos
 #include "support/SefazTestServer.h"
 #include "support/TempFolder.h"
 #include "support/TestPki.h"
@@ -66,15 +67,14 @@ struct AmbienteNFCe {
     void Logico(const std::string& chave, bool valor) { GravaLogicoXML(chave, valor, cfg); }
 };
 
-// The file names under a folder and its subfolders, sorted.
-inline std::vector<std::string> Arquivos(const std::string& pasta) {
-    std::vector<std::string> r;
-    std::error_code erro;
-    if (!std::filesystem::exists(pasta, erro)) return r;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(pasta))
-        if (e.is_regular_file()) r.push_back(e.path().filename().string());
-    std::sort(r.begin(), r.end());
-    return r;
+// The message a call raised, or "(sem falha)".
+inline std::string MensagemDe(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(sem falha)";
 }
 
 }  // namespace vantre::test

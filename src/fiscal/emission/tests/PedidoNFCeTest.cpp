@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 #include "VendaNFCeTeste.h"
@@ -15,13 +16,12 @@ namespace {
 using test::Grupo;
 using test::Tag;
 
-std::string Falha(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(sem falha)";
+using test::MensagemDe;
+
+// A schema of the package the program installs into NFCe/Schemas.
+std::string SchemaEmVigor(const std::string& arquivo) {
+    const char* d = std::getenv("VANTRE_SHARED_DIR");
+    return std::string(d ? d : "/work/shared") + "/data/nfe-schemas/PL_010_V1.30/" + arquivo;
 }
 
 class PedidoNFCe : public test::VendaNFCeTeste {
@@ -188,7 +188,7 @@ TEST_F(PedidoNFCe, CasosDaVendaEmDocumentosQuePassamNasRegrasENoSchema) {
         EXPECT_EQ(r.serie_nfce, 1);
         // Offline the document is built, signed, checked against the business rules and the
         // schema and kept, without any send.
-        ASSERT_EQ(Falha([&] { r.transmitir(opNfceOffLine); }), "(sem falha)");
+        ASSERT_EQ(MensagemDe([&] { r.transmitir(opNfceOffLine); }), "(sem falha)");
         EXPECT_EQ(r.codigoRet, 107);
         EXPECT_EQ(r.Chave.size(), 44u);
         EXPECT_EQ(Tag(r.xml, "nNF"), "101");
@@ -196,6 +196,9 @@ TEST_F(PedidoNFCe, CasosDaVendaEmDocumentosQuePassamNasRegrasENoSchema) {
         EXPECT_EQ(Tag(r.xml, "tpEmis"), "9");
         EXPECT_NE(r.xml.find("<Signature"), std::string::npos);
         EXPECT_NE(Tag(r.xml, "qrCode"), "");
+        // Valid also in the package in force that the program installs.
+        std::string erro;
+        EXPECT_TRUE(r.FDAZaNFe().SSL().Validar(r.xml, SchemaEmVigor("nfe_v4.00.xsd"), erro)) << erro;
         c.confere(r, r.xml);
         if (HasFatalFailure()) return;
     }
@@ -210,7 +213,7 @@ TEST_F(PedidoNFCe, ConsumidorDeOutraUfOuDoExteriorRecusadoPelaRegraDaNFCe) {
         AutorizarNFCe r;
         Preenche(r, 1);
         EXPECT_EQ(r.estado, cliente == 3 ? "RJ" : "EX");
-        const std::string msg = Falha([&] { r.transmitir(opNfceOffLine); });
+        const std::string msg = MensagemDe([&] { r.transmitir(opNfceOffLine); });
         EXPECT_NE(msg.find("707-NFC-e para operação interestadual ou com o exterior"), std::string::npos) << msg;
     }
 }
@@ -234,7 +237,7 @@ TEST_F(PedidoNFCe, InformacoesAdicionaisComAsParcelasEOsTributos) {
     EXPECT_EQ(r.infAdicCFe,
               "Documento    Vencimento    Valor;1/2.............15/01/2027......R$ 20,00;"
               "2/2.............15/02/2027......R$ 20,00; ; Federal R$ 3,40 ;Estadual R$ 1,70 ;Municipal R$ 0,30");
-    ASSERT_EQ(Falha([&] { r.transmitir(opNfceOffLine); }), "(sem falha)");
+    ASSERT_EQ(MensagemDe([&] { r.transmitir(opNfceOffLine); }), "(sem falha)");
     EXPECT_EQ(Tag(Grupo(r.xml, "ICMSTot"), "vTotTrib"), "5.40");
 }
 
@@ -307,7 +310,7 @@ TEST_F(PedidoNFCe, EntradaRuimDitaAntesDeReservarNumero) {
         c.prepara(*this);
         AutorizarNFCe r;
         int reservas = 0;
-        EXPECT_EQ(Falha([&] { Preenche(r, 1, &reservas); }), c.mensagem);
+        EXPECT_EQ(MensagemDe([&] { Preenche(r, 1, &reservas); }), c.mensagem);
         EXPECT_EQ(reservas, 0);
         EXPECT_EQ(Amb().sefaz.Pedidos().size(), 0u);
     }

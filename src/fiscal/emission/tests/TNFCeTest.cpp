@@ -10,6 +10,9 @@
 #include "base/Exception.h"
 #include "fiscal/printing/nfce/DAZaNFeDANFCeFortes.h"
 #include "fiscal/printing/nfce/DAZaNFeDANFCeFortesA4.h"
+#include "fiscal/printing/nfce/DAZaNFeDANFeESCPOS.h"
+#include "devices/DAZaPosPrinter.h"
+#include "devices/DAZaPosPrinterConfig.h"
 #include "fiscal/transport/component/NotasFiscais.h"
 #include "fiscal/transport/ssl/DFeOpenSSL.h"
 #include "shell/db/uProjeto.h"
@@ -19,14 +22,7 @@ namespace {
 
 using test::AmbienteNFCe;
 
-std::string Falha(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(sem falha)";
-}
+using test::MensagemDe;
 
 TEST(TNFCeConfiguracao, SemChavesOsPadroesEOsValoresFixos) {
     AmbienteNFCe amb(false);
@@ -210,13 +206,13 @@ TEST(TNFCeConfiguracao, BibliotecasDoWindowsECertificadoDaLojaFalhamComOsTextosD
     {
         AmbienteNFCe amb;
         amb.Numero("CBNFCECRYPTLIB", 2);
-        EXPECT_EQ(Falha([] { TNFCe n; }),
+        EXPECT_EQ(MensagemDe([] { TNFCe n; }),
                   "Suporte a libCapicom foi desativado por compilação {$DEFINE DFE_SEM_CAPICOM}");
     }
     {
         AmbienteNFCe amb;
         amb.Numero("CBNFCETIPOEMISSAOSSLLIB", 2);
-        EXPECT_EQ(Falha([] { TNFCe n; }),
+        EXPECT_EQ(MensagemDe([] { TNFCe n; }),
                   "Suporte a libCapicom foi desativado por compilação {$DEFINE DFE_SEM_CAPICOM}");
     }
     {
@@ -225,21 +221,33 @@ TEST(TNFCeConfiguracao, BibliotecasDoWindowsECertificadoDaLojaFalhamComOsTextosD
         amb.Texto("EDNFCENUMSERIECERTIFICADO", "12 ab 34");
         TNFCe n;
         EXPECT_EQ(n.Configuracoes().Certificados().NumeroSerie(), "12AB34");
-        EXPECT_EQ(Falha([&] { n.SSL().CarregarCertificado(); }),
+        EXPECT_EQ(MensagemDe([&] { n.SSL().CarregarCertificado(); }),
                   "\"CarregarCertificadoDeNumeroSerie\" não suportado em: TDFeOpenSSL");
     }
 }
 
-TEST(TNFCeConfiguracao, ImpressoraDeCuponsSemConfiguracaoDizQualFalta) {
+TEST(TNFCeConfiguracao, ImpressoraDeCuponsDoPapelNFCe) {
     AmbienteNFCe amb;
     amb.Numero("cbnfcetipodanfe", 2);
-    EXPECT_EQ(Falha([] { TNFCe n; }), "Configuração do modo ESC/POS da impressora NFCE não encontrada!");
+    EXPECT_EQ(MensagemDe([] { TNFCe n; }), "Configuração do modo ESC/POS da impressora NFCE não encontrada!");
+
+    // Its settings are read; the port, here one that does not exist, is opened by the print alone.
+    const std::string arquivo = ArquivoConfigImpressoraPOS("NFCE");
+    CriaConfigImpressoraPOS(arquivo);
+    GravaTextoXML("PORTA", amb.pasta.File("nao-existe/porta"), arquivo);
+    GravaNumeroXML("COLUNAS", 42, arquivo);
+    TNFCe n;
+    auto* escpos = dynamic_cast<TDAZaNFeDANFeESCPOS*>(&n.Danfe());
+    ASSERT_NE(escpos, nullptr);
+    ASSERT_NE(escpos->PosPrinter(), nullptr);
+    EXPECT_EQ(escpos->PosPrinter()->ColunasFonteNormal, 42);
+    EXPECT_FALSE(escpos->PosPrinter()->Ativo());
 }
 
 TEST(TNFCeConfiguracao, PastaQueNaoPodeSerCriadaEhDita) {
     AmbienteNFCe amb;
     amb.pasta.Write("NFCe/NFCeVenda", "um arquivo no lugar da pasta");
-    EXPECT_EQ(Falha([] { TNFCe n; }), "Diretório \"" + amb.pasta.File("NFCe/NFCeVenda") + "\" não encontrado.");
+    EXPECT_EQ(MensagemDe([] { TNFCe n; }), "Diretório \"" + amb.pasta.File("NFCe/NFCeVenda") + "\" não encontrado.");
 }
 
 TEST(TNFCeConfiguracao, SenhaECscGuardadosProtegidosNaEstacao) {
@@ -254,7 +262,7 @@ TEST(TNFCeConfiguracao, SenhaECscGuardadosProtegidosNaEstacao) {
     // A wrong password is told without the password in the message.
     amb.Texto("EDNFCESENHACERTIFICADO", "senha-errada-123");
     TNFCe errada;
-    const std::string msg = Falha([&] { errada.SSL().CarregarCertificado(); });
+    const std::string msg = MensagemDe([&] { errada.SSL().CarregarCertificado(); });
     EXPECT_NE(msg.find("senha incorreta"), std::string::npos) << msg;
     EXPECT_EQ(msg.find("senha-errada-123"), std::string::npos) << msg;
 }
@@ -290,10 +298,10 @@ TEST(TNFCeConfiguracao, CertificadoETabelaDeEnderecosLidosUmaVezPorArquivo) {
 TEST(TNFCeConfiguracao, CarregarXml) {
     AmbienteNFCe amb;
     TNFCe n;
-    EXPECT_EQ(Falha([&] { n.CarregarXml("", true); }), "XML Não encontrado");
-    EXPECT_EQ(Falha([&] { n.CarregarXml("<nada/>", true); }),
+    EXPECT_EQ(MensagemDe([&] { n.CarregarXml("", true); }), "XML Não encontrado");
+    EXPECT_EQ(MensagemDe([&] { n.CarregarXml("<nada/>", true); }),
               "Não foi possível carregar o XML da Nota Eletrônica informada!");
-    EXPECT_EQ(Falha([&] { n.CarregarXml("", false); }), "(sem falha)");
+    EXPECT_EQ(MensagemDe([&] { n.CarregarXml("", false); }), "(sem falha)");
     EXPECT_EQ(n.NotasFiscais().Count(), 0);
 }
 

@@ -17,14 +17,7 @@ using test::SefazFalha;
 using test::SefazTestServer;
 using test::Tag;
 
-std::string Falha(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(sem falha)";
-}
+using test::MensagemDe;
 
 class TransmissaoNFCe : public test::VendaNFCeTeste {
 protected:
@@ -76,7 +69,7 @@ TEST_F(TransmissaoNFCe, FalhaDoServidorOuTempoEsgotadoDeixaChaveEXmlParaORegistr
         Amb().sefaz.Falha("enviNFe", {falha, false, 6500});
         AutorizarNFCe r;
         Preenche(r, 1);
-        const std::string msg = Falha([&] { r.transmitir(opNfceNormal); });
+        const std::string msg = MensagemDe([&] { r.transmitir(opNfceNormal); });
         EXPECT_NE(msg, "(sem falha)");
         EXPECT_NE(r.codigoRet, 100);
         ASSERT_EQ(r.Chave.size(), 44u);
@@ -97,7 +90,7 @@ TEST_F(TransmissaoNFCe, FalhaDoServidorOuTempoEsgotadoDeixaChaveEXmlParaORegistr
         // Consulted: authorised when the authority kept it, else unknown (217).
         AutorizarNFCe consulta;
         consulta.xml = r.xml;
-        ASSERT_EQ(Falha([&] { consulta.consultar(); }), "(sem falha)");
+        ASSERT_EQ(MensagemDe([&] { consulta.consultar(); }), "(sem falha)");
         if (falha == SefazFalha::AutorizarEPerder) {
             EXPECT_EQ(consulta.codigoRet, 100);
             EXPECT_EQ(consulta.Chave, chave);
@@ -151,16 +144,16 @@ TEST_F(TransmissaoNFCe, ConsultaComDigestDiferenteEhDita) {
 
     AutorizarNFCe consulta;
     consulta.xml = outro;
-    const std::string msg = Falha([&] { consulta.consultar(); });
+    const std::string msg = MensagemDe([&] { consulta.consultar(); });
     EXPECT_NE(msg.find("DigestValue do documento " + r.Chave + " não confere."), std::string::npos) << msg;
     EXPECT_EQ(consulta.Chave, r.Chave);
 }
 
 TEST_F(TransmissaoNFCe, SemDocumentoGuardadoNadaEhEnviado) {
     AutorizarNFCe r;
-    EXPECT_EQ(Falha([&] { r.transmitir(opNfceOffLineEnviar); }), "XML Não encontrado");
-    EXPECT_EQ(Falha([&] { r.transmitir(opNfceEnviada); }), "XML Não encontrado");
-    EXPECT_EQ(Falha([&] { r.consultar(); }), "XML Não encontrado");
+    EXPECT_EQ(MensagemDe([&] { r.transmitir(opNfceOffLineEnviar); }), "XML Não encontrado");
+    EXPECT_EQ(MensagemDe([&] { r.transmitir(opNfceEnviada); }), "XML Não encontrado");
+    EXPECT_EQ(MensagemDe([&] { r.consultar(); }), "XML Não encontrado");
     EXPECT_EQ(Amb().sefaz.Pedidos().size(), 0u);
 }
 
