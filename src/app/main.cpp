@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "app/TelasPrograma.h"
+#include "fiscal/emission/EmissaoFiscalVendas.h"
 #include "report/screens/uVisualizaRelatorio.h"
 #include "shell/menu/uMenu.h"
 #include "ui/IconesTema.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     InstallQtDialogs();
     InstallReportScreens();
     RegistraTelasPrograma();
+    InstalaEmissaoFiscal();
 
     TfrmMenu menu;
     if (!menu.Inicia()) return 0;

@@ -20,7 +20,7 @@ void CriaConfigImpressoraPOS(const std::string& AArquivo) {
     SalvaArquivoDados(AArquivo, TMemDataSet(CamposConfiguracao()));
 }
 
-bool CarregaConfigImpressoraPOS(TDAZaPosPrinter& p, const std::string& APapel) {
+void LerConfigImpressoraPOS(TDAZaPosPrinter& p, const std::string& APapel) {
     const std::string nome = UpperCase(APapel);
     const std::string arq = ArquivoConfigImpressoraPOS(nome);
     if (p.Ativo()) p.Desativar();
@@ -55,6 +55,10 @@ bool CarregaConfigImpressoraPOS(TDAZaPosPrinter& p, const std::string& APapel) {
     p.ConfigLogo.KeyCode2 = byte("KC2");
     p.ConfigLogo.FatorX = byte("FATORX");
     p.ConfigLogo.FatorY = byte("FATORY");
+}
+
+bool CarregaConfigImpressoraPOS(TDAZaPosPrinter& p, const std::string& APapel) {
+    LerConfigImpressoraPOS(p, APapel);
     p.Ativar();
     return true;
 }

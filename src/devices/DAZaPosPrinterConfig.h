@@ -19,5 +19,8 @@ void CriaConfigImpressoraPOS(const std::string& AArquivo);
 // missing; any other failure (a port that cannot be opened) reaches the caller. True when it
 // returns.
 bool CarregaConfigImpressoraPOS(TDAZaPosPrinter& AImpressora, const std::string& APapel);
+// The same settings without activating the printer (its first print opens the port); the same
+// refusals of a missing or damaged file.
+void LerConfigImpressoraPOS(TDAZaPosPrinter& AImpressora, const std::string& APapel);
 
 }  // namespace vantre

@@ -1,0 +1,193 @@
+// A counter sale closed through the closing engine with its real NFC-e, against the loopback
+// authority: the document authorised, valid and signed, stored with the sale and its lines, the
+// number ledger and dfe.ini settled, the receipt printed with its QR code; and a closing cut after
+// its NFC-e was authorised, confirmed again, ending with one closing and one document.
+
+#include <QDir>
+#include <QImage>
+#include <QPushButton>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "AmbienteNFCe.h"
+#include "EncerraVendaTeste.h"
+#include "VendaNFCeTeste.h"
+#include "XmlSecTeste.h"
+#include "base/ProgramFolder.h"
+#include "base/Workstation.h"
+#include "devices/DAZaPosPrinterConfig.h"
+#include "fiscal/emission/EmissaoFiscalVendas.h"
+#include "fiscal/emission/NumeracaoNFCe.h"
+#include "sales/TelasSales.h"
+#include "sales/uChamaFiscal.h"
+#include "sales/uPDVFechamento.h"
+
+namespace vantre::test {
+namespace {
+
+class VendaBalcaoNFCe : public EncerraVendaTeste {
+protected:
+    void SetUp() override {
+        EncerraVendaTeste::SetUp();
+        // The NFC-e settings of the workstation in a store of their own; the program folder stays
+        // the closing's (dfe.ini, the NFC-e folders, the receipt printer of role "NFCE").
+        amb.emplace();
+        ProgramFolder::Set(pasta.Path());
+        amb->Configura();  // its protected keys under this installation's business key
+        std::filesystem::create_directories(pasta.File("NFCe"));
+        std::filesystem::create_directory_symlink(SefazTestServer::PastaSchemas(), pasta.File("NFCe/Schemas"));
+        amb->Numero("CBNFCETIPODANFE", 2);
+        const std::string arq = ArquivoConfigImpressoraPOS("NFCE");
+        CriaConfigImpressoraPOS(arq);
+        GravaNumeroXML("MODELO", int(ppEscPosEpson), arq);
+        GravaTextoXML("PORTA", pasta.File("nfce.prn"), arq);
+        GravaNumeroXML("COLUNAS", 48, arq);
+        GravaLogicoXML("TRADUZIRTAGS", true, arq);
+        // The company of the test certificate, in São Paulo, normal regime; its products' taxes.
+        Sql("delete from nfce_numeracao;"
+            "insert into estados (est_001, est_002, est_003) values (8135, 'São Paulo', 'SP') on conflict do nothing;"
+            "insert into cidades (cid_001, cid_002, cid_003, est_001) values (81001, 'São Paulo', '3550308', 8135)"
+            " on conflict do nothing;"
+            "update empresas set emp_002='RESTAURANTE NFCE LTDA', emp_004='11222333000181', emp_005='110042490114',"
+            " emp_006='', cep_002='01310-100', cep_003='Bela Vista', cep_004='Avenida Paulista', emp_007='100',"
+            " emp_013='1133334444', cid_001=81001, crt_codigo=3, serie_nfce=1, numero_nfce=41 where emp_001=1;"
+            "update materiais set ncm='21069090', cest='', cfop_consumidor='5102', orm_codigo=0, cst_consumidor=0,"
+            " cso_codigo=102, icms=18, redbasecalcicms=0, pis_codigo_saida=1, pis=1.65, cof_codigo_saida=1,"
+            " cofins=7.6 where emp_001=1;"
+            "update materiais set cst_consumidor=40, icms=0 where emp_001=1 and mat_001=2");
+        emissao.emplace(amb->cfg);
+        DefineEmissaoFiscal(&*emissao);
+    }
+    void TearDown() override {
+        DefineEmissaoFiscal(nullptr);
+        Sql("delete from nfce_numeracao");
+        EncerraVendaTeste::TearDown();
+        emissao.reset();
+        amb.reset();
+    }
+    int VendaQuatroItens(TelaEncerramentoTeste& tela) {
+        const int venda = NovaVenda({{kXBurguer, 1, 20.00}, {kRefri, 2, 6.00}, {kSuco, 1, 8.50}, {kBrinde, 1, 0.01}});
+        PreparaTela(tela, venda);
+        tela.d.emite_fiscal = true;
+        tela.escolha_fiscal = "NFCE";
+        Paga(tela, {{kDinheiro, 50.00}});
+        return venda;
+    }
+    std::string DaVenda(const std::string& coluna, int venda) {
+        return Texto("select coalesce(" + coluna + "::text, '') from venda where emp_001=1 and ven_001=" +
+                     std::to_string(venda));
+    }
+    std::optional<AmbienteNFCe> amb;
+    std::optional<TEmissaoFiscalVendas> emissao;
+};
+
+TEST_F(VendaBalcaoNFCe, ACounterSaleClosesWithItsAuthorisedSignedNFCe) {
+    TelaEncerramentoTeste tela;
+    const int venda = VendaQuatroItens(tela);
+    ASSERT_TRUE(TEncerraVenda(tela).Executa()) << dialogs.LastMessage();
+    EXPECT_EQ(DaVenda("sit_001", venda), "1");
+    const std::string chave = DaVenda("ven_038", venda);
+    EXPECT_EQ(chave.size(), 44u);
+    EXPECT_EQ(DaVenda("ven_041", venda), "100");
+    EXPECT_EQ(DaVenda("tipofiscal", venda), "NFCE");
+    EXPECT_EQ(DaVenda("ven_039", venda), "42");
+    EXPECT_EQ(Inteiro("select numero_nfce from empresas where emp_001=1"), 42);
+    EXPECT_EQ(LerReservaNFCe().numero, 0);
+    EXPECT_EQ(Texto("select situacao from nfce_numeracao where id_empresa=1 and numero=42"), "autorizado");
+    EXPECT_EQ(Texto("select ven_satstatus from encerravenda where emp_001=1 and ven_001=" + std::to_string(venda)),
+              "23");
+    EXPECT_EQ(Inteiro("select count(*) from encerravendaitem i join encerravenda e on e.enc_001=i.enc_001 and"
+                      " e.emp_001=i.emp_001 where e.ven_001=" + std::to_string(venda) + " and i.sfi_codigo=1"),
+              1);
+    EXPECT_EQ(Valor("select icms_valor from vendaitem where emp_001=1 and ite_001=1 and ven_001=" +
+                    std::to_string(venda)),
+              3.6);
+    EXPECT_EQ(Inteiro("select cst_consumidor from vendaitem where emp_001=1 and ite_001=2 and ven_001=" +
+                      std::to_string(venda)),
+              40);
+
+    // The stored nfeProc: valid against the official schema, its signature accepted by xmlsec1.
+    const std::string xml = DaVenda("xml", venda);
+    ASSERT_NE(xml.find("<nfeProc"), std::string::npos);
+    std::ofstream(pasta.File("nfeProc.xml"), std::ios::binary) << xml;
+    const std::string cmd = "xmllint --noout --schema '" + SefazTestServer::PastaSchemas() +
+                            "/procNFe_v4.00.xsd' '" + pasta.File("nfeProc.xml") + "' 2>/dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_TRUE(XmlSecAceita(xml, "http://www.portalfiscal.inf.br/nfe:infNFe"));
+    EXPECT_TRUE(amb->sefaz.Autorizada(chave));
+
+    // The receipt went to the receipt printer with the document's QR code.
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(pasta.File("nfce.prn"), bytes));
+    EXPECT_NE(bytes.find(Tag(xml, "qrCode")), std::string::npos);
+}
+
+TEST_F(VendaBalcaoNFCe, ACashierClosesASaleWithAnNFCeOnTheClosingScreen) {
+    RegistraTelasSales();
+    GravaLogicoXML("CKEMITEFISCALBALCAO", true, ArquivoConfiguracao());
+    GravaLogicoXML("CKUTILIZANFE", true, ArquivoConfiguracao());
+    const int venda = NovaVenda({{kXBurguer, 1, 20.00}, {kRefri, 2, 6.00}, {kSuco, 1, 8.50}, {kBrinde, 1, 0.01}});
+    auto t = std::make_unique<TfrmPDVFechamento>(nullptr, venda, false, 0.0);
+    t->show();
+    // The cashier picks the NFC-e in the fiscal chooser (key 4).
+    dialogs.OnModal("TfrmChamaFiscal", [](ModalScreen& s) {
+        auto& m = TelaDe<TfrmChamaFiscal>(s);
+        QTest::keyClick(&m, Qt::Key_4);
+        return m.result();
+    });
+    const QImage antes = t->grab().toImage();
+    t->btConfirma->click();
+    std::string mostrados;
+    for (const auto& d : dialogs.Shown()) mostrados += d.Kind + ": " + d.Text + "\n";
+    EXPECT_EQ(DaVenda("sit_001", venda), "1") << mostrados << t->btConfirma->isEnabled();
+    EXPECT_EQ(DaVenda("ven_041", venda), "100");
+    EXPECT_EQ(DaVenda("ven_038", venda).size(), 44u);
+    const QString artefatos = QString::fromUtf8(qgetenv("VANTRE_BINARY_DIR")) + "/artifacts/e2e";
+    ASSERT_TRUE(QDir().mkpath(artefatos));
+    EXPECT_TRUE(antes.save(artefatos + "/fechamento_nfce.png", "PNG"));
+}
+
+TEST_F(VendaBalcaoNFCe, AClosingCutAfterItsNFCeWasAuthorisedEndsOnceWithOneDocument) {
+    TelaEncerramentoTeste tela;
+    const int venda = VendaQuatroItens(tela);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        TConexao propria;
+        try {
+            ConectaTeste(propria);
+        } catch (...) {
+            _exit(2);
+        }
+        DefineConexaoPadrao(&propria);
+        TEncerraVenda::PontoTeste = [](int passo) {
+            if (passo == 165) _exit(42);
+        };
+        TEncerraVenda(tela).Executa();
+        _exit(3);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 42);
+    ASSERT_EQ(amb->sefaz.Autorizacoes(), 1);
+
+    // The cashier confirms again (the screen as it stood).
+    ASSERT_TRUE(TEncerraVenda(tela).Executa()) << dialogs.LastMessage();
+    EXPECT_EQ(amb->sefaz.Autorizacoes(), 1);
+    EXPECT_EQ(DaVenda("sit_001", venda), "1");
+    EXPECT_EQ(Inteiro("select count(*) from encerravenda where emp_001=1 and ven_001=" + std::to_string(venda)), 1);
+    EXPECT_EQ(Texto("select ven_satstatus from encerravenda where emp_001=1 and ven_001=" + std::to_string(venda)),
+              "23");
+    EXPECT_EQ(Inteiro("select count(*) from encerravendaitem i join encerravenda e on e.enc_001=i.enc_001 and"
+                      " e.emp_001=i.emp_001 where e.ven_001=" + std::to_string(venda) + " and i.sfi_codigo=1"),
+              1);
+    EXPECT_EQ(Inteiro("select count(*) from nfce_numeracao where id_empresa=1"), 1);
+}
+
+}  // namespace
+}  // namespace vantre::test
