@@ -215,6 +215,10 @@ TEST_F(PedidoNFCe, ConsumidorDeOutraUfOuDoExteriorRecusadoPelaRegraDaNFCe) {
         EXPECT_EQ(r.estado, cliente == 3 ? "RJ" : "EX");
         const std::string msg = MensagemDe([&] { r.transmitir(opNfceOffLine); });
         EXPECT_NE(msg.find("707-NFC-e para operação interestadual ou com o exterior"), std::string::npos) << msg;
+        // Nothing was issued: the result says so.
+        EXPECT_EQ(r.codigoRet, -1);
+        EXPECT_EQ(r.mensagem, "Erro desconhecido (Erro na função)");
+        EXPECT_EQ(r.xml, "");
     }
 }
 
