@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "app/TelasPrograma.h"
+#include "fiscal/emission/untConstSAT.h"
 #include "report/screens/uVisualizaRelatorio.h"
 #include "shell/menu/uMenu.h"
 #include "ui/IconesTema.h"
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
     InstallQtDialogs();
     InstallReportScreens();
     RegistraTelasPrograma();
+    // The SAT settings and folders are ready before the main window.
+    IniciaConstSAT();
 
     TfrmMenu menu;
     if (!menu.Inicia()) return 0;
