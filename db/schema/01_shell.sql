@@ -139,3 +139,14 @@ CREATE TABLE IF NOT EXISTS caixa (
 -- The shift lookup of every start and of the closing screens: the newest open shift.
 CREATE INDEX IF NOT EXISTS caixa_aberto_idx ON caixa (id_empresa, data_abertura DESC, hora_abertura DESC)
     WHERE id_situacao = 4;
+
+-- The company's fiscal data: tax regime (1 Simples Nacional, 2 Simples Nacional with excess
+-- revenue, 3 normal), NFC-e series and last number used, NF-e series, and the default
+-- approximate tax-burden rates (percent) for an NCM without its own.
+ALTER TABLE empresas ADD COLUMN IF NOT EXISTS crt_codigo integer;
+ALTER TABLE empresas ADD COLUMN IF NOT EXISTS serie_nfce integer NOT NULL DEFAULT 1;
+ALTER TABLE empresas ADD COLUMN IF NOT EXISTS numero_nfce integer NOT NULL DEFAULT 0;
+ALTER TABLE empresas ADD COLUMN IF NOT EXISTS serie_nfe integer NOT NULL DEFAULT 1;
+ALTER TABLE empresas ADD COLUMN IF NOT EXISTS aliqmunicipalpadrao numeric(15,4);
+ALTER TABLE empresas ADD COLUMN IF NOT EXISTS aliqestadualpadrao numeric(15,4);
+ALTER TABLE empresas ADD COLUMN IF NOT EXISTS aliqfednacionalpadrao numeric(15,4);

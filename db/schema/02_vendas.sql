@@ -197,3 +197,34 @@ CREATE TABLE IF NOT EXISTS caixaitem (
 );
 CREATE INDEX IF NOT EXISTS caixaitem_venda_idx ON caixaitem (id_empresa, id_venda) WHERE id_venda IS NOT NULL;
 CREATE INDEX IF NOT EXISTS caixaitem_encerravenda_idx ON caixaitem (id_empresa, id_encerravenda) WHERE id_encerravenda IS NOT NULL;
+
+-- The NFC-e of a sale: series, issue time, key (ven_038), number, numeric code, last answer code
+-- and reason, the document (and its cancellation event) as authorised or issued, the workstation
+-- and the company's tax regime at the issue.
+ALTER TABLE venda ADD COLUMN IF NOT EXISTS ven_036 integer;        -- NFC-e series
+ALTER TABLE venda ADD COLUMN IF NOT EXISTS ven_037 timestamp;      -- issue or reception time
+ALTER TABLE venda ADD COLUMN IF NOT EXISTS ven_039 integer;        -- NFC-e number
+ALTER TABLE venda ADD COLUMN IF NOT EXISTS ven_040 integer;        -- numeric code of the key
+ALTER TABLE venda ADD COLUMN IF NOT EXISTS ven_041 integer;        -- last answer code (null: none yet)
+ALTER TABLE venda ADD COLUMN IF NOT EXISTS ven_042 varchar(255);   -- its reason
+ALTER TABLE venda ADD COLUMN IF NOT EXISTS xml text;
+ALTER TABLE venda ADD COLUMN IF NOT EXISTS xml_evento text;
+ALTER TABLE venda ADD COLUMN IF NOT EXISTS pdv_codigo integer;
+ALTER TABLE venda ADD COLUMN IF NOT EXISTS crt_codigo integer;     -- 0 Simples, 1 Simples with excess, 2 normal, 3 MEI
+
+-- The taxes of a line as its fiscal document carried them.
+ALTER TABLE vendaitem ADD COLUMN IF NOT EXISTS orm_codigo integer;
+ALTER TABLE vendaitem ADD COLUMN IF NOT EXISTS cst_consumidor integer;
+ALTER TABLE vendaitem ADD COLUMN IF NOT EXISTS cso_codigo integer;
+ALTER TABLE vendaitem ADD COLUMN IF NOT EXISTS icms_perc numeric(15,4);
+ALTER TABLE vendaitem ADD COLUMN IF NOT EXISTS icms_valor numeric(15,2);
+ALTER TABLE vendaitem ADD COLUMN IF NOT EXISTS pis_codigo_saida integer;
+ALTER TABLE vendaitem ADD COLUMN IF NOT EXISTS pis_perc numeric(15,4);
+ALTER TABLE vendaitem ADD COLUMN IF NOT EXISTS pis_valor numeric(15,2);
+ALTER TABLE vendaitem ADD COLUMN IF NOT EXISTS cof_codigo_saida integer;
+ALTER TABLE vendaitem ADD COLUMN IF NOT EXISTS cofins_perc numeric(15,4);
+ALTER TABLE vendaitem ADD COLUMN IF NOT EXISTS cofins_valor numeric(15,2);
+ALTER TABLE vendaitem ADD COLUMN IF NOT EXISTS mod_codigo integer;
+ALTER TABLE vendaitem ADD COLUMN IF NOT EXISTS cfop_consumidor varchar(4);
+ALTER TABLE vendaitem ADD COLUMN IF NOT EXISTS redbasecalcicms numeric(15,4);
+ALTER TABLE vendaitem ADD COLUMN IF NOT EXISTS redbasecalcst numeric(15,4);

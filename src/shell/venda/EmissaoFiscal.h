@@ -18,8 +18,19 @@ struct NFCePendente {
     int status_envio_sefaz = 0;  // 3 or 4: issued in contingency; 7: to be sent again online
 };
 
-// How an NFC-e is issued.
-enum TOpNFCe { opNfceNormal = 0, opNfceOffLine = 1, opNfceOffLineEnviar = 2 };
+// What an NFC-e operation does: issue and send, issue offline, send the stored offline document,
+// consult the stored document; the sale writer's cancellation, clearing, sent-without-answer and
+// answer-code-only updates.
+enum TOpNFCe {
+    opNfceNormal = 0,
+    opNfceOffLine = 1,
+    opNfceOffLineEnviar = 2,
+    opNfceConsultar = 3,
+    opNfceCancelar = 4,
+    opNfceLimpar = 5,
+    opNfceEnviada = 6,
+    opNfceNaoEnviada = 7
+};
 
 // The documents the installed emission can issue for a closed sale.
 struct DocumentosEmissao {
