@@ -104,7 +104,8 @@ TExtratosSAT::~TExtratosSAT() = default;
 
 void TExtratosSAT::PrepararImpressao(TDAZaSAT& sat) {
     const std::string cfg = ArquivoConfiguracao();
-    if (LerInteiroXML("CXMODOIMPCAIXA", cfg, 0) == 1) {
+    // The mode is kept as the text of the screen's choice (older files: a number).
+    if (Trim(LerTextoXML("CXMODOIMPCAIXA", cfg, "")) == "1" || LerInteiroXML("CXMODOIMPCAIXA", cfg, 0) == 1) {
         sat.SetExtrato(FExtratoPOS.get());
         if (!ConfiguraImpressoraPOS("CAIXA"))
             throw Exception(
