@@ -79,3 +79,5 @@ void BM_PreparoPorChamada(benchmark::State& state) {
 BENCHMARK(BM_PreparoPorChamada)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();
