@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "app/TelasPrograma.h"
+#include "fiscal/emission/EmissaoFiscalVendas.h"
 #include "fiscal/emission/untConstSAT.h"
 #include "report/screens/uVisualizaRelatorio.h"
 #include "shell/menu/uMenu.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     RegistraTelasPrograma();
     // The SAT settings and folders are ready before the main window.
     IniciaConstSAT();
+    InstalaEmissaoFiscal();
 
     TfrmMenu menu;
     if (!menu.Inicia()) return 0;

@@ -789,11 +789,12 @@ void TEncerraVenda::GravaReceberFiado() {
 void TEncerraVenda::EmiteDocumentoFiscal() {
     Marca(16);
     if (!(bSAT || bNFCe || bNFe || bECF)) return;
+    EmissaoFiscal& emissao = EmissaoFiscalAtual();
     if (DocumentoJaAutorizado()) {
+        emissao.DocumentoJaEmitido(id_venda_, id_empresa_);
         Marca(165);
         return;
     }
-    EmissaoFiscal& emissao = EmissaoFiscalAtual();
     if (bSAT) {
         int codigo = 0;
         std::string mensagem;

@@ -336,11 +336,14 @@ bool GravaFechamentoCaixa(TConexao& conexao, int id_empresa, int id_caixa, const
 bool TfrmCaixaAberturaFechamento::ConfirmaFechamento() {
     const Projeto& p = ProjetoAtual();
     const int id = p.iIDCaixa, emp = p.iEmp;
-    // The shift's NFC-e issued in contingency and still pending: sent before the closing.
+    // The shift's NFC-e still pending at the authority, handled before the closing: issued in
+    // contingency (sent), sent without an answer (consulted), unknown to the authority (sent again).
     auto q = CriaQuery();
     AbreSQL(*q,
-            "select v.ven_001, v.sit_001=2 as sat_cancelado, coalesce(v.ven_038, '') as chave from venda v"
-            " where v.emp_001=:emp and v.tipofiscal='NFCE' and v.nfce_contingencia and not v.nfce_contingencia_enviada"
+            "select v.ven_001, v.sit_001=2 as sat_cancelado, coalesce(v.ven_038, '') as chave,"
+            " case v.ven_041 when 103 then 6 when 217 then 7 else 3 end as status from venda v"
+            " where v.emp_001=:emp and v.tipofiscal='NFCE' and (v.ven_041 in (103, 217) or (v.ven_041=107 and"
+            " v.nfce_contingencia and not v.nfce_contingencia_enviada))"
             " and v.ven_001 in (select ci.id_venda from caixaitem ci where ci.id_empresa=:emp2 and ci.id_caixa=:caixa"
             " and ci.id_venda is not null) order by v.ven_001",
             {emp, emp, id});
@@ -348,7 +351,7 @@ bool TfrmCaixaAberturaFechamento::ConfirmaFechamento() {
         std::vector<NFCePendente> pendentes;
         for (q->First(); !q->Eof(); q->Next())
             pendentes.push_back({q->FieldByName("ven_001").AsInteger(), q->FieldByName("sat_cancelado").AsBoolean(),
-                                 q->FieldByName("chave").AsString(), 3});
+                                 q->FieldByName("chave").AsString(), q->FieldByName("status").AsInteger()});
         int qtde = 0;
         if (!EmissaoFiscalAtual().EnviaNFCeContingencia(pendentes, qtde) &&
             MessageBox("Houve problemas ao enviar as NFCe's  em contingência! Gostaria de continuar com  o "

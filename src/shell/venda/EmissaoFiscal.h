@@ -43,8 +43,8 @@ struct DocumentosEmissao {
 class EmissaoFiscal {
 public:
     virtual ~EmissaoFiscal() = default;
-    // Sends every pending, not cancelled NFC-e of `vendas`; `qtde_notas` the number attempted.
-    // True when no attempt failed.
+    // Sends every pending, not cancelled NFC-e of `vendas` (status 6, sent without an answer, is
+    // consulted); `qtde_notas` the number attempted. True when no attempt failed.
     virtual bool EnviaNFCeContingencia(const std::vector<NFCePendente>& vendas, int& qtde_notas) = 0;
 
     // What a closing may ask for; a closing refuses any other document before it writes anything.
@@ -59,6 +59,10 @@ public:
         return false;
     }
     virtual bool AutorizarNFCe(int id_venda, int id_empresa, TOpNFCe op) { return false; }
+    // A closing retried over a sale whose document an earlier run stored (and that therefore
+    // issues none): the document's marks on the new closing (its status and the payments' fiscal
+    // codes). Never raises.
+    virtual void DocumentoJaEmitido(int id_venda, int id_empresa) {}
     virtual bool EmitirECF(int id_venda, int id_empresa) { return false; }
     virtual bool EmitirNFe(int id_venda, int id_usuario) { return false; }
 };

@@ -278,8 +278,13 @@ void TDAZaDFe::CarregarParamsIni(bool SomenteSeNaoCarregado) {
     if (SomenteSeNaoCarregado && tabela_) return;
     TWebServicesConf& ws = Configuracoes().WebServices();
     if (ws.Params.empty()) {
-        const std::string texto = LerTextoArquivoServicos(Configuracoes().Arquivos().IniServicos());
-        if (!texto.empty()) ws.Params = LinhasDoTexto(texto);
+        // A replacement file is parsed once per process while it keeps its modification time.
+        if (auto arquivo = TabelaServicosDoArquivo(Configuracoes().Arquivos().IniServicos());
+            arquivo && !arquivo->Linhas.empty()) {
+            ws.Params = arquivo->Linhas;
+            tabela_ = arquivo->Tabela;
+            return;
+        }
     }
     // The built-in table is parsed once for the whole process; a given table by this component.
     tabela_ = ws.Params.empty() ? TabelaServicosDoRecurso(ws.ResourceName)

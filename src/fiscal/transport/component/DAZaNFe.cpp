@@ -89,6 +89,7 @@ bool TDAZaNFe::Enviar(const std::string& ALote, bool Imprimir, bool Sincrono, bo
     }
     notasFiscais_->Assinar();
     notasFiscais_->Validar();
+    if (OnAntesDeEnviar) OnAntesDeEnviar(*this);
     const bool resultado = WebServices().Envia(ALote, Sincrono, Zipado);
     if (resultado && Imprimir && danfe_) {
         for (int i = 0; i < notasFiscais_->Count(); ++i)

@@ -50,6 +50,9 @@ public:
     // a rejection raises; when the log handler takes the failure over the result is false.
     bool Enviar(const std::string& ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
     bool Enviar(int64_t ALote, bool Imprimir = true, bool Sincrono = false, bool Zipado = false);
+    // Called by Enviar once the notes are signed and validated, right before the batch is sent
+    // (a caller writes ahead what is about to go); a failure there stops the send.
+    std::function<void(TDAZaNFe&)> OnAntesDeEnviar;
 
     // Consults the note of a key (the list is emptied first) or, without a key, each loaded note:
     // a note whose answer was lost gets its protocol back this way. True unless the log handler

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "base/Text.h"
 #include "fiscal/transport/DFeExceptions.h"
 
@@ -86,6 +88,33 @@ std::shared_ptr<const TTabelaServicos> TabelaServicosDoRecurso(const std::string
     std::lock_guard<std::mutex> guarda(trava);
     auto& t = tabelas[chave];
     if (!t) t = std::make_shared<const TTabelaServicos>(LerRecursoDoPrograma(nome));
+    return t;
+}
+
+std::shared_ptr<const TTabelaServicosArquivo> TabelaServicosDoArquivo(const std::string& arquivo) {
+    const std::string nome = Trim(arquivo);
+    if (nome.empty()) return nullptr;
+    struct stat st {};
+    if (::stat(nome.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    struct Entrada {
+        int64_t mtimeNs = 0;
+        int64_t tamanho = -1;
+        std::shared_ptr<const TTabelaServicosArquivo> tabela;
+    };
+    static std::mutex trava;
+    static std::map<std::string, Entrada> cache;
+    const int64_t mtime = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    {
+        std::lock_guard<std::mutex> guarda(trava);
+        auto it = cache.find(nome);
+        if (it != cache.end() && it->second.mtimeNs == mtime && it->second.tamanho == int64_t(st.st_size))
+            return it->second.tabela;
+    }
+    auto t = std::make_shared<TTabelaServicosArquivo>();
+    t->Linhas = LinhasDoTexto(LerTextoArquivoServicos(nome));
+    t->Tabela = std::make_shared<const TTabelaServicos>(t->Linhas);
+    std::lock_guard<std::mutex> guarda(trava);
+    cache[nome] = Entrada{mtime, int64_t(st.st_size), t};
     return t;
 }
 

@@ -51,6 +51,14 @@ std::string_view LerRecursoDoPrograma(const std::string& nome);
 // The table of the resource, parsed on first use and shared by the whole process.
 std::shared_ptr<const TTabelaServicos> TabelaServicosDoRecurso(const std::string& nome);
 
+// A replacement file's lines and their table, parsed once per process while the file keeps its
+// modification time and size; none when the (trimmed) name is empty or the file does not exist.
+struct TTabelaServicosArquivo {
+    std::vector<std::string> Linhas;
+    std::shared_ptr<const TTabelaServicos> Tabela;
+};
+std::shared_ptr<const TTabelaServicosArquivo> TabelaServicosDoArquivo(const std::string& arquivo);
+
 // The whole text of a replacement file: empty when the (trimmed) name is empty or the file does
 // not exist; read as UTF-8, or CP1252 bytes.
 std::string LerTextoArquivoServicos(const std::string& arquivo);

@@ -18,7 +18,7 @@ TDFeOpenSSL::TDFeOpenSSL(TDFeSSL& ssl) : TDFeSSLCryptClass(ssl) { InicializarOpe
 TDFeOpenSSL::~TDFeOpenSSL() = default;
 
 void TDFeOpenSSL::CarregarCertificadoDeDadosPFX() {
-    cert_ = LerPKCS12(CertPFXData(), FpDFeSSL.Senha());
+    cert_ = LerPKCS12EmCache(CertPFXData(), FpDFeSSL.Senha());
 }
 
 void TDFeOpenSSL::PreencherDadosCertificado() {

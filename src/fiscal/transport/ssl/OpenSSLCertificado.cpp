@@ -1,9 +1,11 @@
 #include "fiscal/transport/ssl/OpenSSLCertificado.h"
 
 #include <ctime>
+#include <map>
 #include <mutex>
 
 #include <openssl/bio.h>
+#include <openssl/crypto.h>
 #include <openssl/bn.h>
 #include <openssl/err.h>
 #include <openssl/pkcs12.h>
@@ -59,6 +61,27 @@ std::shared_ptr<TCertificadoOpenSSL> LerPKCS12(const std::string& dados, const s
                                 (detalhe.empty() ? std::string() : " (" + detalhe + ")"));
     }
     return out;
+}
+
+std::shared_ptr<TCertificadoOpenSSL> LerPKCS12EmCache(const std::string& dados, const std::string& senha) {
+    std::string material;
+    material.reserve(senha.size() + 1 + dados.size());
+    material.append(senha).push_back('\0');
+    material.append(dados);
+    const std::string chave = DigestBinario(material, TSSLDgst::dgstSHA256);
+    OPENSSL_cleanse(material.data(), material.size());
+    static std::mutex trava;
+    static std::map<std::string, std::shared_ptr<TCertificadoOpenSSL>> cache;
+    {
+        std::lock_guard<std::mutex> guarda(trava);
+        auto it = cache.find(chave);
+        if (it != cache.end()) return it->second;
+    }
+    std::shared_ptr<TCertificadoOpenSSL> lido = LerPKCS12(dados, senha);
+    std::lock_guard<std::mutex> guarda(trava);
+    if (cache.size() >= 16) cache.clear();  // a handful of companies per process at most
+    cache[chave] = lido;
+    return lido;
 }
 
 const EVP_MD* DigestOpenSSL(TSSLDgst digest) {

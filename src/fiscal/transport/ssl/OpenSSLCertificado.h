@@ -33,6 +33,11 @@ struct TCertificadoOpenSSL {
 // The certificate and key of PKCS#12 bytes. DOVAzIRaRezavodad on a wrong password or bad data.
 std::shared_ptr<TCertificadoOpenSSL> LerPKCS12(const std::string& dados, const std::string& senha);
 
+// LerPKCS12 kept for the process: the same bytes with the same password give the certificate read
+// before (a component made per operation reads its file again, but parses it once). The entries
+// are keyed by a SHA-256 of password and bytes; the password itself is not kept.
+std::shared_ptr<TCertificadoOpenSSL> LerPKCS12EmCache(const std::string& dados, const std::string& senha);
+
 // The digest of OpenSSL for a digest choice (DOVAzIRaRezavodad when the library has none).
 const EVP_MD* DigestOpenSSL(TSSLDgst digest);
 std::string DigestBinario(const std::string& dados, TSSLDgst digest);

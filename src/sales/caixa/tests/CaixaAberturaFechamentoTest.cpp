@@ -212,8 +212,12 @@ TEST_F(CaixaAberturaFechamento, ClosingIsRefusedForOpenSalesAdvancePaymentsAndAn
 namespace {
 struct EmissaoRecusa : EmissaoFiscal {
     std::vector<int> enviadas;
+    std::vector<int> status;
     bool EnviaNFCeContingencia(const std::vector<NFCePendente>& v, int& qtde) override {
-        for (const auto& n : v) enviadas.push_back(n.id_venda);
+        for (const auto& n : v) {
+            enviadas.push_back(n.id_venda);
+            status.push_back(n.status_envio_sefaz);
+        }
         qtde = int(v.size());
         return false;
     }
@@ -222,10 +226,14 @@ struct EmissaoRecusa : EmissaoFiscal {
 
 TEST_F(CaixaAberturaFechamento, PendingContingencyNfceAreSentFirstAndAFailureCanStopTheClosing) {
     AbreCaixa("100,00");
-    Sql("insert into venda (ven_001, emp_001, ven_024, sit_001, tipofiscal, nfce_contingencia, ven_038) values"
-        " (5, 1, 'P', 1, 'NFCE', true, '3526'), (6, 1, 'P', 1, 'NFCE', true, null), (4, 1, 'P', 1, 'NFCE', false, null)");
+    // Offline and pending (5); offline and sent (6); authorised (4); sent without an answer (7);
+    // unknown to the authority (8); an offline one whose number was used elsewhere (9: for the console).
+    Sql("insert into venda (ven_001, emp_001, ven_024, sit_001, tipofiscal, nfce_contingencia, ven_038, ven_041) values"
+        " (5, 1, 'P', 1, 'NFCE', true, '3526', 107), (6, 1, 'P', 1, 'NFCE', true, null, 100),"
+        " (4, 1, 'P', 1, 'NFCE', false, null, 100), (7, 1, 'P', 1, 'NFCE', false, '3527', 103),"
+        " (8, 1, 'P', 1, 'NFCE', false, '3528', 217), (9, 1, 'P', 1, 'NFCE', true, '3529', 539)");
     Sql("update venda set nfce_contingencia_enviada = true where ven_001 = 6");
-    for (int v : {4, 5, 6})
+    for (int v : {4, 5, 6, 7, 8, 9})
         Sql("insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento, valor, id_formapgto, id_venda,"
             " classificacao) values (1, 1, " + std::to_string(v) + ", 'E', 1, 1, " + std::to_string(v) + ", 'V')");
     EmissaoRecusa emissao;
@@ -234,7 +242,8 @@ TEST_F(CaixaAberturaFechamento, PendingContingencyNfceAreSentFirstAndAFailureCan
     ASSERT_TRUE(t);
     dialogs.Answer(DialogResult::No);
     EXPECT_FALSE(t->btnConfirmaClick());
-    EXPECT_EQ(emissao.enviadas, std::vector<int>{5});
+    EXPECT_EQ(emissao.enviadas, (std::vector<int>{5, 7, 8}));
+    EXPECT_EQ(emissao.status, (std::vector<int>{3, 6, 7}));
     EXPECT_EQ(dialogs.LastMessage(), "Houve problemas ao enviar as NFCe's  em contingência! Gostaria de continuar "
                                      "com  o fechamento do caixa mesmo assim?");
     EXPECT_EQ(Valor("select id_situacao from caixa"), 4);

@@ -1,0 +1,99 @@
+#include "fiscal/emission/EmissaoFiscalVendas.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include <fstream>
+
+#include "base/Clock.h"
+#include "base/Dialogs.h"
+#include "base/Exception.h"
+#include "base/FileUtils.h"
+#include "base/Format.h"
+#include "base/ProgramFolder.h"
+#include "fiscal/emission/GerarNFCe.h"
+#include "fiscal/emission/TNFCe.h"
+#include "shell/db/uProjeto.h"
+
+namespace vantre {
+
+TEmissaoFiscalVendas::TEmissaoFiscalVendas(std::string arquivo) : arquivo_(std::move(arquivo)) {}
+
+DocumentosEmissao TEmissaoFiscalVendas::Documentos() const {
+    DocumentosEmissao d;
+    d.nfce = FaltaConfiguracaoNFCe(arquivo_).empty();
+    return d;
+}
+
+bool TEmissaoFiscalVendas::AutorizarNFCe(int id_venda, int id_empresa, TOpNFCe op) {
+    GerarNFCe g(arquivo_);
+    const bool ok = g.Autorizar(id_venda, id_empresa, op);
+    if (!ok && !g.mensagem.empty()) MessageBox(g.mensagem, "Atenção", DialogIcon::Warning);
+    return ok;
+}
+
+bool TEmissaoFiscalVendas::EnviaNFCeContingencia(const std::vector<NFCePendente>& vendas, int& qtde_notas) {
+    arquivoLog_.clear();
+    GerarNFCe g(arquivo_);
+    const int empresa = ProjetoAtual().iEmp;
+    std::vector<std::string> linhas;
+    int sucessos = 0, erros = 0;
+    for (const NFCePendente& v : vendas) {
+        if (v.sat_cancelado) continue;
+        TOpNFCe op;
+        switch (v.status_envio_sefaz) {
+            case 3:
+            case 4: op = opNfceOffLineEnviar; break;
+            case 7: op = opNfceNormal; break;
+            case 6: op = opNfceConsultar; break;
+            default: continue;
+        }
+        bool ok = false;
+        std::string erro;
+        try {
+            ok = g.Autorizar(v.id_venda, empresa, op);
+            erro = g.mensagem;
+        } catch (const std::exception& e) {
+            erro = e.what();
+        }
+        if (ok) {
+            linhas.push_back(Format("Venda %d, Chave %s . OK!", {v.id_venda, v.chave_acesso}));
+            ++sucessos;
+        } else {
+            linhas.push_back(Format("Venda %d, Chave %s . Erro : %s", {v.id_venda, v.chave_acesso, erro}));
+            ++erros;
+        }
+    }
+    if (sucessos + erros > 0) {
+        const std::string pasta = ProgramFolder::File("NFCe/NFCeContingencia");
+        CriaDiretorio(pasta);
+        arquivoLog_ = pasta + "/log_transmissao" + FormatDateTime("dd_mm_yyyy_hh_nn", Clock::Now()) + ".txt";
+        std::ofstream log(arquivoLog_, std::ios::app);
+        for (const std::string& l : linhas) log << l << "\r\n";
+        log.close();
+        if (erros > 0 &&
+            MessageBox("Erros ao transmitir NFCe's. Foi criado um arquivo  de log contendo os erros encontrados. "
+                       "Gostaria de abrir o arquivo a seguir?\r\n" +
+                           arquivoLog_,
+                       "Atenção", DialogIcon::Question, DialogButtons::YesNo) == DialogResult::Yes)
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(arquivoLog_)));
+    }
+    qtde_notas = sucessos + erros;
+    return erros == 0;
+}
+
+void TEmissaoFiscalVendas::DocumentoJaEmitido(int id_venda, int id_empresa) {
+    try {
+        GerarNFCe g(arquivo_);
+        g.MarcarEncerramento(id_venda, id_empresa);
+    } catch (const std::exception&) {
+        // The document stands; the closing's marks are only what the console shows.
+    }
+}
+
+void InstalaEmissaoFiscal() {
+    static TEmissaoFiscalVendas emissao;
+    DefineEmissaoFiscal(&emissao);
+}
+
+}  // namespace vantre

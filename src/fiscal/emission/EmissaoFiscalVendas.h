@@ -1,0 +1,38 @@
+#pragma once
+// The fiscal emission the program installs for its closings and for the cash register closing:
+// the NFC-e of a sale (GerarNFCe) and the sending of the shift's pending NFC-e.
+
+#include <string>
+#include <vector>
+
+#include "shell/venda/EmissaoFiscal.h"
+
+namespace vantre {
+
+class TEmissaoFiscalVendas : public EmissaoFiscal {
+public:
+    // The workstation configuration store, or the given settings file (tests).
+    explicit TEmissaoFiscalVendas(std::string arquivoConfiguracao = "");
+
+    // The NFC-e only with a readable certificate file, a state and a CSC.
+    DocumentosEmissao Documentos() const override;
+    // GerarNFCe.Autorizar; a false result shows its message.
+    bool AutorizarNFCe(int id_venda, int id_empresa, TOpNFCe op) override;
+    // Each pending sale by its status: 3 and 4 send the offline document, 7 issues it again, 6
+    // consults it. One sale's failure is that sale's error line; the run goes on. The lines go to
+    // "NFCe/NFCeContingencia/log_transmissao<dd_mm_yyyy_hh_nn>.txt".
+    bool EnviaNFCeContingencia(const std::vector<NFCePendente>& vendas, int& qtde_notas) override;
+    void DocumentoJaEmitido(int id_venda, int id_empresa) override;
+
+    // The log file of the last run of EnviaNFCeContingencia ("" when nothing was processed).
+    const std::string& ArquivoLog() const { return arquivoLog_; }
+
+private:
+    std::string arquivo_;
+    std::string arquivoLog_;
+};
+
+// Installs the program's fiscal emission (DefineEmissaoFiscal), once.
+void InstalaEmissaoFiscal();
+
+}  // namespace vantre

@@ -1,0 +1,285 @@
+// The NFC-e of a sale against the loopback authority: what each answer leaves in the sale, the
+// number ledger and dfe.ini; offline issue and its sending at the shift's closing; runs cut at
+// every durable step and retried; cancellation, consultation, printing and number voiding.
+
+#include "fiscal/emission/GerarNFCe.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "VendaNFCeTeste.h"
+#include "base/Clock.h"
+#include "base/IniFile.h"
+#include "base/ProgramFolder.h"
+#include "base/Workstation.h"
+#include "fiscal/emission/CancelarNFCe.h"
+#include "fiscal/emission/EmissaoFiscalVendas.h"
+#include "fiscal/emission/NumeracaoNFCe.h"
+#include "support/ScriptedDialogs.h"
+
+namespace vantre {
+namespace {
+
+using test::ScriptedDialogs;
+using test::SefazFalha;
+using test::Tag;
+
+class EmissaoNFCe : public test::VendaNFCeTeste {
+protected:
+    void SetUp() override {
+        VendaNFCeTeste::SetUp();
+        Sql("delete from nfce_numeracao where id_empresa=81");
+        ProjetoAtual().iEmp = kEmp;
+    }
+    void TearDown() override {
+        Sql("delete from nfce_numeracao where id_empresa=81");
+        VendaNFCeTeste::TearDown();
+    }
+    // A counter sale of four items.
+    void VendaQuatroItens(int venda) { Venda(venda, {{1, 1, 25.00}, {2, 2, 12.00}, {3, 1, 0.50}, {4, 0.355, 10.65}}); }
+    std::string Situacao(int numero) {
+        return Texto("select situacao from nfce_numeracao where id_empresa=81 and numero=" + std::to_string(numero));
+    }
+    int Reservado() { return LerReservaNFCe().numero; }
+    ScriptedDialogs dialogs;
+};
+
+TEST_F(EmissaoNFCe, AnAuthorisedSaleIsStoredWithItsLedgerRowAndTheReservationCleared) {
+    VendaQuatroItens(1);
+    GerarNFCe g(Amb().cfg);
+    ASSERT_TRUE(g.Autorizar(1, kEmp, opNfceNormal)) << g.mensagem;
+    EXPECT_EQ(g.codigoRet, 100);
+    const std::string chave = Texto("select ven_038 from venda where ven_001=1 and emp_001=81");
+    EXPECT_EQ(chave.size(), 44u);
+    EXPECT_EQ(Inteiro("select ven_041 from venda where ven_001=1 and emp_001=81"), 100);
+    EXPECT_EQ(Inteiro("select ven_039 from venda where ven_001=1 and emp_001=81"), 1);
+    EXPECT_EQ(Texto("select tipofiscal from venda where ven_001=1 and emp_001=81"), "NFCE");
+    EXPECT_EQ(Texto("select ven_satstatus from encerravenda where ven_001=1 and emp_001=81"), "23");
+    EXPECT_EQ(Inteiro("select sfi_codigo from encerravendaitem where enc_001=1 and emp_001=81"), 1);
+    EXPECT_EQ(Valor("select icms_valor from vendaitem where ven_001=1 and emp_001=81 and ite_001=1"), 4.5);
+    EXPECT_EQ(Inteiro("select cst_consumidor from vendaitem where ven_001=1 and emp_001=81 and ite_001=2"), 40);
+    EXPECT_EQ(Inteiro("select numero_nfce from empresas where emp_001=81"), 1);
+    EXPECT_EQ(Situacao(1), "autorizado");
+    EXPECT_EQ(Texto("select chave from nfce_numeracao where id_empresa=81 and numero=1"), chave);
+    EXPECT_NE(Texto("select xml from venda where ven_001=1 and emp_001=81").find("<nfeProc"), std::string::npos);
+    EXPECT_EQ(Reservado(), 0);
+    EXPECT_TRUE(Amb().sefaz.Autorizada(chave));
+    // The same sale again issues nothing: its document stands.
+    GerarNFCe de_novo(Amb().cfg);
+    EXPECT_TRUE(de_novo.Autorizar(1, kEmp, opNfceNormal));
+    EXPECT_EQ(de_novo.Chave, chave);
+    EXPECT_EQ(Amb().sefaz.Autorizacoes(), 1);
+}
+
+TEST_F(EmissaoNFCe, EachAnswerLeavesTheSaleTheLedgerAndTheReservationAsItMust) {
+    const struct {
+        int cStat;
+        bool resultado;
+        const char* ledger;  // the number's row afterwards
+        bool reservaFica;    // dfe.ini still holds the number
+        bool vendaComChave;
+    } casos[] = {
+        {150, true, "autorizado", false, true},
+        {110, false, "denegado", false, false},
+        {302, false, "denegado", false, false},
+        {225, false, "reservado", true, false},
+    };
+    int venda = 10;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.cStat);
+        LimparReservaNFCe();
+        VendaQuatroItens(++venda);
+        Amb().sefaz.StatusDasNotas({c.cStat});
+        GerarNFCe g(Amb().cfg);
+        bool r = false;
+        try {
+            r = g.Autorizar(venda, kEmp, opNfceNormal);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        EXPECT_EQ(r, c.resultado);
+        if (!r) EXPECT_FALSE(g.mensagem.empty());
+        EXPECT_EQ(Situacao(g.NumNFCe), c.ledger);
+        EXPECT_EQ(Reservado() == g.NumNFCe, c.reservaFica);
+        EXPECT_EQ(!Texto("select coalesce(ven_038, '') from venda where emp_001=81 and ven_001=" + std::to_string(venda))
+                       .empty(),
+                  c.vendaComChave);
+    }
+}
+
+TEST_F(EmissaoNFCe, AConnectionFailureRecordsTheDocumentAsSentAndCanSwitchToOffline) {
+    VendaQuatroItens(1);
+    Amb().Logico("CKNFCESUGERIRCONTINGENCIA", true);
+    Amb().sefaz.Falha("enviNFe", {SefazFalha::Http503, true});
+    GerarNFCe g(Amb().cfg);
+    ASSERT_TRUE(g.Autorizar(1, kEmp, opNfceNormal)) << g.mensagem;
+    EXPECT_EQ(g.codigoRet, 103);
+    EXPECT_EQ(Inteiro("select ven_041 from venda where ven_001=1 and emp_001=81"), 103);
+    EXPECT_EQ(Texto("select ven_042 from venda where ven_001=1 and emp_001=81"), "Sem Retorno");
+    EXPECT_EQ(Texto("select ven_038 from venda where ven_001=1 and emp_001=81").size(), 44u);
+    EXPECT_EQ(Situacao(1), "semretorno");
+    EXPECT_TRUE(LerLogicoXML("CKNFCEEMITIREMCONTINGENCIA", Amb().cfg, false));
+}
+
+TEST_F(EmissaoNFCe, AnOfflineIssueIsSentAtTheShiftClosingOnce) {
+    VendaQuatroItens(1);
+    GerarNFCe g(Amb().cfg);
+    ASSERT_TRUE(g.Autorizar(1, kEmp, opNfceOffLine)) << g.mensagem;
+    EXPECT_EQ(g.codigoRet, 107);
+    const std::string xml = Texto("select xml from venda where ven_001=1 and emp_001=81");
+    EXPECT_EQ(Tag(xml, "tpEmis"), "9");
+    EXPECT_TRUE(Texto("select nfce_contingencia::text from venda where ven_001=1") == "true");
+    EXPECT_EQ(Situacao(1), "contingencia");
+    EXPECT_EQ(Amb().sefaz.Autorizacoes(), 0);
+
+    TEmissaoFiscalVendas emissao(Amb().cfg);
+    const std::string chave = Texto("select ven_038 from venda where ven_001=1 and emp_001=81");
+    int qtde = 0;
+    EXPECT_TRUE(emissao.EnviaNFCeContingencia({{1, false, chave, 3}}, qtde));
+    EXPECT_EQ(qtde, 1);
+    EXPECT_EQ(Inteiro("select ven_041 from venda where ven_001=1 and emp_001=81"), 100);
+    EXPECT_EQ(Texto("select nfce_contingencia::text || nfce_contingencia_enviada::text from venda where ven_001=1"),
+              "truetrue");
+    EXPECT_EQ(Situacao(1), "autorizado");
+    EXPECT_EQ(Amb().sefaz.Autorizacoes(), 1);
+    ASSERT_FALSE(emissao.ArquivoLog().empty());
+    std::string log;
+    ReadWholeFile(emissao.ArquivoLog(), log);
+    EXPECT_NE(log.find("Venda 1, Chave " + chave + " . OK!"), std::string::npos);
+}
+
+TEST_F(EmissaoNFCe, OneSalesFailureAtTheShiftClosingIsItsLineAndTheRunGoesOn) {
+    VendaQuatroItens(1);
+    VendaQuatroItens(2);
+    GerarNFCe g(Amb().cfg);
+    ASSERT_TRUE(g.Autorizar(1, kEmp, opNfceOffLine));
+    ASSERT_TRUE(g.Autorizar(2, kEmp, opNfceOffLine));
+    // Sale 1's stored document is spoilt: its send raises; sale 2 is still sent.
+    Sql("update venda set xml='lixo' where ven_001=1 and emp_001=81");
+    TEmissaoFiscalVendas emissao(Amb().cfg);
+    dialogs.Answer(DialogResult::No);
+    int qtde = 0;
+    EXPECT_FALSE(emissao.EnviaNFCeContingencia({{1, false, "x", 3}, {2, false, "y", 3}}, qtde));
+    EXPECT_EQ(qtde, 2);
+    EXPECT_EQ(Inteiro("select ven_041 from venda where ven_001=2 and emp_001=81"), 100);
+    std::string log;
+    ReadWholeFile(emissao.ArquivoLog(), log);
+    EXPECT_NE(log.find("Venda 1, Chave x . Erro : "), std::string::npos);
+    EXPECT_NE(log.find("Venda 2, Chave y . OK!"), std::string::npos);
+}
+
+// Runs an issue in a child that dies right after `passo`; the parent then retries the issue.
+class CorteNFCe : public EmissaoNFCe, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CorteNFCe, ARunCutAfterAnyStepEndsWithOneDocumentAuthorisedOnce) {
+    const std::string passo = GetParam();
+    VendaQuatroItens(1);
+    const bool perdida = passo == "resposta";
+    if (perdida) Amb().sefaz.Falha("enviNFe", {SefazFalha::AutorizarEPerder, false, 3000});
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        TConexao c;
+        test::ConectaTeste(c);
+        DefineConexaoPadrao(&c);
+        GerarNFCe g(Amb().cfg);
+        g.OnPasso = [&](const std::string& p) {
+            if (perdida && p == "envio") {
+                std::thread([] {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+                    _exit(0);
+                }).detach();
+            } else if (p == passo) {
+                _exit(0);
+            }
+        };
+        try {
+            g.Autorizar(1, kEmp, opNfceNormal);
+        } catch (...) {
+        }
+        _exit(3);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 0) << "the child did not reach " << passo;
+
+    GerarNFCe g(Amb().cfg);
+    EXPECT_TRUE(g.Autorizar(1, kEmp, opNfceNormal)) << g.mensagem;
+    EXPECT_EQ(Amb().sefaz.Autorizacoes(), 1);
+    EXPECT_EQ(Inteiro("select ven_041 from venda where ven_001=1 and emp_001=81"), 100);
+    EXPECT_EQ(Inteiro("select count(*) from nfce_numeracao where id_empresa=81"), 1);
+    EXPECT_EQ(Situacao(1), "autorizado");
+    const std::string xml = Texto("select xml from venda where ven_001=1 and emp_001=81");
+    EXPECT_EQ(Tag(xml, "DigestValue"), Tag(xml, "digVal"));
+    // The next sale of this workstation gets the next number.
+    VendaQuatroItens(2);
+    EXPECT_TRUE(g.Autorizar(2, kEmp, opNfceNormal)) << g.mensagem;
+    EXPECT_EQ(g.NumNFCe, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Passos, CorteNFCe,
+                         ::testing::Values("reserva", "envio", "resposta", "venda", "dados", "dfe"));
+
+TEST_F(EmissaoNFCe, CancellationStoresTheEventProtocolAndARefusalChangesNothing) {
+    EXPECT_EQ(CancelarNFCe::IdLote(EncodeDateTime(2024, 9, 13, 14, 25, 37)), 4112537);
+    VendaQuatroItens(1);
+    VendaQuatroItens(2);
+    GerarNFCe g(Amb().cfg);
+    ASSERT_TRUE(g.Autorizar(1, kEmp, opNfceNormal));
+    ASSERT_TRUE(g.Autorizar(2, kEmp, opNfceNormal));
+    const std::string antes = Texto("select xml from venda where ven_001=2 and emp_001=81");
+
+    Amb().sefaz.StatusDosEventos({999});
+    GerarNFCe recusa(Amb().cfg);
+    EXPECT_FALSE(recusa.Cancelar(2, kEmp, "Cliente desistiu da compra"));
+    EXPECT_NE(recusa.mensagem.find("Ocorreram erros ao tentar efetuar o cancelamento:"), std::string::npos);
+    EXPECT_EQ(Texto("select coalesce(ven_034, '') from venda where ven_001=2 and emp_001=81"), "");
+    EXPECT_EQ(Texto("select xml from venda where ven_001=2 and emp_001=81"), antes);
+
+    GerarNFCe c(Amb().cfg);
+    ASSERT_TRUE(c.Cancelar(1, kEmp, "Cliente desistiu da compra")) << c.mensagem;
+    EXPECT_EQ(c.codigoRet, 135);
+    const std::string prot = Texto("select ven_034 from venda where ven_001=1 and emp_001=81");
+    EXPECT_EQ(prot, c.NProtCanc);
+    EXPECT_EQ(prot.size(), 15u);
+    EXPECT_NE(prot, Texto("select ven_038 from venda where ven_001=1 and emp_001=81"));
+    EXPECT_EQ(Inteiro("select ven_041 from venda where ven_001=1 and emp_001=81"), 135);
+    EXPECT_FALSE(Texto("select coalesce(xml_evento, '') from venda where ven_001=1").empty());
+    // Its answer lost and sent again: 573, consulted, the cancellation recorded.
+    Sql("update venda set ven_034=null, ven_041=100 where ven_001=1 and emp_001=81");
+    GerarNFCe de_novo(Amb().cfg);
+    EXPECT_TRUE(de_novo.Cancelar(1, kEmp, "Cliente desistiu da compra")) << de_novo.mensagem;
+    EXPECT_EQ(Texto("select ven_034 from venda where ven_001=1 and emp_001=81"), prot);
+}
+
+TEST_F(EmissaoNFCe, ConsultationLeavesTheRowPrintingWritesThePdfAndVoidingUsesTheLoginCompany) {
+    VendaQuatroItens(1);
+    GerarNFCe g(Amb().cfg);
+    ASSERT_TRUE(g.Autorizar(1, kEmp, opNfceNormal));
+    const std::string linha = Texto("select venda::text from venda where ven_001=1 and emp_001=81");
+    GerarNFCe c(Amb().cfg);
+    EXPECT_TRUE(c.Consultar(1, kEmp));
+    EXPECT_EQ(c.codigoRet, 100);
+    EXPECT_EQ(Texto("select venda::text from venda where ven_001=1 and emp_001=81"), linha);
+
+    const std::string pdf = Amb().pasta.File("saida/danfe.pdf");
+    std::filesystem::create_directories(Amb().pasta.File("saida"));
+    EXPECT_TRUE(c.Imprimir(1, kEmp, true, pdf));
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(pdf, bytes));
+    EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
+
+    EXPECT_TRUE(c.Inutilizar("Numeros pulados por falha de sistema", 26, 65, 1, 5, 7)) << c.mensagem;
+    const auto pedidos = Amb().sefaz.Pedidos("inutNFe");
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_EQ(Tag(pedidos[0].Mensagem, "CNPJ"), "11222333000181");
+}
+
+}  // namespace
+}  // namespace vantre
