@@ -246,7 +246,8 @@ void GravaCFe(int venda, int emp, int enc, int sessao, const std::string& serie,
     TTransacao t;
     ExecutaSQLParametros("UPDATE VENDA SET VEN_033 = :SESSAO, VEN_036 = :SERIE, VEN_038 = :CHAVEAUT,"
                          " VEN_037 = :DHEMISSAO, numero_cupom = :NUMCFE WHERE VEN_001 = :VENDA AND EMP_001 = :EMP",
-                         {sessao, serie, ApenasDigitos(cfe.infCFe.ID), cfe.ide.DataHoraEmissao(), cfe.ide.nCFe, venda, emp});
+                         {sessao, CodigoOuNulo(cfe.ide.nserieSAT > 0 ? IntToStr(cfe.ide.nserieSAT) : serie),
+                          ApenasDigitos(cfe.infCFe.ID), cfe.ide.DataHoraEmissao(), cfe.ide.nCFe, venda, emp});
     Ponto("gravando");
     const bool normal = cfe.Emit.cRegTrib == RTRegimeNormal;
     ExecutaSQLParametros("UPDATE VENDA SET PDV_CODIGO = :PDV, CRT_CODIGO = :CRT, TIPOFISCAL = :TIPO_FISCAL"
@@ -280,14 +281,13 @@ void GravaCFe(int venda, int emp, int enc, int sessao, const std::string& serie,
 // A recorded CF-e: the new closing only gets its fiscal status and its payments' codes.
 void GravaNovoEncerramento(int venda, int emp, int enc, const std::vector<Pagamento>& pagtos) {
     TTransacao t;
-    ExecutaSQLParametros("UPDATE ENCERRAVENDA SET VEN_SATSTATUS = :STAT WHERE ENC_001 = :ENC AND EMP_001 = :EMP",
-                         {"23", enc, emp});
+    ExecutaSQLParametros("UPDATE ENCERRAVENDA SET VEN_SATSTATUS = :STAT WHERE VEN_001 = :VENDA AND EMP_001 = :EMP",
+                         {"23", venda, emp});
     for (const Pagamento& p : pagtos)
         ExecutaSQLParametros("UPDATE ENCERRAVENDAITEM SET SFI_CODIGO = :FIN_NFC WHERE ENC_001 = :VENDA AND EMP_001 = :EMP"
                              " AND ITE_001 = :FIN_VND",
                              {p.formaPagto, enc, emp, p.nPagto});
     t.Commit();
-    (void)venda;
 }
 
 }  // namespace
@@ -422,6 +422,17 @@ bool GerarCFe::Autorizar(int Ven_001, int Emp_001) {
     return true;
 }
 
+void GerarCFe::MarcarEncerramento(int Ven_001, int Emp_001) {
+    iVen_001 = Ven_001;
+    iEmp_001 = Emp_001;
+    std::string tipo;
+    BuscaValorString(tipo, "select coalesce(tipofiscal, '') from venda where ven_001 = :venda and emp_001 = :emp",
+                     {Ven_001, Emp_001}, "", false);
+    Cabecalho c;
+    if ((tipo != "SAT" && tipo != "MFE") || !LerCabecalho(Ven_001, Emp_001, c) || c.chave.empty()) return;
+    GravaNovoEncerramento(Ven_001, Emp_001, c.enc_001, LerPagamentos(c.enc_001, Emp_001));
+}
+
 bool GerarCFe::Cancelar(int Ven_001, int Emp_001) {
     iVen_001 = Ven_001;
     iEmp_001 = Emp_001;
@@ -447,7 +458,7 @@ bool GerarCFe::Cancelar(int Ven_001, int Emp_001) {
     if (!req.transmitir(sessao, codigoRet, mensagem, chave, serie)) return false;
     ExecutaSQLParametros("UPDATE VENDA SET VEN_033 = :SESSAO, VEN_036 = :SERIE, VEN_034 = :CHAVECANC"
                          " WHERE VEN_001 = :VENDA AND EMP_001 = :EMP",
-                         {sessao, serie, ApenasDigitos(chave), Ven_001, Emp_001});
+                         {sessao, CodigoOuNulo(serie), ApenasDigitos(chave), Ven_001, Emp_001});
     try {
         req.ImprimirExtratoCancelamento();
     } catch (const Exception& e) {

@@ -25,6 +25,9 @@ public:
     bool Autorizar(int Ven_001, int Emp_001);
     bool Cancelar(int Ven_001, int Emp_001);
     bool Consultar(int Ven_001, int Emp_001);
+    // A closing retried over a sale whose CF-e is recorded: that closing's fiscal status and its
+    // payments' fiscal codes. Nothing for a sale of another document.
+    void MarcarEncerramento(int Ven_001, int Emp_001);
 
     std::string mensagem;
     int codigoRet = -1;

@@ -10,9 +10,10 @@
 
 #include "devices/DAZaPosPrinter.h"
 #include "devices/DAZaPosPrinterConfig.h"
+#include "fiscal/emission/EmissaoFiscalVendas.h"
 #include "fiscal/emission/tests/CFeSATTeste.h"
 #include "fiscal/emission/uGeradorSAT.h"
-#include "shell/BancoTeste.h"
+#include "BancoTeste.h"
 #include "shell/db/uProjeto.h"
 #include "shell/printing/ImpressoraPOS.h"
 
@@ -208,6 +209,205 @@ TEST_F(GeradorSATTeste, VendaSemeadaEmitidaEGravadaColunaPorColuna) {
     EXPECT_TRUE(std::filesystem::exists(P("CFeVenda/2024/09/CFe" + chave + ".xml")));
     // Printed after the recording.
     EXPECT_NE(LerArquivo(P("caixa.prn")).find(chave.substr(0, 4)), std::string::npos);
+}
+
+TEST_F(GeradorSATTeste, CasosDaVendaNoPedidoENoCFe) {
+    struct Caso {
+        const char* nome;
+        std::function<int()> venda;                     // seeds the sale, its id
+        std::vector<std::string> respostas;             // typed consumer documents ("" none)
+        bool emite;
+        std::vector<std::string> noPedido, noCFe;       // texts the request and the CF-e sent hold
+        const char* mensagem = nullptr;                 // the refusal's message
+    };
+    const std::vector<Caso> casos = {
+        {"documento inválido pedido de novo", [&] { return Venda(11, {{1, 1, 10.00}}, 0, 0, 10.00, {{1, 10.00}}); },
+         {"123.456.789-00", "529.982.247-25"}, true, {"\"Dest_CNPJCPF\":\"52998224725\""}, {"<CPF>52998224725</CPF>"}},
+        {"documento do encerramento sem pergunta",
+         [&] { return Venda(12, {{1, 1, 10.00}}, 0, 0, 10.00, {{1, 10.00}}, "11144477735"); }, {}, true,
+         {"\"Dest_CNPJCPF\":\"11144477735\""}, {}},
+        {"3 x 2,50 - 0,50 dá 7,00 e 2,34 de tributos",
+         [&] { return Venda(13, {{1, 3, 2.50, 0.50}}, 0, 0, 7.00, {{1, 7.00}}); }, {""}, true,
+         {"\"Prod_Trib12741\":2.34", "\"PIS_vBC\":7,", "\"ICMS_Valor\":1.26", "Total R$ 2,34 ;Federal R$ 0,94 ;Estadual R$ 1,26 ;Municipal R$ 0,14"},
+         {}},
+        {"CST 20 reduz a base, CST 00 de 0,05 dá 0,01",
+         [&] { return Venda(14, {{2, 1, 100.00}, {5, 1, 0.05}}, 0, 0, 100.05, {{1, 100.05}}); }, {""}, true,
+         {"\"ICMS_CSTCSOSN\":\"20\",\"ICMS_Perc\":18,\"ICMS_Valor\":10.8", "\"ICMS_Perc\":7,\"ICMS_Valor\":0.01"},
+         {}},
+        {"regime 1 manda o CSOSN",
+         [&] {
+             Sql("update empresas set crt_codigo = 1 where emp_001 = 93");
+             test::NucleoSAT().Cenario("regime=1");
+             return Venda(15, {{1, 1, 10.00}}, 0, 0, 10.00, {{1, 10.00}});
+         },
+         {""}, true, {"\"Emit_RegTrib\":1", "\"ICMS_CSTCSOSN\":\"102\""}, {"<CSOSN>102</CSOSN>"}},
+        {"regime 0 recusado",
+         [&] {
+             Sql("update empresas set crt_codigo = null where emp_001 = 93");
+             return Venda(16, {{1, 1, 10.00}}, 0, 0, 10.00, {{1, 10.00}});
+         },
+         {""}, false, {}, {}, "Regime Tributário não cadastrado [0]."},
+        {"PIX emitido como outros", [&] { return Venda(17, {{1, 1, 10.00}}, 0, 0, 10.00, {{3, 10.00}}); }, {""}, true,
+         {"\"formaPagto\":11"}, {"<cMP>99</cMP>"}},
+        {"combustível com o código da ANP", [&] { return Venda(18, {{6, 10, 5.00}}, 0, 0, 50.00, {{1, 50.00}}); }, {""}, true,
+         {"\"codigo_anp\":\"810101001\""}, {"<indRegra>T</indRegra>", "xCampoDet=\"Cod. Produto ANP\""}},
+        {"CEST na observação do item", [&] { return Venda(19, {{3, 1, 6.00}}, 0, 0, 6.00, {{1, 6.00}}); }, {""}, true, {},
+         {"xCampoDet=\"Cod. CEST\"><xTextoDet>0300700</xTextoDet>"}},
+        {"produto sem NCM recusado antes de tudo", [&] { return Venda(20, {{7, 1, 3.00}}, 0, 0, 3.00, {{1, 3.00}}); }, {},
+         false, {}, {}, "Campo Obrigatório com valor em branco [Prod_NCM]."},
+        {"SAT em outro dia recusa", [&] {
+             test::NucleoSAT().Cenario("relogio=20240910093000");
+             return Venda(21, {{1, 1, 10.00}}, 0, 0, 10.00, {{1, 10.00}});
+         },
+         {""}, false, {}, {}, "A data do computador (09/09/2024) é diferente da data do SAT (10/09/2024)"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Sql("update empresas set crt_codigo = 3 where emp_001 = 93");
+        test::NucleoSAT().Cenario("regime=3");
+        Relogio(2024, 9, 9);
+        dialogs.Clear();
+        enviados.clear();
+        const int emitidosAntes = Emitidos();
+        const int venda = c.venda();
+        for (const std::string& r : c.respostas) dialogs.Input(r);
+        GerarCFe g;
+        const bool ok = g.Autorizar(venda, kEmp);
+        EXPECT_EQ(ok, c.emite) << g.codigoRet << " " << g.mensagem;
+        int perguntas = 0;
+        for (const auto& d : dialogs.Shown()) perguntas += d.Kind == "input";
+        EXPECT_EQ(perguntas, int(c.respostas.size()));
+        if (!c.emite) {
+            EXPECT_EQ(g.mensagem, c.mensagem);
+            EXPECT_EQ(V(venda, "ven_038"), "");
+            EXPECT_EQ(Emitidos(), emitidosAntes);
+            continue;
+        }
+        EXPECT_EQ(V(venda, "ven_038").size(), 44u);
+        if (c.respostas.size() == 2) EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{"CPF/CNPJ inválido!"});
+        const std::string pedido = PedidoDoLog();
+        for (const std::string& t : c.noPedido) EXPECT_NE(pedido.find(t), std::string::npos) << t << "\n" << pedido;
+        ASSERT_EQ(enviados.size(), 1u);
+        for (const std::string& t : c.noCFe) EXPECT_NE(enviados[0].find(t), std::string::npos) << t << "\n" << enviados[0];
+    }
+}
+
+TEST_F(GeradorSATTeste, VendaComSessaoGuardadaConsultaAntesDeEmitir) {
+    // Cut after the device authorised, before the sale recorded it.
+    int venda = Venda(31, {{1, 1, 10.00}}, 0, 0, 10.00, {{1, 10.00}});
+    GerarCFe::PontoTeste = [](const char* p) {
+        if (std::string(p) == "autorizado") throw Exception("queda simulada");
+    };
+    dialogs.Input("");
+    EXPECT_THROW(GerarCFe().Autorizar(venda, kEmp), Exception);
+    GerarCFe::PontoTeste = nullptr;
+    const std::string sessao = V(venda, "ven_033");
+    EXPECT_EQ(V(venda, "ven_038"), "");
+    EXPECT_EQ(Emitidos(), 1);
+    GerarCFe g;
+    ASSERT_TRUE(g.Autorizar(venda, kEmp)) << g.mensagem;
+    EXPECT_EQ(Emitidos(), 1);
+    EXPECT_EQ(V(venda, "ven_033"), sessao);
+    EXPECT_EQ(V(venda, "ven_038").size(), 44u);
+    EXPECT_EQ(V(venda, "tipofiscal"), "SAT");
+    EXPECT_EQ(Texto("select ven_satstatus from encerravenda where emp_001=93 and ven_001=31"), "23");
+
+    // A session the device does not know: issued under a new one.
+    venda = Venda(32, {{1, 1, 10.00}}, 0, 0, 10.00, {{1, 10.00}});
+    Sql("update venda set ven_033 = 424242 where emp_001 = 93 and ven_001 = 32");
+    dialogs.Input("");
+    ASSERT_TRUE(g.Autorizar(venda, kEmp)) << g.mensagem;
+    EXPECT_EQ(Emitidos(), 2);
+    EXPECT_NE(V(venda, "ven_033"), "424242");
+
+    // Any other answer refuses and issues nothing.
+    venda = Venda(33, {{1, 1, 10.00}}, 0, 0, 10.00, {{1, 10.00}});
+    Sql("update venda set ven_033 = 434343 where emp_001 = 93 and ven_001 = 33");
+    test::NucleoSAT().Cenario("relogio=20240910093000");
+    EXPECT_FALSE(g.Autorizar(venda, kEmp));
+    EXPECT_EQ(g.mensagem, "A data do computador (09/09/2024) é diferente da data do SAT (10/09/2024)");
+    EXPECT_EQ(Emitidos(), 2);
+    EXPECT_EQ(V(venda, "ven_033"), "434343");
+}
+
+TEST_F(GeradorSATTeste, GravacaoQueFalhaERecuperadaPorOutroAutorizar) {
+    const int venda = Venda(41, {{1, 1, 10.00}}, 0, 0, 10.00, {{1, 10.00}});
+    GerarCFe::PontoTeste = [](const char* p) {
+        if (std::string(p) == "gravando") throw Exception("falha simulada");
+    };
+    dialogs.Input("");
+    GerarCFe g;
+    EXPECT_TRUE(g.Autorizar(venda, kEmp));
+    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{"AtualizarSituacaoCFe erro => falha simulada"});
+    EXPECT_EQ(V(venda, "ven_038"), "");
+    EXPECT_EQ(Texto("select coalesce(ven_satstatus, '') from encerravenda where emp_001=93 and ven_001=41"), "");
+    GerarCFe::PontoTeste = nullptr;
+    ASSERT_TRUE(g.Autorizar(venda, kEmp));
+    EXPECT_EQ(Emitidos(), 1);
+    EXPECT_EQ(V(venda, "ven_038").size(), 44u);
+    EXPECT_EQ(Texto("select ven_satstatus from encerravenda where emp_001=93 and ven_001=41"), "23");
+}
+
+TEST_F(GeradorSATTeste, EncerramentoRepetidoSobreCFeGravadoNaoEmite) {
+    const int venda = Venda(51, {{1, 1, 10.00}}, 0, 0, 10.00, {{1, 10.00}});
+    dialogs.Input("");
+    ASSERT_TRUE(GerarCFe().Autorizar(venda, kEmp));
+    // A new closing of the same sale (the first was undone after the CF-e was recorded).
+    Sql("delete from encerravendaitem where emp_001=93 and enc_001=510; delete from encerravenda where emp_001=93;"
+        "insert into encerravenda (enc_001, emp_001, ven_001) values (511, 93, 51);"
+        "insert into encerravendaitem (emp_001, enc_001, ite_001, ite_003, id_formapgto) values (93, 511, 1, 10, 2)");
+    TEmissaoFiscalVendas().DocumentoJaEmitido(venda, kEmp);
+    EXPECT_EQ(Texto("select ven_satstatus || ':' || (select sfi_codigo from encerravendaitem where emp_001=93 and"
+                    " enc_001=511) from encerravenda where emp_001=93 and enc_001=511"),
+              "23:3");
+    GerarCFe g;
+    EXPECT_TRUE(g.Autorizar(venda, kEmp));
+    EXPECT_EQ(Emitidos(), 1);
+}
+
+TEST_F(GeradorSATTeste, ProgramaInterrompidoEmCadaPassoEmiteUmaVez) {
+    for (const char* ponto : {"sessao", "autorizado", "gravando"}) {
+        SCOPED_TRACE(ponto);
+        test::NucleoSAT().Cenario("limpar=1");
+        test::NucleoSAT().Cenario("regime=3");
+        Relogio(2024, 9, 9);
+        DefineSerieSAT("");
+        Sql("delete from encerravendaitem where emp_001=93; delete from encerravenda where emp_001=93;"
+            " delete from vendaitem where emp_001=93; delete from venda where emp_001=93");
+        const int venda = Venda(61, {{1, 2, 10.00}}, 0, 0, 20.00, {{1, 20.00}});
+        ASSERT_TRUE(AutorizaAteCorte(ponto, venda));
+        EXPECT_EQ(V(venda, "ven_038"), "");
+        dialogs.Input("");
+        GerarCFe g;
+        ASSERT_TRUE(g.Autorizar(venda, kEmp)) << g.mensagem;
+        EXPECT_EQ(Emitidos(), 1);
+        EXPECT_EQ(V(venda, "ven_038").size(), 44u);
+        EXPECT_EQ(Texto("select count(*) from vendaitem where emp_001=93 and ven_001=61 and icms_perc is not null"), "1");
+        for (const std::string& m : dialogs.Messages()) ADD_FAILURE() << m;
+        dialogs.Clear();
+    }
+}
+
+TEST_F(GeradorSATTeste, CancelamentoEConsultaDaVenda) {
+    const int venda = Venda(71, {{1, 1, 10.00}}, 0, 0, 10.00, {{1, 10.00}});
+    dialogs.Input("");
+    ASSERT_TRUE(GerarCFe().Autorizar(venda, kEmp));
+    const std::string sessao = V(venda, "ven_033");
+    GerarCFe g;
+    dialogs.Clear();
+    EXPECT_TRUE(g.Consultar(venda, kEmp));
+    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{"6000\rEmitido com sucesso + conteúdo notas."});
+    ASSERT_TRUE(g.Cancelar(venda, kEmp)) << g.mensagem;
+    EXPECT_EQ(g.codigoRet, 7000);
+    const std::string chaveCanc = V(venda, "ven_034");
+    EXPECT_EQ(chaveCanc.size(), 44u);
+    EXPECT_NE(chaveCanc, V(venda, "ven_038"));
+    EXPECT_NE(V(venda, "ven_033"), sessao);
+    EXPECT_TRUE(std::filesystem::exists(P("CFeCanc/2024/09/CANC_CFe" + V(venda, "ven_038") + ".xml")));
+    // A second cancellation is refused by the device; the sale keeps its cancellation.
+    EXPECT_FALSE(g.Cancelar(venda, kEmp));
+    EXPECT_EQ(g.codigoRet, 7001);
+    EXPECT_EQ(V(venda, "ven_034"), chaveCanc);
 }
 
 }  // namespace
