@@ -242,12 +242,17 @@ Variant CodigoOuNulo(const std::string& codigo) { return Trim(codigo).empty() ? 
 
 // The CF-e, its lines' and payments' fiscal data, in one transaction.
 void GravaCFe(int venda, int emp, int enc, int sessao, const std::string& serie, TCFe& cfe, const std::string& tipo,
-              const std::vector<Item>& itens, const std::vector<Pagamento>& pagtos) {
+              const std::vector<Item>& itens, const std::vector<Pagamento>& pagtos, const std::string& chaveResposta = "") {
+    // Without its 44 digits the sale would pass for issued with no key: nothing is recorded then,
+    // and the stored session finds the CF-e again.
+    std::string chave = ApenasDigitos(cfe.infCFe.ID);
+    if (chave.size() != 44) chave = ApenasDigitos(chaveResposta);
+    if (chave.size() != 44) throw Exception("CF-e autorizado sem chave de acesso legível.");
     TTransacao t;
     ExecutaSQLParametros("UPDATE VENDA SET VEN_033 = :SESSAO, VEN_036 = :SERIE, VEN_038 = :CHAVEAUT,"
                          " VEN_037 = :DHEMISSAO, numero_cupom = :NUMCFE WHERE VEN_001 = :VENDA AND EMP_001 = :EMP",
                          {sessao, CodigoOuNulo(cfe.ide.nserieSAT > 0 ? IntToStr(cfe.ide.nserieSAT) : serie),
-                          ApenasDigitos(cfe.infCFe.ID), cfe.ide.DataHoraEmissao(), cfe.ide.nCFe, venda, emp});
+                          chave, cfe.ide.DataHoraEmissao(), cfe.ide.nCFe, venda, emp});
     Ponto("gravando");
     const bool normal = cfe.Emit.cRegTrib == RTRegimeNormal;
     ExecutaSQLParametros("UPDATE VENDA SET PDV_CODIGO = :PDV, CRT_CODIGO = :CRT, TIPOFISCAL = :TIPO_FISCAL"
@@ -336,7 +341,7 @@ bool GerarCFe::Autorizar(int Ven_001, int Emp_001) {
             codigoRet = 6000;
             mensagem = msg;
             try {
-                GravaCFe(Ven_001, Emp_001, c.enc_001, c.sessao, serie, req.SAT().CFe, q.tipo_fiscal, itens, pagtos);
+                GravaCFe(Ven_001, Emp_001, c.enc_001, c.sessao, serie, req.SAT().CFe, q.tipo_fiscal, itens, pagtos, chave);
             } catch (const Exception& e) {
                 MessageBox("AtualizarSituacaoCFe erro => " + std::string(e.what()), "Atenção", DialogIcon::None);
                 return true;
@@ -408,7 +413,7 @@ bool GerarCFe::Autorizar(int Ven_001, int Emp_001) {
     }
     Ponto("autorizado");
     try {
-        GravaCFe(Ven_001, Emp_001, c.enc_001, numeroSessao, serie, req.SAT().CFe, tipo, itens, pagtos);
+        GravaCFe(Ven_001, Emp_001, c.enc_001, numeroSessao, serie, req.SAT().CFe, tipo, itens, pagtos, chave);
     } catch (const Exception& e) {
         // The CF-e is issued: a later Autorizar of this sale finds it by its session.
         MessageBox("AtualizarSituacaoCFe erro => " + std::string(e.what()), "Atenção", DialogIcon::None);
