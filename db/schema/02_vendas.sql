@@ -228,3 +228,7 @@ ALTER TABLE vendaitem ADD COLUMN IF NOT EXISTS mod_codigo integer;
 ALTER TABLE vendaitem ADD COLUMN IF NOT EXISTS cfop_consumidor varchar(4);
 ALTER TABLE vendaitem ADD COLUMN IF NOT EXISTS redbasecalcicms numeric(15,4);
 ALTER TABLE vendaitem ADD COLUMN IF NOT EXISTS redbasecalcst numeric(15,4);
+
+-- The SAT session of a sale's CF-e, stored before the sale reaches the device (then the
+-- session of its cancellation).
+ALTER TABLE venda ADD COLUMN IF NOT EXISTS ven_033 integer;

@@ -7,6 +7,7 @@
 
 #include "app/TelasPrograma.h"
 #include "fiscal/emission/EmissaoFiscalVendas.h"
+#include "fiscal/emission/untConstSAT.h"
 #include "report/screens/uVisualizaRelatorio.h"
 #include "shell/menu/uMenu.h"
 #include "ui/IconesTema.h"
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
     InstallQtDialogs();
     InstallReportScreens();
     RegistraTelasPrograma();
+    // The SAT settings and folders are ready before the main window.
+    IniciaConstSAT();
     InstalaEmissaoFiscal();
 
     TfrmMenu menu;

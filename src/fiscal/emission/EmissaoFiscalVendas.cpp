@@ -11,8 +11,11 @@
 #include "base/FileUtils.h"
 #include "base/Format.h"
 #include "base/ProgramFolder.h"
+#include "base/Text.h"
 #include "fiscal/emission/GerarNFCe.h"
 #include "fiscal/emission/TNFCe.h"
+#include "fiscal/emission/uGeradorSAT.h"
+#include "fiscal/emission/untConstSAT.h"
 #include "shell/db/uProjeto.h"
 
 namespace vantre {
@@ -22,7 +25,17 @@ TEmissaoFiscalVendas::TEmissaoFiscalVendas(std::string arquivo) : arquivo_(std::
 DocumentosEmissao TEmissaoFiscalVendas::Documentos() const {
     DocumentosEmissao d;
     d.nfce = FaltaConfiguracaoNFCe(arquivo_).empty();
+    const TConfiguracaoSAT sat = ConstSAT();
+    d.sat = !Trim(sat.CaminhoDLLSAT).empty() || sat.ModeloSAT == mfe_Integrador_XML;
     return d;
+}
+
+bool TEmissaoFiscalVendas::AutorizarCFe(int id_venda, int id_empresa, int& codigoRet, std::string& mensagem) {
+    GerarCFe g;
+    const bool ok = g.Autorizar(id_venda, id_empresa);
+    codigoRet = g.codigoRet;
+    mensagem = g.mensagem;
+    return ok;
 }
 
 bool TEmissaoFiscalVendas::AutorizarNFCe(int id_venda, int id_empresa, TOpNFCe op) {
@@ -86,6 +99,7 @@ void TEmissaoFiscalVendas::DocumentoJaEmitido(int id_venda, int id_empresa) {
     try {
         GerarNFCe g(arquivo_);
         g.MarcarEncerramento(id_venda, id_empresa);
+        GerarCFe().MarcarEncerramento(id_venda, id_empresa);
     } catch (const std::exception&) {
         // The document stands; the closing's marks are only what the console shows.
     }

@@ -1,6 +1,6 @@
 #pragma once
 // The fiscal emission the program installs for its closings and for the cash register closing:
-// the NFC-e of a sale (GerarNFCe) and the sending of the shift's pending NFC-e.
+// the NFC-e of a sale (GerarNFCe), its CF-e (GerarCFe) and the sending of the shift's pending NFC-e.
 
 #include <string>
 #include <vector>
@@ -14,8 +14,11 @@ public:
     // The workstation configuration store, or the given settings file (tests).
     explicit TEmissaoFiscalVendas(std::string arquivoConfiguracao = "");
 
-    // The NFC-e only with a readable certificate file, a state and a CSC.
+    // The NFC-e only with a readable certificate file, a state and a CSC; the CF-e only when the
+    // SAT settings name a device library or the MF-e.
     DocumentosEmissao Documentos() const override;
+    // GerarCFe.Autorizar, with its return code and message.
+    bool AutorizarCFe(int id_venda, int id_empresa, int& codigoRet, std::string& mensagem) override;
     // GerarNFCe.Autorizar; a false result shows its message.
     bool AutorizarNFCe(int id_venda, int id_empresa, TOpNFCe op) override;
     // Each pending sale by its status: 3 and 4 send the offline document, 7 issues it again, 6

@@ -174,7 +174,7 @@ Venda Completar(Estado& e, const std::string& dados, bool teste) {
         v.erro = "1999|Erro de validação do conteúdo: grupo obrigatório ausente.";
         return v;
     }
-    double somaProd = 0, somaDesc = 0, somaOutro = 0, somaItem = 0;
+    double somaProd = 0, somaDesc = 0, somaOutro = 0, somaItem = 0, somaICMS = 0, somaPIS = 0, somaCOFINS = 0;
     for (xmlNode* det = inf->children; det; det = det->next) {
         if (det->type != XML_ELEMENT_NODE || !xmlStrEqual(det->name, BAD_CAST "det")) continue;
         xmlNode* prod = Filho(det, "prod");
@@ -185,6 +185,28 @@ Venda Completar(Estado& e, const std::string& dados, bool teste) {
         Novo(prod, "vProd", Decimal2(vProd));
         Novo(prod, "vItem", Decimal2(vItem));
         somaProd += vProd, somaDesc += Num(prod, "vDesc"), somaOutro += Num(prod, "vOutro"), somaItem += vItem;
+        // The taxes of the item at their rates: ICMS on the item's value, PIS and COFINS on their bases.
+        xmlNode* imposto = Filho(det, "imposto");
+        auto grupo = [](xmlNode* pai) {
+            for (xmlNode* n = pai ? pai->children : nullptr; n; n = n->next)
+                if (n->type == XML_ELEMENT_NODE) return n;
+            return static_cast<xmlNode*>(nullptr);
+        };
+        if (xmlNode* g = grupo(Filho(imposto, "ICMS")); g && Filho(g, "pICMS")) {
+            const double v = std::round(vItem * Num(g, "pICMS")) / 100;
+            Novo(g, "vICMS", Decimal2(v));
+            somaICMS += v;
+        }
+        if (xmlNode* g = grupo(Filho(imposto, "PIS")); g && Filho(g, "pPIS")) {
+            const double v = std::round(Num(g, "vBC") * Num(g, "pPIS")) / 100;
+            Novo(g, "vPIS", Decimal2(v));
+            somaPIS += v;
+        }
+        if (xmlNode* g = grupo(Filho(imposto, "COFINS")); g && Filho(g, "pCOFINS")) {
+            const double v = std::round(Num(g, "vBC") * Num(g, "pCOFINS")) / 100;
+            Novo(g, "vCOFINS", Decimal2(v));
+            somaCOFINS += v;
+        }
     }
     xmlNode* acr = Filho(total, "DescAcrEntr");
     const double vCFe = somaItem - Num(acr, "vDescSubtot") + Num(acr, "vAcresSubtot");
@@ -197,11 +219,11 @@ Venda Completar(Estado& e, const std::string& dados, bool teste) {
         return v;
     }
     xmlNode* icms = xmlNewChild(total, nullptr, BAD_CAST "ICMSTot", nullptr);
-    Novo(icms, "vICMS", "0.00");
+    Novo(icms, "vICMS", Decimal2(somaICMS));
     Novo(icms, "vProd", Decimal2(somaProd));
     Novo(icms, "vDesc", Decimal2(somaDesc));
-    Novo(icms, "vPIS", "0.00");
-    Novo(icms, "vCOFINS", "0.00");
+    Novo(icms, "vPIS", Decimal2(somaPIS));
+    Novo(icms, "vCOFINS", Decimal2(somaCOFINS));
     Novo(icms, "vPISST", "0.00");
     Novo(icms, "vCOFINSST", "0.00");
     Novo(icms, "vOutro", Decimal2(somaOutro));
@@ -235,7 +257,8 @@ Venda Completar(Estado& e, const std::string& dados, bool teste) {
     Novo(ender, "xBairro", "CENTRO");
     Novo(ender, "xMun", "SAO PAULO");
     Novo(ender, "CEP", "01001000");
-    Novo(emit, "cRegTrib", "1");
+    // The taxpayer's regime the device was activated for: Simples Nacional unless set.
+    Novo(emit, "cRegTrib", e.count("cenario_regime") ? e["cenario_regime"] : std::string("1"));
     const std::string id = "CFe" + chave;
     xmlSetProp(inf, BAD_CAST "Id", BAD_CAST id.c_str());
     xmlSetProp(inf, BAD_CAST "versao", BAD_CAST "0.08");

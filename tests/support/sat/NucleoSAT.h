@@ -13,7 +13,8 @@
 // StandInSAT_Cenario): "trocar_sessao=N" (the next N answers carry another session),
 // "nao_guardar=1" (the next answer is not kept for ConsultarNumeroSessao), "erro=CODE|text" (the
 // next command answers that error), "lento=ms", "relogio=yyyymmddhhnnss", "status27=1" (status
-// without LISTA_FINAL), "resposta=text" (the next answer as given), "limpar=1" (a new device).
+// without LISTA_FINAL), "resposta=text" (the next answer as given), "limpar=1" (a new device),
+// "regime=3" (the taxpayer's regime of every CF-e from then on: 1 Simples Nacional, 3 normal).
 
 #include <map>
 #include <string>
