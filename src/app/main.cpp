@@ -4,12 +4,16 @@
 // creation runs the whole start-up up to the login and the ribbon), then the message loop.
 
 #include <QApplication>
+#include <QMetaObject>
+
+#include <functional>
 
 #include "app/TelasPrograma.h"
 #include "fiscal/emission/EmissaoFiscalVendas.h"
 #include "fiscal/emission/untConstSAT.h"
 #include "report/screens/uVisualizaRelatorio.h"
 #include "shell/menu/uMenu.h"
+#include "tef/DAZaTEFPGWebAPI.h"
 #include "ui/IconesTema.h"
 #include "ui/QtDialogs.h"
 #include "ui/Traducoes.h"
@@ -28,6 +32,10 @@ int main(int argc, char** argv) {
     // The SAT settings and folders are ready before the main window.
     IniciaConstSAT();
     InstalaEmissaoFiscal();
+    // The card library's idle processing asked for by its timer runs on this, the main, thread.
+    TDAZaTEFPGWebAPI::SetExecutarNaThreadPrincipal([](std::function<void()> tarefa) {
+        QMetaObject::invokeMethod(qApp, std::move(tarefa), Qt::QueuedConnection);
+    });
 
     TfrmMenu menu;
     if (!menu.Inicia()) return 0;

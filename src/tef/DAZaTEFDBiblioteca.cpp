@@ -6,13 +6,17 @@
 
 namespace vantre {
 
-void* TDAZaTEFDBiblioteca::Funcao(const std::string& arquivo, const char* nome, const std::string& rotulo) {
+void* TDAZaTEFDBiblioteca::Procurar(const std::string& arquivo, const char* nome) {
     if (FHandle && FArquivo != arquivo) Liberar();
     if (!FHandle) {
         FHandle = ::dlopen(arquivo.c_str(), RTLD_NOW | RTLD_LOCAL);
         FArquivo = arquivo;
     }
-    void* f = FHandle ? ::dlsym(FHandle, nome) : nullptr;
+    return FHandle ? ::dlsym(FHandle, nome) : nullptr;
+}
+
+void* TDAZaTEFDBiblioteca::Funcao(const std::string& arquivo, const char* nome, const std::string& rotulo) {
+    void* f = Procurar(arquivo, nome);
     if (!f) throw EDAZaTEFDErro("Erro ao carregar a função:" + std::string(nome) + " de: " + (rotulo.empty() ? arquivo : rotulo));
     return f;
 }

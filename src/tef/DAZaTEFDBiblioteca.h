@@ -17,6 +17,8 @@ public:
     // Loads `arquivo` when needed (a name without "/" goes through the system's library search)
     // and looks `nome` up. The error names the library as `rotulo` (empty: `arquivo`).
     void* Funcao(const std::string& arquivo, const char* nome, const std::string& rotulo = "");
+    // The same lookup for a function the library may lack: nullptr when it is not there.
+    void* Procurar(const std::string& arquivo, const char* nome);
     bool Carregada() const { return FHandle != nullptr; }
     const std::string& Arquivo() const { return FArquivo; }
     void Liberar();

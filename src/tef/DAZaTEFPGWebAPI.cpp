@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 namespace vantre {
@@ -392,11 +391,7 @@ void TDAZaTEFPGWebAPI::LoadDLLFunctions() {
     GravarLog("TDAZaTEFPGWebAPI.LoadDLLFunctions - " + arquivo);
     auto buscar = [&](const char* nome, bool requerida) -> void* {
         GravarLog(std::string("   ") + nome);
-        if (!FBiblioteca) {
-            FBiblioteca = ::dlopen(arquivo.c_str(), RTLD_NOW | RTLD_LOCAL);
-            FArquivoCarregado = arquivo;
-        }
-        void* f = FBiblioteca ? ::dlsym(FBiblioteca, nome) : nullptr;
+        void* f = FBiblioteca.Procurar(arquivo, nome);
         if (!f) {
             if (requerida) {
                 DescarregarFuncoesLib();
@@ -443,9 +438,7 @@ void TDAZaTEFPGWebAPI::LoadDLLFunctions() {
 }
 
 void TDAZaTEFPGWebAPI::DescarregarFuncoesLib() {
-    if (FBiblioteca) ::dlclose(FBiblioteca);
-    FBiblioteca = nullptr;
-    FArquivoCarregado.clear();
+    FBiblioteca.Liberar();
     *F = Funcoes();
     FCarregada = false;
 }
@@ -485,7 +478,7 @@ void TDAZaTEFPGWebAPI::Inicializar() {
     FInicializada = true;
     const std::string versao = VersaoLib();
     if (CompararVersoes(versao, kVersaoMinima) < 0)
-        Recusar(Format("Biblioteca %s tem versão %s, inferior a %s", {FArquivoCarregado, versao, kVersaoMinima}));
+        Recusar(Format("Biblioteca %s tem versão %s, inferior a %s", {FBiblioteca.Arquivo(), versao, kVersaoMinima}));
 }
 
 void TDAZaTEFPGWebAPI::DesInicializar() {

@@ -9,6 +9,7 @@
 // its tick reaches the main thread through the hook the program sets (SetExecutarNaThreadPrincipal).
 
 #include "tef/DAZaTEFComum.h"
+#include "tef/DAZaTEFDBiblioteca.h"
 #include "tef/DAZaTEFPGWebAPIConsts.h"
 #include "tef/DAZaTEFPGWebLib.h"
 
@@ -231,8 +232,7 @@ private:
     std::string FQRCodeExibido;
     TDateTime FProximoProcessamentoOcioso;
 
-    void* FBiblioteca = nullptr;
-    std::string FArquivoCarregado;
+    TDAZaTEFDBiblioteca FBiblioteca;
     // The library's entry points, bound by name (all cleared when it is released).
     struct Funcoes {
         pgweb::TPW_iInit Init = nullptr;
