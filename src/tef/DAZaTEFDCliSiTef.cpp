@@ -5,6 +5,7 @@
 #include "base/Text.h"
 #include "base/TextUtils.h"
 #include "tef/DAZaTEFD.h"
+#include "tef/DAZaTEFDPagamentoDireto.h"
 
 #include <algorithm>
 #include <cmath>
@@ -725,49 +726,7 @@ std::string TDAZaTEFDCliSiTef::CopiarResposta() {
 }
 
 bool TDAZaTEFDCliSiTef::ProcessarRespostaPagamento(const std::string& IndiceFPG_ECF, double Valor) {
-    TDAZaTEFD& c = Owner();
-    TDAZaTEFDResp& resp = Resp();
-    resp.SetIndiceFPG_ECF(IndiceFPG_ECF);
-    CopiarResposta();
-    resp.ViaClienteReduzida = c.ImprimirViaClienteReduzida;
-    TDAZaTEFDRespostasPendentes& pendentes = c.RespostasPendentes();
-    auto copia = CriarResposta(TDAZaTEFDTipo::gpCliSiTef);
-    copia->Assign(resp);
-    auto& pendente = static_cast<TDAZaTEFDResp&>(pendentes.Add(std::move(copia)));
-
-    if (c.AutoEfetuarPagamento()) {
-        bool registrado = false;
-        try {
-            for (;;) {
-                try {
-                    c.ECFPagamento(IndiceFPG_ECF, Valor);
-                    pendentes.SaldoAPagar = RoundHalfEven(pendentes.SaldoAPagar - Valor, 2);
-                    pendente.SetOrdemPagamento(pendentes.Count() + 1);
-                    registrado = true;
-                    break;
-                } catch (const EDAZaTEFDECF&) {
-                    if (c.DoExibeMsg(M::opmYesNo, "Erro na impressão.\r\nDeseja tentar novamente ?") == mrYes) continue;
-                    try {
-                        c.ComandarECF(TDAZaTEFDOperacaoECF::opeCancelaCupom);
-                    } catch (...) {
-                    }
-                    break;
-                }
-            }
-        } catch (...) {
-            c.CancelarTransacoesPendentes();
-            throw;
-        }
-        if (!registrado) {
-            c.CancelarTransacoesPendentes();
-            return true;
-        }
-    }
-    if (pendentes.SaldoRestante() <= 0 && c.AutoFinalizarCupom()) {
-        c.FinalizarCupom(false);
-        c.ImprimirTransacoesPendentes();
-    }
-    return true;
+    return RegistrarPagamentoDireto(*this, IndiceFPG_ECF, Valor, "Erro na impressão.\r\nDeseja tentar novamente ?");
 }
 
 void TDAZaTEFDCliSiTef::FinalizarTransacao(bool Confirma, const std::string& DocumentoVinculado,

@@ -5,7 +5,8 @@
 
 namespace vantre {
 
-bool RegistrarPagamentoDireto(TDAZaTEFDClass& g, const std::string& IndiceFPG_ECF, double Valor) {
+bool RegistrarPagamentoDireto(TDAZaTEFDClass& g, const std::string& IndiceFPG_ECF, double Valor,
+                              const std::string& PerguntaRepetir) {
     TDAZaTEFD& c = g.Owner();
     TDAZaTEFDResp& resp = g.Resp();
     resp.SetIndiceFPG_ECF(IndiceFPG_ECF);
@@ -27,8 +28,7 @@ bool RegistrarPagamentoDireto(TDAZaTEFDClass& g, const std::string& IndiceFPG_EC
                     pendente.SetOrdemPagamento(pendentes.Count() + 1);
                     registrado = true;
                 } catch (const EDAZaTEFDECF&) {
-                    if (c.DoExibeMsg(TDAZaTEFDOperacaoMensagem::opmYesNo,
-                                     "Impressora não responde\nDeseja imprimir novamente ?") != mrYes) {
+                    if (c.DoExibeMsg(TDAZaTEFDOperacaoMensagem::opmYesNo, PerguntaRepetir) != mrYes) {
                         try {
                             c.ComandarECF(TDAZaTEFDOperacaoECF::opeCancelaCupom);
                         } catch (...) {

@@ -10,8 +10,9 @@ namespace vantre {
 
 class TDAZaTEFDClass;
 
-// Always true. A printer that gives up the registration cancels the coupon and undoes the
-// pending transactions.
-bool RegistrarPagamentoDireto(TDAZaTEFDClass& gerenciador, const std::string& IndiceFPG_ECF, double Valor);
+// Always true. A printer that fails the registration asks `PerguntaRepetir`; a "no" cancels the
+// coupon and undoes the pending transactions.
+bool RegistrarPagamentoDireto(TDAZaTEFDClass& gerenciador, const std::string& IndiceFPG_ECF, double Valor,
+                              const std::string& PerguntaRepetir = "Impressora não responde\nDeseja imprimir novamente ?");
 
 }  // namespace vantre
