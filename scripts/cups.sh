@@ -6,7 +6,8 @@
 #                   with `FileDevice Yes` and one raw queue QUEUE (default "vantre_raw") whose device
 #                   is the file OUTPUT (default DIR/saida.prn, emptied at each start; an OUTPUT given
 #                   is kept and grows), and starts cupsd on 127.0.0.1:PORT. Prints
-#                   CUPS_SERVER=127.0.0.1:PORT. A cupsd of DIR that is still running is reused.
+#                   CUPS_SERVER=127.0.0.1:PORT once that cupsd (not another server that took the port)
+#                   answers with QUEUE; fails otherwise. A cupsd of DIR still running is reused.
 #                   CUPS 2.4 completes raw jobs of a "file:" device without writing them (no filter
 #                   runs), so the queue's device is "vantrefile:" + path, a backend of this folder's
 #                   own ServerBin that appends each job to the file. For an OUTPUT given (the demo's
@@ -27,9 +28,11 @@ case "$cmd" in
     scheme=vantrefile
     [ -n "${5:-}" ] && scheme=vantrefiles
     if [ -f "$dir/cupsd.pid" ] && kill -0 "$(cat "$dir/cupsd.pid")" 2>/dev/null \
-        && (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null; then
+        && lpstat -h "127.0.0.1:$port" -p "$queue" >/dev/null 2>&1; then
       echo "CUPS_SERVER=127.0.0.1:$port"; exit 0
     fi
+    # A cupsd of DIR that does not answer there (another port, or stuck) gives way to the new one.
+    bash "$0" stop "$dir"
     mkdir -p "$dir"/{spool/tmp,cache,state,log,conf/ppd,conf/ssl,bin/backend}
     for sub in filter cgi-bin daemon monitor notifier driver; do
       [ -e "/usr/lib/cups/$sub" ] && ln -sfn "/usr/lib/cups/$sub" "$dir/bin/$sub"
@@ -109,11 +112,22 @@ Shared No
 CONF
     /usr/sbin/cupsd -c "$dir/conf/cupsd.conf" -s "$dir/conf/cups-files.conf" -f </dev/null >"$dir/log/cupsd.out" 2>&1 &
     echo $! > "$dir/cupsd.pid"
+    pid=$(cat "$dir/cupsd.pid")
     for _ in $(seq 1 100); do
-      if (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null; then echo "CUPS_SERVER=127.0.0.1:$port"; exit 0; fi
+      # Something else may hold the port (another test took it between the choice and the start): the
+      # one answering must be this cupsd, alive, with this queue, or the caller would print elsewhere.
+      kill -0 "$pid" 2>/dev/null || break
+      grep -q "Unable to open listen socket" "$dir/log/error_log" 2>/dev/null && break
+      if (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null; then
+        if lpstat -h "127.0.0.1:$port" -p "$queue" >/dev/null 2>&1 && kill -0 "$pid" 2>/dev/null; then
+          echo "CUPS_SERVER=127.0.0.1:$port"; exit 0
+        fi
+      fi
       sleep 0.1
     done
-    echo "cups.sh: cupsd did not start (see $dir/log/error_log)" >&2
+    kill "$pid" 2>/dev/null || true
+    rm -f "$dir/cupsd.pid"
+    echo "cups.sh: cupsd did not start on 127.0.0.1:$port (see $dir/log/error_log)" >&2
     cat "$dir/log/error_log" >&2 2>/dev/null || true
     exit 1
     ;;

@@ -35,8 +35,12 @@ export VANTRE_PGAPPUSER=vantre VANTRE_PGREPORTUSER=vantre_relatorios
 
 # A private cupsd with one raw queue for the printer-queue tests (never the system's).
 # When it cannot start, the other tests still run and the printer-queue test says why.
-cupsport=$(bash scripts/freeport.sh)
-if bash scripts/cups.sh start "$cupsdir" "$cupsport" >/dev/null; then
+cupsok=""
+for _ in 1 2 3; do
+  cupsport=$(bash scripts/freeport.sh)
+  if bash scripts/cups.sh start "$cupsdir" "$cupsport" >/dev/null; then cupsok=1; break; fi
+done
+if [ -n "$cupsok" ]; then
   export CUPS_SERVER=127.0.0.1:$cupsport VANTRE_CUPSDIR=$cupsdir
 else
   echo "test.sh: the private cupsd did not start" >&2

@@ -21,12 +21,18 @@ prog=$work/prog
 mkdir -p "$prog"
 cp "$bin/vantre" "$bin/vantre-setup" "$prog/"
 port=$(bash "$root/scripts/freeport.sh")
-cupsport=$(bash "$root/scripts/freeport.sh")
 
 # A folder set up before the demo's printer queue existed: its file port passes to the queue.
 bash "$root/scripts/setup-local.sh" "$prog" "$pgdir" "$port"
 grep -q "impressoes/CAIXA.txt" "$prog/CONF/IMP_CAIXA.xml" || fail "the receipt printer without a queue is not the file"
-bash "$root/scripts/setup-local.sh" "$prog" "$pgdir" "$port" "$cupsdir" "$cupsport"
+# The print port is chosen just before its cupsd starts; another test may still take it first, and
+# then the start fails and a new port is tried.
+for _ in 1 2 3 4 5; do
+  cupsport=$(bash "$root/scripts/freeport.sh")
+  bash "$root/scripts/setup-local.sh" "$prog" "$pgdir" "$port" "$cupsdir" "$cupsport" && break
+  cupsport=""
+done
+[ -n "$cupsport" ] || fail "the demo's printer queue did not start"
 # A second run reuses everything and changes nothing that matters.
 key1=$(md5sum "$prog/CONF/INSTALACAO.INI")
 bash "$root/scripts/setup-local.sh" "$prog" "$pgdir" "$port" "$cupsdir" "$cupsport"

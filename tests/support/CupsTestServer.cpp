@@ -48,8 +48,9 @@ void CupsTestServer::Start() {
     char tmpl[] = "/tmp/vantre-cups-XXXXXX";
     if (!mkdtemp(tmpl)) throw std::runtime_error("CupsTestServer: mkdtemp failed");
     dir_ = tmpl;
-    std::string cmd = "port=$(bash '" + root + "/scripts/freeport.sh') && bash '" + root + "/scripts/cups.sh' start '" +
-                      dir_ + "' $port";
+    // A port chosen free may be taken before cupsd binds it: cups.sh then fails and another is tried.
+    std::string cmd = "for i in 1 2 3; do port=$(bash '" + root + "/scripts/freeport.sh') && bash '" + root +
+                      "/scripts/cups.sh' start '" + dir_ + "' $port && break; done";
     const std::string out = CommandOutput(cmd);
     auto eq = out.find("CUPS_SERVER=");
     if (eq == std::string::npos) throw std::runtime_error("CupsTestServer: cupsd did not start: " + out);
