@@ -72,6 +72,11 @@ int InteiroSql(const TQuery& q, const char* campo) {
     return f.IsNull() ? 0 : f.AsInteger();
 }
 
+// The role's printer could not be set up: its message is shown once the claim is given back.
+struct EPreparaImpressora {
+    std::string texto;
+};
+
 std::string Valor(const PgResult& r, int linha, int coluna) {
     if (PQntuples(r.get()) <= linha || PQgetisnull(r.get(), linha, coluna)) return {};
     return PQgetvalue(r.get(), linha, coluna);
@@ -319,7 +324,7 @@ bool TImpressaoProducao::ImprimeTicket(int emp, const PendenteProducao& p, const
 
         const std::string emissao = FormatDateTime("dd/mm/yyyy hh:nn", Clock::Now());
         if (cfg.TextoMarcado(p.papel)) {
-            if (!ImprimeTexto(ticket, nome, emissao, cfg)) return false;
+            ImprimeTexto(ticket, nome, emissao, cfg);
         } else {
             ImprimeRelatorioProducao(ticket, nomeImpressora, emissao, cfg.vias);
         }
@@ -338,6 +343,10 @@ bool TImpressaoProducao::ImprimeTicket(int emp, const PendenteProducao& p, const
         }
         t.Commit();
         return true;
+    } catch (const EPreparaImpressora& e) {
+        // Nothing printed and nothing marked: the lines are tried again at the next tick.
+        Aviso(e.texto, DialogIcon::Error);
+        return false;
     } catch (const std::exception& e) {
         Aviso("Não foi possível imprimir os pedidos na impressora " + nomeImpressora + "\r\nDetalhes do erro: " +
                   Motivo(e),
@@ -346,7 +355,7 @@ bool TImpressaoProducao::ImprimeTicket(int emp, const PendenteProducao& p, const
     }
 }
 
-bool TImpressaoProducao::ImprimeTexto(const TicketProducao& ticket, const std::string& papel,
+void TImpressaoProducao::ImprimeTexto(const TicketProducao& ticket, const std::string& papel,
                                       const std::string& emissao, const ConfigProducao& cfg) {
     OpcoesTicketProducao o;
     o.colunas = LerInteiroXML("COLUNAS", ArquivoConfigImpressoraPOS(papel), 0);
@@ -362,10 +371,7 @@ bool TImpressaoProducao::ImprimeTexto(const TicketProducao& ticket, const std::s
         porta = std::make_unique<TTravaPortaImpressora>(impressora_.Porta());
         impressora_.Ativar();
     } catch (const std::exception& e) {
-        // Nothing printed and nothing marked: the lines are tried again at the next tick.
-        porta.reset();
-        Aviso(TextoErroIniciarImpressora(e), DialogIcon::Error);
-        return false;
+        throw EPreparaImpressora{TextoErroIniciarImpressora(e)};
     }
     struct Desativa {
         TDAZaPosPrinter& p;
@@ -377,7 +383,6 @@ bool TImpressaoProducao::ImprimeTexto(const TicketProducao& ticket, const std::s
         }
     } desativa{impressora_};
     for (int i = 0; i < cfg.vias; ++i) impressora_.Imprimir(texto, false, true, true, 1);
-    return true;
 }
 
 // ---------------------------------------------------------------- mobile pre-bills

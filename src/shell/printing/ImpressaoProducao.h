@@ -96,7 +96,7 @@ public:
 private:
     bool ImprimeTicket(int id_empresa, const PendenteProducao& p, const std::vector<int>& papeis,
                        const ConfigProducao& cfg);
-    bool ImprimeTexto(const TicketProducao& ticket, const std::string& papel, const std::string& emissao,
+    void ImprimeTexto(const TicketProducao& ticket, const std::string& papel, const std::string& emissao,
                       const ConfigProducao& cfg);
     TConexao& conexao_;
     TDAZaPosPrinter& impressora_;

@@ -12,19 +12,15 @@
 
 #include "devices/DAZaPosPrinter.h"
 #include "shell/printing/TicketProducao.h"
+#include "support/Golden.h"
 #include "support/TempFolder.h"
 
 namespace vantre::test {
 namespace {
 
-// A golden file of this folder; with VANTRE_GRAVA_GOLDEN set, the text is written in its place.
+// A golden file of this folder.
 std::string Golden(const std::string& nome, const std::string& atual) {
-    const auto path = std::filesystem::path(__FILE__).parent_path() / "golden" / nome;
-    if (std::getenv("VANTRE_GRAVA_GOLDEN")) std::ofstream(path, std::ios::binary) << atual;
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
+    return test::Golden(std::filesystem::path(__FILE__).parent_path() / "golden", nome, atual);
 }
 
 ItemTicketProducao Item(int n, const std::string& produto, double qtde, int grupo = 0) {
