@@ -290,8 +290,8 @@ TEST_F(ImpressaoProducaoTest, DuasEstacoesImprimemCadaLinhaUmaVez) {
         Linha(v, 1, kXBurguer, 1, 2);
         Linha(v, 2, kRefri, 1, 3);
     }
-    // Each workstation prints into a file of its own.
-    auto estacao = [&](const std::string& sufixo) {
+    // Each workstation prints into what it keeps of its own.
+    auto estacao = [&] {
         TConexao c;
         ConectaTeste(c);
         TDAZaPosPrinter p;
@@ -303,12 +303,11 @@ TEST_F(ImpressaoProducaoTest, DuasEstacoesImprimemCadaLinhaUmaVez) {
         };
         TImpressaoProducao run(c, p);
         run.ImprimePedidoProducao(1);
-        (void)sufixo;
         return saida;
     };
     std::string a, b;
-    std::thread t1([&] { a = estacao("a"); });
-    std::thread t2([&] { b = estacao("b"); });
+    std::thread t1([&] { a = estacao(); });
+    std::thread t2([&] { b = estacao(); });
     t1.join();
     t2.join();
     EXPECT_EQ(Vezes(a + b, "X-BURGUER"), 6);
