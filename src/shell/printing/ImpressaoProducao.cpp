@@ -319,8 +319,11 @@ bool TImpressaoProducao::ImprimeTicket(int emp, const PendenteProducao& p, const
         if (Valor(trava, 0, 0) != "1") return false;
 
         const TicketProducao ticket = LeTicketProducao(conexao_, emp, p.id_venda, papeis, cfg.Ingredientes(p.tipo));
-        // Printed meanwhile by another workstation, or cancelled: nothing to print.
-        if (ticket.itens.empty()) return false;
+        // Printed meanwhile by another workstation, or cancelled: nothing of this role to print
+        // (with replication the other roles' lines alone make no ticket of this role).
+        if (std::none_of(ticket.itens.begin(), ticket.itens.end(),
+                         [&](const ItemTicketProducao& it) { return it.ite_013 == p.papel; }))
+            return false;
 
         const std::string emissao = FormatDateTime("dd/mm/yyyy hh:nn", Clock::Now());
         if (cfg.TextoMarcado(p.papel)) {
