@@ -11,13 +11,16 @@
 
 namespace vantre::test {
 
-TcpPeer::TcpPeer() {
+TcpPeer::TcpPeer() : TcpPeer(0) {}
+
+TcpPeer::TcpPeer(int port) {
     listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int one = 1;
     setsockopt(listen_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(uint16_t(port));
     if (::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listen_, 4) != 0)
         throw std::runtime_error("TcpPeer: bind/listen failed");
     socklen_t len = sizeof a;

@@ -14,6 +14,8 @@ namespace vantre::test {
 class TcpPeer {
 public:
     TcpPeer();
+    // On a given port of 127.0.0.1 (a printer that comes back where it was).
+    explicit TcpPeer(int port);
     ~TcpPeer();
     TcpPeer(const TcpPeer&) = delete;
     TcpPeer& operator=(const TcpPeer&) = delete;

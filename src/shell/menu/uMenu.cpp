@@ -33,6 +33,7 @@
 #include "shell/forms/uMemo.h"
 #include "shell/menu/uServidor.h"
 #include "shell/printing/CupomPOS.h"
+#include "shell/printing/ImpressaoProducao.h"
 #include "shell/printing/ImpressoraPOS.h"
 #include "shell/tools/ArquivosExportacao.h"
 #include "shell/tools/EnvioEmailFechamento.h"
@@ -208,6 +209,7 @@ void TfrmMenu::VerificaArquivoConfiguracao() {
 }
 
 TfrmMenu::~TfrmMenu() {
+    ImpressaoProducao.reset();  // its thread ends before the connection and the timer go
     qrEmpresa.reset();
     qrAux1.reset();
     qrAux2.reset();
@@ -267,6 +269,8 @@ void TfrmMenu::FormCreate() {
     qrAux3 = std::make_unique<TQuery>(conexao);
     SetNomeUsuarioProvider([] { return ProjetoAtual().sUsuario; });
     ConectaBanco();
+    // The run connects on its own thread with the same server, database and user.
+    ImpressaoProducao = std::make_unique<TImpressaoProducaoAutomatica>(TmImpMobile, conexao);
     Projeto& p = ProjetoAtual();
     p.bSalvaLayoutCons = true;
     p.bUsaEntregaParcialMat = true;

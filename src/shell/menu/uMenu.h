@@ -16,6 +16,7 @@ class QTimer;
 
 namespace vantre {
 
+class TImpressaoProducaoAutomatica;
 class TRibbon;
 class TStatusBar;
 
@@ -31,7 +32,9 @@ public:
     TStatusBar* StatusBar1;
     QLabel* imgLOGO;
     QTimer* tmStatus;
-    QTimer* TmImpMobile;  // production tickets (its work is connected by the ticket printing)
+    QTimer* TmImpMobile;  // production tickets: its run works on a thread of its own
+    // The production run behind TmImpMobile (created by FormCreate with the connection's data).
+    std::unique_ptr<TImpressaoProducaoAutomatica> ImpressaoProducao;
 
     std::string cabecalho;
     bool usa_touch = false;

@@ -13,6 +13,7 @@
 #include "shell/db/uProjeto.h"
 #include "shell/forms/Telas.h"
 #include "shell/printing/ImpressoraPOS.h"
+#include "shell/printing/PortaImpressora.h"
 #include "shell/printing/TextoTicket.h"
 
 namespace vantre {
@@ -424,6 +425,7 @@ void ImprimeCupomPOS(const TDataSet* dsVenda, const TDataSet* dsDadosCliente, TD
         return;
     }
     if (!ConfiguraImpressoraPOS(impressora)) return;
+    TTravaPortaImpressora porta(DAZaPosPrinter1().Porta());
     for (int i = 0; i < numero_vias; ++i) DAZaPosPrinter1().Imprimir(texto, false, true, true, 1);
 }
 

@@ -10,6 +10,7 @@
 #include "devices/DAZaPosPrinter.h"
 #include "devices/DAZaPosPrinterConfig.h"
 #include "report/ReportPrinter.h"
+#include "shell/printing/PortaImpressora.h"
 #include "shell/printing/ServicosCaixa.h"
 #include "shell/printing/TextoTicket.h"
 
@@ -46,12 +47,16 @@ TDAZaPosPrinter& DAZaPosPrinter1() {
     return *impressora;
 }
 
+std::string TextoErroIniciarImpressora(const std::exception& e) {
+    return "Erro ao iniciar a impressora! Detalhes:\r\n" + Motivo(e);
+}
+
 bool ConfiguraImpressoraPOS(const std::string& impressora) {
     try {
         CarregaConfigImpressoraPOS(DAZaPosPrinter1(), impressora);
         return true;
     } catch (const std::exception& e) {
-        MessageBox("Erro ao iniciar a impressora! Detalhes:\r\n" + Motivo(e), "Atenção", DialogIcon::Error);
+        MessageBox(TextoErroIniciarImpressora(e), "Atenção", DialogIcon::Error);
         return false;
     }
 }
@@ -63,6 +68,7 @@ void AbrirGaveta(bool abortar_a_erro) {
         const std::string cfg = ArquivoConfiguracao();
         p.SetModelo(TDAZaPosPrinterModelo(LerInteiroXML("CBMODELOIMPGAVETA", cfg, 0)));
         p.SetPorta(LerTextoXML("CBPORTAIMPGAVETA", cfg, ""));
+        TTravaPortaImpressora porta(p.Porta());
         p.Ativar();
         p.AbrirGaveta(1);
         p.Desativar();
@@ -143,6 +149,7 @@ void ImprimeComprovanteTef(bool PEscPos, const std::string& PTexto, const std::s
 
 bool ImprimeTextoPOS(const std::string& impressora, const std::string& texto) {
     if (!ConfiguraImpressoraPOS(impressora)) return false;
+    TTravaPortaImpressora porta(DAZaPosPrinter1().Porta());
     DAZaPosPrinter1().Imprimir(texto, false, true, true, 1);
     return true;
 }

@@ -3,6 +3,7 @@
 // role, the cash drawer of the workstation, card-payment vouchers on the cash-desk printer, and
 // the tagged-ticket service the cash register screens call.
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ class TDAZaPosPrinter;
 
 // The main window's receipt printer (created on first use).
 TDAZaPosPrinter& DAZaPosPrinter1();
+
+// "Erro ao iniciar a impressora! Detalhes:" CR LF and the reason.
+std::string TextoErroIniciarImpressora(const std::exception& e);
 
 // Loads CONF/IMP_<role>.xml into the printer and activates it. On any error: "Erro ao iniciar a
 // impressora! Detalhes:" with the reason, and false. Callers print only on true.

@@ -26,6 +26,7 @@
 #include "shell/printing/CupomPOS.h"
 #include "shell/printing/ImpressoraPOS.h"
 #include "shell/printing/uVisualizaRelatorioTexto.h"
+#include "support/Golden.h"
 
 namespace vantre::test {
 namespace {
@@ -42,14 +43,9 @@ TMemDataSet Tabela(std::vector<TFieldDef> campos, const std::vector<Linha>& linh
     return ds;
 }
 
-// A golden file of this folder; with VANTRE_GRAVA_GOLDEN set, the text is written in its place.
+// A golden file of this folder.
 std::string Golden(const std::string& nome, const std::string& atual) {
-    const auto path = std::filesystem::path(__FILE__).parent_path() / "golden" / nome;
-    if (std::getenv("VANTRE_GRAVA_GOLDEN")) std::ofstream(path, std::ios::binary) << atual;
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
+    return test::Golden(std::filesystem::path(__FILE__).parent_path() / "golden", nome, atual);
 }
 
 // One sale of each kind the coupon tells apart, with everything a coupon can show.
