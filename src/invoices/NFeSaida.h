@@ -1,0 +1,54 @@
+#pragma once
+// The NF-e component of the outgoing invoices (model 55), set up from the workstation settings
+// (the keys the settings screen shares with the NFC-e): certificate, layout version, back ends,
+// environment and state, waits, proxy, the folders under <program folder>/NFe and the A4 DANFE
+// printer. The generator creates one per action, so a change of settings counts at the next one.
+// Certificate and proxy passwords are protected values of the store, read plain only here and
+// never logged.
+
+#include <memory>
+#include <string>
+
+#include "fiscal/transport/component/DAZaNFe.h"
+
+namespace vantre {
+
+class TDAZaNFeDANFeRL;
+
+namespace uGeradorNFe {
+
+class TNFe : public TDAZaNFe {
+public:
+    // Reads the workstation configuration store (ArquivoConfiguracao()).
+    TNFe();
+    // The same from another settings file (tests, tools).
+    explicit TNFe(const std::string& arquivoConfiguracao);
+    ~TNFe() override;
+
+    int Ambiente = 0;      // 0 production, 1 homologation
+    int FormaEmissao = 0;  // ordinal of the emission types (0 normal)
+    std::string path_cancelamento;
+    std::string path_contingencia;
+    std::string justificativa_contingencia;
+    int numero_vias_impressao = 1;
+    int TipoDanfeNFe = 0;
+
+    TDAZaNFeDANFeRL& Danfe() { return *danfe_; }
+
+    // "<program folder>/NFe/<sub>".
+    static std::string PastaNFe(const std::string& sub);
+
+private:
+    void Configurar(const std::string& arquivo);
+    std::unique_ptr<TDAZaNFeDANFeRL> danfe_;
+};
+
+}  // namespace uGeradorNFe
+
+// A whole-number setting: blank gives `padrao`; a text that is no number raises the conversion
+// error "'<text>' is not a valid integer value".
+int InteiroNFe(const std::string& texto, const std::string& padrao);
+// A waiting-time setting: blank gives `padrao`; a value below 1000 is seconds, else milliseconds.
+unsigned EsperaNFe(const std::string& texto, const std::string& padrao);
+
+}  // namespace vantre
