@@ -21,6 +21,7 @@
 #include "fiscal/transport/component/TabelaServicos.h"
 #include "invoices/uGeradorNFe.h"
 #include "shell/db/Funcao_DB.h"
+#include "shell/db/uProjeto.h"
 #include "support/SefazTestServer.h"
 #include "support/TempFolder.h"
 #include "support/TestPki.h"
@@ -89,7 +90,8 @@ protected:
         NotaSaidaTeste::SetUp();
         amb.emplace();
         Clock::SetFixed(EncodeDateTime(2024, 6, 13, 10, 7, 35));
-        TGerarNFe::DefineGeradorCodigo([](int64_t) { return 12345678; });
+        ProjetoAtual().iEmp = 1;
+        TGerarNFe::DefineGeradorCodigo([](int64_t) { return 30571496; });
         Sql("delete from movimentoestoque; delete from setor_estoque_material;"
             " delete from materiais where emp_001=1; delete from unidades where emp_001=1;"
             " delete from clientes where emp_001=1; delete from fornecedor where id_empresa=1;"
@@ -108,14 +110,14 @@ protected:
             "insert into materiais (mat_001, emp_001, mat_003, mat_004, uni_001, ncm, orm_codigo, id_setor,"
             " nao_relevante, cnpj_fabricante, peso_partida_anp) values"
             " (1, 1, 'CAIXA DE BOMBONS', '7891000100103', 1, '18069000', 0, 1, false, '', 0),"
-            " (2, 1, 'CAFE TORRADO 500G', '1002', 1, '09012100', 0, 1, true, '44555666000177', 0),"
+            " (2, 1, 'CAFE TORRADO 500G', '1002', 1, '09012100', 0, 1, true, '44555666000181', 0),"
             " (3, 1, 'GAS LP 13KG', '1003', 1, '27111910', 0, 1, false, '', 13),"
             " (4, 1, 'ORIGEM ERRADA', '1004', 1, '18069000', 12, 1, false, '', 0);"
             "insert into setor_estoque_material (id_material, id_setor, id_empresa, quantidade) values"
             " (1, 1, 1, 100), (2, 1, 1, 100), (3, 1, 1, 100);"
             "insert into clientes (cli_001, emp_001, cli_002, cli_004, cli_005, cep_004, cli_008, cli_009, cep_003,"
             " cidade_desc, uf, cid_001, cep_002, tipo_pessoa, situacao_ie, cli_012) values"
-            " (1, 1, 'MERCADO CLIENTE LTDA', '99888777000166', '110042490114', 'Rua Augusta', '500', 'loja 3',"
+            " (1, 1, 'MERCADO CLIENTE LTDA', '99888777000100', '110042490114', 'Rua Augusta', '500', 'loja 3',"
             " 'Consolação', 'São Paulo', 'SP', 91001, '01305-000', 'J', 'C', '1155556666'),"
             " (2, 1, 'MARIA CARIOCA', '12345678909', null, 'Rua do Ouvidor', '10', null, 'Centro',"
             " 'Rio de Janeiro', 'RJ', 91002, '20040-030', 'F', 'N', null),"
@@ -123,7 +125,7 @@ protected:
             " null);"
             "insert into fornecedor (id_fornecedor, id_empresa, nome_fantasia, razao_social, cnpj, inscricao_estadual,"
             " endereco_logradouro, endereco_numero, endereco_cidade, endereco_uf, id_usuario_cadastro) values"
-            " (1, 1, 'TRANSPORTES RAPIDOS', 'TRANSPORTES RAPIDOS LTDA', '33444555000122', '110042490114',"
+            " (1, 1, 'TRANSPORTES RAPIDOS', 'TRANSPORTES RAPIDOS LTDA', '33444555000181', '110042490114',"
             " 'Rodovia Anhanguera', 'km 20', 'Campinas', 'SP', 1);"
             "insert into aliquotas (\"UF\", c_sp, c_rj, c_ba) values ('SP', 18, 12, 7), ('RJ', 12, 20, 12),"
             " ('BA', 12, 12, 20.5);"
