@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "AmbienteNFe.h"
+#include "invoices/CartaCorrecaoNFe.h"
 #include "invoices/TotaisNotaSaida.h"
 
 namespace vantre {
@@ -164,6 +165,35 @@ TEST_F(GeradorNFe, VoidingSendsTheRangeAndReportsFailuresThroughItsResult) {
     EXPECT_FALSE(h->Inutilizar("Numeracao pulada por falha do sistema", 24, 55, 1, 400, 405));
     EXPECT_EQ(h->codigoRet, -1);
     EXPECT_FALSE(h->mensagem.empty());
+}
+
+TEST_F(GeradorNFe, CorrectionLettersTakeTheNextSequence) {
+    {
+        auto g = Gerador();
+        g->Autorizar(opNfeNormal, nota, 1);
+    }
+    const std::string pasta = uGeradorNFe::TNFe::PastaNFe("NFeCorrecao");
+    for (int esperado : {1, 2}) {
+        auto g = Gerador();
+        EXPECT_EQ(EmitirCartaCorrecaoNFe(g->Componente(), nota, 1, "11222333000181",
+                                         "  Correcao do endereco de entrega numero " + std::to_string(esperado) + " ",
+                                         pasta),
+                  esperado);
+        EXPECT_EQ(Campo("carta_correcao_sequencial"), std::to_string(esperado));
+    }
+    EXPECT_EQ(Campo("carta_correcao"), "Correcao do endereco de entrega numero 2");
+    const auto eventos = amb->sefaz.Pedidos("envEvento");
+    ASSERT_EQ(eventos.size(), 2u);
+    for (const auto& e : eventos) EXPECT_EQ(test::SefazTestServer::ValidarSchema(e.Mensagem, "envCCe_v1.00.xsd"), "");
+    EXPECT_NE(eventos[1].Mensagem.find("<nSeqEvento>2</nSeqEvento>"), std::string::npos);
+
+    // An invoice the authority does not know: the answer's code and reason, nothing stored.
+    Sql("update nota_saida set chave_autorizacao='35240611222333000181550010000009991305714960' where"
+        " id_nota_saida=" + std::to_string(nota));
+    auto g = Gerador();
+    EXPECT_ANY_THROW(EmitirCartaCorrecaoNFe(g->Componente(), nota, 1, "11222333000181",
+                                            "Correcao do endereco de entrega", pasta));
+    EXPECT_EQ(Campo("carta_correcao_sequencial"), "2");
 }
 
 TEST(LoteCancelamentoNFe, TakesTheDigitsOfTheMoment) {
