@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "AmbienteNFe.h"
+#include "NFeBancoTeste.h"
 #include "invoices/CartaCorrecaoNFe.h"
 #include "invoices/TotaisNotaSaida.h"
 
