@@ -10,6 +10,8 @@
 
 #include "AmbienteNFe.h"
 #include "base/Exception.h"
+#include "fiscal/printing/danfe/DAZaNFeDANFeRL.h"
+#include "support/ScriptedDialogs.h"
 
 namespace vantre {
 namespace {
@@ -56,6 +58,55 @@ TEST(NFeSaidaSetup, ReadsTheWorkstationSettings) {
     }
     GravaTextoXML("EDNFCEINTERVALO", "1s", amb.cfg);
     EXPECT_THROW(uGeradorNFe::TNFe nfe(amb.cfg), Exception);
+}
+
+// The list screen's component: its time-out, its folders, a bad setting reported, and the
+// certificate's expiry warned within ten days.
+TEST(ConfiguraDAZANFE, SetsUpTheListScreensComponentAndWarnsOfTheCertificate) {
+    test::AmbienteNFe amb;
+    test::ScriptedDialogs dialogs;
+    Dialogs* antes = SetDialogs(&dialogs);
+    GravaTextoXML("EDNFCETIMEOUT", "30", amb.cfg);
+    GravaTextoXML("EDNFCEINTERVALO", "3000", amb.cfg);
+    {
+        TDAZaNFe nfe;
+        TDAZaNFeDANFeRL danfe;
+        ConfiguracaoListaNFe lista;
+        EXPECT_TRUE(ConfiguraDAZANFE(nfe, danfe, lista, amb.cfg));
+        EXPECT_EQ(nfe.Configuracoes().WebServices().TimeOut(), 30000);
+        EXPECT_EQ(nfe.Configuracoes().WebServices().IntervaloTentativas(), 3000u);
+        EXPECT_EQ(lista.iAmbiente, 1);
+        EXPECT_TRUE(std::filesystem::is_directory(lista.path_correcao));
+        EXPECT_TRUE(dialogs.Messages().empty());  // a certificate of a year
+    }
+    struct {
+        int dias;
+        std::string aviso;
+    } casos[] = {{10, "O certificado expira em 10 dia(s)!"}, {11, ""}, {-1, "O certificado da empresa expirou!"}};
+    for (const auto& c : casos) {
+        test::ScriptedDialogs d;
+        SetDialogs(&d);
+        amb.pasta.Write("cert/vence.pfx", test::TestPki::Instance().Empresa("COMERCIO NFE LTDA:11222333000181", "s",
+                                                                          c.dias).Aes);
+        GravaTextoXML("EDNFCECAMINHOCERTIFICADO", amb.pasta.File("cert/vence.pfx"), amb.cfg);
+        GravaTextoXML("EDNFCESENHACERTIFICADO", "s", amb.cfg);
+        TDAZaNFe nfe;
+        TDAZaNFeDANFeRL danfe;
+        ConfiguracaoListaNFe lista;
+        EXPECT_TRUE(ConfiguraDAZANFE(nfe, danfe, lista, amb.cfg));
+        EXPECT_EQ(d.LastMessage(), c.aviso) << c.dias;
+    }
+    test::ScriptedDialogs d;
+    SetDialogs(&d);
+    GravaTextoXML("EDNFCEAGUARDAR", "x", amb.cfg);
+    TDAZaNFe nfe;
+    TDAZaNFeDANFeRL danfe;
+    ConfiguracaoListaNFe lista;
+    EXPECT_FALSE(ConfiguraDAZANFE(nfe, danfe, lista, amb.cfg));
+    EXPECT_EQ(d.LastMessage(),
+              "Erro ao carregar parâmetros da NFE! Verifique as configurações! Detalhes do erro:\r\n'x' is not a valid"
+              " integer value");
+    SetDialogs(antes);
 }
 
 }  // namespace
