@@ -159,6 +159,28 @@ bool ConfiguraDAZANFE(TDAZaNFe& nfe, TDAZaNFeDANFeRL& danfe, ConfiguracaoListaNF
     return true;
 }
 
+std::string FaltaConfiguracaoNFe(const std::string& arquivo) {
+    const std::string arq = arquivo.empty() ? ArquivoConfiguracao() : arquivo;
+    const std::string certificado = Trim(LerTextoXML("EDNFCECAMINHOCERTIFICADO", arq, ""));
+    std::error_code erro;
+    if (certificado.empty() && Trim(LerTextoXML("EDNFCENUMSERIECERTIFICADO", arq, "")).empty())
+        return "Certificado digital da NF-e não configurado: informe o arquivo do certificado (A1) nas "
+               "configurações da estação.";
+    if (!certificado.empty() && !std::filesystem::is_regular_file(certificado, erro))
+        return "Não foi possível ler o arquivo do certificado digital da NF-e: " + certificado;
+    if (UFToCUF(Trim(LerTextoXML("CBNFCEUF", arq, ""))) <= 0)
+        return "UF da NF-e não configurada nas configurações da estação.";
+    try {
+        EsperaNFe(LerTextoXML("EDNFCEAGUARDAR", arq, ""), "1000");
+        EsperaNFe(LerTextoXML("EDNFCEINTERVALO", arq, ""), "1000");
+        InteiroNFe(LerTextoXML("EDNFCETENTATIVAS", arq, ""), "5");
+    } catch (const std::exception& e) {
+        return std::string("Erro ao carregar parâmetros da NFE! Verifique as configurações! Detalhes do erro:\r\n") +
+               e.what();
+    }
+    return "";
+}
+
 namespace uGeradorNFe {
 
 std::string TNFe::PastaNFe(const std::string& sub) { return ProgramFolder::File("NFe/" + sub); }

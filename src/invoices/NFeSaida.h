@@ -61,6 +61,11 @@ bool ConfiguraDAZANFE(TDAZaNFe& nfe, TDAZaNFeDANFeRL& danfe, ConfiguracaoListaNF
 // state, environment, web-service switches, proxy).
 void ConfiguraComumNFe(TDAZaNFe& nfe, const std::string& arquivoConfiguracao);
 
+// Why this workstation cannot issue an NF-e (no readable certificate file, no state, a waiting
+// setting that is no number), in Portuguese for the operator; empty when it can. Nothing is shown,
+// sent or written.
+std::string FaltaConfiguracaoNFe(const std::string& arquivoConfiguracao = "");
+
 // A whole-number setting: blank gives `padrao`; a text that is no number raises the conversion
 // error "'<text>' is not a valid integer value".
 int InteiroNFe(const std::string& texto, const std::string& padrao);

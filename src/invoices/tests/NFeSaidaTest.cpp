@@ -56,8 +56,14 @@ TEST(NFeSaidaSetup, ReadsTheWorkstationSettings) {
         uGeradorNFe::TNFe nfe(amb.cfg);
         EXPECT_EQ(nfe.justificativa_contingencia, "15 caracteres..");
     }
+    EXPECT_EQ(FaltaConfiguracaoNFe(amb.cfg), "");
     GravaTextoXML("EDNFCEINTERVALO", "1s", amb.cfg);
     EXPECT_THROW(uGeradorNFe::TNFe nfe(amb.cfg), Exception);
+    EXPECT_EQ(FaltaConfiguracaoNFe(amb.cfg),
+              "Erro ao carregar parâmetros da NFE! Verifique as configurações! Detalhes do erro:\r\n'1s' is not a"
+              " valid integer value");
+    GravaTextoXML("CBNFCEUF", "", amb.cfg);
+    EXPECT_EQ(FaltaConfiguracaoNFe(amb.cfg), "UF da NF-e não configurada nas configurações da estação.");
 }
 
 // The list screen's component: its time-out, its folders, a bad setting reported, and the
