@@ -93,6 +93,23 @@ void BM_AssinarGravarValidar(benchmark::State& state) {
         notas.Items(0).GravarXML();
     }
 }
+// The tables to the stored document on a generator made once (what the creation costs).
+void BM_NotaDasTabelasMesmoGerador(benchmark::State& state) {
+    Bancada b;
+    if (!b.Abre(state)) return;
+    TGerarNFe g(b.amb.cfg);
+    for (auto _ : state) {
+        g.Autorizar(opNfeImprimir, b.nota, kEmp);
+        TNotasFiscais& notas = g.Componente().NotasFiscais();
+        notas.Assinar();
+        notas.Validar();
+        notas.Items(0).GravarXML();
+        ExecutaSQLParametros("update nota_saida set xml=:xml where id_nota_saida=:n and id_empresa=84",
+                             {notas.Items(0).XMLAssinado(), b.nota});
+    }
+}
+BENCHMARK(BM_NotaDasTabelasMesmoGerador)->Unit(benchmark::kMillisecond)->Iterations(30);
+
 BENCHMARK(BM_AssinarGravarValidar)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
