@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "NFeBancoTeste.h"
 #include "invoices/CartaCorrecaoNFe.h"
 #include "invoices/TotaisNotaSaida.h"
@@ -194,6 +196,30 @@ TEST_F(GeradorNFe, CorrectionLettersTakeTheNextSequence) {
     EXPECT_ANY_THROW(EmitirCartaCorrecaoNFe(g->Componente(), nota, 1, "11222333000181",
                                             "Correcao do endereco de entrega", pasta));
     EXPECT_EQ(Campo("carta_correcao_sequencial"), "2");
+}
+
+TEST_F(GeradorNFe, ExportsTheXmlAndTheDanfePdfOfAnInvoice) {
+    // Not yet sent: the document is built from the tables, without sending.
+    const std::string pasta = amb->pasta.File("exportacao");
+    std::filesystem::create_directories(pasta);
+    {
+        auto g = Gerador();
+        EXPECT_TRUE(g->ExmportaXMLPDF(nota, 1, pasta));
+        EXPECT_EQ(test::LerArquivo(g->NomeArqPDF).substr(0, 5), "%PDF-");
+        EXPECT_NE(test::LerArquivo(g->NomeArqXML).find("<infNFe"), std::string::npos);
+    }
+    EXPECT_EQ(amb->sefaz.Autorizacoes(), 0);
+    EXPECT_EQ(Campo("id_situacao"), "0");
+    // Authorised: the stored document, named by its key.
+    {
+        auto g = Gerador();
+        g->Autorizar(opNfeNormal, nota, 1);
+    }
+    auto g = Gerador();
+    EXPECT_TRUE(g->ExmportaXMLPDF(nota, 1, pasta));
+    EXPECT_EQ(std::filesystem::path(g->NomeArqXML).filename().string(), Campo("chave_autorizacao") + "-nfe.xml");
+    EXPECT_NE(test::LerArquivo(g->NomeArqXML).find("<protNFe"), std::string::npos);
+    EXPECT_EQ(std::filesystem::path(g->NomeArqPDF).filename().string(), Campo("chave_autorizacao") + "-nfe.pdf");
 }
 
 TEST(LoteCancelamentoNFe, TakesTheDigitsOfTheMoment) {
