@@ -237,6 +237,9 @@ bool TGerarNFe::Autorizar(TOpNFe POpNFe, int id_nota_, int id_empresa_) {
             if (!ChaveWs.empty()) {
                 cnumero = std::atoi(SomenteNumeros(ChaveWs.substr(35, 8)).c_str());
                 ConstruirNota();
+                // The document kept with the authority's protocol is a signed one.
+                notas.Assinar();
+                xml = notas.Items(0).XMLOriginal();
                 ConsultarNota();
             }
         } else {

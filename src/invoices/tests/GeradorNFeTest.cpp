@@ -123,6 +123,8 @@ TEST_F(GeradorNFe, ADuplicateUnderAnotherKeyIsRebuiltWithTheAuthoritysCodeAndCon
     EXPECT_EQ(Campo("id_situacao"), "11");
     EXPECT_EQ(Campo("cnumero"), "30571496");
     EXPECT_EQ(Campo("chave_autorizacao"), chave);
+    EXPECT_NE(Campo("xml").find("<Signature"), std::string::npos);
+    EXPECT_NE(Campo("xml").find("<protNFe"), std::string::npos);
 }
 
 TEST_F(GeradorNFe, CancellationUsesItsBatchAndReversesTheStockOnce) {
