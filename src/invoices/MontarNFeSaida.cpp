@@ -227,7 +227,9 @@ void MontarNFeSaida(DadosNotaSaida& dados, const ParametrosNFeSaida& p, TNFe& nf
     emit.IEST.clear();
     emit.IM.clear();
     emit.CNAE.clear();
-    emit.CRT = TpcnCRT(std::clamp(regime - 1, 0, int(crtMEI) + 1));
+    // A company without a tax regime has no CRT of the layout: refused here, never issued as another regime.
+    if (regime < 1 || regime > 4) throw Exception("Regime tributário (CRT) da empresa não informado.");
+    emit.CRT = TpcnCRT(regime - 1);
     emit.EnderEmit.xLgr = S(emp, "emit_logradouro");
     emit.EnderEmit.nro = S(emp, "emit_end_numero");
     emit.EnderEmit.xCpl = S(emp, "emit_end_complemento");

@@ -145,6 +145,17 @@ TEST_F(MontarNFeSaida, BadDataIsRefusedWithItsTextAndNothingIsWritten) {
         EXPECT_EQ(Inteiro("select cnumero from nota_saida where id_nota_saida=" + std::to_string(nota)), 0);
         EXPECT_EQ(Texto("select coalesce(xml, '') from nota_saida where id_nota_saida=" + std::to_string(nota)), "");
     }
+    // A company without a tax regime.
+    Sql("update empresas set crt_codigo=null where emp_001=1");
+    const int nota = Nota(++numero, 1, "5102");
+    Linha(nota, 1, 1, 1, 10, 0, 0, 18);
+    TGerarNFe g(amb->cfg);
+    try {
+        g.Autorizar(opNfeImprimir, nota, 1);
+        ADD_FAILURE() << "sem regime";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Regime tributário (CRT) da empresa não informado.");
+    }
 }
 
 }  // namespace
