@@ -45,6 +45,27 @@ private:
 
 }  // namespace uGeradorNFe
 
+// The list screen's component: the common settings, TLS 1.2, every folder but the schemas (also
+// NFe/NFeCorrecao), the DANFE's layout, logo and texts, schema errors shown, the emission form and
+// the waits with the time-out. False, after "Erro ao carregar parâmetros da NFE! Verifique as
+// configurações! Detalhes do erro:\r\n" + the error, when a setting is bad. With a certificate
+// configured, warns when it expired ("O certificado da empresa expirou!") or expires within 10 days
+// ("O certificado expira em %d dia(s)!").
+struct ConfiguracaoListaNFe {
+    int iAmbiente = 0, iFormaEmissao = 0;
+    std::string path_cancelamento, path_correcao;
+};
+bool ConfiguraDAZANFE(TDAZaNFe& nfe, TDAZaNFeDANFeRL& danfe, ConfiguracaoListaNFe& lista,
+                      const std::string& arquivoConfiguracao = "");
+// The settings both components share (folders, certificate, version, CSC, TLS back end, signer,
+// state, environment, web-service switches, proxy).
+void ConfiguraComumNFe(TDAZaNFe& nfe, const std::string& arquivoConfiguracao);
+
+// Why this workstation cannot issue an NF-e (no readable certificate file, no state, a waiting
+// setting that is no number), in Portuguese for the operator; empty when it can. Nothing is shown,
+// sent or written.
+std::string FaltaConfiguracaoNFe(const std::string& arquivoConfiguracao = "");
+
 // A whole-number setting: blank gives `padrao`; a text that is no number raises the conversion
 // error "'<text>' is not a valid integer value".
 int InteiroNFe(const std::string& texto, const std::string& padrao);

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "AmbienteNFe.h"
+#include "NFeBancoTeste.h"
 #include "base/Rounding.h"
 #include "fiscal/transport/component/NotasFiscais.h"
 #include "fiscal/transport/tests/XmlSecTeste.h"
