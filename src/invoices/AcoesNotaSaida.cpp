@@ -1,29 +1,12 @@
 #include "invoices/AcoesNotaSaida.h"
 
-#include <filesystem>
-
 #include "base/Exception.h"
-#include "base/SettingsStore.h"
-#include "base/Text.h"
 #include "invoices/NFeSaida.h"
 #include "invoices/uGeradorNFe.h"
 
 namespace vantre {
 
-bool ConfiguracaoNFeOk() {
-    const std::string cfg = ArquivoConfiguracao();
-    const std::string pfx = Trim(LerTextoXML("EDNFCECAMINHOCERTIFICADO", cfg, ""));
-    const std::string serie = Trim(LerTextoXML("EDNFCENUMSERIECERTIFICADO", cfg, ""));
-    std::error_code ec;
-    if ((pfx.empty() || !std::filesystem::is_regular_file(pfx, ec)) && serie.empty()) return false;
-    if (Trim(LerTextoXML("CBNFCEUF", cfg, "")).empty()) return false;
-    try {
-        uGeradorNFe::TNFe componente;
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
+bool ConfiguracaoNFeOk() { return FaltaConfiguracaoNFe().empty(); }
 
 void AutorizaNotaSaida(int id_nota, int id_empresa, int id_usuario) {
     TGerarNFe g;
@@ -56,10 +39,6 @@ void ExportaXMLPDFNotaSaida(int id_nota, int id_empresa, int id_usuario, const s
     g.ExmportaXMLPDF(id_nota, id_empresa, pasta);
     pdf = g.NomeArqPDF;
     xml = g.NomeArqXML;
-}
-
-void EnviaCartaCorrecao(int, int, const std::string&) {
-    throw Exception("Carta de correção não disponível nesta versão.");
 }
 
 }  // namespace vantre

@@ -16,7 +16,5 @@ void ImprimeNotaSaida(int id_nota, int id_empresa, int id_usuario);
 // The invoice's XML and DANFE PDF copied into `pasta`; their full names.
 void ExportaXMLPDFNotaSaida(int id_nota, int id_empresa, int id_usuario, const std::string& pasta, std::string& pdf,
                             std::string& xml);
-// The correction letter of an authorised invoice with the next sequence number.
-void EnviaCartaCorrecao(int id_nota, int id_empresa, const std::string& correcao);
 
 }  // namespace vantre

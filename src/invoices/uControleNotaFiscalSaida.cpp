@@ -24,7 +24,11 @@
 #include "base/Text.h"
 #include "invoices/EnvioNotaSaida.h"
 #include "invoices/ImportarVenda.h"
+#include "fiscal/printing/danfe/DAZaNFeDANFeRL.h"
+#include "fiscal/transport/component/DAZaNFe.h"
 #include "invoices/AcoesNotaSaida.h"
+#include "invoices/CartaCorrecaoNFe.h"
+#include "invoices/NFeSaida.h"
 #include "shell/access/uPermissoes.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/Transacao.h"
@@ -253,7 +257,11 @@ TfrmControleNotaFiscalSaida::TfrmControleNotaFiscalSaida(QWidget* sender, int id
     const DateParts hoje = DecodeDateTime(Clock::Now());
     dtInicial->setDate(QDate(hoje.Year, hoje.Month, 1));
     dtFinal->setDate(QDate(hoje.Year, hoje.Month, hoje.Day));
-    b_config_nfe_ok = ConfiguracaoNFeOk();
+    DAZaNFe1 = std::make_unique<TDAZaNFe>();
+    DAZaNFeDANFeRL1 = std::make_unique<TDAZaNFeDANFeRL>();
+    DAZaNFeDANFeRL1->SetDAZaNFe(DAZaNFe1.get());
+    configuracao = std::make_unique<ConfiguracaoListaNFe>();
+    b_config_nfe_ok = ConfiguraDAZANFE(*DAZaNFe1, *DAZaNFeDANFeRL1, *configuracao);
     Filtrar(0);
     resize(1100, 600);
 }
@@ -279,7 +287,9 @@ bool TfrmControleNotaFiscalSaida::Filtrar(int IdNota) {
     f.cfop = edCFOP->text().toStdString();
     const int fin = cbFinalidade->currentIndex();
     f.finalidade = fin >= 0 && fin < 6 ? finalidades[fin] : 99;
-    return AbreNotasSaida(*qrNotaSaida, f, ProjetoAtual().iEmp);
+    const bool achou = AbreNotasSaida(*qrNotaSaida, f, ProjetoAtual().iEmp);
+    cxGrid1->Model().Reload();
+    return achou;
 }
 
 bool TfrmControleNotaFiscalSaida::Selecionada(const std::string& vazia) {
@@ -427,7 +437,9 @@ void TfrmControleNotaFiscalSaida::CartaCorrecaoClick() {
     {
         CursorEspera espera;
         try {
-            EnviaCartaCorrecao(IdNota(), ProjetoAtual().iEmp, texto);
+            std::string cnpj;
+            BuscaValorString(cnpj, "select emp_004 from empresas where emp_001=:emp", {ProjetoAtual().iEmp}, "", false);
+            EmitirCartaCorrecaoNFe(*DAZaNFe1, IdNota(), ProjetoAtual().iEmp, cnpj, texto, configuracao->path_correcao);
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& e) {

@@ -19,7 +19,10 @@ class QToolButton;
 
 namespace vantre {
 
+class TDAZaNFe;
+class TDAZaNFeDANFeRL;
 class TDataGrid;
+struct ConfiguracaoListaNFe;
 
 // The list's filters as the screen holds them.
 struct FiltroNotasSaida {
@@ -66,6 +69,10 @@ public:
     QPushButton* btFiltrar;
     TDataGrid* cxGrid1;
     std::unique_ptr<TQuery> qrNotaSaida;
+    // The screen's NF-e component (correction letters) and what its set-up read.
+    std::unique_ptr<TDAZaNFe> DAZaNFe1;
+    std::unique_ptr<TDAZaNFeDANFeRL> DAZaNFeDANFeRL1;
+    std::unique_ptr<ConfiguracaoListaNFe> configuracao;
 
     QPushButton* btIncluir;
     QPushButton* btAlterar;

@@ -522,6 +522,7 @@ void TfrmDetalheNotaSaida::AbreFilhas() {
             "select p.*, f.for_002 from nota_saida_pagamentos p left join formapgto f on f.for_001 = p.id_forma and"
             " f.emp_001 = p.id_empresa where p.id_nota_saida = :id and p.id_empresa = :emp order by p.item",
             {id, emp});
+    for (TDataGrid* g : {grItens, grDocRef, grDuplicatas}) g->Model().Reload();
 }
 
 void TfrmDetalheNotaSaida::ValidaBotoes() {
