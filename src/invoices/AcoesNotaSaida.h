@@ -3,7 +3,10 @@
 // action, acting for `id_usuario`. Errors leave as the generator raises them; the callers add their
 // prefixes.
 
+#include <exception>
 #include <string>
+
+#include "base/Exception.h"
 
 namespace vantre {
 
@@ -16,5 +19,17 @@ void ImprimeNotaSaida(int id_nota, int id_empresa, int id_usuario);
 // The invoice's XML and DANFE PDF copied into `pasta`; their full names.
 void ExportaXMLPDFNotaSaida(int id_nota, int id_empresa, int id_usuario, const std::string& pasta, std::string& pdf,
                             std::string& xml);
+
+// Runs `acao`; an error leaves as an Exception of `prefixo` + its message (a silent abort stays one).
+template <class F>
+void ComPrefixoErro(const std::string& prefixo, F&& acao) {
+    try {
+        acao();
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw Exception(prefixo + e.what());
+    }
+}
 
 }  // namespace vantre

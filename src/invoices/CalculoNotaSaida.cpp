@@ -3,7 +3,6 @@
 #include <set>
 
 #include "base/Exception.h"
-#include "invoices/CalculoItemNotaSaida.h"
 #include "invoices/TotaisNotaSaida.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/Transacao.h"
@@ -27,33 +26,6 @@ ContextoLinhaNota LeContextoLinhaNota(int id_nota, int id_empresa) {
         c.mesma_uf_cliente = q.FieldByName("mesma_uf").AsBoolean();
     }
     return c;
-}
-
-void RecalculaNota(int id_nota, int id_empresa) {
-    TTransacao t;
-    int regime = 0;
-    BuscaValorInteiro(regime, "select coalesce(crt_codigo, 0) from empresas where emp_001=:emp", {id_empresa}, "",
-                      false);
-    ContextoItemNotaSaida contexto;
-    contexto.regime_empresa = regime;
-    for (ItemNotaSaida& linha : LerItensNotaSaida(id_empresa, id_nota)) {
-        CalcularItemNotaSaida(linha, contexto);
-        GravarItemNotaSaida(linha);
-    }
-    TotaisNotaSaida totais;
-    {
-        TQuery q;
-        AbreSQL(q, "select valor_frete, valor_seguro, valor_produtos from nota_saida where id_nota_saida=:id and"
-                   " id_empresa=:emp",
-                {id_nota, id_empresa});
-        totais.valor_frete = q.FieldByName("valor_frete").AsFloat();
-        totais.valor_seguro = q.FieldByName("valor_seguro").AsFloat();
-        totais.valor_produtos = q.FieldByName("valor_produtos").AsFloat();
-    }
-    AtualizaTotalNota(id_empresa, id_nota, totais);
-    GravarTotaisNotaSaida(id_empresa, id_nota, totais);
-    RateiaFreteSeguro(id_empresa, id_nota, totais.valor_frete, totais.valor_seguro, totais.valor_produtos);
-    t.Commit();
 }
 
 void ExcluiItemNotaSaida(const std::string& tabela, int id_nota, int id_empresa, int item) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the outgoing invoice's screens and the sale import add to the invoice's arithmetic over the
-// stored rows: the context a line's calculation reads of its invoice, every line of an invoice
-// calculated again with its header totals, and a child row's removal with the renumbering.
+// stored rows: the context a line's calculation reads of its invoice and a child row's removal
+// with the renumbering.
 
 #include <string>
 
@@ -16,10 +16,6 @@ struct ContextoLinhaNota {
 // The company's regime, the invoice's CFOP and purpose, and whether the company's state (of its
 // city) equals the customer's; zero, empty and false when the invoice has no customer row.
 ContextoLinhaNota LeContextoLinhaNota(int id_nota, int id_empresa);
-
-// Every line of the stored invoice calculated again and stored, then the freight and insurance
-// shares and the header totals stored: what the sale import does for the invoice it wrote.
-void RecalculaNota(int id_nota, int id_empresa);
 
 // Deletes one row of a child table of the invoice and renumbers the rest, in one transaction.
 void ExcluiItemNotaSaida(const std::string& tabela, int id_nota, int id_empresa, int item);

@@ -51,13 +51,9 @@ int SituacaoNotaSaida(int id_nota, int id_empresa) {
 
 void EnviaNotaSaida(int id_nota, int id_empresa, int id_usuario) {
     VerificaClienteNota(id_nota, id_empresa);
-    try {
+    ComPrefixoErro("Error: ", [&] {
         AutorizaNotaSaida(id_nota, id_empresa, id_usuario);
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw Exception(std::string("Error: ") + e.what());
-    }
+    });
 }
 
 bool EmissorNFeNotas::Disponivel() {
@@ -100,13 +96,9 @@ bool EmissorNFeNotas::EmitirNFe(int id_venda, int id_usuario) {
     int situacao = SituacaoNotaSaida(id_nota, empresa);
     if (situacao == 12) {
         // Sent before without an answer: sending it again would issue it twice.
-        try {
+        ComPrefixoErro("Error: ", [&] {
             ConsultaNotaSaida(id_nota, empresa, id_usuario);
-        } catch (const EAbort&) {
-            throw;
-        } catch (const std::exception& e) {
-            throw Exception(std::string("Error: ") + e.what());
-        }
+        });
         situacao = SituacaoNotaSaida(id_nota, empresa);
         if (situacao == 12)
             throw Exception(Format("Error: A NF-e %d desta venda foi enviada e aguarda o retorno da SEFAZ. Consulte-a "

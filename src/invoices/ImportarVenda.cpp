@@ -16,7 +16,8 @@
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/Transacao.h"
 #include "shell/db/uProjeto.h"
-#include "invoices/CalculoNotaSaida.h"
+#include "invoices/CalculoItemNotaSaida.h"
+#include "invoices/TotaisNotaSaida.h"
 #include "invoices/NumeracaoNotaSaida.h"
 
 namespace vantre {
@@ -42,9 +43,6 @@ constexpr const char* kSqlLinhas =
     " order by i.ite_001";
 
 std::string Texto(const TFieldRef& f) { return f.IsNull() ? std::string() : Trim(f.AsString()); }
-
-// A product's integer code column (CST, CSOSN, PIS and COFINS codes); an empty one stays empty.
-Variant CodigoOuNulo(const std::string& codigo) { return codigo.empty() ? Variant(Null) : Variant(StrToInt(codigo)); }
 
 // The instalments of the sale's newest closing: each payment that is not store credit (5) nor a
 // bank boleto (15) as one instalment "001" due now; then the sale's receivables by due date, from
@@ -103,53 +101,44 @@ void InsereDuplicatasVenda(int id_nota, int empresa, int id_venda) {
     }
 }
 
+// A line calculated as it will be stored: the money to the cent, halves to even.
+void CalculaLinha(ItemNotaSaida& l, ContextoItemNotaSaida& contexto) {
+    CalcularItemNotaSaida(l, contexto);
+    for (double* v : {&l.valor_total, &l.valor_base_icms, &l.valor_icms, &l.valor_base_pis_cofins, &l.valor_pis,
+                      &l.valor_cofins, &l.valor_desconto, &l.valor_despesas})
+        *v = RoundHalfEven(*v, 2);
+}
+
 // Brings the invoice's total to the sale's: each line's net value moves by its share of the
 // difference (its net value over the invoice total), in cents, the cents the rounding leaves going
-// to the largest line; a line below its gross value carries the difference as its
-// discount, one above it as its expenses. The lines and the totals are then worked out again.
-void AjustaAoTotalVenda(int id_nota, int empresa, double total_venda) {
-    // A quantity of four decimals makes a line's gross value carry more than cents: a second pass
-    // puts what its rounding left on the largest line.
+// to the largest line; a line below its gross value carries the difference as its discount, one
+// above it as its expenses. A quantity of four decimals makes a line's gross value carry more than
+// cents: a second pass puts what its rounding left on the largest line.
+void AjustaAoTotalVenda(std::vector<ItemNotaSaida>& linhas, ContextoItemNotaSaida& contexto, double total_venda) {
+    if (linhas.empty()) return;
     for (int passo = 0; passo < 3; ++passo) {
-        double total_nota = 0;
-        BuscaValorFloat(total_nota, "select valor_total from nota_saida where id_nota_saida=:id and id_empresa=:emp",
-                        {id_nota, empresa}, "", false);
-        const double diferenca = RoundHalfEven(total_nota - total_venda, 2);
-        if (diferenca == 0 || total_nota <= 0) return;
-        struct Linha {
-            int item;
-            double bruto, liquido, ajuste;
-        };
-        std::vector<Linha> linhas;
-        {
-            TQuery q;
-            AbreSQL(q,
-                    "select item, valor_unitario * quantidade as bruto, valor_total from nota_saida_item"
-                    " where id_nota_saida=:id and id_empresa=:emp order by item",
-                    {id_nota, empresa});
-            for (q.First(); !q.Eof(); q.Next())
-                linhas.push_back({q.FieldByName("item").AsInteger(), q.FieldByName("bruto").AsFloat(),
-                                  q.FieldByName("valor_total").AsFloat(), 0});
-        }
-        if (linhas.empty()) return;
+        TotaisNotaSaida t;
+        SomaTotaisNotaSaida(linhas, t);
+        const double diferenca = RoundHalfEven(t.valor_total - total_venda, 2);
+        if (diferenca == 0 || t.valor_total <= 0) return;
+        std::vector<double> ajuste(linhas.size(), 0.0);
         double distribuido = 0;
         size_t maior = 0;
         for (size_t i = 0; i < linhas.size(); ++i) {
-            if (passo == 0) linhas[i].ajuste = RoundHalfEven(linhas[i].liquido / total_nota * diferenca, 2);
-            distribuido += linhas[i].ajuste;
-            if (linhas[i].liquido > linhas[maior].liquido) maior = i;
+            if (passo == 0) ajuste[i] = RoundHalfEven(linhas[i].valor_total / t.valor_total * diferenca, 2);
+            distribuido += ajuste[i];
+            if (linhas[i].valor_total > linhas[maior].valor_total) maior = i;
         }
-        linhas[maior].ajuste = RoundHalfEven(linhas[maior].ajuste + (diferenca - distribuido), 2);
-        for (const Linha& l : linhas) {
-            if (passo > 0 && l.ajuste == 0) continue;
-            const double liquido = RoundHalfEven(l.liquido - l.ajuste, 2);
-            const double desconto = liquido < l.bruto ? RoundHalfEven(l.bruto - liquido, 2) : 0.0;
-            const double despesas = liquido > l.bruto ? RoundHalfEven(liquido - l.bruto, 2) : 0.0;
-            ExecutaSQLParametros("update nota_saida_item set valor_desconto=:desc, valor_despesas=:desp"
-                                 " where id_nota_saida=:id and id_empresa=:emp and item=:item",
-                                 {desconto, despesas, id_nota, empresa, l.item});
+        ajuste[maior] = RoundHalfEven(ajuste[maior] + (diferenca - distribuido), 2);
+        for (size_t i = 0; i < linhas.size(); ++i) {
+            if (ajuste[i] == 0) continue;
+            ItemNotaSaida& l = linhas[i];
+            const double bruto = l.valor_unitario * l.quantidade;
+            const double liquido = RoundHalfEven(l.valor_total - ajuste[i], 2);
+            l.valor_desconto = liquido < bruto ? RoundHalfEven(bruto - liquido, 2) : 0.0;
+            l.valor_despesas = liquido > bruto ? RoundHalfEven(liquido - bruto, 2) : 0.0;
+            CalculaLinha(l, contexto);
         }
-        RecalculaNota(id_nota, empresa);
     }
 }
 
@@ -242,29 +231,44 @@ int ImportaVendaNota(int id_venda, int id_usuario_nota) {
         {id_nota, empresa, cliente == 0 ? Variant(Null) : Variant(cliente), usuario, numeracao.numero,
          IntToStr(numeracao.numero), cfop_nota, numeracao.serie, tipo_consumidor, id_venda});
 
+    // The lines with their taxes, worked out here and written once.
+    ContextoItemNotaSaida contexto;
+    BuscaValorInteiro(contexto.regime_empresa, "select coalesce(crt_codigo, 0) from empresas where emp_001=:emp",
+                      {empresa}, "", false);
+    std::vector<ItemNotaSaida> itens;
     int item = 0;
     for (const LinhaVenda& l : linhas) {
-        ++item;
-        ExecutaSQLParametros(
-            "insert into nota_saida_item (id_nota_saida, id_empresa, item, id_material, cst, cfop, quantidade,"
-            " valor_unitario, valor_desconto, valor_despesas, ncm, unidade, csosn, cest, pis_aliq, cofins_aliq, cst_pis,"
-            " cst_cofins, id_situacao, valor_total, valor_frete, valor_seguro, icms_aliq, icms_aliq_reducao,"
-            " valor_base_icms, valor_icms, icms_aliq_sub, valor_base_icms_sub, valor_icms_sub, valor_icms_isento,"
-            " valor_icms_nao_trib, tipo_ipi, ipi_aliq, valor_base_ipi, valor_ipi, valor_cofins, valor_pis,"
-            " peso_unitario_liquido, peso_unitario_bruto, valor_base_pis_cofins)"
-            " values (:id, :emp, :item, :mat, :cst, :cfop, :qtde, :unit, :desc, :desp, :ncm, :uni, :csosn, :cest, :pis,"
-            " :cofins, :cst_pis, :cst_cofins, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0)",
-            {id_nota, empresa, item, l.material, CodigoOuNulo(l.cst), l.cfop.empty() ? cfop_nota : l.cfop, l.quantidade,
-             l.unitario, RoundHalfEven(l.desconto, 2), RoundHalfEven(l.acrescimo, 2), l.ncm, l.unidade,
-             CodigoOuNulo(l.csosn), l.cest, l.pis, l.cofins, CodigoOuNulo(l.cst_pis), CodigoOuNulo(l.cst_cofins)});
+        ItemNotaSaida it;
+        it.id_nota_saida = id_nota;
+        it.id_empresa = empresa;
+        it.item = ++item;
+        it.id_material = l.material;
+        it.cst = StrToIntDef(l.cst, 0);
+        it.csosn = StrToIntDef(l.csosn, 0);
+        it.cst_pis = StrToIntDef(l.cst_pis, 0);
+        it.cst_cofins = StrToIntDef(l.cst_cofins, 0);
+        it.cfop = l.cfop.empty() ? cfop_nota : l.cfop;
+        it.quantidade = l.quantidade;
+        it.valor_unitario = l.unitario;
+        it.valor_desconto = RoundHalfEven(l.desconto, 2);
+        it.valor_despesas = RoundHalfEven(l.acrescimo, 2);
+        it.ncm = l.ncm;
+        it.unidade = l.unidade;
+        it.cest = l.cest;
+        it.pis_aliq = l.pis;
+        it.cofins_aliq = l.cofins;
+        it.id_situacao = 4;
+        it.efetuar_calculos = true;
+        CalculaLinha(it, contexto);
+        itens.push_back(std::move(it));
     }
+    AjustaAoTotalVenda(itens, contexto, total_venda);
+    for (const ItemNotaSaida& it : itens) GravarItemNotaSaida(it);
+    TotaisNotaSaida totais;
+    SomaTotaisNotaSaida(itens, totais);
+    GravarTotaisNotaSaida(empresa, id_nota, totais);
 
     InsereDuplicatasVenda(id_nota, empresa, id_venda);
-
-    // Taxes of every line, the header's totals and the freight and insurance shares.
-    RecalculaNota(id_nota, empresa);
-
-    AjustaAoTotalVenda(id_nota, empresa, total_venda);
     transacao.Commit();
     return id_nota;
 }

@@ -376,13 +376,9 @@ void TfrmControleNotaFiscalSaida::btImprimirClick() {
     }
     {
         CursorEspera espera;
-        try {
+        ComPrefixoErro("Error", [&] {
             ImprimeNotaSaida(IdNota(), ProjetoAtual().iEmp, id_usuario_nota);
-        } catch (const EAbort&) {
-            throw;
-        } catch (const std::exception& e) {
-            throw Exception(std::string("Error") + e.what());
-        }
+        });
     }
     Filtrar(0);
 }
@@ -406,13 +402,9 @@ void TfrmControleNotaFiscalSaida::btCancelarClick() {
     }
     {
         CursorEspera espera;
-        try {
+        ComPrefixoErro("Error: ", [&] {
             CancelaNotaSaida(IdNota(), ProjetoAtual().iEmp, id_usuario_nota, texto);
-        } catch (const EAbort&) {
-            throw;
-        } catch (const std::exception& e) {
-            throw Exception(std::string("Error: ") + e.what());
-        }
+        });
     }
     Filtrar(0);
 }
@@ -460,14 +452,10 @@ void TfrmControleNotaFiscalSaida::EnviarEmailClick() {
     const std::string pasta = ProgramFolder::File("tmp");
     std::filesystem::create_directories(pasta);
     std::string pdf, xml;
-    try {
+    ComPrefixoErro("Error: ", [&] {
         CursorEspera espera;
         ExportaXMLPDFNotaSaida(IdNota(), ProjetoAtual().iEmp, id_usuario_nota, pasta + "/", pdf, xml);
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw Exception(std::string("Error: ") + e.what());
-    }
+    });
     const std::string numero = IntToStr(qrNotaSaida->FieldByName("numero").AsInteger());
     const std::string mensagem = ProjetoAtual().sEmp + "\r\n\r\nSegue anexo o arquivo Danfe da nota fiscal  " + numero +
                                  "\r\n\r\nMensagem automática, não responda a este email";
@@ -493,13 +481,9 @@ void TfrmControleNotaFiscalSaida::ConsultaClick() {
                    DialogIcon::Information);
         return;
     }
-    try {
+    ComPrefixoErro("Error: ", [&] {
         ConsultaNotaSaida(IdNota(), ProjetoAtual().iEmp, id_usuario_nota);
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw Exception(std::string("Error: ") + e.what());
-    }
+    });
     Filtrar(0);
 }
 
