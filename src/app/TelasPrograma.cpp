@@ -2,6 +2,7 @@
 
 #include "catalog/TelasCatalog.h"
 #include "finance/TelasFinance.h"
+#include "invoices/TelasInvoices.h"
 #include "sales/TelasSales.h"
 #include "service/TelasService.h"
 #include "shell/menu/uMenu.h"
@@ -14,6 +15,7 @@ void RegistraTelasPrograma() {
     RegistraTelasFinance();
     RegistraTelasSales();
     RegistraTelasService();
+    RegistraTelasInvoices();
 }
 
 }  // namespace vantre

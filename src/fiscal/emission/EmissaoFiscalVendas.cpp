@@ -17,6 +17,7 @@
 #include "fiscal/emission/uGeradorSAT.h"
 #include "fiscal/emission/untConstSAT.h"
 #include "shell/db/uProjeto.h"
+#include "shell/venda/EmissaoNFe.h"
 
 namespace vantre {
 
@@ -27,6 +28,8 @@ DocumentosEmissao TEmissaoFiscalVendas::Documentos() const {
     d.nfce = FaltaConfiguracaoNFCe(arquivo_).empty();
     const TConfiguracaoSAT sat = ConstSAT();
     d.sat = !Trim(sat.CaminhoDLLSAT).empty() || sat.ModeloSAT == mfe_Integrador_XML;
+    EmissorNFe* nfe = EmissorNFeRegistrado();
+    d.nfe = nfe && nfe->Disponivel();
     return d;
 }
 
@@ -103,6 +106,11 @@ void TEmissaoFiscalVendas::DocumentoJaEmitido(int id_venda, int id_empresa) {
     } catch (const std::exception&) {
         // The document stands; the closing's marks are only what the console shows.
     }
+}
+
+bool TEmissaoFiscalVendas::EmitirNFe(int id_venda, int id_usuario) {
+    EmissorNFe* nfe = EmissorNFeRegistrado();
+    return nfe && nfe->EmitirNFe(id_venda, id_usuario);
 }
 
 void InstalaEmissaoFiscal() {

@@ -15,7 +15,8 @@ public:
     explicit TEmissaoFiscalVendas(std::string arquivoConfiguracao = "");
 
     // The NFC-e only with a readable certificate file, a state and a CSC; the CF-e only when the
-    // SAT settings name a device library or the MF-e.
+    // SAT settings name a device library or the MF-e; the NF-e only when the invoices registered
+    // their issuer and its set-up is good.
     DocumentosEmissao Documentos() const override;
     // GerarCFe.Autorizar, with its return code and message.
     bool AutorizarCFe(int id_venda, int id_empresa, int& codigoRet, std::string& mensagem) override;
@@ -26,6 +27,8 @@ public:
     // "NFCe/NFCeContingencia/log_transmissao<dd_mm_yyyy_hh_nn>.txt".
     bool EnviaNFCeContingencia(const std::vector<NFCePendente>& vendas, int& qtde_notas) override;
     void DocumentoJaEmitido(int id_venda, int id_empresa) override;
+    // The sale's NF-e, by the issuer the invoices registered (false when none is).
+    bool EmitirNFe(int id_venda, int id_usuario) override;
 
     // The log file of the last run of EnviaNFCeContingencia ("" when nothing was processed).
     const std::string& ArquivoLog() const { return arquivoLog_; }

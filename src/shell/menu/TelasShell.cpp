@@ -26,11 +26,17 @@ void RegistraTelasShell() {
     RegistraTela("TfrmDetalheUsuario", [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmDetalheUsuario>(owner, a.empty() ? 0 : a[0].AsInteger());
     });
-    // Arguments: recipient, subject, text, one attachment path, attachments editable.
+    // Arguments: recipient, subject, text, one attachment path, attachments editable, then any
+    // further attachment paths.
     RegistraTela("TfrmEnvioEmail", [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {
         auto texto = [&](size_t i) { return a.size() > i ? a[i].AsString() : std::string(); };
-        return std::make_unique<TfrmEnvioEmail>(owner, texto(0), texto(1), texto(2), texto(3),
-                                                a.size() > 4 && a[4].AsBoolean());
+        const bool editavel = a.size() > 4 && a[4].AsBoolean();
+        if (a.size() <= 5) return std::make_unique<TfrmEnvioEmail>(owner, texto(0), texto(1), texto(2), texto(3), editavel);
+        std::vector<std::string> anexos;
+        if (!texto(3).empty()) anexos.push_back(texto(3));
+        for (size_t i = 5; i < a.size(); ++i)
+            if (!texto(i).empty()) anexos.push_back(texto(i));
+        return std::make_unique<TfrmEnvioEmail>(owner, texto(0), texto(1), texto(2), anexos, editavel);
     });
     RegistraTela("TfrmVisualizaRelatorioTexto", [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmVisualizaRelatorioTexto>(owner, a.size() > 0 ? a[0].AsString() : std::string(),

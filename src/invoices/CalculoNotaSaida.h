@@ -1,0 +1,23 @@
+#pragma once
+// What the outgoing invoice's screens and the sale import add to the invoice's arithmetic over the
+// stored rows: the context a line's calculation reads of its invoice and a child row's removal
+// with the renumbering.
+
+#include <string>
+
+namespace vantre {
+
+struct ContextoLinhaNota {
+    int regime_empresa = 0;  // crt_codigo; 3 selects CST codes, any other CSOSN codes
+    std::string cfop_nota;
+    int finalidade_nota = 0;
+    bool mesma_uf_cliente = false;
+};
+// The company's regime, the invoice's CFOP and purpose, and whether the company's state (of its
+// city) equals the customer's; zero, empty and false when the invoice has no customer row.
+ContextoLinhaNota LeContextoLinhaNota(int id_nota, int id_empresa);
+
+// Deletes one row of a child table of the invoice and renumbers the rest, in one transaction.
+void ExcluiItemNotaSaida(const std::string& tabela, int id_nota, int id_empresa, int item);
+
+}  // namespace vantre
