@@ -44,7 +44,7 @@ FOLDERS = {
     "finance": (5, []),
     "sales/caixa": (5, []),
     "sales": (5, ["sales/caixa"]),
-    "service": (5, ["sales/caixa", "sales"]),
+    "service": (5, ["sales/caixa", "sales", "fiscal/emission"]),
     "invoices": (5, []),
     "fiscal/emission": (5, []),
 

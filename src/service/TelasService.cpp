@@ -8,11 +8,15 @@
 #include "service/uControleMesa.h"
 #include "service/uControleMesaImpressaoCozinha.h"
 #include "service/uControleMesaItensAcoes.h"
+#include "service/uControleMesaUtilitarios.h"
+#include "service/uControleMesaUtilitariosBalanca.h"
 #include "service/uControlemesalancamento.h"
 #include "service/uDetalheComandaNovo.h"
 #include "service/uDetalheMesa.h"
 #include "service/uDetalhesComanda.h"
 #include "service/uImportamesaecomanda.h"
+#include "service/uMonitorpreparo.h"
+#include "service/uResumodacasa.h"
 #include "shell/forms/Telas.h"
 
 namespace vantre {
@@ -60,6 +64,19 @@ void RegistraTelasService() {
     });
     RegistraTela("TfrmDetalheComanda", [](QWidget* owner, const VariantArray&) -> Tela {
         return std::make_unique<TfrmDetalheComanda>(owner);
+    });
+    RegistraTela("TfrmControleMesaUtilitarios", [](QWidget* owner, const VariantArray&) -> Tela {
+        return std::make_unique<TfrmControleMesaUtilitarios>(owner);
+    });
+    RegistraTela("TfrmControleMesaUtilitariosBalanca", [](QWidget* owner, const VariantArray&) -> Tela {
+        return std::make_unique<TfrmControleMesaUtilitariosBalanca>(owner);
+    });
+    // Arguments: the mode (1 production, 2 delivery).
+    RegistraTela("TfrmMonitorpreparo", [arg](QWidget* owner, const VariantArray& a) -> Tela {
+        return std::make_unique<TfrmMonitorpreparo>(owner, arg(a, 0, 1).AsInteger());
+    });
+    RegistraTela("TfrmResumodacasa", [](QWidget* owner, const VariantArray&) -> Tela {
+        return std::make_unique<TfrmResumodacasa>(owner);
     });
     RegistraTela("TfrmBloqueiocomanda", [](QWidget* owner, const VariantArray&) -> Tela {
         return std::make_unique<TfrmBloqueiocomanda>(owner);

@@ -39,14 +39,7 @@ protected:
         ASSERT_NE(w, nullptr);
         QTest::keyClicks(w, texto);
     }
-    static void Salva(QWidget& w, const char* nome) {
-        QApplication::processEvents();
-        const QImage imagem = w.grab().toImage();
-        ASSERT_FALSE(imagem.isNull());
-        const QString pasta = QString::fromUtf8(qgetenv("VANTRE_BINARY_DIR")) + "/artifacts/service";
-        ASSERT_TRUE(QDir().mkpath(pasta));
-        ASSERT_TRUE(imagem.save(pasta + "/" + nome, "PNG"));
-    }
+    static void Salva(QWidget& w, const char* nome) { SalvaTela(w, nome); }
 };
 
 TEST_F(ControleMesaTela, AWaiterOpensATableAndLaunchesByKeys) {

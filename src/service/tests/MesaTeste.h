@@ -3,6 +3,12 @@
 // with 13 blocked, the waiter CARLOS (user 4), ANA with access to tables and tabs,
 // the service screens registered. Helpers open accounts and lines directly in the database.
 
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QWidget>
+#include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +25,16 @@
 #include "shell/db/Funcao_DB.h"
 
 namespace vantre::test {
+
+// Saves the screen as it is drawn now, as a test artefact (artifacts/service/ under the build folder).
+inline void SalvaTela(QWidget& w, const char* nome) {
+    QApplication::processEvents();
+    const QImage imagem = w.grab().toImage();
+    ASSERT_FALSE(imagem.isNull());
+    const QString pasta = QString::fromUtf8(qgetenv("VANTRE_BINARY_DIR")) + "/artifacts/service";
+    ASSERT_TRUE(QDir().mkpath(pasta));
+    ASSERT_TRUE(imagem.save(pasta + "/" + nome, "PNG"));
+}
 
 class MesaTeste : public BalcaoTeste {
 protected:
