@@ -164,7 +164,17 @@ void VinculaPayGoWeb(const std::shared_ptr<TDialogosTEF>& d, TDAZaTEFPGWebAPI& a
             ProcessMessages();
             return;
         }
-        cancelar = d->PinPad().Aguarda(TextoOperacaoPinPad(op));
+        TfrmAguardaPinPadTEF& pinpad = d->PinPad();
+        if (!pinpad.isVisible()) {
+            // The PIN-pad's display came just before its wait: it moves into the wait window.
+            TfrmMensagemTEF& m = d->Mensagem();
+            const QString texto = m.lMensagemOperador->text();
+            if (!texto.isEmpty() && m.isVisible()) {
+                pinpad.lMensagem->setText(texto);
+                m.Mostra("", true, true);
+            }
+        }
+        cancelar = pinpad.Aguarda(TextoOperacaoPinPad(op));
     };
 }
 

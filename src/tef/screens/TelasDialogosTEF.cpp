@@ -221,7 +221,6 @@ void TfrmMensagemTEF::Mostra(const std::string& mensagem, bool operador, bool cl
                        !lMensagemOperador->text().isEmpty() || !lMensagemCliente->text().isEmpty();
     if (algum) {
         show();
-        raise();
     } else {
         hide();
     }
@@ -278,7 +277,6 @@ bool TfrmAguardaPinPadTEF::Aguarda(const std::string& operacao) {
     if (!isVisible()) {
         Cancelado = false;
         show();
-        raise();
         btCancela->setFocus();
     }
     FFim->start(kFimSemChamadaMs);
@@ -338,7 +336,6 @@ void TfrmQRCodeTEF::Mostra(const std::string& dados) {
         imgQRCode->clear();
     }
     show();
-    raise();
     ProcessMessages();
 }
 

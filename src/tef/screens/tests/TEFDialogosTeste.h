@@ -51,3 +51,27 @@ T& Tela(ModalScreen& s) {
 }
 
 }  // namespace vantre::test
+
+#include <QTimer>
+
+#include <functional>
+
+namespace vantre::test {
+
+inline void ProcessaEventos() { QCoreApplication::processEvents(); }
+
+// Runs `f` every few milliseconds while the manager works (it pumps the screen in its waits), so
+// a test looks at and acts on the windows the manager keeps open.
+class Observador {
+public:
+    explicit Observador(std::function<void()> f, int ms = 5) {
+        QObject::connect(&FTimer, &QTimer::timeout, std::move(f));
+        FTimer.start(ms);
+    }
+    void Para() { FTimer.stop(); }
+
+private:
+    QTimer FTimer;
+};
+
+}  // namespace vantre::test
