@@ -25,6 +25,7 @@ FOLDERS = {
     "fiscal/transport": (3, []),
     "fiscal/sat": (3, ["fiscal/transport"]),
     "tef": (3, []),
+    "tef/screens": (3, ["tef"]),
     "ecf": (3, []),
     "ecf/drivers": (3, ["ecf"]),
     "fiscal/printing": (3, ["fiscal/transport", "fiscal/sat"]),
