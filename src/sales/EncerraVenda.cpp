@@ -8,6 +8,7 @@
 #include "base/Rounding.h"
 #include "base/SettingsStore.h"
 #include "base/Text.h"
+#include "base/Workstation.h"
 #include "shell/access/uPermissoes.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/Transacao.h"
@@ -16,10 +17,12 @@
 #include "shell/venda/BloqueioVenda.h"
 #include "shell/venda/EmissaoFiscal.h"
 #include "shell/venda/IdNulo.h"
+#include "shell/venda/TransacoesTef.h"
 #include "shell/venda/uCancelamento.h"
 #include "shell/venda/uEstoque.h"
 #include "shell/venda/uMovimentos.h"
 #include "shell/venda/uPrecos.h"
+#include "sales/uReimprimirCancelarCupom.h"
 
 namespace vantre {
 
@@ -60,6 +63,34 @@ void DepoisDeEncerrada(const std::function<void()>& f) {
     } catch (const std::exception& e) {
         MessageBox(TextoErro(e), "Vantre", DialogIcon::Error);
     }
+}
+
+AprovacaoTef AprovacaoDaLinha(const LinhaTransacaoTef& l) {
+    AprovacaoTef a;
+    a.id_transacao = l.id_transacao;
+    a.slot = l.slot;
+    a.id_formapgto = l.id_formapgto;
+    a.valor = l.valor;
+    a.resposta.autorizacao = l.autorizacao;
+    a.resposta.codbandeira = l.codbandeira;
+    a.resposta.descbandeira = l.descbandeira;
+    a.resposta.estacao = l.identidade.estacao;
+    a.resposta.tipo_gp = l.identidade.tipo_gp;
+    a.resposta.rede = l.identidade.rede;
+    a.resposta.nsu = l.identidade.nsu;
+    a.resposta.finalizacao = l.identidade.finalizacao;
+    a.resposta.documento = l.identidade.documento;
+    a.resposta.data_hora_transacao = l.data_hora_transacao;
+    a.resposta.cnf_enviado = l.cnf_enviado;
+    return a;
+}
+
+// A row this workstation's manager can undo: its own (or one recorded before rows named their
+// workstation and manager).
+bool DoGerenciadorDestaEstacao(const PagamentoCartao& tef, const LinhaTransacaoTef& l) {
+    if (!l.identidade.estacao.empty() && l.identidade.estacao != NomeComputador()) return false;
+    const int tipo = tef.TipoGerenciador();
+    return l.identidade.tipo_gp == 0 || tipo == 0 || l.identidade.tipo_gp == tipo;
 }
 
 // "R$ 25,00 (autorização 123)".
@@ -457,8 +488,10 @@ void TEncerraVenda::ParcelasFiado() {
     throw EAbort();
 }
 
-// Step 12. Before the first charge: no card step and no document this workstation cannot run,
-// and the approvals an earlier, cut-off run of this sale recorded are taken over or undone.
+// Step 12. Before the first charge: no card step and no document this workstation cannot run;
+// the manager comes up first, so that its own recovery settles what it still holds of an earlier,
+// cut-off run (through the rows: ResolvePendenteTef); then the rows this sale still has open are
+// taken over ("A" confirmed, same slot, form and amount) or undone ("U", then "D").
 void TEncerraVenda::chamaTef() {
     Marca(12);
     auto& p = dados_.pagamentos;
@@ -471,71 +504,66 @@ void TEncerraVenda::chamaTef() {
         if (!DocumentoDisponivel(d)) Recusa(std::string("Emissão de ") + NomeDocumento(d) + " não disponível nesta estação!");
     }
 
-    std::vector<AprovacaoTef> anteriores;
-    {
-        TQuery q;
-        AbreSQL(q,
-                "select id_transacao, slot, id_formapgto, valor, coalesce(autorizacao, '') as autorizacao, "
-                "coalesce(codbandeira, '') as codbandeira, coalesce(descbandeira, '') as descbandeira "
-                "from venda_transacao_tef where id_empresa=:emp and id_venda=:venda and situacao='A' order by id_transacao",
-                {id_empresa_, id_venda_});
-        for (q.First(); !q.Eof(); q.Next()) {
-            AprovacaoTef a;
-            a.id_transacao = q.FieldByName("id_transacao").AsInteger();
-            a.slot = q.FieldByName("slot").AsInteger();
-            a.id_formapgto = q.FieldByName("id_formapgto").AsInteger();
-            a.valor = q.FieldByName("valor").AsFloat();
-            a.resposta.autorizacao = q.FieldByName("autorizacao").AsString();
-            a.resposta.codbandeira = q.FieldByName("codbandeira").AsString();
-            a.resposta.descbandeira = q.FieldByName("descbandeira").AsString();
-            anteriores.push_back(std::move(a));
+    std::vector<LinhaTransacaoTef> abertas = TransacoesTefVenda(id_empresa_, id_venda_, "AU");
+    if (usa_tef || !abertas.empty()) {
+        if (!tef) {
+            Recusa("Esta venda tem a transação de cartão de " + DescricaoTransacaoTef(abertas.front()) +
+                   " em aberto e o pagamento com cartão (TEF) não está disponível nesta estação. Verifique no "
+                   "Gerenciador TEF.");
         }
+        if (!InicializaTef(*tef)) throw EAbort();
+        abertas = TransacoesTefVenda(id_empresa_, id_venda_, "AU");
     }
+
     std::vector<bool> coberto(p.size(), false);
-    for (auto& a : anteriores) {
+    for (const auto& l : abertas) {
+        AprovacaoTef a = AprovacaoDaLinha(l);
         const int i = a.slot - 1;
-        if (i >= 0 && size_t(i) < p.size() && !coberto[i] && p[i].Usado() && Forma(p[i].id_formapgto).b_tef &&
-            p[i].id_formapgto == a.id_formapgto && std::fabs(p[i].valor - a.valor) < 0.005) {
+        if (l.situacao == 'A' && l.cnf_enviado && i >= 0 && size_t(i) < p.size() && !coberto[i] && p[i].Usado() &&
+            Forma(p[i].id_formapgto).b_tef && p[i].id_formapgto == a.id_formapgto &&
+            std::fabs(p[i].valor - a.valor) < 0.005) {
             coberto[i] = true;
             p[i].autorizacao = a.resposta.autorizacao;
             transacao_com_tef_ = true;
             aprovacoes_.push_back(a);
-        } else if (tef) {
-            // The operator changed the payments since: the earlier charge must not stand.
-            bool desfeita = false;
-            try {
-                desfeita = tef->DesfazTransacao(a.valor, IntToStr(nro_venda_), a.resposta);
-            } catch (const std::exception&) {
-            }
-            if (!desfeita)
-                Recusa("Não foi possível desfazer a transação de cartão anterior de " + DescricaoAprovacao(a) +
-                       ". Verifique no Gerenciador TEF.");
-            ExecutaSQLParametros("update venda_transacao_tef set situacao='D' where id_transacao=:id", a.id_transacao);
+            continue;
         }
+        // Not kept (the payments changed, never confirmed, or an undo asked before): it must not
+        // stand. Only its own manager can undo it.
+        if (!DoGerenciadorDestaEstacao(*tef, l))
+            Recusa("A transação de cartão de " + DescricaoTransacaoTef(l) + " desta venda foi feita no Gerenciador TEF " +
+                   "da estação " + l.identidade.estacao + ". Desfaça-a nessa estação e confirme novamente.");
+        if (!DesfazTransacaoTef(a, l.situacao == 'U'))
+            Recusa("Não foi possível desfazer a transação de cartão anterior de " + DescricaoAprovacao(a) +
+                   ". Verifique no Gerenciador TEF.");
     }
 
+    bool cobrou = false;
     for (size_t i = 0; i < p.size(); ++i) {
         if (coberto[i] || !p[i].Usado() || !Forma(p[i].id_formapgto).b_tef) continue;
         if (!TransacaoTef(int(i) + 1)) throw EAbort();
+        cobrou = true;
     }
+    if (cobrou) DepoisDeEncerrada([&] { tela_.GravaComprovantesTef(); });
 }
 
-bool TEncerraVenda::TransacaoTef(int slot) {
-    PagamentoCartao& tef = *PagamentoCartaoAtual();
-    PagamentoFechamento& s = dados_.pagamentos[size_t(slot) - 1];
-    tela_.MostraAguarde(true);
+bool TEncerraVenda::InicializaTef(PagamentoCartao& tef) {
     bool pronto = false;
     try {
         const int tipo = LerInteiroXML("TEF_TIPO", ArquivoConfiguracao(), 1);
         pronto = tef.Inicializa(tipo > 0 ? tipo : 1);
     } catch (const std::exception&) {
     }
-    if (!pronto) {
-        tela_.MostraAguarde(false);
+    if (!pronto)
         MessageBox("GP para tipo de pagamento solicitado não instalado.", "Informação do Sistema",
                    DialogIcon::Information);
-        return false;
-    }
+    return pronto;
+}
+
+bool TEncerraVenda::TransacaoTef(int slot) {
+    PagamentoCartao& tef = *PagamentoCartaoAtual();
+    PagamentoFechamento& s = dados_.pagamentos[size_t(slot) - 1];
+    tela_.MostraAguarde(true);
     RespostaCartao resposta;
     bool aprovada = false;
     try {
@@ -549,36 +577,107 @@ bool TEncerraVenda::TransacaoTef(int slot) {
     }
     tela_.MostraAguarde(false);
     if (!aprovada) return false;
+    Marca(120);
 
-    // The approval is on record before anything else happens: a later failure undoes it, a cut
-    // finds it at the next try.
+    // The approval is on record before anything else happens, then marked to be confirmed, then
+    // confirmed: a cut before the mark finds it undone at the manager's next start, a cut after it
+    // finds it confirmed; a later failure of this run undoes it.
     AprovacaoTef a;
     a.slot = slot;
     a.id_formapgto = s.id_formapgto;
     a.valor = s.valor;
     a.resposta = resposta;
+    if (a.resposta.documento.empty()) a.resposta.documento = IntToStr(nro_venda_);
     try {
         int id = 0;
         BuscaValorInteiro(id,
                           "insert into venda_transacao_tef (id_empresa, id_venda, slot, id_formapgto, valor, autorizacao, "
-                          "codbandeira, descbandeira, situacao) values (:emp, :venda, :slot, :forma, :valor, :aut, "
-                          ":codb, :descb, 'A') returning id_transacao",
+                          "codbandeira, descbandeira, situacao, estacao, tipo_gp, rede, nsu, finalizacao, "
+                          "data_hora_transacao, documento, cnf_enviado) values (:emp, :venda, :slot, :forma, :valor, :aut, "
+                          ":codb, :descb, 'A', :estacao, :tipo, :rede, :nsu, :fin, nullif(:datahora, '')::timestamp, :doc, "
+                          ":cnf) returning id_transacao",
                           {id_empresa_, id_venda_, slot, a.id_formapgto, a.valor, resposta.autorizacao,
-                           resposta.codbandeira, resposta.descbandeira},
+                           resposta.codbandeira, resposta.descbandeira, resposta.estacao, resposta.tipo_gp,
+                           resposta.rede, resposta.nsu, resposta.finalizacao, resposta.data_hora_transacao,
+                           a.resposta.documento, resposta.cnf_enviado},
                           "", false);
         a.id_transacao = id;
     } catch (...) {
         try {
-            tef.DesfazTransacao(a.valor, IntToStr(nro_venda_), resposta);
+            tef.DesfazTransacao(a.valor, a.resposta.documento, resposta);
         } catch (...) {
         }
         throw;
     }
+    Marca(122);
+    if (!resposta.cnf_enviado) {
+        MarcaCnfEnviadoTef(a.id_transacao);
+        a.resposta.cnf_enviado = true;
+    }
+    Marca(123);
+    bool confirmada = false;
+    std::string erro;
+    try {
+        confirmada = tef.ConfirmaTransacao(a.resposta);
+    } catch (const std::exception& e) {
+        erro = e.what();
+    }
+    if (!confirmada) {
+        // Not confirmed now: it must not stand for this closing; the manager holds it unconfirmed.
+        a.resposta.cnf_enviado = false;
+        MessageBox("Não foi possível confirmar a transação de cartão de " + DescricaoAprovacao(a) + "." +
+                       (erro.empty() ? "" : "\n" + erro),
+                   "Atenção", DialogIcon::Warning);
+        if (!DesfazTransacaoTef(a, false))
+            MessageBox("A transação de cartão de " + DescricaoAprovacao(a) +
+                           " não pôde ser desfeita. Ela será usada na próxima tentativa de encerramento desta venda.",
+                       "Atenção", DialogIcon::Warning);
+        return false;
+    }
+    Marca(121);
     aprovacoes_.push_back(a);
     transacao_com_tef_ = true;
     s.autorizacao = resposta.autorizacao;
-    Marca(121);
     return true;
+}
+
+// "U", then the manager's undo, then "D"; each its own statement. A first undo refused puts the
+// row back to "A" (the charge stands, the next closing meets it again). An undo met again ("U"
+// left by a cut) that the manager refuses may be one it already did: a supervisor says whether
+// that network, NSU and amount is undone at the manager.
+bool TEncerraVenda::DesfazTransacaoTef(AprovacaoTef& a, bool repetida) {
+    PagamentoCartao* tef = PagamentoCartaoAtual();
+    if (!repetida) MudaSituacaoTef(a.id_transacao, "A", 'U');
+    Marca(124);
+    bool desfeita = false;
+    try {
+        desfeita = tef && tef->DesfazTransacao(a.valor, a.resposta.documento.empty() ? IntToStr(nro_venda_)
+                                                                                      : a.resposta.documento,
+                                               a.resposta);
+    } catch (const std::exception&) {
+    }
+    if (desfeita) {
+        Marca(125);
+        MudaSituacaoTef(a.id_transacao, "U", 'D');
+        return true;
+    }
+    if (!repetida) {
+        MudaSituacaoTef(a.id_transacao, "U", 'A');
+        return false;
+    }
+    const auto linha = ::vantre::TransacaoTef(a.id_transacao);
+    const std::string descricao = linha ? DescricaoTransacaoTef(*linha) : DescricaoAprovacao(a);
+    if (MessageBox("O Gerenciador TEF não desfez a transação de cartão de " + descricao +
+                       ", cujo desfazimento foi pedido antes.\nEla já está desfeita no Gerenciador TEF?",
+                   "Atenção", DialogIcon::Question, DialogButtons::YesNo) == DialogResult::Yes) {
+        int supervisor = 0;
+        const std::string direito = DireitoCancelamento(dados_.tipo_venda);
+        if (!direito.empty() && ConfirmacaoSenha(direito, supervisor)) {
+            MudaSituacaoTef(a.id_transacao, "U", 'D');
+            return true;
+        }
+    }
+    Recusa("A transação de cartão de " + descricao + " não foi desfeita. Verifique no Gerenciador TEF.");
 }
 
 TDocumentoFiscal TEncerraVenda::DocumentoPelasFormas() {
@@ -887,14 +986,11 @@ void TEncerraVenda::AposEncerramento() {
 }
 
 void TEncerraVenda::DesfazAprovacoesTef() {
-    PagamentoCartao* tef = PagamentoCartaoAtual();
-    for (const auto& a : aprovacoes_) {
+    for (auto& a : aprovacoes_) {
         bool desfeita = false;
         try {
-            desfeita = tef && tef->DesfazTransacao(a.valor, IntToStr(nro_venda_), a.resposta);
-            if (desfeita)
-                ExecutaSQLParametros("update venda_transacao_tef set situacao='D' where id_transacao=:id and situacao='A'",
-                                     a.id_transacao);
+            desfeita = DesfazTransacaoTef(a, false);
+        } catch (const EAbort&) {
         } catch (const std::exception&) {
         }
         if (!desfeita)

@@ -133,6 +133,8 @@ public:
     virtual void ImprimePainelSenha() {}
     virtual void ImprimeProdutos() {}
     virtual void ImprimeComprovantesTef() {}
+    // After the card charges of a run: the vouchers' text saved to Tef.txt and printed.
+    virtual void GravaComprovantesTef() {}
     // Success: Tag 1 and the screen closes.
     virtual void Fecha() {}
 };
@@ -200,9 +202,11 @@ public:
     // already closed or cancelled is refused.
     bool Executa();
 
-    // Tests only: called with the step number at the start of every step, and with 121 after a
-    // card approval is recorded, 155 inside step 15 (its rows written, not committed), 165 after
-    // the emission answered and 175 after step 17 committed.
+    // Tests only: called with the step number at the start of every step, and at the cuts of the
+    // card protocol: 120 a card approved (not yet recorded), 122 its row "A" written, 123 marked
+    // to be confirmed (cnf_enviado), 121 confirmed at the manager; 124 an undo asked ("U"), 125
+    // the manager undid it (the row not yet "D"); then 155 inside step 15 (its rows written, not
+    // committed), 165 after the emission answered and 175 after step 17 committed.
     static std::function<void(int passo)> PontoTeste;
 
 protected:
@@ -248,8 +252,14 @@ protected:
     bool DocumentoDisponivel(TDocumentoFiscal documento) const;
     // The sale carries an authorised document that is not cancelled (an earlier run issued it).
     bool DocumentoJaAutorizado();
-    // One card sale for slot `slot` (1 to 3), recorded at once; false when not approved.
+    // One card sale for slot `slot` (1 to 3), recorded at once and confirmed; false when not
+    // approved (or not confirmed, and then undone).
     virtual bool TransacaoTef(int slot);
+    // Brings the workstation's manager (TEF_TIPO) up; false, with its message, when it cannot.
+    bool InicializaTef(PagamentoCartao& tef);
+    // Undoes one recorded approval through the manager: "U", the undo, "D" (see the .cpp); false
+    // when the manager refused a first undo (the row is "A" again). `repetida`: the row was "U".
+    bool DesfazTransacaoTef(AprovacaoTef& a, bool repetida);
     // Undoes through the manager the approvals of this run that no closing kept ("D").
     void DesfazAprovacoesTef();
     void Marca(int passo);

@@ -4,6 +4,9 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QFrame>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -25,6 +28,8 @@
 #include "base/TaxNumbers.h"
 #include "base/Text.h"
 #include "base/TextUtils.h"
+#include "base/ProgramFolder.h"
+#include "base/Workstation.h"
 #include "sales/uChamaFiscal.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/uProjeto.h"
@@ -117,7 +122,7 @@ TfrmPDVFechamento::TfrmPDVFechamento(QWidget* owner, int id_venda, bool modo_dev
     MostraValores();
 }
 
-TfrmPDVFechamento::~TfrmPDVFechamento() = default;
+TfrmPDVFechamento::~TfrmPDVFechamento() { RemoveTelaTef(this); }
 
 void TfrmPDVFechamento::MontaTela() {
     auto rotulo = [this](const char* nome, const QString& texto = {}) {
@@ -217,6 +222,30 @@ void TfrmPDVFechamento::MontaTela() {
     lblAguarde = rotulo("lblAguarde", "Por favor aguarde...");
     lblAguarde->hide();
     v->addWidget(lblAguarde);
+    MemoCupomTEFTodos = new QPlainTextEdit(this);
+    MemoCupomTEFTodos->setObjectName("MemoCupomTEF");
+    MemoCupomTEFTodos->hide();
+    pAguardeTef = new QFrame(this);
+    pAguardeTef->setObjectName("pAguardeTef");
+    pAguardeTef->setFrameShape(QFrame::Panel);
+    auto* aguarde = new QVBoxLayout(pAguardeTef);
+    lMensagemOperador = new QLabel(pAguardeTef);
+    lMensagemOperador->setObjectName("lMensagemOperador");
+    lMensagemCliente = new QLabel(pAguardeTef);
+    lMensagemCliente->setObjectName("lMensagemCliente");
+    for (QLabel* l : {lMensagemOperador, lMensagemCliente}) {
+        l->setAlignment(Qt::AlignCenter);
+        l->setWordWrap(true);
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        aguarde->addWidget(l);
+    }
+    auto* esc = new QLabel(QString::fromUtf8("Esc: parar de aguardar o Gerenciador TEF"), pAguardeTef);
+    esc->setAlignment(Qt::AlignCenter);
+    aguarde->addWidget(esc);
+    pAguardeTef->hide();
+    v->addWidget(pAguardeTef);
 
     auto* botoes = new QHBoxLayout;
     ckImprimirCupom = new QCheckBox("Imprimir cupom", this);
@@ -682,8 +711,10 @@ void TfrmPDVFechamento::edCPFExit() {
 
 void TfrmPDVFechamento::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    RegistraTelaTef(TOrdemTelaTef::otCheckout, this);
     RunGuarded([this] {
         for (QPlainTextEdit* m : MemoCupomTEF) m->clear();
+        MemoCupomTEFTodos->clear();
         TransacaoComTef = false;
         IndiceTransacaoTef = 0;
         CalculaValorPago();
@@ -695,7 +726,18 @@ void TfrmPDVFechamento::showEvent(QShowEvent* event) {
     });
 }
 
+void TfrmPDVFechamento::hideEvent(QHideEvent* event) {
+    RemoveTelaTef(this);
+    QDialog::hideEvent(event);
+}
+
 void TfrmPDVFechamento::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && pAguardeTef->isVisible()) {
+        // Waiting for the manager: Esc never closes the screen, it may stop the wait.
+        RunGuarded([this] { InterrompeEsperaTef(); });
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_G && (event->modifiers() & Qt::ControlModifier)) {
         RunGuarded([this] { AbreGaveta(); });
         event->accept();
@@ -832,6 +874,56 @@ void TfrmPDVFechamento::ImprimeComprovantesTef() {
     TFImpressaoCupom impressao(this);
     impressao.quemChamou = "transacaoCOmTef";
     ExibeModal(impressao, "TFImpressaoCupom");
+}
+
+// The closing's vouchers: Tef.txt in the program folder (replaced whole), then printed as the
+// screen prints: tagged text on the cashier's role in receipt-printer mode, else report pages on
+// the cashier's printer.
+void TfrmPDVFechamento::GravaComprovantesTef() {
+    const std::string texto = MemoCupomTEFTodos->toPlainText().toStdString();
+    std::string arquivo;
+    for (int i = 0; i < MemoCupomTEFTodos->document()->blockCount() && !texto.empty(); ++i)
+        arquivo += MemoCupomTEFTodos->document()->findBlockByNumber(i).text().toStdString() + "\r\n";
+    WriteFileAtomically(ProgramFolder::File("Tef.txt"), ToCodePage(arquivo, "CP1252"));
+    if (!Trim(texto).empty())
+        ImprimeComprovanteTef(impressora_modo_pos, texto, impressora_modo_pos ? "CAIXA" : impressora_caixa);
+}
+
+void TfrmPDVFechamento::AdicionaComprovante(int linha, const std::vector<std::string>& linhas) {
+    for (const std::string& l : linhas) {
+        if (linha >= 1 && linha <= 3) MemoCupomTEF[size_t(linha - 1)]->appendPlainText(Q(l));
+        MemoCupomTEFTodos->appendPlainText(Q(l));
+    }
+}
+
+void TfrmPDVFechamento::MostraMensagem(bool operador, const std::string& mensagem) {
+    (operador ? lMensagemOperador : lMensagemCliente)->setText(Q(mensagem));
+}
+
+std::string TfrmPDVFechamento::MensagemOperador() const { return lMensagemOperador->text().toStdString(); }
+
+void TfrmPDVFechamento::MostraAguardeTef(bool mostra) {
+    if (mostra) {
+        pAguardeTef->show();
+        pAguardeTef->setFocus();
+    } else {
+        pAguardeTef->hide();
+        lMensagemOperador->clear();
+        lMensagemCliente->clear();
+    }
+}
+
+void TfrmPDVFechamento::HabilitaTelaTef(bool habilitada) {
+    // The wait panel keeps the keyboard: its Esc must reach the screen.
+    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (w != pAguardeTef) w->setEnabled(habilitada);
+}
+
+void TfrmPDVFechamento::InterrompeEsperaTef() {
+    if (MessageBox("Parar de aguardar a resposta do Gerenciador TEF?\nUma transação aprovada depois disso será "
+                   "desfeita na próxima inicialização.",
+                   "Atenção", DialogIcon::Question, DialogButtons::YesNo, DialogResult::No) == DialogResult::Yes)
+        SolicitaInterrupcaoTef();
 }
 
 void TfrmPDVFechamento::Fecha() {

@@ -16,9 +16,11 @@
 #include "base/DataSet.h"
 #include "sales/CupomVenda.h"
 #include "sales/EncerraVenda.h"
+#include "shell/venda/TelaTef.h"
 
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -32,7 +34,7 @@ class TMoneyEdit;
 // The discount selector's entries, in their order.
 enum class TipoDescontoAcrescimo { DescontoPercentual, DescontoReais, AcrescimoPercentual, AcrescimoReais };
 
-class TfrmPDVFechamento : public QDialog, public TelaEncerramento {
+class TfrmPDVFechamento : public QDialog, public TelaEncerramento, public TelaTef {
     Q_OBJECT
 public:
     // Refuses (its message, then EAbort) without an open shift of the user or without an active
@@ -71,7 +73,13 @@ public:
     std::array<TMoneyEdit*, 3> edValorPag;
     std::array<QLabel*, 3> lblAutorizacao;
     std::array<QLineEdit*, 3> edAutorizacao;
-    std::array<QPlainTextEdit*, 3> MemoCupomTEF;
+    std::array<QPlainTextEdit*, 3> MemoCupomTEF;  // "MemoCupomTEF1" to "MemoCupomTEF3": each line's vouchers
+    QPlainTextEdit* MemoCupomTEFTodos;            // "MemoCupomTEF": every voucher of the closing
+    // The wait panel of a card transaction, with the manager's messages to the operator and to
+    // the customer; Esc on it asks whether to stop waiting for the manager.
+    QFrame* pAguardeTef;
+    QLabel* lMensagemOperador;
+    QLabel* lMensagemCliente;
     QLineEdit* edCPF;
     QPushButton* btCliente;
     QMenu* pmCliente;
@@ -130,10 +138,21 @@ public:
     void ImprimePainelSenha() override;
     void ImprimeProdutos() override;
     void ImprimeComprovantesTef() override;
+    void GravaComprovantesTef() override;
     void Fecha() override;
+
+    // TelaTef: what the card-payment module writes here while the screen is open.
+    void AdicionaComprovante(int linha, const std::vector<std::string>& linhas) override;
+    void MostraMensagem(bool operador, const std::string& mensagem) override;
+    std::string MensagemOperador() const override;
+    void MostraAguardeTef(bool mostra) override;
+    void HabilitaTelaTef(bool habilitada) override;
+    // Esc while the wait panel shows: confirmed, the module stops waiting for the manager.
+    void InterrompeEsperaTef();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;

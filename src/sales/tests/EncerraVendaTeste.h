@@ -21,6 +21,7 @@
 #include "BalcaoTeste.h"
 #include "base/Exception.h"
 #include "base/Format.h"
+#include "base/Workstation.h"
 #include "sales/EncerraVenda.h"
 #include "shell/venda/EmissaoFiscal.h"
 #include "shell/venda/PagamentoCartao.h"
@@ -112,14 +113,33 @@ public:
         resposta.autorizacao = "AUT" + std::to_string(LinhasArquivo(arquivo_).size() + 1);
         resposta.codbandeira = "1";
         resposta.descbandeira = "VISA";
+        resposta.estacao = NomeComputador();
+        resposta.tipo_gp = 3;
+        resposta.rede = "REDE";
+        resposta.nsu = "NSU" + resposta.autorizacao.substr(3);
+        resposta.finalizacao = "FIN" + resposta.autorizacao.substr(3);
         AcrescentaLinha(arquivo_, "CRT " + campo + " " + FormatFloat("0.00", valor) + " " + indice + " " + documento +
                                       " " + resposta.autorizacao);
         return true;
     }
     bool DesfazTransacao(double valor, const std::string& documento, const RespostaCartao& resposta) override {
+        AcrescentaLinha(arquivo_ + ".cnf", (resposta.cnf_enviado ? "CNC " : "NCN ") + resposta.autorizacao);
         if (desfaz) AcrescentaLinha(arquivo_, "DESFAZ " + FormatFloat("0.00", valor) + " " + resposta.autorizacao);
         return desfaz;
     }
+    // The confirmation of an approval ("CNF <authorisation>", and whether it came marked as to be
+    // confirmed) and the undos ("NCN"/"CNC"), in their own file; `ao_confirmar` runs before the
+    // answer `confirma`.
+    bool confirma = true;
+    std::function<void(const RespostaCartao&)> ao_confirmar;
+    int tipo_gp = 0;
+    bool ConfirmaTransacao(const RespostaCartao& resposta) override {
+        AcrescentaLinha(arquivo_ + ".cnf", "CNF " + resposta.autorizacao + (resposta.cnf_enviado ? " marcada" : ""));
+        if (ao_confirmar) ao_confirmar(resposta);
+        return confirma;
+    }
+    int TipoGerenciador() const override { return tipo_gp; }
+    std::vector<std::string> Protocolo() const { return LinhasArquivo(arquivo_ + ".cnf"); }
     int Cobrancas() const { return Conta("CRT "); }
     int Cancelamentos() const { return Conta("CANCELA "); }
     int Desfeitas() const { return Conta("DESFAZ "); }

@@ -19,12 +19,28 @@ struct TransacaoCartao {
     std::string mensagem;    // the manager's word when it was not cancelled
 };
 
-// The answer of an approved card payment.
+// The answer of an approved card payment, with the transaction's identity at its manager.
 struct RespostaCartao {
     std::string autorizacao;   // RespCAut
     std::string codbandeira;   // RespCodbandeira
     std::string descbandeira;  // RespBandeira
+    std::string estacao;       // the workstation whose manager ran it
+    int tipo_gp = 0;           // the manager kind
+    std::string rede;          // RespRede
+    std::string nsu;           // RespNsu
+    std::string finalizacao;
+    std::string data_hora_transacao;  // the manager's, "yyyy-mm-dd hh:nn:ss"; empty when unknown
+    std::string documento;     // the linked document
+    // The manager has it confirmed already (some managers confirm on their own at approval);
+    // otherwise ConfirmaTransacao confirms it.
+    bool cnf_enviado = false;
 };
+
+// The payment code a card payment form asks of the manager: "03" credit (payment form kind 3),
+// "05" instant payment (PIX, kinds 11 and 12), "04" debit otherwise.
+std::string CodigoPagamentoCartao(int sfi_codigo);
+// The operation of a payment code: 10 credit ("03"), 20 otherwise.
+int OperacaoPagamentoCartao(const std::string& codigo);
 
 class PagamentoCartao {
 public:
@@ -39,6 +55,8 @@ public:
     // The counter and checkout closing. Brings the manager of kind `tipo_gp` (the workstation key
     // TEF_TIPO) up when it is not yet; false or an exception: the manager is not installed.
     virtual bool Inicializa(int tipo_gp) { return true; }
+    // The kind of the manager brought up (as RespostaCartao::tipo_gp numbers it); 0 unknown.
+    virtual int TipoGerenciador() const { return 0; }
     // One card sale (the manager's CRT) of `valor` with the payment index (`indice`, "02"), the
     // document it belongs to (the sale number) and the closing's payment slot (`campo`, "1" to
     // "3"); true when approved, with its answer. The manager prints its own vouchers.
@@ -46,8 +64,12 @@ public:
                      RespostaCartao& resposta) {
         return false;
     }
-    // Undoes an approved card sale that no closing keeps (the closing failed or changed); true
-    // when the manager undid it.
+    // Confirms the approval just recorded (its voucher text collected, the CNF sent); true when
+    // the manager has it confirmed. Managers that confirm on their own have nothing to do.
+    virtual bool ConfirmaTransacao(const RespostaCartao& resposta) { return true; }
+    // Undoes an approved card sale that no closing keeps (the closing failed or changed): not yet
+    // confirmed (`resposta.cnf_enviado` false) it is dropped (NCN), confirmed it is cancelled
+    // (CNC); true when the manager undid it.
     virtual bool DesfazTransacao(double valor, const std::string& documento, const RespostaCartao& resposta) {
         return false;
     }

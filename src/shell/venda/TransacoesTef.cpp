@@ -1,0 +1,154 @@
+#include "shell/venda/TransacoesTef.h"
+
+#include <exception>
+
+#include "base/Format.h"
+#include "shell/db/Conexao.h"
+#include "shell/db/Funcao_DB.h"
+#include "shell/db/Query.h"
+
+namespace vantre {
+
+namespace {
+
+const char* const kColunas =
+    "select id_transacao, id_empresa, id_venda, slot, id_formapgto, valor, coalesce(autorizacao, '') as autorizacao, "
+    "coalesce(codbandeira, '') as codbandeira, coalesce(descbandeira, '') as descbandeira, situacao, cnf_enviado, "
+    "coalesce(estacao, '') as estacao, coalesce(tipo_gp, 0) as tipo_gp, coalesce(rede, '') as rede, "
+    "coalesce(nsu, '') as nsu, coalesce(finalizacao, '') as finalizacao, coalesce(documento, '') as documento, "
+    "coalesce(to_char(data_hora_transacao, 'YYYY-MM-DD HH24:MI:SS'), '') as data_hora_transacao "
+    "from venda_transacao_tef ";
+
+LinhaTransacaoTef Linha(const TQuery& q) {
+    LinhaTransacaoTef l;
+    l.id_transacao = q.FieldByName("id_transacao").AsInteger();
+    l.id_empresa = q.FieldByName("id_empresa").AsInteger();
+    l.id_venda = q.FieldByName("id_venda").AsInteger();
+    l.slot = q.FieldByName("slot").AsInteger();
+    l.id_formapgto = q.FieldByName("id_formapgto").AsInteger();
+    l.valor = q.FieldByName("valor").AsFloat();
+    l.autorizacao = q.FieldByName("autorizacao").AsString();
+    l.codbandeira = q.FieldByName("codbandeira").AsString();
+    l.descbandeira = q.FieldByName("descbandeira").AsString();
+    const std::string s = q.FieldByName("situacao").AsString();
+    l.situacao = s.empty() ? 'A' : s[0];
+    l.cnf_enviado = q.FieldByName("cnf_enviado").AsBoolean();
+    l.identidade.estacao = q.FieldByName("estacao").AsString();
+    l.identidade.tipo_gp = q.FieldByName("tipo_gp").AsInteger();
+    l.identidade.rede = q.FieldByName("rede").AsString();
+    l.identidade.nsu = q.FieldByName("nsu").AsString();
+    l.identidade.finalizacao = q.FieldByName("finalizacao").AsString();
+    l.identidade.documento = q.FieldByName("documento").AsString();
+    l.data_hora_transacao = q.FieldByName("data_hora_transacao").AsString();
+    return l;
+}
+
+void Registra(const std::string& texto) {
+    try {
+        GravaLogErroSql(texto);
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+bool DecideConfirmarPendenteTef(const LinhaTransacaoTef* linha, PendenteTef tipo, bool padrao) {
+    switch (tipo) {
+        case PendenteTef::Outra: return padrao;
+        case PendenteTef::Cancelamento: return true;
+        case PendenteTef::Venda: break;
+    }
+    if (!linha) return false;  // never recorded: no closing keeps it
+    switch (linha->situacao) {
+        case 'C': return true;
+        case 'A': return linha->cnf_enviado;
+        default: return false;  // "U", "D": an undo was asked
+    }
+}
+
+std::optional<LinhaTransacaoTef> LocalizaTransacaoTef(const IdentidadeTef& id) {
+    if (id.nsu.empty()) return std::nullopt;
+    TQuery q;
+    AbreSQL(q,
+            std::string(kColunas) +
+                "where nsu=:nsu and coalesce(estacao, '')=:estacao and coalesce(tipo_gp, 0)=:tipo and "
+                "coalesce(rede, '')=:rede and (:fin = '' or coalesce(finalizacao, '') in ('', :fin)) "
+                "order by id_transacao desc limit 1",
+            {id.nsu, id.estacao, id.tipo_gp, id.rede, id.finalizacao});
+    q.First();
+    if (q.Eof()) return std::nullopt;
+    return Linha(q);
+}
+
+bool ResolvePendenteTef(const IdentidadeTef& id, PendenteTef tipo, bool padrao) {
+    if (tipo != PendenteTef::Venda) return DecideConfirmarPendenteTef(nullptr, tipo, padrao);
+    try {
+        const auto linha = LocalizaTransacaoTef(id);
+        return DecideConfirmarPendenteTef(linha ? &*linha : nullptr, tipo, padrao);
+    } catch (const std::exception& e) {
+        Registra("Transação TEF pendente NSU " + id.nsu + ": " + e.what());
+        return false;
+    }
+}
+
+void RegistraPendenteTef(const IdentidadeTef& id, PendenteTef tipo, bool confirmada) {
+    if (tipo == PendenteTef::Outra || (tipo == PendenteTef::Venda && confirmada)) return;
+    try {
+        const auto linha = LocalizaTransacaoTef(id);
+        if (!linha) return;
+        if (tipo == PendenteTef::Venda || confirmada)
+            MudaSituacaoTef(linha->id_transacao, "ACU", 'D');
+        else
+            MudaSituacaoTef(linha->id_transacao, "U", 'A');
+    } catch (const std::exception& e) {
+        Registra("Transação TEF pendente NSU " + id.nsu + ": " + e.what());
+    }
+}
+
+std::vector<LinhaTransacaoTef> TransacoesTefVenda(int id_empresa, int id_venda, const std::string& situacoes) {
+    TQuery q;
+    AbreSQL(q,
+            std::string(kColunas) +
+                "where id_empresa=:emp and id_venda=:venda and strpos(:situacoes, situacao) > 0 order by id_transacao",
+            {id_empresa, id_venda, situacoes});
+    std::vector<LinhaTransacaoTef> r;
+    for (q.First(); !q.Eof(); q.Next()) r.push_back(Linha(q));
+    return r;
+}
+
+std::optional<LinhaTransacaoTef> TransacaoTef(int id_transacao) {
+    TQuery q;
+    AbreSQL(q, std::string(kColunas) + "where id_transacao=:id", {id_transacao});
+    q.First();
+    if (q.Eof()) return std::nullopt;
+    return Linha(q);
+}
+
+bool MudaSituacaoTef(int id_transacao, const std::string& de, char para) {
+    return ExecutaSQLParametros("update venda_transacao_tef set situacao=:para where id_transacao=:id and "
+                                "(:de = '' or strpos(:de, situacao) > 0)",
+                                {std::string(1, para), id_transacao, de}) > 0;
+}
+
+void MarcaCnfEnviadoTef(int id_transacao) {
+    ExecutaSQLParametros("update venda_transacao_tef set cnf_enviado=true where id_transacao=:id", id_transacao);
+}
+
+int DesfazPorNsuTef(int id_empresa, const std::string& nsu, double valor, const std::string& rede) {
+    if (nsu.empty()) return 0;
+    return ExecutaSQLParametros("update venda_transacao_tef set situacao='D' where id_empresa=:emp and nsu=:nsu and "
+                                "round(valor::numeric, 2)=round(:valor::numeric, 2) and "
+                                "(:rede = '' or coalesce(rede, '')=:rede) and situacao in ('A', 'C', 'U')",
+                                {id_empresa, nsu, valor, rede});
+}
+
+std::string DescricaoTransacaoTef(const LinhaTransacaoTef& l) {
+    std::string d = "R$ " + FormatFloat("#,##0.00", l.valor);
+    std::string id;
+    if (!l.identidade.nsu.empty()) id = "NSU " + l.identidade.nsu;
+    if (!l.identidade.rede.empty()) id += (id.empty() ? "" : ", ") + std::string("Rede ") + l.identidade.rede;
+    if (id.empty() && !l.autorizacao.empty()) id = "autorização " + l.autorizacao;
+    return id.empty() ? d : d + " (" + id + ")";
+}
+
+}  // namespace vantre
