@@ -33,7 +33,7 @@ public:
     int Tag = 0;
 
     static constexpr int kAlturaSoBandeira = 255;
-    static constexpr int kAlturaComAutorizacao = 330;
+    static constexpr int kAlturaComAutorizacao = 290;
 
     void FormCreate();
     void FormShow();
