@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <iostream>
+#include <memory>
 
 #include "TelasEmissaoTeste.h"
 #include "report/screens/uVisualizaRelatorio.h"
@@ -31,6 +32,18 @@ using namespace vantre::test;
 namespace {
 
 void Processa() { QCoreApplication::processEvents(); }
+
+// The component's waits pass in a few real milliseconds while its clock moves the whole time.
+void Acelera(TDAZaTEFD& t) {
+    auto adiantamento = std::make_shared<int64_t>(0);
+    t.RelogioMs = [adiantamento, relogio = t.RelogioMs] { return relogio() + *adiantamento; };
+    t.Dormir = [adiantamento, dormir = t.Dormir](int ms) {
+        const int real = ms < 5 ? ms : 5;
+        dormir(real);
+        *adiantamento += ms - real;
+    };
+    t.SetEsperaSleep(10);
+}
 
 // The program's report preview, closed as soon as it opens, with a screenshot of the first one.
 struct PreviaReal {
@@ -77,8 +90,7 @@ TEST(GerenciaTef, AdministrativeCallOnTefDialShowsItsReceiptsInThePreview) {
     EXPECT_EQ(f.cbxGP->count(), 23);
     EXPECT_EQ(f.cbxGP->currentText().toStdString(), "gpTefDial");
     EXPECT_TRUE(f.ckTEFDIAL->isChecked());
-    f.DAZaTEFD1->SetEsperaSleep(10);
-    f.DAZaTEFD1->EsperaMinimaMensagemFinal = 0;
+    Acelera(*f.DAZaTEFD1);
     f.show();
     f.bInicializarClick();
     SalvaTelaEmissao(f, "gerenciador_tef.png");
@@ -103,8 +115,7 @@ TEST(GerenciaTef, AManagerThatIsNotThereIsToldToTheOperatorAndLogged) {
     GerenciaTeste g;
     PreviaReal previa;
     TFGerenciaTef f;
-    f.DAZaTEFD1->SetEsperaSleep(10);
-    f.DAZaTEFD1->SetEsperaSTS(1);
+    Acelera(*f.DAZaTEFD1);
     f.bInicializarClick();
     ASSERT_FALSE(g.dialogs.Messages().empty()) << "the error reaches the operator";
     std::cout << "  the operator read: " << g.dialogs.LastMessage() << "\n";
@@ -204,8 +215,7 @@ TEST_F(CancelamentoGerenciaTef, OnlyTheCardTheManagerCancelledIsMarkedAndTheMess
     dialogs.OnModal("TFGerenciaTef", [&](ModalScreen& s) {
         auto& f = dynamic_cast<TFGerenciaTef&>(dynamic_cast<DialogScreen&>(s).Dialog());
         abriu = true;
-        f.DAZaTEFD1->SetEsperaSleep(10);
-        f.DAZaTEFD1->EsperaMinimaMensagemFinal = 0;
+        Acelera(*f.DAZaTEFD1);
         f.bInicializarClick();
         return 1;
     });
