@@ -24,6 +24,7 @@
 #include "support/TempFolder.h"
 #include "support/shell/VendasTeste.h"
 #include "support/tef/GerenciadorTEFSimulado.h"
+#include "base/Workstation.h"
 #include "ui/QtDialogs.h"
 
 using namespace vantre;
@@ -257,4 +258,35 @@ TEST_F(CancelamentoGerenciaTef, ConfirmedCancellationsAreMatchedByNsuAndAmount) 
         EXPECT_EQ(r[1].cancelada, c.segundo) << c.nome;
         EXPECT_EQ(Situacoes(), c.situacoes) << c.nome;
     }
+}
+
+TEST_F(CancelamentoGerenciaTef, ALeftoverChargeOfAnOpenSaleIsUndoneByTheClosingsDecision) {
+    GerenciadorTEFSimulado gp(ConjuntoTEF::Dial);
+    gp.Iniciar();
+    std::string nsu;
+    {
+        // A charge approved and backed up, never confirmed: the program stopped before its closing.
+        TFGerenciaTef a(nullptr, 15);
+        Acelera(*a.DAZaTEFD1);
+        a.DAZaTEFD1->SetAutoFinalizarCupom(false);
+        a.DAZaTEFD1->Inicializar(TDAZaTEFDTipo::gpTefDial);
+        int ret = 0;
+        a.DAZaTEFD1ComandaECFSubtotaliza(0, ret);  // the simulated printer in payment
+        ASSERT_TRUE(a.DAZaTEFD1->CRT(15, "01", "41"));
+        ASSERT_EQ(a.DAZaTEFD1->RespostasPendentes().Count(), 1);
+        nsu = static_cast<TDAZaTEFDResp&>(a.DAZaTEFD1->RespostasPendentes().Objects(0)).NSU;
+        a.DAZaTEFD1->RespostasPendentes().Clear();
+    }
+    ASSERT_FALSE(nsu.empty());
+    ASSERT_EQ(gp.Lancamento(nsu).Estado, EstadoLancamentoTEF::Pendente);
+    ExecutaSQLParametros("insert into venda_transacao_tef (id_empresa, id_venda, slot, id_formapgto, valor, situacao, "
+                         "estacao, tipo_gp, rede, nsu, cnf_enviado) values (71, 41, 1, 2, 15, 'A', :est, 1, "
+                         "'SIMULADA', :nsu, false)",
+                         {NomeComputador(), nsu});
+    PreviaReal previa;
+    TFGerenciaTef f;
+    Acelera(*f.DAZaTEFD1);
+    f.bInicializarClick();
+    EXPECT_EQ(gp.Lancamento(nsu).Estado, EstadoLancamentoTEF::Desfeita) << "never confirmed for an open sale";
+    EXPECT_EQ(Texto("select situacao from venda_transacao_tef where nsu='" + nsu + "'"), "D");
 }
