@@ -24,6 +24,7 @@
 #include "report/ReportScreens.h"
 #include "report/ReportModel.h"
 #include "shell/db/uProjeto.h"
+#include "shell/venda/TelaTef.h"
 #include "shell/venda/TransacoesTef.h"
 #include "tef/DAZaTEFDCliDTEF.h"
 #include "tef/DAZaTEFDCliSiTef.h"
@@ -401,7 +402,8 @@ void TFGerenciaTef::DAZaTEFD1ComandaECF(TDAZaTEFDOperacaoECF Operacao, TDAZaTEFD
             case O::opeFechaGerencial:
             case O::opeFechaVinculado: estadoSimuladoEcf = EstadoEcf::tpsRelatorio; break;
             case O::opeSubTotalizaCupom:
-                // No closing screen is open beside the management screen: nothing to note.
+                // To the vouchers of the closing screen open beside this one, when there is one.
+                if (TelaTef* tela = TelaTefAberta()) tela->AdicionaComprovante(0, {"Sub Totaliza"});
                 break;
             case O::opeFechaCupom: estadoSimuladoEcf = EstadoEcf::tpsLivre; break;
             case O::opeImprimePagamentos: AdicionaLog("ImprimePagamentos"); break;

@@ -19,6 +19,7 @@
 
 #include "TelasEmissaoTeste.h"
 #include "report/screens/uVisualizaRelatorio.h"
+#include "shell/venda/TelaTef.h"
 #include "shell/venda/uCancelamento.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
@@ -289,4 +290,34 @@ TEST_F(CancelamentoGerenciaTef, ALeftoverChargeOfAnOpenSaleIsUndoneByTheClosings
     f.bInicializarClick();
     EXPECT_EQ(gp.Lancamento(nsu).Estado, EstadoLancamentoTEF::Desfeita) << "never confirmed for an open sale";
     EXPECT_EQ(Texto("select situacao from venda_transacao_tef where nsu='" + nsu + "'"), "D");
+}
+
+namespace {
+struct TelaAberta : TelaTef {
+    std::vector<std::string> todos;
+    void AdicionaComprovante(int linha, const std::vector<std::string>& l) override {
+        EXPECT_EQ(linha, 0);
+        todos.insert(todos.end(), l.begin(), l.end());
+    }
+    void MostraMensagem(bool, const std::string&) override {}
+    std::string MensagemOperador() const override { return {}; }
+    void MostraAguardeTef(bool) override {}
+    void HabilitaTelaTef(bool) override {}
+};
+}  // namespace
+
+TEST(GerenciaTef, SubtotalGoesToTheVouchersOfTheOpenClosingScreen) {
+    GerenciaTeste g;
+    TFGerenciaTef f;
+    TDAZaTEFDResp resp;
+    int ret = 0;
+    f.DAZaTEFD1ComandaECF(TDAZaTEFDOperacaoECF::opeSubTotalizaCupom, resp, ret);  // none open: nothing
+    EXPECT_EQ(ret, 1);
+    TelaAberta tela;
+    RegistraTelaTef(TOrdemTelaTef::otCheckout, &tela);
+    f.DAZaTEFD1ComandaECF(TDAZaTEFDOperacaoECF::opeSubTotalizaCupom, resp, ret);
+    f.DAZaTEFD1ComandaECF(TDAZaTEFDOperacaoECF::opeImprimePagamentos, resp, ret);
+    RemoveTelaTef(&tela);
+    EXPECT_EQ(tela.todos, std::vector<std::string>{"Sub Totaliza"});
+    EXPECT_EQ(f.Memo1->toPlainText().toStdString(), "ImprimePagamentos");
 }
