@@ -10,6 +10,7 @@
 
 #include "app/TelasPrograma.h"
 #include "fiscal/emission/EmissaoFiscalVendas.h"
+#include "fiscal/emission/UTef.h"
 #include "fiscal/emission/uBandeira.h"
 #include "fiscal/emission/untConstSAT.h"
 #include "report/screens/uVisualizaRelatorio.h"
@@ -42,5 +43,11 @@ int main(int argc, char** argv) {
 
     TfrmMenu menu;
     if (!menu.Inicia()) return 0;
-    return QApplication::exec();
+    // The card-payment module of the closing screens, after the main window; it lives until the end.
+    TFTef tef;
+    FTef = &tef;
+    DefinePagamentoCartao(&tef);
+    const int r = QApplication::exec();
+    DefinePagamentoCartao(nullptr);
+    return r;
 }

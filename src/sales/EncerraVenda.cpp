@@ -647,7 +647,11 @@ bool TEncerraVenda::TransacaoTef(int slot) {
 // that network, NSU and amount is undone at the manager.
 bool TEncerraVenda::DesfazTransacaoTef(AprovacaoTef& a, bool repetida) {
     PagamentoCartao* tef = PagamentoCartaoAtual();
-    if (!repetida) MudaSituacaoTef(a.id_transacao, "A", 'U');
+    if (!repetida && !MudaSituacaoTef(a.id_transacao, "A", 'U')) {
+        // Not "A" any more: the manager itself undid it (a voucher it gave up printing).
+        const auto l = ::vantre::TransacaoTef(a.id_transacao);
+        if (l && l->situacao == 'D') return true;
+    }
     Marca(124);
     bool desfeita = false;
     try {

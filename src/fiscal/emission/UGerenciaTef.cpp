@@ -1,5 +1,7 @@
 #include "fiscal/emission/UGerenciaTef.h"
 
+#include "fiscal/emission/UTef.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -19,7 +21,6 @@
 #include "base/Dialogs.h"
 #include "base/Format.h"
 #include "base/Text.h"
-#include "base/Workstation.h"
 #include "report/PreparedReport.h"
 #include "report/ReportScreens.h"
 #include "report/ReportModel.h"
@@ -50,24 +51,6 @@ protected:
 private:
     std::function<void()> FClique;
 };
-
-// What kind of leftover a response is, and who holds it, for the program's one recovery decision.
-PendenteTef TipoPendente(const TDAZaTEFDResp& r) {
-    if (r.Header == "CNC") return PendenteTef::Cancelamento;
-    if (r.Header == "CRT" || r.Header == "CHQ" || r.Header == "PIX" || r.Header == "PRE") return PendenteTef::Venda;
-    return PendenteTef::Outra;
-}
-IdentidadeTef IdentidadePendente(const TDAZaTEFDResp& r) {
-    IdentidadeTef i;
-    i.estacao = NomeComputador();
-    i.tipo_gp = int(r.TipoGP);
-    i.rede = Trim(r.Rede);
-    const bool cancelamento = TipoPendente(r) == PendenteTef::Cancelamento && !Trim(r.NSUTransacaoCancelada).empty();
-    i.nsu = Trim(cancelamento ? r.NSUTransacaoCancelada : r.NSU);
-    i.finalizacao = Trim(r.Finalizacao);
-    i.documento = Trim(r.DocumentoVinculado);
-    return i;
-}
 
 }  // namespace
 
@@ -185,18 +168,13 @@ TFGerenciaTef::TFGerenciaTef(QWidget* owner, double valor) : QDialog(owner), val
                                       int& r) { DAZaTEFD1ComandaECFImprimeVia(tr, via, img, r); };
     t.OnInfoECF = [this](TDAZaTEFDInfoECF o, std::string& r) { DAZaTEFD1InfoECF(o, r); };
     t.OnAntesFinalizarRequisicao = [this](TDAZaTEFDReq& r) { DAZaTEFD1AntesFinalizarRequisicao(r); };
-    t.OnDepoisConfirmarTransacoes = [this](TDAZaTEFDRespostasPendentes& l) { DAZaTEFD1DepoisConfirmarTransacoes(l); };
     t.OnAntesCancelarTransacao = [](TDAZaTEFDResp&) {};
     // A leftover of this workstation's managers is settled by the same decision as the closings'
     // (from its row of venda_transacao_tef), and its row follows what the manager did.
-    t.OnResolverPendente = [](TDAZaTEFDResp& r, bool& confirmar) {
-        confirmar = ResolvePendenteTef(IdentidadePendente(r), TipoPendente(r), confirmar);
-    };
-    t.OnDepoisCancelarTransacoes = [](TDAZaTEFDRespostasPendentes& l) {
-        for (int i = 0; i < l.Count(); ++i) {
-            auto& r = static_cast<TDAZaTEFDResp&>(l.Objects(i));
-            RegistraPendenteTef(IdentidadePendente(r), TipoPendente(r), false);
-        }
+    TFTef::LigaRecuperacao(t);
+    t.OnDepoisConfirmarTransacoes = [this, registra = t.OnDepoisConfirmarTransacoes](TDAZaTEFDRespostasPendentes& l) {
+        if (registra) registra(l);
+        DAZaTEFD1DepoisConfirmarTransacoes(l);
     };
     t.OnMudaEstadoReq = [this](TDAZaTEFDReqEstado e) { DAZaTEFD1MudaEstadoReq(e); };
     t.OnMudaEstadoResp = [this](TDAZaTEFDRespEstado e) { DAZaTEFD1MudaEstadoResp(e); };
@@ -457,7 +435,6 @@ void TFGerenciaTef::DAZaTEFD1DepoisConfirmarTransacoes(TDAZaTEFDRespostasPendent
         AdicionaLog("NSU: " + r.NSU);
         AdicionaLog("Valor: " + FormatFloat("###,###,##0.00", r.ValorTotal));
         AdicionaLog("Campo 11: " + r.LeInformacao(11, 0).AsString());
-        RegistraPendenteTef(IdentidadePendente(r), TipoPendente(r), true);
         // A cancellation names the transaction it cancelled; a reprint or a report names none.
         const bool cancelamento = r.Header == "CNC" || !Trim(r.NSUTransacaoCancelada).empty();
         if (cancelamento && r.TransacaoAprovada()) {
