@@ -11,9 +11,11 @@
 #include "app/TelasPrograma.h"
 #include "fiscal/emission/EmissaoFiscalVendas.h"
 #include "fiscal/emission/UTef.h"
+#include "fiscal/emission/uBandeira.h"
 #include "fiscal/emission/untConstSAT.h"
 #include "report/screens/uVisualizaRelatorio.h"
 #include "shell/menu/uMenu.h"
+#include "shell/venda/BandeiraCartao.h"
 #include "tef/DAZaTEFPGWebAPI.h"
 #include "ui/IconesTema.h"
 #include "ui/QtDialogs.h"
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
     // The SAT settings and folders are ready before the main window.
     IniciaConstSAT();
     InstalaEmissaoFiscal();
+    DefinePerguntaBandeiraCartao(&PerguntaBandeiraModoCartao);
     // The card library's idle processing asked for by its timer runs on this, the main, thread.
     TDAZaTEFPGWebAPI::SetExecutarNaThreadPrincipal([](std::function<void()> tarefa) {
         QMetaObject::invokeMethod(qApp, std::move(tarefa), Qt::QueuedConnection);

@@ -1,5 +1,7 @@
 #include "fiscal/emission/UTef.h"
 
+#include "fiscal/emission/UGerenciaTef.h"
+
 #include <chrono>
 
 #include "base/Dialogs.h"
@@ -343,10 +345,8 @@ bool TFTef::DesfazTransacao(double valor, const std::string& documento, const Re
     return c.CNC(resposta.rede, resposta.nsu, LeDataHora(resposta.data_hora_transacao), valor, resposta.autorizacao);
 }
 
-std::vector<TransacaoCartao> TFTef::CancelaTransacoesVenda(int, std::vector<TransacaoCartao> transacoes) {
-    for (auto& t : transacoes)
-        if (!t.cancelada && t.mensagem.empty()) t.mensagem = "Gerenciador TEF não disponível nesta estação";
-    return transacoes;
+std::vector<TransacaoCartao> TFTef::CancelaTransacoesVenda(int id_venda, std::vector<TransacaoCartao> transacoes) {
+    return CancelaTransacoesVendaTEF(id_venda, std::move(transacoes), valorInformado);
 }
 
 // ---- the component's handlers ----

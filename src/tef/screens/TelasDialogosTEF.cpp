@@ -52,6 +52,20 @@ int PosicoesMascara(const std::string& mascara) {
     return n;
 }
 
+// The row of "Confirma", "Voltar" (shown when the manager can go back) and "Cancelar" under `v`.
+struct Botoes {
+    QPushButton *Confirma, *Voltar, *Cancela;
+};
+Botoes LinhaBotoes(QDialog* d, QVBoxLayout* v, bool permiteVoltar) {
+    auto* h = new QHBoxLayout;
+    Botoes b{Botao(d, "btConfirma", "Confirma"), Botao(d, "btVoltar", "Voltar"), Botao(d, "btCancela", "Cancelar")};
+    b.Voltar->setVisible(permiteVoltar);
+    h->addStretch();
+    for (QPushButton* x : {b.Confirma, b.Voltar, b.Cancela}) h->addWidget(x);
+    v->addLayout(h);
+    return b;
+}
+
 }  // namespace
 
 // --- menu ---
@@ -82,16 +96,8 @@ TfrmMenuTEF::TfrmMenuTEF(const std::string& titulo, const std::vector<std::strin
     for (const auto& o : opcoes) lbOpcoes->addItem(Q(o));
     if (!opcoes.empty()) lbOpcoes->setCurrentRow(itemInicial >= 0 && itemInicial < int(opcoes.size()) ? itemInicial : 0);
     v->addWidget(lbOpcoes);
-    auto* h = new QHBoxLayout;
-    btConfirma = Botao(this, "btConfirma", "Confirma");
-    btVoltar = Botao(this, "btVoltar", "Voltar");
-    btCancela = Botao(this, "btCancela", "Cancelar");
-    btVoltar->setVisible(permiteVoltar);
-    h->addStretch();
-    h->addWidget(btConfirma);
-    h->addWidget(btVoltar);
-    h->addWidget(btCancela);
-    v->addLayout(h);
+    const Botoes b = LinhaBotoes(this, v, permiteVoltar);
+    btConfirma = b.Confirma, btVoltar = b.Voltar, btCancela = b.Cancela;
     connect(btConfirma, &QPushButton::clicked, this, [this] { Confirma(); });
     connect(btVoltar, &QPushButton::clicked, this, [this] { Volta(); });
     connect(btCancela, &QPushButton::clicked, this, [this] { Cancela(); });
@@ -144,16 +150,8 @@ TfrmCampoTEF::TfrmCampoTEF(const TDefinicaoCampoTEF& definicao) : FDefinicao(def
     lAviso->setPalette(p);
     lAviso->setVisible(false);
     v->addWidget(lAviso);
-    auto* h = new QHBoxLayout;
-    btConfirma = Botao(this, "btConfirma", "Confirma");
-    btVoltar = Botao(this, "btVoltar", "Voltar");
-    btCancela = Botao(this, "btCancela", "Cancelar");
-    btVoltar->setVisible(definicao.PermiteVoltar);
-    h->addStretch();
-    h->addWidget(btConfirma);
-    h->addWidget(btVoltar);
-    h->addWidget(btCancela);
-    v->addLayout(h);
+    const Botoes b = LinhaBotoes(this, v, definicao.PermiteVoltar);
+    btConfirma = b.Confirma, btVoltar = b.Voltar, btCancela = b.Cancela;
     connect(btConfirma, &QPushButton::clicked, this, [this] { Confirma(); });
     connect(btVoltar, &QPushButton::clicked, this, [this] { Volta(); });
     connect(btCancela, &QPushButton::clicked, this, [this] { Cancela(); });

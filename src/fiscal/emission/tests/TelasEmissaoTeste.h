@@ -1,0 +1,33 @@
+#pragma once
+// The screens of the fiscal emission under test: one QApplication (offscreen) for the program, and
+// screenshots saved as artefacts (artifacts/fiscal_emission under the build folder).
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vantre::test {
+
+inline QApplication& AppEmissao() {
+    static int argc = 1;
+    static char name[] = "vantre_fiscal_emission_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+inline void SalvaTelaEmissao(QWidget& w, const std::string& nome) {
+    QApplication::processEvents();
+    const QImage imagem = w.grab().toImage();
+    ASSERT_FALSE(imagem.isNull());
+    const QString pasta = QString::fromUtf8(qgetenv("VANTRE_BINARY_DIR")) + "/artifacts/fiscal_emission";
+    ASSERT_TRUE(QDir().mkpath(pasta));
+    ASSERT_TRUE(imagem.save(pasta + "/" + QString::fromStdString(nome), "PNG"));
+}
+
+}  // namespace vantre::test
