@@ -13,12 +13,10 @@
 
 namespace vantre::test {
 
+// The test program's one QApplication (the toolkit's test environment makes it before the tests and
+// deletes it after them; a static one would be destroyed after Qt's own statics, at exit).
 inline QApplication& AppEmissao() {
-    static int argc = 1;
-    static char name[] = "vantre_fiscal_emission_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    return *static_cast<QApplication*>(QCoreApplication::instance());
 }
 
 inline void SalvaTelaEmissao(QWidget& w, const std::string& nome) {

@@ -20,12 +20,10 @@
 
 namespace vantre::test {
 
+// The test program's one QApplication (the toolkit's test environment makes it before the tests and
+// deletes it after them; a static one would be destroyed after Qt's own statics, at exit).
 inline QApplication& AppTEF() {
-    static int argc = 1;
-    static char name[] = "vantre_tef_screens_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    return *static_cast<QApplication*>(QCoreApplication::instance());
 }
 
 // The window of that class now open (a top-level one, shown), or null.
