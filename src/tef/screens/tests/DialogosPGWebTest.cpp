@@ -168,7 +168,8 @@ TEST(DialogosPGWeb, PinPadWaitShowsTheStepAndItsCancelAbortsTheTransaction) {
     // Left alone, the wait ends with the PIN-pad and its window goes.
     PGWebComDialogos sozinho;
     bool viu = false;
-    Observador o2([&] { viu = viu || JanelaAberta<TfrmAguardaPinPadTEF>("TfrmAguardaPinPadTEF"); });
+    // Looked at on every pass of the event loop: the wait may last less than any timer's interval.
+    Observador o2([&] { viu = viu || JanelaAberta<TfrmAguardaPinPadTEF>("TfrmAguardaPinPadTEF"); }, 0);
     EXPECT_TRUE(sozinho.Transacao("captura\nid 3\ntipo 6\nfim\npinpad " + Nada(10) + "OK\n"));
     o2.Para();
     EXPECT_TRUE(viu);
@@ -226,7 +227,7 @@ TEST(DialogosPGWeb, PixQrCodeShowsWhileTheCustomerPaysAndGoesAtTheEnd) {
         imagem = !qr->imgQRCode->pixmap().isNull();
         espera = w->lOperacao->text().toStdString();
         SalvaTela(*qr, "pgweb_qrcode.png");
-    });
+    }, 0);  // on every pass of the event loop: the customer's wait may last less than any timer's interval
     const std::string qr = "captura\nid 0\ntipo 20\nprompt PAGUE COM PIX\nqrcode 00020101021226PIXVANTRE\nfim\n";
     ASSERT_TRUE(p.Transacao(qr + "pinpad " + Nada(5) + "OK\n" + qr + "captura\nid 0\ntipo 18\nprompt OBRIGADO\nfim\n"));
     o.Para();
