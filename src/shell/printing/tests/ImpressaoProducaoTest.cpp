@@ -251,10 +251,11 @@ TEST_F(ImpressaoProducaoTest, ImpressoraSerialDesligadaDeixaOsItensEsperando) {
     EXPECT_EQ(Marcas(v, 1), "SN|1");
 
     PtyPeer volta;
+    volta.Expect("REFRIGERANTE");  // the peer drains in the background: wait until the ticket came
     volta.Start();
     Papel("BAR", volta.Path());
     EXPECT_EQ(Run(), 1);
-    volta.Finish(200);
+    EXPECT_TRUE(volta.Finish(3000)) << volta.Failure();
     EXPECT_NE(volta.Received().find("REFRIGERANTE"), std::string::npos);
 }
 
