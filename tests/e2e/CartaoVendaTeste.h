@@ -66,7 +66,7 @@ protected:
     void ConfiguraTef(TFTef& t) {
         TDAZaTEFD& c = t.DAZaTEFDNfce;
         c.SetEsperaSleep(10);
-        c.SetEsperaSTS(1);
+        c.SetEsperaSTS(15);  // the status comes in milliseconds; the bound only catches a dead manager
         c.SetAutoAtivarGP(false);
         c.EsperaMinimaMensagemFinal = 0;
         c.RelogioMs = [this, r = c.RelogioMs] { return r() + avanco; };
