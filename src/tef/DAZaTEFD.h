@@ -235,6 +235,13 @@ public:
     bool ResolverPendente(TDAZaTEFDResp& resp, bool confirmar);
     // The attempts made at a pending transaction that keeps failing before the operator is told.
     static constexpr int kTentativasPendente = 3;
+    // A print that keeps failing (a printer that never gets free) is tried at most this many
+    // times, whatever the operator answers.
+    static constexpr int kTentativasImpressao = 5;
+    // After a failed print (`erro`, the `falhas`-th in a row): true when it is tried again, on the
+    // operator's "yes" to `pergunta` while the bound allows; past the bound the operator is told
+    // and the print is given up.
+    bool TentarImpressaoNovamente(int falhas, const std::string& erro, const std::string& pergunta);
 
 private:
     void ExigirEvento(bool atribuido, const char* nome) const;

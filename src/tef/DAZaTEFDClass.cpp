@@ -15,6 +15,7 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <spawn.h>
@@ -310,7 +311,19 @@ void TDAZaTEFDClass::IniciarRequisicao(const std::string& AHeader, int AID) {
         ++fpIDSeq;
     FReq.SetHeader(AHeader);
     FReq.SetID(fpIDSeq);
-    FReq.Conteudo.GravarArquivo(ArqTemp());
+    try {
+        FReq.Conteudo.GravarArquivo(ArqTemp());
+    } catch (const EDAZaTEFArquivo&) {
+        // No exchange folder: the manager is not installed (or not set up) on this workstation.
+        const std::string temp = ArqTemp();
+        const size_t barra = temp.find_last_of('/');
+        const std::string pasta = barra == std::string::npos ? std::string(".") : temp.substr(0, barra);
+        if (!pasta.empty() && !std::filesystem::is_directory(pasta))
+            throw EDAZaTEFDGPNaoResponde(Format("O gerenciador padrão %s não está instalado ou não está ativo nesta "
+                                                "estação: a pasta de troca %s não existe.",
+                                                {FName, pasta}));
+        throw;
+    }
 }
 
 void TDAZaTEFDClass::ExigirRequisicaoIniciada() {
@@ -583,7 +596,7 @@ void TDAZaTEFDClass::ImprimirRelatorio() {
     try {
         const std::vector<std::string> via1 = FResp->ImagemComprovante1aVia, via2 = FResp->ImagemComprovante2aVia;
         const std::string textoOperador = FResp->TextoEspecialOperador, textoCliente = FResp->TextoEspecialCliente;
-        while (!impresso) {
+        for (int falhas = 1; !impresso; ++falhas) {
             bool msgOperador = false, msgCliente = false;
             try {
                 std::string estado = Owner().EstadoECF();
@@ -622,11 +635,10 @@ void TDAZaTEFDClass::ImprimirRelatorio() {
                 if (aberto) Owner().ComandarECF(TDAZaTEFDOperacaoECF::opeFechaGerencial);
                 impresso = true;
                 AguardarERemoverMensagens(inicio, 5, msgOperador, msgCliente);
-            } catch (const EDAZaTEFDECF&) {
+            } catch (const EDAZaTEFDECF& e) {
                 if (msgOperador) Owner().DoExibeMsg(TDAZaTEFDOperacaoMensagem::opmRemoverMsgOperador, "");
                 if (msgCliente) Owner().DoExibeMsg(TDAZaTEFDOperacaoMensagem::opmRemoverMsgCliente, "");
-                if (Owner().DoExibeMsg(TDAZaTEFDOperacaoMensagem::opmYesNo,
-                                       "Erro na impressão.\nDeseja tentar novamente ?") != mrYes)
+                if (!Owner().TentarImpressaoNovamente(falhas, e.what(), "Erro na impressão.\nDeseja tentar novamente ?"))
                     break;
             }
         }
@@ -884,8 +896,11 @@ void TDAZaTEFDClass::CancelarTransacoesPendentesClass() {
                         mrYes) {
                         ::unlink(arq.c_str());
                         lista.pop_front();
+                        continue;
                     }
-                    continue;
+                    // Tried again only a few times: then it is told and left for the next start.
+                    if (++tentativas[arq] < TDAZaTEFD::kTentativasPendente) continue;
+                    throw EDAZaTEFDErro("Cancelamento recusado pelo Gerenciador Padrão");
                 }
             } else {
                 NCN();

@@ -192,8 +192,8 @@ bool TDAZaTEFDClassArqProprio::ImprimirLinhas(const std::vector<std::string>& li
             } catch (const EDAZaTEFDECF& e) {
                 GravaLog(Name() + " ImprimirLinhas: " + e.Message());
                 if (mensagem) c.DoExibeMsg(TDAZaTEFDOperacaoMensagem::opmRemoverMsgOperador, "");
-                if (c.DoExibeMsg(TDAZaTEFDOperacaoMensagem::opmYesNo,
-                                 "Impressora não responde\r\nDeseja imprimir novamente ?") != mrYes)
+                if (!c.TentarImpressaoNovamente(tentativa + 1, e.Message(),
+                                                "Impressora não responde\r\nDeseja imprimir novamente ?"))
                     break;
             }
         }

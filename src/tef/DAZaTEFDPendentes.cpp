@@ -257,6 +257,16 @@ void TDAZaTEFD::FinalizarCupom(bool DesbloquearMouseTecladoNoTermino) {
     if (desistiu) CancelarTransacoesPendentes();
 }
 
+bool TDAZaTEFD::TentarImpressaoNovamente(int falhas, const std::string& erro, const std::string& pergunta) {
+    if (falhas >= kTentativasImpressao) {
+        FTEF->GravaLog("Impressão desistida após " + IntToStr(falhas) + " tentativas: " + erro);
+        DoExibeMsg(M::opmOK, "Erro na impressão: " + erro + "\nO comprovante não foi impresso após " + IntToStr(falhas) +
+                                 " tentativas.");
+        return false;
+    }
+    return DoExibeMsg(M::opmYesNo, pergunta) == mrYes;
+}
+
 void TDAZaTEFD::LiberarECF(bool tentativaPosterior) {
     const std::string estado = EstadoECF();
     if (estado == "L") return;
@@ -389,8 +399,8 @@ void TDAZaTEFD::ImprimirTransacoesPendentes() {
             try {
                 if (tentativa > 0) LiberarECF(true);
                 impresso = ImprimirComprovantes(tentativa > 0, msgAutenticacao);
-            } catch (const EDAZaTEFDECF&) {
-                if (DoExibeMsg(M::opmYesNo, "Erro na impressão.\nDeseja tentar novamente ?") == mrYes)
+            } catch (const EDAZaTEFDECF& e) {
+                if (TentarImpressaoNovamente(tentativa + 1, e.what(), "Erro na impressão.\nDeseja tentar novamente ?"))
                     ++tentativa;
                 else
                     desistiu = true;

@@ -2,97 +2,18 @@
 // file-exchange manager, a program that lives on whatever happens to ours): the card module, the
 // closing engine and the database together; and a manager that dies while the closing waits.
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include "CartaoVendaTeste.h"
 
-#include <QLineEdit>
-#include <QPushButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QTest>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <set>
-
-#include "EncerraVendaTeste.h"
-#include "base/FileUtils.h"
-#include "base/ProgramFolder.h"
-#include "base/SettingsStore.h"
-#include "fiscal/emission/UTef.h"
-#include "sales/TelasSales.h"
-#include "sales/uPDVFechamento.h"
-#include "shell/access/uConfirmacaoSenha.h"
-#include "shell/forms/Telas.h"
-#include "shell/venda/TelaTef.h"
-#include "support/tef/GerenciadorTEFSimulado.h"
-#include "ui/Edits.h"
+#include <tuple>
 
 namespace vantre::test {
 namespace {
-
-std::string GoldenTef(const std::string& nome, const std::string& atual) {
-    const auto arquivo = std::filesystem::path(__FILE__).parent_path() / "golden" / nome;
-    if (std::getenv("VANTRE_GRAVA_GOLDEN")) {
-        std::filesystem::create_directories(arquivo.parent_path());
-        std::ofstream(arquivo, std::ios::binary) << atual;
-    }
-    std::ifstream f(arquivo, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
-
-class CartaoVendaBalcao : public EncerraVendaTeste {
-protected:
-    void SetUp() override {
-        EncerraVendaTeste::SetUp();
-        gp = std::make_unique<GerenciadorTEFSimulado>(ConjuntoTEF::Dial);
-        gp->Iniciar();
-        NovoTef();
-    }
-    void TearDown() override {
-        TEncerraVenda::PontoTeste = nullptr;
-        DefinePagamentoCartao(nullptr);
-        tef.reset();
-        gp.reset();
-        EncerraVendaTeste::TearDown();
-    }
-    // The module as a program start makes it, with short waits (the long pauses pass at once).
-    void NovoTef() {
-        DefinePagamentoCartao(nullptr);
-        tef.reset();
-        tef = std::make_unique<TFTef>();
-        TDAZaTEFD& c = tef->DAZaTEFDNfce;
-        c.SetEsperaSleep(10);
-        c.SetEsperaSTS(1);
-        c.SetAutoAtivarGP(false);
-        c.EsperaMinimaMensagemFinal = 0;
-        c.RelogioMs = [this, r = c.RelogioMs] { return r() + avanco; };
-        c.Dormir = [this, d = c.Dormir](int ms) {
-            if (ao_dormir) ao_dormir();
-            d(ms < 10 ? ms : 10);
-            if (ms > 10) avanco += ms - 10;
-        };
-        DefinePagamentoCartao(tef.get());
-    }
-    // The sale's standing charges at the manager: approved and confirmed, neither undone nor cancelled.
-    int CobrancasDePe() {
-        int n = 0;
-        std::set<std::string> canceladas;
-        for (const auto& l : gp->Razao())
-            if (l.Header == "CNC" && l.Estado != EstadoLancamentoTEF::Desfeita) canceladas.insert(l.NSUOriginal);
-        for (const auto& l : gp->Razao())
-            n += l.Header == "CRT" && l.Estado == EstadoLancamentoTEF::Confirmada && !canceladas.count(l.NSU);
-        return n;
-    }
-    void PreparaTela(TelaEncerramentoTeste& t, int id) {
-        EncerraVendaTeste::PreparaTela(t, id);
-        Paga(t, {{kCartaoTef, 20.00}, {kDinheiro, 30.00}});
-    }
-
-    std::unique_ptr<GerenciadorTEFSimulado> gp;
-    std::unique_ptr<TFTef> tef;
-    int64_t avanco = 0;
-    std::function<void()> ao_dormir;
-};
 
 TEST_F(CartaoVendaBalcao, ACardAndCashClosingChargesOnceKeepsItsIdentityAndPrintsTheVoucher) {
     RegistraTelasSales();
@@ -152,8 +73,10 @@ TEST_F(CartaoVendaBalcao, EscStopsTheWaitForADeadManagerAndItsLateApprovalIsUndo
     EXPECT_EQ(Inteiro("select sit_001 from venda where ven_001=" + std::to_string(id)), 0);
 
     // The late approval arrives; the next start undoes it and the next closing charges once.
+    // (the manager writes it, then is free to take the next start's requests).
     ASSERT_TRUE(gp->EsperaRecebidas(1));
-    for (int i = 0; i < 300 && gp->Razao().empty(); ++i) usleep(10000);
+    for (int i = 0; i < 1000 && !std::filesystem::exists(gp->Arquivos().ArqResp); ++i) usleep(10000);
+    ASSERT_TRUE(std::filesystem::exists(gp->Arquivos().ArqResp));
     gp->Config().Roteiro = RoteiroSimuladorTEF::Normal;
     gp->Aplicar();
     NovoTef();
@@ -161,6 +84,76 @@ TEST_F(CartaoVendaBalcao, EscStopsTheWaitForADeadManagerAndItsLateApprovalIsUndo
     PreparaTela(outra, id);
     EXPECT_TRUE(TEncerraVenda(outra).Executa()) << dialogs.LastMessage();
     EXPECT_EQ(CobrancasDePe(), 1);
+}
+
+// Two cards in one closing: each is charged once and confirmed, each line keeps its own row (the
+// voucher of the first leaves the module's printer in no state that refuses the second).
+TEST_F(CartaoVendaBalcao, TwoCardsInOneClosingAreEachChargedAndConfirmedOnce) {
+    const int id = NovaVenda({{kXBurguer, 1, 20.00}, {kRefri, 2, 6.00}, {kSuco, 1, 8.50}, {kBrinde, 1, 0.01}});
+    TelaEncerramentoTeste t;
+    EncerraVendaTeste::PreparaTela(t, id);
+    Paga(t, {{kCartaoTef, 20.00}, {kDebitoTef, 10.00}, {kDinheiro, 15.00}});
+    ASSERT_TRUE(TEncerraVenda(t).Executa()) << dialogs.LastMessage();
+    EXPECT_EQ(Texto("select string_agg(slot || ' ' || situacao || ' ' || to_char(valor, 'FM990.00'), ', ' order by slot) "
+                    "from venda_transacao_tef"),
+              "1 C 20.00, 2 C 10.00");
+    EXPECT_EQ(CobrancasDePe(), 2);
+    for (const auto& l : gp->Razao()) EXPECT_EQ(l.CNFs, 1) << l.NSU;
+}
+
+// The real closing window while the manager works: its wait panel shows (saved as an artefact,
+// artifacts/e2e/fechamento_aguardando_tef.png under the build folder); Esc on it, confirmed, ends
+// the wait for a manager that does not answer, and nothing is recorded.
+TEST_F(CartaoVendaBalcao, TheClosingWindowShowsItsWaitPanelAndEscOnItStopsTheWait) {
+    RegistraTelasSales();
+    const int id = NovaVenda({{kXBurguer, 1, 20.00}, {kRefri, 2, 6.00}, {kSuco, 1, 8.50}, {kBrinde, 1, 0.01}});
+    gp->Config().Roteiro = RoteiroSimuladorTEF::RespostaTardia;
+    gp->Config().AtrasoTardioMs = 60000;
+    gp->Aplicar();
+    std::unique_ptr<QDialog> tela = CriaTela("TfrmPDVFechamento", nullptr, {id, false, 0.0});
+    auto& t = dynamic_cast<TfrmPDVFechamento&>(*tela);
+    t.resize(800, 600);
+    t.show();
+    // The cashier's choices, in the window.
+    for (const auto& [i, forma, valor] : {std::tuple{0, "CARTAO CREDITO TEF", "20,00"}, {1, "DINHEIRO", "30,00"}}) {
+        t.cbFormaPag[size_t(i)]->setCurrentIndex(t.cbFormaPag[size_t(i)]->findText(forma));
+        t.edValorPag[size_t(i)]->setText(valor);
+    }
+    auto& d = t.Dados();
+    d.imprimir_cupom = false;
+    t.CalculaValorPago();
+    ASSERT_EQ(d.pagamentos[0].id_formapgto, kCartaoTef);
+    ASSERT_EQ(d.pagamentos[1].id_formapgto, kDinheiro);
+    ASSERT_DOUBLE_EQ(d.pagamentos[1].valor, 30.00);
+    bool fotografada = false, pediu = false;
+    int esperas = 0;
+    ao_dormir = [&] {
+        ++esperas;
+        if (!t.pAguardeTef->isVisible() || pediu) return;
+        if (!fotografada) {
+            fotografada = true;
+            QApplication::processEvents();
+            const QImage shot = t.grab().toImage();
+            const QString pasta_artefatos = QString::fromUtf8(qgetenv("VANTRE_BINARY_DIR")) + "/artifacts/e2e";
+            EXPECT_TRUE(QDir().mkpath(pasta_artefatos));
+            EXPECT_TRUE(shot.save(pasta_artefatos + "/fechamento_aguardando_tef.png", "PNG"));
+        }
+        if (gp->Recebidas().empty() || gp->Recebidas().back().Header() != "CRT") return;
+        pediu = true;
+        dialogs.Answer(DialogResult::Yes);  // "Parar de aguardar a resposta do Gerenciador TEF?"
+        QTest::keyClick(&t, Qt::Key_Escape);
+    };
+    EXPECT_FALSE(TEncerraVenda(t).Executa());
+    ao_dormir = nullptr;
+    EXPECT_TRUE(fotografada);
+    EXPECT_TRUE(pediu);
+    EXPECT_FALSE(t.pAguardeTef->isVisible());
+    bool perguntou = false;
+    for (const auto& m : dialogs.Messages()) perguntou = perguntou || m.rfind("Parar de aguardar", 0) == 0;
+    EXPECT_TRUE(perguntou);
+    EXPECT_EQ(Inteiro("select count(*) from venda_transacao_tef"), 0);
+    EXPECT_EQ(Inteiro("select sit_001 from venda where ven_001=" + std::to_string(id)), 0);
+    EXPECT_LT(esperas, 60000 / 10);  // ended by Esc, not by the manager
 }
 
 }  // namespace

@@ -219,6 +219,9 @@ void TFGerenciaTef::TrataErros(const std::string& mensagem) {
 
 void TFGerenciaTef::bInicializarClick() {
     const auto gp = TDAZaTEFDTipo(cbxGP->currentIndex() < 0 ? 0 : cbxGP->currentIndex());
+    // Each call starts on a free simulated printer: the report closed by the last one would
+    // otherwise never let this one's receipt print (and its cancellation would be undone).
+    estadoSimuladoEcf = EstadoEcf::tpsLivre;
     try {
         DAZaTEFD1->Inicializar(gp);
         AtualizaStatus();

@@ -56,6 +56,23 @@ int Escreve(TFTef& t, const std::vector<std::string>& linhas, bool na_linha) {
     return 1;
 }
 
+// The open closing screen's wait panel, shown while the manager is awaited (Esc on it stops the
+// wait) and hidden again however the call ends.
+class PainelAguarde {
+public:
+    PainelAguarde() : tela_(TelaTefAberta()) {
+        if (tela_) tela_->MostraAguardeTef(true);
+    }
+    ~PainelAguarde() {
+        if (tela_ && tela_ == TelaTefAberta()) tela_->MostraAguardeTef(false);
+    }
+    PainelAguarde(const PainelAguarde&) = delete;
+    PainelAguarde& operator=(const PainelAguarde&) = delete;
+
+private:
+    TelaTef* tela_;
+};
+
 }  // namespace
 
 ConfiguracaoTef LeConfiguracaoTef() {
@@ -186,6 +203,9 @@ bool TFTef::AdicionarPagamento(const std::string& Indice, double AValor, int AOp
     auto* elgin = gp == TDAZaTEFDTipo::gpTefElgin ? &c.Gerenciador<TDAZaTEFDElgin>(gp) : nullptr;
     if (web) web->ParametrosAdicionais().Clear();
     if (clisitef) clisitef->OperacaoCRT = 0;
+    // A payment begins: the simulated coupon is in payment whatever the last voucher left it in
+    // (a closed report after a card or an undo would refuse the next card).
+    estadoSimuladoEcf = tEstadoEcfSimulado::tpsPagamento;
 
     bool ok = false;
     if (Indice == "02") {
@@ -285,6 +305,7 @@ bool TFTef::AdicionarPagamento(const std::string& indice, double valor, int oper
     valorInformado = valor;
     campo = "1";
     documento_.clear();
+    PainelAguarde aguarde;
     if (!AdicionarPagamento(indice, valor, operacao)) return false;
     CopiaResposta(resposta);
     return true;
@@ -296,6 +317,8 @@ bool TFTef::CRT(double valor, const std::string& indice, const std::string& docu
     campo = campo_;
     documento_ = documento;
     TomaInterrupcaoTef();  // a request left from an earlier wait does not stop this one
+    estadoSimuladoEcf = tEstadoEcfSimulado::tpsPagamento;  // as in AdicionarPagamento
+    PainelAguarde aguarde;
     if (!DAZaTEFDNfce.CRT(valor, indice, documento, 0)) return false;
     TDAZaTEFDRespostasPendentes& p = DAZaTEFDNfce.RespostasPendentes();
     if (p.Count() > 0) {
@@ -326,8 +349,17 @@ bool TFTef::ConfirmaTransacao(const RespostaCartao& resposta) {
 
 bool TFTef::DesfazTransacao(double valor, const std::string& documento, const RespostaCartao& resposta) {
     TDAZaTEFD& c = DAZaTEFDNfce;
-    // The cancellation prints its report on the simulated printer, which must be free.
+    // The cancellation prints its report on the simulated printer, which must be free, and stay
+    // free while the manager is awaited (the wait marks a payment otherwise, which no command of
+    // the simulated printer clears).
     estadoSimuladoEcf = tEstadoEcfSimulado::tpsLivre;
+    struct Cancelando {
+        bool& f;
+        const bool antes;
+        explicit Cancelando(bool& flag) : f(flag), antes(flag) { f = true; }
+        ~Cancelando() { f = antes; }
+    } cancelando(cancelarTransacaoTef);
+    PainelAguarde aguarde;
     // Still in the component's pending list (approved, not confirmed): dropped there.
     TDAZaTEFDRespostasPendentes& p = c.RespostasPendentes();
     for (int i = 0; i < p.Count(); ++i) {

@@ -166,6 +166,19 @@ TEST(TEFBanese, AdministrativeOptions) {
     EXPECT_FALSE(bloqueios.back());
     EXPECT_TRUE(gp.Recebidas().empty()) << "a reprint of the kept answer asks the client nothing";
 
+    // A printer that keeps failing: tried again only a bounded number of times, then given up.
+    c.mensagens.clear();
+    c.ponte.FalharImprimeVia = 1000;
+    c.ponte.Respostas.assign(20, mrYes);
+    c.t.ADM(TDAZaTEFDTipo::gpBanese);
+    EXPECT_EQ(std::count(c.mensagens.begin(), c.mensagens.end(),
+                         "opmYesNo: Impressora não responde\r\nDeseja imprimir novamente ?"),
+              TDAZaTEFD::kTentativasImpressao - 1);
+    EXPECT_TRUE(c.Mostrou("O comprovante não foi impresso após " + std::to_string(TDAZaTEFD::kTentativasImpressao) +
+                          " tentativas."));
+    c.ponte.FalharImprimeVia = 0;
+    c.ponte.Respostas.clear();
+
     // 3, the movement report, kept apart, no confirmation; 2, the client's reprint, confirmed
     opcao = 3;
     EXPECT_TRUE(c.t.ADM(TDAZaTEFDTipo::gpBanese));

@@ -34,6 +34,7 @@ struct PonteECFSimulada {
     std::deque<int> Respostas;             // answers to opmYesNo, then mrNo
     int FalharImprimeVia = 0;              // the next N copies fail
     bool ComPagamento = true;              // handle OnComandaECFPagamento
+    bool Preso = false;                    // no command changes the state (a printer that never gets free)
 
     void Ligar(TDAZaTEFD& t) {
         t.OnInfoECF = [this](TDAZaTEFDInfoECF op, std::string& r) {
@@ -44,6 +45,8 @@ struct PonteECFSimulada {
         };
         t.OnComandaECF = [this](TDAZaTEFDOperacaoECF op, TDAZaTEFDResp&, int& r) {
             Comandos.push_back(NomeOperacaoECF(op));
+            r = 1;
+            if (Preso) return;
             switch (op) {
                 case TDAZaTEFDOperacaoECF::opeAbreGerencial: Estado = "G"; break;
                 case TDAZaTEFDOperacaoECF::opeSubTotalizaCupom: Estado = "P"; break;

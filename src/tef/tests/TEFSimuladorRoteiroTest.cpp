@@ -332,3 +332,107 @@ TEST_F(TEFContraSimulador, OperatorEndsTheWaitForALateResponse) {
                                                          TDAZaTEFDRespEstado::respNenhum}));
     EXPECT_FALSE(Existe(gp.Arquivos().ArqReq));
 }
+
+// A printer that keeps failing is tried again only while the operator says so and at most a fixed
+// number of times: then the print is given up with a clear message, and what it printed for is
+// undone (a cancellation's own report: the cancellation; a payment's voucher: the payment).
+TEST_F(TEFContraSimulador, APrintThatKeepsFailingIsGivenUpAfterABoundedNumberOfAttempts) {
+    gp.Iniciar();
+    for (const bool cancelamento : {true, false}) {
+        SCOPED_TRACE(cancelamento ? "relatório do cancelamento" : "comprovante da venda");
+        ecf = PonteECFSimulada{};
+        t = NovoComponente();
+        t->Inicializar(TDAZaTEFDTipo::gpTefDial);
+        const size_t antes = gp.Razao().size();
+        ASSERT_TRUE(t->CRT(20, "01"));
+        if (cancelamento) {
+            ecf.Estado = "L";
+            t->ImprimirTransacoesPendentes();
+            ecf.Estado = "P";  // a coupon the printer never closes
+            ecf.Preso = true;
+        } else {
+            ecf.Estado = "L";
+            ecf.FalharImprimeVia = 1000;
+        }
+        ecf.Respostas.assign(50, mrYes);  // an operator who always tries again
+        const auto nsu = gp.Razao()[antes].NSU;
+        const std::string erro = ErroDe([&] {
+            if (cancelamento)
+                t->CNC("SIMULADA", nsu, TDateTime(), 20);
+            else
+                t->ImprimirTransacoesPendentes();
+        });
+        int perguntas = 0;
+        for (const auto& m : ecf.Mensagens) perguntas += m == "Erro na impressão.\nDeseja tentar novamente ?";
+        EXPECT_EQ(perguntas, TDAZaTEFD::kTentativasImpressao - 1);
+        EXPECT_TRUE(ecf.Mostrou("O comprovante não foi impresso após " + std::to_string(TDAZaTEFD::kTentativasImpressao) +
+                                " tentativas."));
+        const auto razao = gp.Razao();
+        if (cancelamento) {
+            EXPECT_EQ(erro, "Impressão de Relatório Falhou");
+            ASSERT_EQ(razao.size(), antes + 2);
+            EXPECT_EQ(razao[antes + 1].Estado, EstadoLancamentoTEF::Desfeita);  // the cancellation
+            EXPECT_EQ(razao[antes].Estado, EstadoLancamentoTEF::Confirmada);    // the payment stands
+        } else {
+            EXPECT_EQ(erro, "");
+            ASSERT_EQ(razao.size(), antes + 1);
+            EXPECT_EQ(razao[antes].Estado, EstadoLancamentoTEF::Desfeita);
+            EXPECT_EQ(t->RespostasPendentes().Count(), 0);
+        }
+    }
+}
+
+// A confirmed card the manager refuses to cancel at the next start: the operator may try again,
+// a few times at most; then it is told and kept for the start after.
+TEST_F(TEFContraSimulador, ACancellationRefusedAtTheNextStartIsTriedAFewTimesAndKept) {
+    gp.Iniciar();
+    t->SetMultiplosCartoes(true);
+    t->Inicializar(TDAZaTEFDTipo::gpTefDial);
+    ASSERT_TRUE(t->CRT(30, "01"));
+    ASSERT_TRUE(t->CRT(20, "02"));  // confirms the first
+    const std::string nsu1 = gp.Razao()[0].NSU;
+    Queda();
+    // Already cancelled at the manager (by hand, say): its cancellation is refused from now on.
+    {
+        PonteECFSimulada outra;
+        outra.Estado = "L";
+        auto c = ComponenteDeTeste(outra);
+        c->SetGPAtual(TDAZaTEFDTipo::gpTefDial);
+        c->SetPathBackup(pasta.File("OUTRA"));
+        c->Inicializar(TDAZaTEFDTipo::gpTefDial);
+        ASSERT_TRUE(c->CNC("SIMULADA", nsu1, TDateTime(), 30));
+        ASSERT_EQ(gp.Lancamento(nsu1).Estado, EstadoLancamentoTEF::Cancelada);
+    }
+    ecf.Estado = "V";  // a coupon open: the leftovers are undone
+    ecf.Respostas.assign(20, mrYes);
+    t->Inicializar(TDAZaTEFDTipo::gpTefDial);
+    int perguntas = 0, avisos = 0;
+    for (const auto& m : ecf.Mensagens) {
+        perguntas += m == "Não foi possível Cancelar a Transação TEF.\nDeseja tentar novamente ?";
+        avisos += m.find("Não foi possível desfazer a transação TEF pendente.") != std::string::npos;
+    }
+    EXPECT_EQ(perguntas, TDAZaTEFD::kTentativasPendente);
+    EXPECT_EQ(avisos, 1);
+    const auto h = Cabecalhos();
+    EXPECT_EQ(std::count(h.begin(), h.end(), "CNC"), 1 + TDAZaTEFD::kTentativasPendente);
+    EXPECT_TRUE(Existe(Backup(1)));  // left for the next start
+}
+
+// A manager whose exchange folder does not exist on this workstation is named as not installed,
+// not as a file error.
+TEST(TEFSemGerenciador, AMissingExchangeFolderSaysTheManagerIsNotInstalled) {
+    TempFolder pasta;
+    PonteECFSimulada ecf;
+    auto t = ComponenteDeTeste(ecf);
+    try {
+        t->Inicializar(TDAZaTEFDTipo::gpTefDial);
+        FAIL() << "started without a manager";
+    } catch (const EDAZaTEFDGPNaoResponde& e) {
+        const std::string m = e.what();
+        EXPECT_EQ(m.rfind("O gerenciador padrão TEF_DIAL não está instalado ou não está ativo nesta estação: a pasta de troca ",
+                          0),
+                  0u)
+            << m;
+        EXPECT_EQ(m.find("Não foi possível gravar"), std::string::npos) << m;
+    }
+}

@@ -5,7 +5,8 @@
 //                for it; without one the operation's default answer is given);
 //   chamadas.txt every call the program made, one line each;
 //   razao.txt    the ledger of approvals, confirmations, undos and voids, written through to the
-//                disk line by line, so that it outlives a program that is killed.
+//                disk line by line, so that it outlives a program that is killed. A void of a
+//                transaction already voided is declined (-2573), as the host does.
 //
 // Script lines (blanks separate the key from the value):
 //   versao <text>            the version the VERSION operation reports
@@ -422,6 +423,15 @@ EXPORTADA int16_t PW_iExecTransac(PW_GetData* vstParam, int16_t* piNumParam) {
         return PWRET_FROMHOSTPENDTRN;
     }
     if (g.secao.final != 0) return int16_t(g.secao.final);
+    // The host declines a second cancellation of one transaction.
+    if (g.operacao == PWOPER_SALEVOID) {
+        const std::string nsu = Recebido(PWINFO_TRNORIGNSU);
+        for (const std::string& l : LerLinhas(Arquivo("razao.txt")))
+            if (!nsu.empty() && l.rfind("CANCELADA " + nsu + " ", 0) == 0) {
+                g.resultados[PWINFO_RESULTMSG] = "TRANSACAO JA CANCELADA";
+                return -2573;
+            }
+    }
     if (g.operacao != PWOPER_NULL) Aprovar();
     for (uint16_t id : g.secao.removidos) g.resultados.erase(id);
     return PWRET_OK;

@@ -111,6 +111,19 @@ TEST(GerenciaTef, AdministrativeCallOnTefDialShowsItsReceiptsInThePreview) {
     EXPECT_NEAR(r.Pages[0].Width, MMToUnits(80), 0.01);
     EXPECT_NEAR(r.Pages[0].Height, MMToUnits(1000), 0.01);
     EXPECT_EQ(r.Pages[0].Items.at(0).Text, f.Memo1->toPlainText().toStdString());
+
+    // A second press in the same window prints and confirms its receipt as well.
+    f.bInicializarClick();
+    const std::string depois = f.Memo1->toPlainText().toStdString();
+    size_t confirmados = 0;
+    for (size_t p = depois.find("Confirmado: ADM ID: "); p != std::string::npos; p = depois.find("Confirmado: ADM ID: ", p + 1))
+        ++confirmados;
+    EXPECT_EQ(confirmados, 2u) << depois;
+    EXPECT_EQ(previa.abertas, 2);
+    EXPECT_TRUE(g.dialogs.Messages().empty()) << g.dialogs.LastMessage();
+    const auto razao = gp.Razao();
+    ASSERT_EQ(razao.size(), 2u);
+    EXPECT_EQ(razao[1].Estado, EstadoLancamentoTEF::Confirmada);
 }
 
 TEST(GerenciaTef, AManagerThatIsNotThereIsToldToTheOperatorAndLogged) {
@@ -121,6 +134,8 @@ TEST(GerenciaTef, AManagerThatIsNotThereIsToldToTheOperatorAndLogged) {
     f.bInicializarClick();
     ASSERT_FALSE(g.dialogs.Messages().empty()) << "the error reaches the operator";
     std::cout << "  the operator read: " << g.dialogs.LastMessage() << "\n";
+    EXPECT_NE(g.dialogs.LastMessage().find("não está instalado ou não está ativo nesta estação"), std::string::npos)
+        << "named as a manager missing here, not as a file error";
     EXPECT_EQ(g.dialogs.Shown().back().Title, "Gerenciador TEF");
     EXPECT_EQ(g.dialogs.Shown().back().Icon, DialogIcon::Error);
     EXPECT_NE(f.Memo1->toPlainText().toStdString().find(g.dialogs.LastMessage()), std::string::npos)

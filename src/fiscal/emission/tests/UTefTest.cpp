@@ -10,6 +10,8 @@
 #include "fiscal/emission/UTef.h"
 #include "shell/venda/TelaTef.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TempFolder.h"
+#include "support/tef/GerenciadorTEFSimulado.h"
 
 namespace vantre::test {
 namespace {
@@ -163,6 +165,65 @@ TEST_F(UTefTest, ACodeThatNeedsNoTransactionIsTrueAndTouchesNoResponseField) {
     EXPECT_EQ(TipoGPConfiguracao(-3), TDAZaTEFDTipo::gpTefDial);
     EXPECT_EQ(TipoGPConfiguracao(999), TDAZaTEFDTipo::gpTefDial);
     EXPECT_EQ(TipoGPConfiguracao(int(TDAZaTEFDTipo::gpPayGoWeb)), TDAZaTEFDTipo::gpPayGoWeb);
+}
+
+// What a card line keeps of an approval (authorisation, brand code and name, network CNPJ, last
+// digits, PIX identifiers), from real approvals of the simulated Elgin and Scope/Getcard managers
+// carrying the fields each gives; other managers leave the brand fields as they were.
+TEST(UTefRespostas, AnApprovalGivesTheCardLineItsBrandNetworkAndLastDigits) {
+    struct Caso {
+        const char* nome;
+        ConjuntoTEF conjunto;
+        TDAZaTEFDTipo gp;
+        std::vector<std::pair<std::string, std::string>> campos;
+        const char *cnpj, *codbandeira, *bandeira, *ultimos, *txid, *e2e;
+    };
+    const Caso casos[] = {
+        {"Elgin, bandeira de 3 e CNPJ zerado", ConjuntoTEF::Elgin, TDAZaTEFDTipo::gpTefElgin,
+         {{"010-001", "00000000000000"}, {"010-003", "205"}, {"010-005", "4321"}},
+         "01027058000191", "05", "Diners Club", "4321", "ANTES", "ANTES"},
+        {"Elgin, CNPJ e bandeira conhecidos", ConjuntoTEF::Elgin, TDAZaTEFDTipo::gpTefElgin,
+         {{"010-001", "01425787000104"}, {"010-003", "02"}}, "01425787000104", "02", "MasterCard", "", "ANTES", "ANTES"},
+        {"Elgin, bandeira desconhecida", ConjuntoTEF::Elgin, TDAZaTEFDTipo::gpTefElgin, {{"010-003", "77"}}, "", "77",
+         "Outros", "", "ANTES", "ANTES"},
+        {"Elgin, sem bandeira", ConjuntoTEF::Elgin, TDAZaTEFDTipo::gpTefElgin, {}, "", "", "", "", "ANTES", "ANTES"},
+        {"Scope, bandeira de 3, dígitos e PIX", ConjuntoTEF::DialScopeGetcard, TDAZaTEFDTipo::gpTefDialScopeGetcard,
+         {{"010-001", "00000000000000"}, {"010-002", "006"}, {"029-011", "************4321"}, {"521-001", "TXID01"},
+          {"521-002", "E2E01"}},
+         "00000000000000", "06", "Elo", "4321", "TXID01", "E2E01"},
+        {"TEF Dial: a bandeira fica como estava", ConjuntoTEF::Dial, TDAZaTEFDTipo::gpTefDial,
+         {{"010-001", "00000000000000"}, {"010-003", "205"}}, "00000000000000", "ANTES", "ANTES", "ANTES", "ANTES", "ANTES"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TempFolder pasta;
+        ScriptedDialogs dialogs;
+        GerenciadorTEFSimulado gp(c.conjunto);
+        for (const auto& [chave, valor] : c.campos) gp.SetCampoExtra(chave, valor);
+        gp.Iniciar();
+        TFTef tef;
+        TDAZaTEFD& t = tef.DAZaTEFDNfce;
+        t.SetEsperaSleep(10);
+        t.SetEsperaSTS(5);
+        t.SetAutoAtivarGP(false);
+        t.EsperaMinimaMensagemFinal = 0;
+        tef.RespCodbandeira = tef.RespBandeira = tef.RespUltQuatrodigitos = tef.RespTxidPix = tef.RespE2ePix = "ANTES";
+        tef.valorInformado = 20;  // the line's amount, as the closings set it
+        ASSERT_TRUE(tef.Inicializa(int(c.gp)));
+        ASSERT_EQ(t.GPAtual(), c.gp);
+        ASSERT_TRUE(tef.AdicionarPagamento("04", 20, 20)) << dialogs.LastMessage();
+        const auto razao = gp.Razao();
+        ASSERT_EQ(razao.size(), 1u);
+        EXPECT_EQ(tef.RespNsu, razao[0].NSU);
+        EXPECT_EQ(tef.RespCAut, "A" + razao[0].NSU);
+        EXPECT_EQ(tef.RespRede, "SIMULADA");
+        EXPECT_EQ(tef.RespRedeCNPJ, c.cnpj);
+        EXPECT_EQ(tef.RespCodbandeira, c.codbandeira);
+        EXPECT_EQ(tef.RespBandeira, c.bandeira);
+        EXPECT_EQ(tef.RespUltQuatrodigitos, c.ultimos);
+        EXPECT_EQ(tef.RespTxidPix, c.txid);
+        EXPECT_EQ(tef.RespE2ePix, c.e2e);
+    }
 }
 
 }  // namespace
