@@ -202,5 +202,28 @@ TEST_F(VendaBalcaoNFe, AClosingCutAfterTheSendFindsItsAuthorisationInsteadOfIssu
     EXPECT_EQ(Estoque(), "2 1:49 2:48");
 }
 
+TEST_F(VendaBalcaoNFe, AnAnswerLostPastTheTimeOutLeavesTheSaleOpenAndTheNextConfirmationConsults) {
+    TelaEncerramentoTeste tela;
+    const int venda = Venda(tela);
+    GravaTextoXML("EDNFCETIMEOUT", "1500", amb->cfg);
+    amb->sefaz.Falha("enviNFe", {SefazFalha::AutorizarEPerder, false, 2500});
+    EXPECT_FALSE(TEncerraVenda(tela).Executa());
+    EXPECT_EQ(dialogs.LastMessage(), "A NF-e 42 desta venda foi enviada e aguarda o retorno da SEFAZ. Confirme o "
+                                     "encerramento de novo para consultá-la.");
+    // Sent, its result pending: the cashier is told, the closing is undone and the screen stays for
+    // another try.
+    EXPECT_EQ(DaNota("numero || ' ' || id_situacao || ' ' || cstat", venda), "42 12 103");
+    EXPECT_NE(DaVenda("sit_001", venda), "1");
+    EXPECT_EQ(Inteiro("select count(*) from encerravenda where emp_001=1 and ven_001=" + std::to_string(venda)), 0);
+    EXPECT_EQ(Estoque(), "0 1:50 2:50");
+
+    ASSERT_TRUE(TEncerraVenda(tela).Executa()) << dialogs.LastMessage();
+    EXPECT_EQ(amb->sefaz.Pedidos("enviNFe").size(), 1u);
+    EXPECT_EQ(amb->sefaz.Autorizacoes(), 1);
+    EXPECT_EQ(DaNota("numero || ' ' || id_situacao", venda), "42 11");
+    EXPECT_EQ(DaVenda("sit_001", venda), "1");
+    EXPECT_EQ(Estoque(), "2 1:49 2:48");
+}
+
 }  // namespace
 }  // namespace vantre::test
