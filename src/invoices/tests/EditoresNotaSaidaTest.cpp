@@ -140,15 +140,17 @@ TEST_F(EditoresNotaSaida, ALinhaRecusaPesosEDescontoComAcrescimo) {
     const struct {
         const char* caso;
         double bruto, liquido, desconto, despesas;
+        const char* csosn;  // typed over the line's 102; null: left alone
         Mensagens mensagens;
         const char* gravado;  // weights, discount, expenses and total in the row afterwards
     } casos[] = {
-        {"líquido acima do bruto", 1.5, 2.0, 0, 0, {"O peso líquido informado deve ser menor que o peso bruto!"},
+        {"líquido acima do bruto", 1.5, 2.0, 0, 0, nullptr, {"O peso líquido informado deve ser menor que o peso bruto!"},
          "0.0000 0.0000 0.00 0.00 20.00"},
-        {"líquido igual ao bruto", 1.5, 1.5, 0, 0, {}, "1.5000 1.5000 0.00 0.00 20.00"},
-        {"desconto e acréscimo juntos", 0, 0, 1.00, 0.50,
+        {"líquido igual ao bruto", 1.5, 1.5, 0, 0, nullptr, {}, "1.5000 1.5000 0.00 0.00 20.00"},
+        {"desconto e acréscimo juntos", 0, 0, 1.00, 0.50, nullptr,
          {"Não é possível informar desconto e acréscimo simultâneamente no item!"}, "0.0000 0.0000 0.00 0.00 20.00"},
-        {"só o desconto", 0, 0, 1.00, 0, {}, "0.0000 0.0000 1.00 0.00 19.00"},
+        {"só o desconto", 0, 0, 1.00, 0, nullptr, {}, "0.0000 0.0000 1.00 0.00 19.00"},
+        {"sem CSOSN", 0, 0, 0, 0, "", {"O campo obrigatório csosn não foi preenchido!"}, "0.0000 0.0000 0.00 0.00 20.00"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
@@ -160,6 +162,7 @@ TEST_F(EditoresNotaSaida, ALinhaRecusaPesosEDescontoComAcrescimo) {
         Controle<TMoneyEdit>(t, "edPesoLiquido")->SetValue(c.liquido);
         Controle<TMoneyEdit>(t, "edDesconto")->SetValue(c.desconto);
         Controle<TMoneyEdit>(t, "edDespesas")->SetValue(c.despesas);
+        if (c.csosn) Digita(Controle<QLineEdit>(t, "edCSOSN"), c.csosn);
         EXPECT_EQ(t.btSalvarClick(), c.mensagens.empty());
         EXPECT_EQ(dialogs.Messages(), c.mensagens);
         EXPECT_EQ(Texto("select peso_unitario_bruto || ' ' || peso_unitario_liquido || ' ' || valor_desconto || ' ' ||"
@@ -270,6 +273,17 @@ TEST_F(EditoresNotaSaida, OGeradorDeParcelasConfirmaOuRecusa) {
         return t;
     };
     const std::string tres = "1 42-1 33.33 15; 2 42-2 33.33 15; 3 42-3 33.34 15";
+    {
+        // Nothing generated yet: the whole amount is still to bill, nothing is written.
+        TfrmDetalheNotaSaidaGeraParcelas t(nullptr, 1, "42", 100.00);
+        t.show();
+        EXPECT_EQ(t.lbSaldo->text().toStdString(), "Saldo Restante: 100,00");
+        dialogs.Clear();
+        t.btConfirmarClick();
+        ASSERT_EQ(dialogs.Messages().size(), 1u);
+        EXPECT_NE(dialogs.LastMessage().find("O somatório das parcelas difere"), std::string::npos);
+        EXPECT_TRUE(t.isVisible());
+    }
     {
         // The operator says No: nothing is written and the form stays open.
         auto t = gerador();
