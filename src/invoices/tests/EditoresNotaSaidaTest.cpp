@@ -6,6 +6,8 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -52,6 +54,7 @@ protected:
             "insert into nota_saida (id_nota_saida, id_empresa, id_cliente, id_usuario, numero, numero_fatura, serie,"
             " modelo_especie, data_emissao, cfop, id_situacao, finalidade, valor_total, indpres, tipo_consumidor)"
             " values (1, 1, 1, 6, 42, '42', 1, 6, '2026-12-16', '5102', 0, 0, 100, 1, 'S');"
+            "select setval('nota_saida_id_nota_saida_seq', greatest(100, nextval('nota_saida_id_nota_saida_seq')));"
             "insert into nota_saida_item (id_nota_saida, id_empresa, item, id_material, cst, cfop, quantidade,"
             " valor_unitario, valor_total, ncm, unidade, csosn, cst_pis, cst_cofins, pis_aliq, icms_aliq, id_situacao)"
             " values (1, 1, 1, 1, 0, '5102', 2, 10, 20, '21069090', 'UN', 102, 1, 1, 1.65, 18, 4);"
@@ -134,6 +137,58 @@ TEST_F(EditoresNotaSaida, OCabecalhoRecusaOQueANotaNaoPodeLevar) {
         EXPECT_EQ(Texto("select cfop || ' ' || coalesce(transp_placa_uf, '') from nota_saida where id_nota_saida=1"),
                   c.gravado);
     }
+}
+
+TEST_F(EditoresNotaSaida, UmaNotaNovaEGuardadaAntesDaSuaPrimeiraLinha) {
+    // The counter behind the stored numbers: 42 is proposed, and it is invoice 1's.
+    Sql("update empresas set numero_nfe=41, serie_nfe=1 where emp_001=1");
+    TfrmDetalheNotaSaida t(nullptr, 6, 0);
+    EXPECT_EQ(t.edNumero->text().toStdString(), "42");
+    Digita(t.edIdCliente, "1");
+    Digita(t.edCFOP, "5102");
+    dialogs.Clear();
+    t.btAdicionarItemClick();
+    EXPECT_EQ(dialogs.Messages(),
+              Mensagens{"O número 42 da série 1 já pertence a outra nota fiscal. Informe outro número."});
+    EXPECT_EQ(Inteiro("select count(*) from nota_saida"), 1);
+    dialogs.Clear();
+    Digita(t.edNumero, "43");
+    // The line editor finds its invoice stored, with its number taken.
+    std::string vista;
+    dialogs.OnModal("TfrmDetalheNotaSaidaItem", [&](ModalScreen&) {
+        vista = Texto("select numero || ' ' || cfop || ' ' || (select numero_nfe from empresas where emp_001=1)"
+                      " from nota_saida where id_nota_saida <> 1");
+        return 2;
+    });
+    t.btAdicionarItemClick();
+    EXPECT_TRUE(dialogs.Messages().empty()) << dialogs.LastMessage();
+    EXPECT_EQ(vista, "43 5102 43");
+    EXPECT_TRUE(t.EmEdicao());
+}
+
+TEST_F(EditoresNotaSaida, AsDuplicatasNaoPassamDoTotalNemExistemSemPagamento) {
+    Sql("insert into nota_saida_duplicata (id_nota_saida, id_empresa, item, numero_duplicata, data_vencimento, valor,"
+        " id_situacao) values (1, 1, 1, '42-1', '2027-01-10', 100, 4)");
+    {
+        TfrmDetalheNotaSaida t(nullptr, 6, 1);
+        dialogs.Clear();
+        t.btAdicionarDupClick();
+        EXPECT_EQ(dialogs.Messages(), Mensagens{"O valor das duplicatas já atingiu o valor total da nota!"});
+    }
+    Sql("delete from nota_saida_duplicata; update nota_saida set tipo_pagamento=2 where id_nota_saida=1");
+    {
+        TfrmDetalheNotaSaida t(nullptr, 6, 1);
+        dialogs.Clear();
+        t.btAdicionarDupClick();
+        EXPECT_TRUE(dialogs.Shown().empty());
+        // An invoice authorised opens read-only.
+        Sql("update nota_saida set id_situacao=11 where id_nota_saida=1");
+    }
+    TfrmDetalheNotaSaida t(nullptr, 6, 1);
+    EXPECT_FALSE(t.EmEdicao());
+    for (QWidget* b : std::initializer_list<QWidget*>{t.btSalvar, t.btAdicionarItem, t.btRemoverItem, t.btAlterarItem,
+                                                       t.btAdicionarDoc, t.btAdicionarDup, t.btBuscaCliente})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
 }
 
 TEST_F(EditoresNotaSaida, ALinhaRecusaPesosEDescontoComAcrescimo) {
