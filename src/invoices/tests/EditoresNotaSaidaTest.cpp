@@ -24,6 +24,8 @@
 #include "invoices/uDetalheNotaSaidaGeraParcelas.h"
 #include "invoices/uDetalheNotaSaidaItem.h"
 #include "invoices/uDetalheNotaSaidaPagamentos.h"
+#include "invoices/CalculoItemNotaSaida.h"
+#include "ui/DataGrid.h"
 #include "shell/db/uProjeto.h"
 #include "ui/Edits.h"
 
@@ -164,6 +166,43 @@ TEST_F(EditoresNotaSaida, UmaNotaNovaEGuardadaAntesDaSuaPrimeiraLinha) {
     EXPECT_TRUE(dialogs.Messages().empty()) << dialogs.LastMessage();
     EXPECT_EQ(vista, "43 5102 43");
     EXPECT_TRUE(t.EmEdicao());
+}
+
+TEST_F(EditoresNotaSaida, UmaLinhaDigitadaEntraNosTotaisESaiRenumerando) {
+    Sql("update materiais set cst_consumidor=20, icms=18, ncm='21069090', cso_codigo=102, pis_codigo_saida=1,"
+        " cof_codigo_saida=1, pis=1.65, cofins=7.6 where emp_001=1 and mat_001=1;"
+        "update nota_saida set info_complementar=null where id_nota_saida=1");
+    TfrmDetalheNotaSaida t(nullptr, 6, 1);
+    t.AtualizaTotalNota();
+    ASSERT_DOUBLE_EQ(t.Campo("valor_total").AsFloat(), 20.00);
+    dialogs.OnModal("TfrmDetalheNotaSaidaItem", [&](ModalScreen& s) {
+        auto& item = TelaDe<TfrmDetalheNotaSaidaItem>(s);
+        Digita(Controle<QLineEdit>(item, "edIdMaterial"), "1");
+        item.PostaEditores();
+        return item.btSalvarClick() ? 1 : 2;
+    });
+    dialogs.Clear();
+    t.btAdicionarItemClick();
+    EXPECT_TRUE(dialogs.Messages().empty()) << dialogs.LastMessage();
+    // CST 20: a tenth of 10.00 as the base, 18 % of it; the invoice's CFOP, the reduced-base note.
+    EXPECT_EQ(Texto("select item || ' ' || cfop || ' ' || cst || ' ' || valor_total || ' ' || valor_base_icms || ' ' ||"
+                    " valor_icms || ' ' || icms_aliq_reducao || ' ' || valor_pis from nota_saida_item"
+                    " where id_nota_saida=1 and item=2"),
+              "2 5102 20 10.00 1.00 0.18 90.0000 0.16");
+    EXPECT_DOUBLE_EQ(t.Campo("valor_total").AsFloat(), 30.00);
+    EXPECT_EQ(t.Campo("info_complementar").AsString(), kObservacaoBaseReduzida);
+
+    // The first line removed: the other becomes line 1 and the total follows.
+    t.grItens->setFocus();
+    dialogs.Clear();
+    dialogs.Answer(DialogResult::Yes);
+    t.btRemoverItemClick();
+    EXPECT_EQ(dialogs.Messages(), (Mensagens{"Confirma a exclusão do item 1?", "Item excluído!"}));
+    EXPECT_EQ(Texto("select string_agg(item || ':' || valor_total, ' ') from nota_saida_item where id_nota_saida=1"),
+              "1:10.00");
+    EXPECT_DOUBLE_EQ(t.Campo("valor_total").AsFloat(), 10.00);
+    t.btSalvarClick();
+    EXPECT_EQ(Texto("select valor_total::text from nota_saida where id_nota_saida=1"), "10.00");
 }
 
 TEST_F(EditoresNotaSaida, AsDuplicatasNaoPassamDoTotalNemExistemSemPagamento) {
