@@ -202,6 +202,48 @@ TEST_F(VendaBalcaoNFe, AClosingCutAfterTheSendFindsItsAuthorisationInsteadOfIssu
     EXPECT_EQ(Estoque(), "2 1:49 2:48");
 }
 
+TEST_F(VendaBalcaoNFe, TwoWorkstationsClosingAtOnceIssueTwoNumbers) {
+    TelaEncerramentoTeste telas[2];
+    const int vendas[2] = {Venda(telas[0]), Venda(telas[1])};
+    const auto resultados = Estacoes(2, [&](int e) {
+        return TEncerraVenda(telas[e]).Executa() ? std::string("ok") : "recusou: " + dialogs.LastMessage();
+    });
+    EXPECT_EQ(resultados, (std::vector<std::string>{"ok", "ok"}));
+    EXPECT_EQ(Texto("select string_agg(numero || ' ' || id_situacao, ', ' order by numero) from nota_saida"
+                    " where id_empresa=1 and id_venda in (" + std::to_string(vendas[0]) + ", " +
+                    std::to_string(vendas[1]) + ")"),
+              "42 11, 43 11");
+    EXPECT_EQ(Inteiro("select numero_nfe from empresas where emp_001=1"), 43);
+    EXPECT_EQ(amb->sefaz.Autorizacoes(), 2);
+    EXPECT_EQ(Estoque(), "4 1:48 2:46");
+}
+
+TEST_F(VendaBalcaoNFe, ACustomerWithoutAnAddressStopsTheClosingUntilTheRegisterIsCompleted) {
+    Sql("update clientes set cep_003=null where emp_001=1 and cli_001=2");
+    TelaEncerramentoTeste tela;
+    const int venda = Venda(tela);
+    bool encerrou = true;
+    try {
+        encerrou = TEncerraVenda(tela).Executa();
+    } catch (const EAbort&) {
+        encerrou = false;
+    }
+    EXPECT_FALSE(encerrou);
+    EXPECT_EQ(dialogs.Messages(), (std::vector<std::string>{"VERIFIQUE OS DADOS ABAIXO NO CADASTRO DO CLIENTE\rBAIRRO\r"}));
+    EXPECT_EQ(amb->sefaz.Pedidos("enviNFe").size(), 0u);
+    EXPECT_NE(DaVenda("sit_001", venda), "1");
+    EXPECT_EQ(Inteiro("select count(*) from encerravenda where emp_001=1 and ven_001=" + std::to_string(venda)), 0);
+    EXPECT_EQ(Estoque(), "0 1:50 2:50");
+
+    // The register completed, the same invoice goes out.
+    Sql("update clientes set cep_003='Consolação' where emp_001=1 and cli_001=2");
+    ASSERT_TRUE(TEncerraVenda(tela).Executa()) << dialogs.LastMessage();
+    EXPECT_EQ(Inteiro("select count(*) from nota_saida where id_empresa=1 and id_venda=" + std::to_string(venda)), 1);
+    EXPECT_EQ(DaNota("numero || ' ' || id_situacao", venda), "42 11");
+    EXPECT_EQ(amb->sefaz.Autorizacoes(), 1);
+    EXPECT_EQ(Estoque(), "2 1:49 2:48");
+}
+
 TEST_F(VendaBalcaoNFe, AnAnswerLostPastTheTimeOutLeavesTheSaleOpenAndTheNextConfirmationConsults) {
     TelaEncerramentoTeste tela;
     const int venda = Venda(tela);
