@@ -502,7 +502,8 @@ void TfrmDetalheNotaSaida::NovoRegistro() {
 void TfrmDetalheNotaSaida::GravaRegistro(bool inserindo) {
     // The number under the company row's lock, in the insert's transaction and before the insert
     // (the row itself would hold it): a number in use is refused, the counter never goes back.
-    if (inserindo) TomarNumeroNotaSaida(ConexaoPadrao(), ProjetoAtual().iEmp, Campo("numero").AsInteger());
+    if (inserindo)
+        TomarNumeroNotaSaida(ConexaoPadrao(), ProjetoAtual().iEmp, Campo("numero").AsInteger(), Campo("serie").AsInteger());
     TRegistroCadastro::GravaRegistro(inserindo);
 }
 
