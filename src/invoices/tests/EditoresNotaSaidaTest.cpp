@@ -26,6 +26,7 @@
 #include "invoices/uDetalheNotaSaidaPagamentos.h"
 #include "invoices/CalculoItemNotaSaida.h"
 #include "ui/DataGrid.h"
+#include "shell/db/Funcao_DB.h"
 #include "shell/db/uProjeto.h"
 #include "ui/Edits.h"
 
@@ -203,6 +204,50 @@ TEST_F(EditoresNotaSaida, UmaLinhaDigitadaEntraNosTotaisESaiRenumerando) {
     EXPECT_DOUBLE_EQ(t.Campo("valor_total").AsFloat(), 10.00);
     t.btSalvarClick();
     EXPECT_EQ(Texto("select valor_total::text from nota_saida where id_nota_saida=1"), "10.00");
+}
+
+TEST_F(EditoresNotaSaida, OProdutoEscolhidoDaOCFOPPelaFinalidadeEPeloEstado) {
+    // The company in São Paulo; product 1 with a CFOP for each road, product 2 without them, 3 inactive.
+    Sql("insert into estados (est_001, est_002, est_003) values (7135, 'São Paulo', 'SP');"
+        "insert into cidades (cid_001, cid_002, cid_003, est_001) values (71001, 'São Paulo', '3550308', 7135);"
+        "update empresas set cid_001=71001 where emp_001=1;"
+        "update materiais set ncm='21069090', cfop_consumidor='5102', cfop_venda_outra_uf='6102',"
+        " cfop_devolucao='5202', cfop_devolucao_outra_uf='6202', cfop_garantia='5915',"
+        " cfop_garantia_outra_uf='6915' where emp_001=1 and mat_001=1;"
+        "insert into materiais (mat_001, emp_001, mat_003, mat_004, mat_008, uni_001, sit_001) values"
+        " (2, 1, 'SEM CFOP', '790', 5, 1, 4), (3, 1, 'INATIVO', '791', 5, 1, 3);"
+        "update materiais set cst_consumidor=0, cso_codigo=102, pis_codigo_saida=1, cof_codigo_saida=1"
+        " where emp_001=1");
+    const struct {
+        const char* caso;
+        int finalidade;
+        const char* uf;
+        const char* produto;
+        Mensagens mensagens;
+        const char* cfop;  // the line's CFOP after the choice ("-": none)
+    } casos[] = {
+        {"venda no estado", 0, "SP", "1", {}, "5102"},
+        {"venda para outro estado", 0, "RJ", "1", {}, "6102"},
+        {"devolução no estado", 3, "sp", "1", {}, "5202"},
+        {"devolução para outro estado", 3, "RJ", "1", {}, "6202"},
+        {"garantia para outro estado", 9, "RJ", "1", {}, "6915"},
+        {"entrada: o CFOP da nota", 8, "SP", "1", {}, "5102"},
+        {"produto sem o CFOP da devolução: o da nota", 3, "RJ", "2", {}, "5102"},
+        {"produto inativo", 0, "SP", "3", {"Não é possível adicionar estes item pois o produto encontra-se inativo!"},
+         "-"},
+        {"produto que não existe", 0, "SP", "99", {"Produto não encontrado!"}, "-"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ExecutaSQLParametros("update nota_saida set finalidade=:f where id_nota_saida=1", VariantArray{c.finalidade});
+        ExecutaSQLParametros("update clientes set uf=:uf where emp_001=1 and cli_001=1", VariantArray{std::string(c.uf)});
+        TfrmDetalheNotaSaidaItem t(nullptr, 1, 0);
+        dialogs.Clear();
+        Digita(Controle<QLineEdit>(t, "edIdMaterial"), c.produto);
+        t.PostaEditores();
+        EXPECT_EQ(dialogs.Messages(), c.mensagens);
+        EXPECT_EQ(t.Campo("cfop").IsEmpty() ? std::string("-") : t.Campo("cfop").AsString(), c.cfop);
+    }
 }
 
 TEST_F(EditoresNotaSaida, AsDuplicatasNaoPassamDoTotalNemExistemSemPagamento) {
