@@ -258,6 +258,21 @@ TEST_F(EditoresNotaSaida, AsDuplicatasNaoPassamDoTotalNemExistemSemPagamento) {
         dialogs.Clear();
         t.btAdicionarDupClick();
         EXPECT_EQ(dialogs.Messages(), Mensagens{"O valor das duplicatas já atingiu o valor total da nota!"});
+        // Without the invoice's bill number nothing opens.
+        Digita(t.edNumeroFatura, " ");
+        dialogs.Clear();
+        t.btAdicionarDupClick();
+        EXPECT_EQ(dialogs.Messages(), Mensagens{"Informe o número da fatura (Faturamento)!"});
+        // "Limpar": No keeps the instalments, Yes removes them.
+        dialogs.Clear();
+        dialogs.Answer(DialogResult::No);
+        t.btLimparDupClick();
+        EXPECT_EQ(Duplicatas(), "1 42-1 100.00 -");
+        dialogs.Answer(DialogResult::Yes);
+        t.btLimparDupClick();
+        EXPECT_EQ(Duplicatas(), "");
+        EXPECT_EQ(dialogs.Messages(), (Mensagens{"Você deseja limpar os lançamentos de duplicatas desta fatura ?",
+                                                 "Você deseja limpar os lançamentos de duplicatas desta fatura ?"}));
     }
     Sql("delete from nota_saida_duplicata; update nota_saida set tipo_pagamento=2 where id_nota_saida=1");
     {
