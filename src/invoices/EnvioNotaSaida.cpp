@@ -75,6 +75,17 @@ void MarcaVendaAutorizada(int id_venda, int id_nota, int id_empresa) {
         {id_nota, id_empresa, id_venda});
 }
 
+// "\r\n" + the authority's code and reason stored with the invoice ("" when none).
+std::string MotivoNota(int id_nota, int id_empresa) {
+    TQuery q;
+    if (!AbreSQL(q, "select coalesce(cstat, 0) as cstat, coalesce(motivo, '') as motivo from nota_saida"
+                    " where id_nota_saida=:id and id_empresa=:emp",
+                 {id_nota, id_empresa}) ||
+        q.FieldByName("cstat").AsInteger() == 0)
+        return "";
+    return "\r\n" + q.FieldByName("cstat").AsString() + " - " + q.FieldByName("motivo").AsString();
+}
+
 }  // namespace
 
 bool EmissorNFeNotas::EmitirNFe(int id_venda, int id_usuario) {
@@ -92,6 +103,8 @@ bool EmissorNFeNotas::EmitirNFe(int id_venda, int id_usuario) {
     if (id_nota == 0) {
         id_nota = ImportaVendaNota(id_venda, id_usuario);
         if (id_nota == 0) return false;
+        BuscaValorInteiro(numero, "select numero from nota_saida where id_nota_saida=:id and id_empresa=:emp",
+                          {id_nota, empresa}, "", false);
     }
     int situacao = SituacaoNotaSaida(id_nota, empresa);
     if (situacao == 12) {
@@ -107,6 +120,15 @@ bool EmissorNFeNotas::EmitirNFe(int id_venda, int id_usuario) {
     } else if (situacao == 0) {
         EnviaNotaSaida(id_nota, empresa, id_usuario);
         situacao = SituacaoNotaSaida(id_nota, empresa);
+        // The closing stays open: the cashier is told why and what the next confirmation does.
+        if (situacao == 12)
+            MessageBox(Format("A NF-e %d desta venda foi enviada e aguarda o retorno da SEFAZ. Confirme o encerramento "
+                              "de novo para consultá-la.",
+                              {numero}),
+                       "Atenção", DialogIcon::Warning);
+        else if (situacao != 11)
+            MessageBox(Format("A NF-e %d desta venda não foi autorizada pela SEFAZ.", {numero}) + MotivoNota(id_nota, empresa),
+                       "Atenção", DialogIcon::Warning);
     } else if (situacao != 11) {
         // Cancelled, voided or denied: not this sale's document any more.
         MessageBox(Format("Já foi gerada a nota %d para a Venda selecionado!", {numero}), "Atenção",

@@ -18,7 +18,7 @@ NumeroNotaSaida ProximoNumeroNotaSaida(int id_empresa, TConexao& conexao) {
     return {q->FieldByName("numero").AsInteger(), q->FieldByName("serie").AsInteger()};
 }
 
-NumeroNotaSaida TomarNumeroNotaSaida(TConexao& conexao, int id_empresa, int numero_pedido) {
+NumeroNotaSaida TomarNumeroNotaSaida(TConexao& conexao, int id_empresa, int numero_pedido, int serie) {
     if (conexao.NivelTransacao() == 0)
         throw Exception("O número da nota fiscal só pode ser tomado na transação que grava a nota.");
     auto q = CriaQuery(conexao);
@@ -28,8 +28,10 @@ NumeroNotaSaida TomarNumeroNotaSaida(TConexao& conexao, int id_empresa, int nume
                  {id_empresa}))
         throw Exception(Format("Empresa %d não encontrada.", {id_empresa}));
     NumeroNotaSaida n;
-    const int contador = q->FieldByName("contador").AsInteger();
-    n.serie = q->FieldByName("serie").AsInteger();
+    const int serie_empresa = q->FieldByName("serie").AsInteger();
+    n.serie = serie > 0 ? serie : serie_empresa;
+    // The counter is the company series' one.
+    const int contador = n.serie == serie_empresa ? q->FieldByName("contador").AsInteger() : 0;
     if (numero_pedido > 0) {
         if (ExisteRegistro(conexao, "nota_saida", {"id_empresa", "serie", "numero"}, {id_empresa, n.serie, numero_pedido},
                            ""))
@@ -42,8 +44,9 @@ NumeroNotaSaida TomarNumeroNotaSaida(TConexao& conexao, int id_empresa, int nume
                           {id_empresa, n.serie}, "", false, conexao);
         n.numero = std::max(contador, maior) + 1;
     }
-    ExecutaSQLParametros("update empresas set numero_nfe=greatest(coalesce(numero_nfe, 0), :numero) where emp_001=:emp",
-                         {n.numero, id_empresa}, conexao);
+    if (n.serie == serie_empresa)
+        ExecutaSQLParametros("update empresas set numero_nfe=greatest(coalesce(numero_nfe, 0), :numero) where emp_001=:emp",
+                             {n.numero, id_empresa}, conexao);
     return n;
 }
 

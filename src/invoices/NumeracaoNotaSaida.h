@@ -24,6 +24,8 @@ NumeroNotaSaida ProximoNumeroNotaSaida(int id_empresa, TConexao& conexao = Conex
 // stored); a positive one (typed in the editor) is taken as it is unless an invoice of the company
 // and series already holds it: then Exception "O número <n> da série <s> já pertence a outra nota
 // fiscal. Informe outro número." The counter becomes the greater of itself and the number.
-NumeroNotaSaida TomarNumeroNotaSaida(TConexao& conexao, int id_empresa, int numero_pedido = 0);
+// `serie` 0 is the company's series (serie_nfe); an invoice typed in another series is checked in
+// its own series and leaves the counter, which counts the company's series only, where it is.
+NumeroNotaSaida TomarNumeroNotaSaida(TConexao& conexao, int id_empresa, int numero_pedido = 0, int serie = 0);
 
 }  // namespace vantre

@@ -366,6 +366,16 @@ TfrmDetalheNotaSaida::TfrmDetalheNotaSaida(QWidget* sender, int id_usuario, int 
                           DialogIcon::Information);
         if (Trim(Campo("cfop").AsString()).empty())
             return Recusa("Preencha o campo CFOP!", edCFOP, "Atenção", DialogIcon::Information);
+        // A number another invoice of the series holds (one typed, or a counter behind the stored
+        // numbers) is told in its own words before the insert; the number is taken with the insert.
+        if (Estado() == TEstado::Inserindo) {
+            const int numero = Campo("numero").AsInteger(), serie = Campo("serie").AsInteger();
+            if (ExisteRegistro(ConexaoPadrao(), "nota_saida", {"id_empresa", "serie", "numero"},
+                               {ProjetoAtual().iEmp, serie, numero}, ""))
+                return Recusa(Format("O número %d da série %d já pertence a outra nota fiscal. Informe outro número.",
+                                     {numero, serie}),
+                              edNumero, "Atenção", DialogIcon::Information);
+        }
         return true;
     });
 
@@ -489,9 +499,12 @@ void TfrmDetalheNotaSaida::NovoRegistro() {
     if (!Trim(cfop).empty()) DefineCampo("cfop", Trim(cfop));
 }
 
-void TfrmDetalheNotaSaida::GravaDependentes(bool inserindo) {
-    // The number under the company row's lock: a number in use is refused, the counter never goes back.
-    if (inserindo) TomarNumeroNotaSaida(ConexaoPadrao(), ProjetoAtual().iEmp, Campo("numero").AsInteger());
+void TfrmDetalheNotaSaida::GravaRegistro(bool inserindo) {
+    // The number under the company row's lock, in the insert's transaction and before the insert
+    // (the row itself would hold it): a number in use is refused, the counter never goes back.
+    if (inserindo)
+        TomarNumeroNotaSaida(ConexaoPadrao(), ProjetoAtual().iEmp, Campo("numero").AsInteger(), Campo("serie").AsInteger());
+    TRegistroCadastro::GravaRegistro(inserindo);
 }
 
 void TfrmDetalheNotaSaida::AposGravacao(bool) {

@@ -107,7 +107,7 @@ public:
 protected:
     void ValidaBotoes() override;
     void NovoRegistro() override;
-    void GravaDependentes(bool inserindo) override;
+    void GravaRegistro(bool inserindo) override;
     void AposGravacao(bool inserindo) override;
 
 private:

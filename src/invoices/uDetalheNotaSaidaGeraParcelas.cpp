@@ -95,6 +95,9 @@ void TfrmDetalheNotaSaidaGeraParcelas::showEvent(QShowEvent* event) {
                     {id_nota, ProjetoAtual().iEmp}, "", false);
     vlrAFaturar = SaldoRestante(valor_total_, {{"", {}, lancado}});
     AtualizaAFaturar();
+    // Nothing generated yet: the whole amount is still to be billed, so "Confirmar" has nothing to
+    // write (and no stored instalment to delete) until the rows add up.
+    AtualizaSaldo();
     edEntrada->setFocus();
 }
 

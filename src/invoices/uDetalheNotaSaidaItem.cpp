@@ -111,8 +111,9 @@ TfrmDetalheNotaSaidaItem::TfrmDetalheNotaSaidaItem(QWidget* sender, int id_nota,
     numero(f, "edReducao", "Redução", "icms_aliq_reducao", 2, true);
     numero(f, "edValorIcms", "Valor", "valor_icms", 2);
     f = grupo("Classificação");
+    // `rotulo`: the name the required-field check gives (the caption when null).
     auto codigo = [&](const char* nome, const char* r, const std::string& campo, const std::string& campo_desc,
-                      bool obrig) {
+                      bool obrig, const char* rotulo = nullptr) {
         auto* h = new QHBoxLayout;
         auto* e = new QLineEdit(f->parentWidget());
         e->setObjectName(nome);
@@ -122,13 +123,13 @@ TfrmDetalheNotaSaidaItem::TfrmDetalheNotaSaidaItem(QWidget* sender, int id_nota,
         h->addWidget(e);
         h->addWidget(d, 1);
         f->addRow(Q(r), h);
-        Vincula(e, campo, r, obrig);
+        Vincula(e, campo, rotulo ? rotulo : r, obrig);
         Vincula(d, campo_desc);
         NaoGrava(campo_desc);
     };
     codigo("edCST", "CST", "cst", "cst_descricao", true);
     codigo("edCFOP", "CFOP", "cfop", "cfop_descricao", false);
-    codigo("edCSOSN", "CSOSN", "csosn", "cso_descricao", true);
+    codigo("edCSOSN", "CSOSN", "csosn", "cso_descricao", true, "csosn");
     codigo("edCSTPIS", "CST PIS", "cst_pis", "cst_pis_descricao", true);
     codigo("edCSTCOFINS", "CST COFINS", "cst_cofins", "cst_cofins_descricao", true);
     codigo("edCEST", "CEST", "cest", "cest_descricao", false);

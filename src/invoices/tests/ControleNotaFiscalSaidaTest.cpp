@@ -66,7 +66,8 @@ protected:
     }
     void Limpa() {
         Sql("delete from nota_saida_duplicata; delete from nota_saida_item; delete from nota_saida_pagamentos;"
-            "delete from nota_saida_doc_referenciado; delete from nota_saida; delete from clientes where emp_001=1");
+            "delete from nota_saida_doc_referenciado; delete from nota_saida; delete from clientes where emp_001=1;"
+            " delete from materiais where emp_001=1");
     }
     void Nota(int id, int numero, int cliente, int situacao, const std::string& emissao, const std::string& cfop,
               int finalidade) {

@@ -69,5 +69,17 @@ TEST_F(EmissaoNFeVenda, AVendaTemASuaNFeAutorizadaUmaVez) {
     EXPECT_EQ(Inteiro("select count(*) from movimentoestoque where id_empresa=1"), 0);
 }
 
+TEST_F(EmissaoNFeVenda, UmaNFeNaoAutorizadaEDitaAoCaixa) {
+    // Denied by the authority: nothing authorised, the closing told why.
+    amb->sefaz.StatusDasNotas({110});
+    EmissorNFeNotas emissor;
+    dialogs.Clear();
+    EXPECT_FALSE(emissor.EmitirNFe(70, 1));
+    EXPECT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_EQ(dialogs.LastMessage().rfind("A NF-e 1 desta venda não foi autorizada pela SEFAZ.", 0), 0u)
+        << dialogs.LastMessage();
+    EXPECT_EQ(Texto("select coalesce(ven_038, '-') from venda where emp_001=1 and ven_001=70"), "-");
+}
+
 }  // namespace
 }  // namespace vantre::test

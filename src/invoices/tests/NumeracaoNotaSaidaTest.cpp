@@ -18,9 +18,9 @@ namespace {
 
 class NumeracaoNotaSaida : public test::NotaSaidaTeste {
 protected:
-    int Grava(TConexao& c, int pedido) {
+    int Grava(TConexao& c, int pedido, int serie = 0) {
         TTransacao t(c);
-        const NumeroNotaSaida n = TomarNumeroNotaSaida(c, 1, pedido);
+        const NumeroNotaSaida n = TomarNumeroNotaSaida(c, 1, pedido, serie);
         ExecutaSQLParametros("insert into nota_saida (id_empresa, id_cliente, numero, serie, numero_fatura, cfop)"
                              " values (1, 1, :n, :s, :f, '5102')",
                              {n.numero, n.serie, std::to_string(n.numero)}, c);
@@ -51,6 +51,13 @@ TEST_F(NumeracaoNotaSaida, TheCounterOnlyMovesForwardAndAUsedNumberIsRefused) {
     // A counter left behind stored numbers (older data) does not re-issue them.
     Sql("update empresas set numero_nfe=2 where emp_001=1");
     EXPECT_EQ(Grava(conexao, 0), 12);
+    // An invoice typed in another series is checked there and leaves the series 1 counter alone
+    // (no gap of numbers to void in series 1).
+    EXPECT_EQ(Grava(conexao, 500, 2), 500);
+    EXPECT_EQ(Contador(), 12);
+    EXPECT_EQ(Grava(conexao, 5, 2), 5);
+    EXPECT_THROW(Grava(conexao, 500, 2), Exception);
+    EXPECT_EQ(Grava(conexao, 0), 13);
     // Only inside the transaction that stores the invoice.
     EXPECT_THROW(TomarNumeroNotaSaida(conexao, 1), Exception);
     // Another company and another series count on their own.
