@@ -263,7 +263,8 @@ bool TDAZaTEFDClass::EsperarArquivo(const std::string& arquivo, int64_t limiteMs
     TDAZaTEFD& c = Owner();
     const int64_t inicio = c.AgoraMs();
     FAguardandoResposta = true;
-    bool interromper = false, recebido = false;
+    bool interromper = FInterrupcaoPendente, recebido = false;
+    FInterrupcaoPendente = false;
     auto terminar = [&] {
         FAguardandoResposta = false;
         if (c.OnAguardaResp) c.OnAguardaResp(arquivo, -1, interromper);
@@ -285,6 +286,7 @@ bool TDAZaTEFDClass::EsperarArquivo(const std::string& arquivo, int64_t limiteMs
         throw;
     }
     terminar();
+    FEsperaInterrompida = interromper;
     return recebido;
 }
 
@@ -351,7 +353,9 @@ void TDAZaTEFDClass::FinalizarRequisicao() {
 
     Owner().SetEstadoReq(TDAZaTEFDReqEstado::reqAguardandoResposta);
     GravaLog(", Aguardando: " + sts);
+    FInterrupcaoPendente = false;
     const bool recebido = EsperarArquivo(sts, Owner().AgoraMs() + int64_t(EsperaSTS) * 1000, sts);
+    FInterrupcaoPendente = recebido && FEsperaInterrompida;
 
     if (!recebido) {
         // Nobody took the request: a manager started later must not run it with nobody waiting.

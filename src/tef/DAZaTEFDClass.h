@@ -167,6 +167,10 @@ private:
     bool FInicializado = false;
     int FNumVias = 2;
     bool FAguardandoResposta = false;
+    // An interrupt asked in the pass that found the manager's receipt (STS): the response wait of
+    // the same request ends at once instead of losing it.
+    bool FInterrupcaoPendente = false;
+    bool FEsperaInterrompida = false;  // the last EsperarArquivo was asked to stop
     TDAZaTEFDReq FReq;
     std::unique_ptr<TDAZaTEFDResp> FResp;
 };

@@ -333,6 +333,34 @@ TEST_F(TEFContraSimulador, OperatorEndsTheWaitForALateResponse) {
     EXPECT_FALSE(Existe(gp.Arquivos().ArqReq));
 }
 
+// Esc asked in the very pass that finds the manager's receipt of the request is not lost: the
+// response wait that follows ends at once instead of waiting for the late answer.
+TEST_F(TEFContraSimulador, AStopAskedAsTheManagerTakesTheRequestEndsTheResponseWait) {
+    gp.SetRoteiro(RoteiroSimuladorTEF::RespostaTardia);
+    gp.Iniciar();
+    t->Inicializar(TDAZaTEFDTipo::gpTefDial);
+    bool pediu = false;
+    int passos_resposta = 0;
+    t->OnAguardaResp = [&](const std::string& arquivo, int s, bool& interromper) {
+        if (arquivo == gp.Arquivos().ArqSTS && s >= 0 && !pediu) {
+            // The card request's wait: until the manager wrote its receipt, then ask to stop in
+            // this same pass.
+            const auto r = gp.Recebidas();
+            if (r.empty() || r.back().Header() != "CRT") return;
+            for (int i = 0; i < 2000 && !Existe(gp.Arquivos().ArqSTS); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            pediu = interromper = true;
+        }
+        if (arquivo == gp.Arquivos().ArqResp && s >= 0) ++passos_resposta;
+    };
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_EQ(ErroDe([&] { t->CRT(10, "01"); }), "Arquivo: " + gp.Arquivos().ArqResp + " não encontrado");
+    EXPECT_TRUE(pediu);
+    EXPECT_LE(passos_resposta, 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(20));
+    EXPECT_FALSE(t->AguardandoResposta());
+}
+
 // A printer that keeps failing is tried again only while the operator says so and at most a fixed
 // number of times: then the print is given up with a clear message, and what it printed for is
 // undone (a cancellation's own report: the cancellation; a payment's voucher: the payment).
