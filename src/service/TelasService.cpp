@@ -11,6 +11,8 @@
 #include "service/uControleMesaJuntarTransferir.h"
 #include "service/uControleMesaPessoas.h"
 #include "service/uControleMesaRelatorios.h"
+#include "service/uControleMesaRenomear.h"
+#include "service/uControleMesaReservar.h"
 #include "service/uControleMesaUtilitarios.h"
 #include "service/uControleMesaUtilitariosBalanca.h"
 #include "service/uControlemesalancamento.h"
@@ -21,6 +23,7 @@
 #include "service/uImportamesaecomanda.h"
 #include "service/uMonitorpreparo.h"
 #include "service/uResumodacasa.h"
+#include "service/uVinculacaomesaeambiente.h"
 #include "shell/forms/Telas.h"
 
 namespace vantre {
@@ -94,6 +97,17 @@ void RegistraTelasService() {
     RegistraTela("TfrmControleMesaJuntarTransferir", [arg](QWidget* owner, const VariantArray& a) -> Tela {
         return std::make_unique<TfrmControleMesaJuntarTransferir>(owner, arg(a, 3).AsInteger(), arg(a, 2).AsInteger(),
                                                                   arg(a, 1, 1).AsInteger(), arg(a, 0).AsInteger());
+    });
+    // Arguments: id_venda.
+    RegistraTela("TfrmControleMesaRenomear", [arg](QWidget* owner, const VariantArray& a) -> Tela {
+        return std::make_unique<TfrmControleMesaRenomear>(owner, arg(a, 0).AsInteger());
+    });
+    // Arguments: the table's number.
+    RegistraTela("TfrmControleMesaReservar", [arg](QWidget* owner, const VariantArray& a) -> Tela {
+        return std::make_unique<TfrmControleMesaReservar>(owner, arg(a, 0).AsInteger());
+    });
+    RegistraTela("TfrmVinculacaomesaeambiente", [](QWidget* owner, const VariantArray&) -> Tela {
+        return std::make_unique<TfrmVinculacaomesaeambiente>(owner);
     });
     // Arguments: id_empresa, id_venda (as the table actions pass them).
     RegistraTela("TfrmControleMesaPessoas", [arg](QWidget* owner, const VariantArray& a) -> Tela {

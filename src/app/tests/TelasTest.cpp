@@ -88,6 +88,7 @@ std::vector<TelaTeste> LinhasTelas() {
                        " (102, 1, 'MESA 2', 2, 4); update venda set ven_024 = 'M', sit_001 = 8, ven_025 = 101"
                        " where emp_001 = 1");
          }},
+        {"TfrmControleMesaRenomear", comVenda({}), {}},
         {"TfrmControleMesaPessoas", [](int id_venda) { return VariantArray{1, id_venda}; }, {}},
         // The snack bar's sale as the open sale of table 1.
         {"TfrmFechamentoMesaComanda", args({"M", 1}),
