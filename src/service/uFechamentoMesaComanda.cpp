@@ -78,6 +78,8 @@ TfrmFechamentoMesaComanda::TfrmFechamentoMesaComanda(QWidget* sender, int nro_me
     resize(420, 300);
     // 1. A number without an open sale: the box, and no screen.
     if (!Localiza()) throw EAbort();
+    // 3. The operator's choice stays when the number box is left again.
+    ckNaoCobrarTxServico->setChecked(!qrVenda.FieldByName("tx_servico").AsBoolean());
     edNumero->selectAll();
 }
 
@@ -108,7 +110,6 @@ void TfrmFechamentoMesaComanda::MostraVenda() {
     edPessoas->setValue(qrVenda.FieldByName("nro_pessoas").AsInteger());
     edCouvertMasculino->setValue(qrVenda.FieldByName("nro_couvert_m").AsInteger());
     edCouvertFeminino->setValue(qrVenda.FieldByName("nro_couvert_f").AsInteger());
-    ckNaoCobrarTxServico->setChecked(!qrVenda.FieldByName("tx_servico").AsBoolean());
 }
 
 void TfrmFechamentoMesaComanda::showEvent(QShowEvent* event) {

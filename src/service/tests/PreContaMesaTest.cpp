@@ -8,8 +8,11 @@
 
 #include <QTimer>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QPushButton>
+#include <QTest>
 
 #include <filesystem>
 
@@ -23,6 +26,7 @@
 #include "shell/venda/BloqueioVenda.h"
 #include "support/CupsTestServer.h"
 #include "support/Golden.h"
+#include "ui/tests/UiTestSupport.h"
 
 namespace vantre::test {
 namespace {
@@ -263,6 +267,26 @@ TEST_F(PreContaMesa, TheTableActionsPreBillThroughTheDialogAndMarkTheSale) {
     const std::string texto = TextoImpressora();
     EXPECT_NE(texto.find("MESA 8"), std::string::npos) << texto;
     EXPECT_NE(texto.find("R$ 40,00"), std::string::npos) << texto;
+}
+
+TEST_F(PreContaMesa, ThePreCloseOnTheScreenConfirmsByMouse) {
+    const int v = Conta("M", 9, 8, {{kXBurguer, 1, 20.00}});
+    Sql("update venda set nro_pessoas = 2, nro_couvert_m = 1, nro_couvert_f = 1 where ven_001 = " + std::to_string(v));
+    TfrmFechamentoMesaComanda f(nullptr, 9, "M");
+    ASSERT_TRUE(ShowActive(f));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), f.edNumero);
+    EXPECT_EQ(f.edNumero->selectedText().toStdString(), "9");
+    EXPECT_FALSE(f.cbTipo->isEnabled());
+    EXPECT_EQ(f.cbTipo->currentText().toStdString(), "Mesa");
+    f.ckNaoCobrarTxServico->setChecked(true);
+    SalvaTela(f, "fechamento_mesa_comanda.png");
+    QTest::mouseClick(f.btConfirma, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.result(), 1);
+    EXPECT_EQ(f.venda_retorno, v);
+    EXPECT_EQ(Venda(v, "tx_servico"), "f");
 }
 
 }  // namespace
