@@ -73,7 +73,9 @@ TfrmFechamentoMesaComanda::TfrmFechamentoMesaComanda(QWidget* sender, int nro_me
     connect(btConfirma, &QPushButton::clicked, this, [this] { RunGuarded([this] { btConfirmaClick(); }); });
     connect(btCancelar, &QPushButton::clicked, this, [this] { btCancelarClick(); });
     connect(edNumero, &QLineEdit::editingFinished, this, [this] {
-        if (!Trim(edNumero->text().toStdString()).empty() && !Localiza()) reject();
+        // Leaving the box while the dialog closes changes nothing.
+        if (!isVisible() || Trim(edNumero->text().toStdString()).empty()) return;
+        if (!Localiza()) reject();
     });
     resize(420, 300);
     // 1. A number without an open sale: the box, and no screen.
