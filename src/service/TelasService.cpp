@@ -8,6 +8,8 @@
 #include "service/uControleMesa.h"
 #include "service/uControleMesaImpressaoCozinha.h"
 #include "service/uControleMesaItensAcoes.h"
+#include "service/uControleMesaPagamentoAntecipado.h"
+#include "service/uControleMesaPagamentoAntecipadoNovo.h"
 #include "service/uControleMesaUtilitarios.h"
 #include "service/uControleMesaUtilitariosBalanca.h"
 #include "service/uControlemesalancamento.h"
@@ -29,6 +31,16 @@ void RegistraTelasService() {
         return std::make_unique<TfrmControleMesaItensAcoes>(owner, arg(a, 0).AsInteger(), arg(a, 1).AsInteger(),
                                                             arg(a, 2).AsInteger(), arg(a, 3).AsBoolean(),
                                                             arg(a, 4).AsBoolean(), arg(a, 5).AsInteger());
+    });
+    // Arguments: id_venda, modo_touch.
+    RegistraTela("TfrmControleMesaPagamentoAntecipado", [arg](QWidget* owner, const VariantArray& a) -> Tela {
+        return std::make_unique<TfrmControleMesaPagamentoAntecipado>(owner, arg(a, 0).AsInteger(),
+                                                                     arg(a, 1, false).AsBoolean());
+    });
+    // Arguments: id_venda, id_usuario, valor_maximo, modo_touch.
+    RegistraTela("TfrmControleMesaPagamentoAntecipadoNovo", [arg](QWidget* owner, const VariantArray& a) -> Tela {
+        return std::make_unique<TfrmControleMesaPagamentoAntecipadoNovo>(
+            owner, arg(a, 0).AsInteger(), arg(a, 1).AsInteger(), arg(a, 2, 0.0).AsFloat(), arg(a, 3, false).AsBoolean());
     });
     // Arguments: the kind ("M" tables, any other tabs).
     RegistraTela("TfrmControleMesa", [arg](QWidget* owner, const VariantArray& a) -> Tela {
