@@ -108,7 +108,7 @@ int GravaPagamentoAntecipado(TConexao& c, int emp, int caixa, const PagamentoAnt
 }
 
 bool EstornaPagamentoAntecipado(TConexao& c, int emp, int caixa, int id_pagamento, int usuario,
-                                const std::string& rotulo) {
+                                const std::string& rotulo, bool cartao_desfeito) {
     int venda = 0;
     {
         TQuery q(c);
@@ -129,7 +129,7 @@ bool EstornaPagamentoAntecipado(TConexao& c, int emp, int caixa, int id_pagament
                   " for update of p",
                   {id_pagamento, emp}))
             throw EVendaRecusada(false, kMsgPagamentoJaEstornado);
-        if (q.Field(3).AsBoolean()) throw EVendaRecusada(false, kMsgPagamentoVinculadoTef);
+        if (q.Field(3).AsBoolean() && !cartao_desfeito) throw EVendaRecusada(false, kMsgPagamentoVinculadoTef);
         const int forma = q.Field(0).AsInteger();
         const double valor = q.Field(1).AsFloat();
         const std::string nota = q.Field(2).AsString();

@@ -50,8 +50,9 @@ int GravaPagamentoAntecipado(TConexao& conexao, int id_empresa, int id_caixa, co
 // "Estorno do pagamento antecipado " + `rotulo` + " " + the payment's note, and the payment set
 // reversed (2) by `id_usuario`. Refused for a payment made through the card integration
 // (kMsgPagamentoVinculadoTef), one no longer in force (kMsgPagamentoJaEstornado), a shift not open
-// or a sale not open or being closed. True when reversed.
+// or a sale not open or being closed. True when reversed. `cartao_desfeito`: the payment's card
+// charge was undone at the manager, so it is reversed although paid through the integration.
 bool EstornaPagamentoAntecipado(TConexao& conexao, int id_empresa, int id_caixa, int id_pagamento, int id_usuario,
-                                const std::string& rotulo);
+                                const std::string& rotulo, bool cartao_desfeito = false);
 
 }  // namespace vantre

@@ -264,8 +264,8 @@ void TfrmControleMesaPagamentoAntecipadoNovo::PopupItemClick(int id_formapgto, c
                  " cnpjCred, b_tef, b_pos from formapgto where emp_001=:emp and for_001 = :codigo and sit_001=4",
                  {ProjetoAtual().iEmp, id_formapgto}))
         return;
+    pagamento.id_formapgto = id_formapgto;
     std::string texto = prefixo;
-    bool tef_feito = false;
     if (q.FieldByName("tipo_integracao").AsInteger() == 1) {
         const bool tef = q.FieldByName("b_tef").AsBoolean();
         sAutorizacao = Trim(edAutorizacao->text().toStdString());
@@ -294,18 +294,15 @@ void TfrmControleMesaPagamentoAntecipadoNovo::PopupItemClick(int id_formapgto, c
                 return;
             }
             if (!chamaTef(CodigoPagamentoCartao(q.FieldByName("sfi_codigo").AsInteger()), Valor())) return;
-            tef_feito = true;
         }
         texto += " " + sDescBandeira;
     } else {
         texto += SemAtalho(caption);
     }
     sFormaPgto = AnsiUpperCase(Trim(texto));
-    pagamento.id_formapgto = id_formapgto;
     pagamento.autorizacao = sAutorizacao;
     pagamento.codbandeira = sCodBandeira;
     pagamento.descbandeira = sDescBandeira;
-    if (tef_feito) GravaComprovantes();
     SalvaPagamento();
 }
 
@@ -343,9 +340,9 @@ bool TfrmControleMesaPagamentoAntecipadoNovo::chamaTef(const std::string& crt, d
     MostraAguardeTef(false);
     if (!aprovada) return false;
 
-    // On record before anything else, then marked to be confirmed, then confirmed: a cut before
-    // the mark finds it undone at the manager's next start, after it confirmed (and, not kept by
-    // a payment, undone by the sale's closing).
+    // On record before anything else: a cut now finds it approved and not kept, and the manager's
+    // next start undoes it. The payment's write keeps it ("C") in its own transaction, and only
+    // then is it confirmed (SalvaPagamento): a cut after the write finds it kept and confirms it.
     if (r.documento.empty()) r.documento = IntToStr(venda);
     try {
         id_transacao_tef_ = RegistraAprovacaoTef(ProjetoAtual().iEmp, venda, 0, pagamento.id_formapgto, valor, r);
@@ -358,21 +355,6 @@ bool TfrmControleMesaPagamentoAntecipadoNovo::chamaTef(const std::string& crt, d
     }
     resposta_ = r;
     valor_cartao_ = valor;
-    if (!r.cnf_enviado) {
-        MarcaCnfEnviadoTef(id_transacao_tef_);
-        resposta_.cnf_enviado = true;
-    }
-    bool confirmada = false;
-    try {
-        confirmada = tef->ConfirmaTransacao(resposta_);
-    } catch (const std::exception&) {
-    }
-    if (!confirmada) {
-        resposta_.cnf_enviado = false;
-        Atencao("Não foi possível confirmar a transação de cartão. O pagamento não foi gravado.");
-        DesfazCartao();
-        return false;
-    }
     TransacaoComTef = true;
     StatusTransacao = true;
     sAutorizacao = r.autorizacao;
@@ -381,21 +363,42 @@ bool TfrmControleMesaPagamentoAntecipadoNovo::chamaTef(const std::string& crt, d
     return true;
 }
 
+bool TfrmControleMesaPagamentoAntecipadoNovo::ConfirmaCartao() {
+    PagamentoCartao* tef = PagamentoCartaoAtual();
+    bool confirmada = false;
+    std::string erro;
+    try {
+        confirmada = tef && tef->ConfirmaTransacao(resposta_);
+    } catch (const std::exception& e) {
+        erro = e.what();
+    }
+    if (confirmada) {
+        if (!resposta_.cnf_enviado) MarcaCnfEnviadoTef(id_transacao_tef_);
+        id_transacao_tef_ = 0;
+        return true;
+    }
+    const auto l = TransacaoTef(id_transacao_tef_);
+    Atencao("Não foi possível confirmar a transação de cartão de " +
+            (l ? DescricaoTransacaoTef(*l) : FormatFloat("R$ #,##0.00", valor_cartao_)) + "." +
+            (erro.empty() ? "" : "\n" + erro));
+    return false;
+}
+
 bool TfrmControleMesaPagamentoAntecipadoNovo::DesfazCartao() {
     if (id_transacao_tef_ <= 0) return true;
     const int id = id_transacao_tef_;
     id_transacao_tef_ = 0;
-    if (!MudaSituacaoTef(id, "A", 'U')) {
-        const auto l = TransacaoTef(id);
-        if (l && l->situacao == 'D') return true;
-    }
+    const auto antes = TransacaoTef(id);
+    if (antes && antes->situacao == 'D') return true;  // the manager itself undid it
+    const char volta = antes && antes->situacao == 'C' ? 'C' : 'A';
+    MudaSituacaoTef(id, "AC", 'U');
     bool desfeita = false;
     try {
         PagamentoCartao* tef = PagamentoCartaoAtual();
         desfeita = tef && tef->DesfazTransacao(valor_cartao_, resposta_.documento, resposta_);
     } catch (const std::exception&) {
     }
-    MudaSituacaoTef(id, "U", desfeita ? 'D' : 'A');
+    MudaSituacaoTef(id, "U", desfeita ? 'D' : volta);
     if (!desfeita) {
         const auto l = TransacaoTef(id);
         Atencao("A transação de cartão de " + (l ? DescricaoTransacaoTef(*l) : FormatFloat("R$ #,##0.00", valor_cartao_)) +
@@ -439,8 +442,18 @@ bool TfrmControleMesaPagamentoAntecipadoNovo::SalvaPagamento() {
         if (cartao) DesfazCartao();
         return false;
     }
+    if (cartao && !ConfirmaCartao()) {
+        // Written but the charge not confirmed: undone at the manager, the payment reversed with it.
+        // Not undone, the charge stands (kept) and so does its payment.
+        if (DesfazCartao()) {
+            EstornaPagamentoAntecipado(ConexaoPadrao(), ProjetoAtual().iEmp, ProjetoAtual().iIDCaixa, id, id_usuario,
+                                       mesa_comanda, true);
+            return false;
+        }
+    }
     id_pagamento = id;
     id_transacao_tef_ = 0;
+    if (cartao) GravaComprovantes();
     if (MessageBox("Deseja imprimir o recibo do pagamento?", "Atenção", DialogIcon::Question, DialogButtons::YesNo) ==
         DialogResult::Yes)
         ImprimeRecibo();

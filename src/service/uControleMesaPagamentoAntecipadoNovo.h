@@ -77,7 +77,8 @@ public:
     void btCancelarClick();
 
     // One card transaction of `valor` through the installed manager, payment code `crt`; the
-    // approval on record (venda_transacao_tef "A", slot 0) and confirmed. True when approved.
+    // approval on record (venda_transacao_tef "A", slot 0), confirmed once the payment is written.
+    // True when approved.
     bool chamaTef(const std::string& crt, double valor);
     // Saves the payment (the cash movement and the row); true when saved, the receipt question
     // asked and the screen closed.
@@ -102,6 +103,8 @@ private:
     void GravaComprovantes();
     // Undoes the charge that this screen could not keep; false when the manager refused.
     bool DesfazCartao();
+    // Confirms the charge once its payment is written; false (said) when the manager did not.
+    bool ConfirmaCartao();
 
     int id_transacao_tef_ = 0;
     RespostaCartao resposta_;
