@@ -6,6 +6,7 @@
 #include "service/uConsComandas.h"
 #include "service/uConsMesas.h"
 #include "service/uControleMesa.h"
+#include "service/uControleMesaFechamento.h"
 #include "service/uControleMesaImpressaoCozinha.h"
 #include "service/uControleMesaItensAcoes.h"
 #include "service/uControleMesaPagamentoAntecipado.h"
@@ -86,6 +87,10 @@ void RegistraTelasService() {
     // Arguments: the mode (1 production, 2 delivery).
     RegistraTela("TfrmMonitorpreparo", [arg](QWidget* owner, const VariantArray& a) -> Tela {
         return std::make_unique<TfrmMonitorpreparo>(owner, arg(a, 0, 1).AsInteger());
+    });
+    // Arguments: id_venda, modo_touch.
+    RegistraTela("TfrmControleMesaFechamento", [arg](QWidget* owner, const VariantArray& a) -> Tela {
+        return std::make_unique<TfrmControleMesaFechamento>(owner, arg(a, 0).AsInteger(), arg(a, 1, false).AsBoolean());
     });
     RegistraTela("TfrmResumodacasa", [](QWidget* owner, const VariantArray&) -> Tela {
         return std::make_unique<TfrmResumodacasa>(owner);
