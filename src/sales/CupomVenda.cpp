@@ -155,51 +155,7 @@ std::string MensagemComanda(const TDataSet& cdsVenda, const OpcoesCupom& opcoes)
 // ---- Reports on the cash printer ----
 
 std::string TextoCampo(const TFieldRef& f) { return TextoCampoRelatorio(f); }
-std::vector<std::string> Colunas(const TDataSet& ds) { return ColunasRelatorio(ds); }
-std::vector<std::vector<std::string>> Linhas(TDataSet& ds) { return LinhasRelatorio(ds); }
 std::unique_ptr<TMemRecordSource> Fonte(TDataSet& ds) { return FonteRelatorio(ds); }
-
-// The rows of a detail dataset that belong to the master's current record (detail field equal to
-// the master field), as a sub-report walks them.
-class FonteDetalhe : public TRecordSource {
-public:
-    FonteDetalhe(TDataSet& ds, const TRecordSource& mestre, std::string campo_mestre, const std::string& campo)
-        : colunas_(Colunas(ds)), linhas_(Linhas(ds)), mestre_(mestre), campo_mestre_(std::move(campo_mestre)) {
-        chave_ = ds.FieldByName(campo).Index();
-    }
-    void First() override {
-        pos_ = 0;
-        Pula();
-    }
-    void Next() override {
-        if (pos_ < linhas_.size()) ++pos_;
-        Pula();
-    }
-    bool Eof() const override { return pos_ >= linhas_.size(); }
-    int RecNo() const override { return int(pos_) + 1; }
-    bool FieldText(const std::string& nome, std::string& texto) const override {
-        if (Eof()) return false;
-        for (size_t i = 0; i < colunas_.size(); ++i)
-            if (SameText(colunas_[i], nome)) {
-                texto = linhas_[pos_][i];
-                return true;
-            }
-        return false;
-    }
-
-private:
-    void Pula() {
-        std::string chave;
-        mestre_.FieldText(campo_mestre_, chave);
-        while (pos_ < linhas_.size() && linhas_[pos_][size_t(chave_)] != chave) ++pos_;
-    }
-    std::vector<std::string> colunas_;
-    std::vector<std::vector<std::string>> linhas_;
-    const TRecordSource& mestre_;
-    std::string campo_mestre_;
-    int chave_ = 0;
-    size_t pos_ = 0;
-};
 
 // A template of the program folder's Relatorios folder; nullptr (after telling the operator) when
 // it is missing or is not one of ours.
@@ -263,8 +219,8 @@ void ImprimeRelatorioCupom(const TDataSet& cdsVenda, TDataSet& cdsParcelasPagame
     auto cliente = Fonte(*dados.cliente);
     auto itens = Fonte(*dados.itens);
     auto fracionados = Fonte(*dados.fracionados);
-    FonteDetalhe opcionais(*dados.opcionais, *itens, "nro_item", "id_vendaitem");
-    FonteDetalhe opcionais_fracionados(*dados.opcionais_fracionados, *fracionados, "nro_item", "id_vendaitem");
+    TFonteDetalheRelatorio opcionais(*dados.opcionais, *itens, "nro_item", "id_vendaitem");
+    TFonteDetalheRelatorio opcionais_fracionados(*dados.opcionais_fracionados, *fracionados, "nro_item", "id_vendaitem");
     auto pagamentos = Fonte(cdsParcelasPagamentos);
     auto receber = Fonte(*dados.receber);
     rep->BindSource("qrDadosCliente", cliente.get());

@@ -9,14 +9,18 @@
 #include "service/uControleMesaFechamento.h"
 #include "service/uControleMesaImpressaoCozinha.h"
 #include "service/uControleMesaItensAcoes.h"
+#include "service/uControleMesaJuntarTransferir.h"
 #include "service/uControleMesaPagamentoAntecipado.h"
 #include "service/uControleMesaPagamentoAntecipadoNovo.h"
+#include "service/uControleMesaPessoas.h"
+#include "service/uControleMesaRelatorios.h"
 #include "service/uControleMesaUtilitarios.h"
 #include "service/uControleMesaUtilitariosBalanca.h"
 #include "service/uControlemesalancamento.h"
 #include "service/uDetalheComandaNovo.h"
 #include "service/uDetalheMesa.h"
 #include "service/uDetalhesComanda.h"
+#include "service/uFechamentoMesaComanda.h"
 #include "service/uImportamesaecomanda.h"
 #include "service/uMonitorpreparo.h"
 #include "service/uResumodacasa.h"
@@ -94,6 +98,23 @@ void RegistraTelasService() {
     });
     RegistraTela("TfrmResumodacasa", [](QWidget* owner, const VariantArray&) -> Tela {
         return std::make_unique<TfrmResumodacasa>(owner);
+    });
+    // Arguments: kind, number (as the table actions pass them).
+    RegistraTela("TfrmFechamentoMesaComanda", [arg](QWidget* owner, const VariantArray& a) -> Tela {
+        return std::make_unique<TfrmFechamentoMesaComanda>(owner, arg(a, 1).AsInteger(), arg(a, 0, "M").AsString());
+    });
+    RegistraTela("TfrmControleMesaRelatorios", [](QWidget* owner, const VariantArray&) -> Tela {
+        return std::make_unique<TfrmControleMesaRelatorios>(owner);
+    });
+    InstalaPrefechamentoMobile();
+    // Arguments: id_usuario_tranferencia, modo_tela, nro_mesa, id_venda (as the table actions pass them).
+    RegistraTela("TfrmControleMesaJuntarTransferir", [arg](QWidget* owner, const VariantArray& a) -> Tela {
+        return std::make_unique<TfrmControleMesaJuntarTransferir>(owner, arg(a, 3).AsInteger(), arg(a, 2).AsInteger(),
+                                                                  arg(a, 1, 1).AsInteger(), arg(a, 0).AsInteger());
+    });
+    // Arguments: id_empresa, id_venda (as the table actions pass them).
+    RegistraTela("TfrmControleMesaPessoas", [arg](QWidget* owner, const VariantArray& a) -> Tela {
+        return std::make_unique<TfrmControleMesaPessoas>(owner, arg(a, 1).AsInteger(), arg(a, 0).AsInteger());
     });
     RegistraTela("TfrmBloqueiocomanda", [](QWidget* owner, const VariantArray&) -> Tela {
         return std::make_unique<TfrmBloqueiocomanda>(owner);

@@ -82,6 +82,19 @@ std::vector<TelaTeste> LinhasTelas() {
         {"TfrmCaixaLancaMovimento", args({"S"}), {}},
         {"TfrmCaixaLancaMovimento", args({"E"}), {}},
         {"TfrmProdutoDuplicar", args({1}), {}},  // the snack bar's X-BURGUER
+        {"TfrmControleMesaJuntarTransferir", [](int id_venda) { return VariantArray{0, 1, 1, id_venda}; },
+         [](TConexao& c) {
+             c.Executa("insert into mesa (mes_001, emp_001, mes_002, mes_003, sit_001) values (101, 1, 'MESA 1', 1, 4),"
+                       " (102, 1, 'MESA 2', 2, 4); update venda set ven_024 = 'M', sit_001 = 8, ven_025 = 101"
+                       " where emp_001 = 1");
+         }},
+        {"TfrmControleMesaPessoas", [](int id_venda) { return VariantArray{1, id_venda}; }, {}},
+        // The snack bar's sale as the open sale of table 1.
+        {"TfrmFechamentoMesaComanda", args({"M", 1}),
+         [](TConexao& c) {
+             c.Executa("insert into mesa (mes_001, emp_001, mes_002, mes_003, sit_001) values (101, 1, 'MESA 1', 1, 4);"
+                       "update venda set ven_024 = 'M', sit_001 = 8, ven_025 = 101 where emp_001 = 1");
+         }},
     };
     for (int modo = 1; modo <= 5; ++modo)
         telas.push_back({"TfrmControleMesaItensAcoes", comVenda({1, modo, false, false, 1}), {}});

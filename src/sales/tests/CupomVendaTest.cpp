@@ -100,14 +100,7 @@ protected:
     }
     // What that printer received, read back as text: after its start-up commands, with the printer's
     // line feed shown as the CR LF of the text.
-    std::string TextoImpresso() {
-        std::string t = FromCodePage(SaidaImpressora(), "CP850");
-        const std::string inicio = "\x1b" "2\x1bt\x02";
-        if (t.rfind(inicio, 0) == 0) t.erase(0, inicio.size());
-        std::string saida;
-        for (char c : t) saida += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        return saida;
-    }
+    std::string TextoImpresso() { return TextoImpressora(); }
 
     static std::string GoldenTexto(const std::string& nome, const std::string& atual) {
         if (std::getenv("VANTRE_GRAVA_GOLDEN"))

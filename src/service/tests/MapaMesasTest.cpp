@@ -278,7 +278,7 @@ TEST_F(MapaMesas, TheMapRefusesAUserWithoutAccessAndKeepsItsSelectionAcrossARefr
     EXPECT_EQ(mapa->property("tipo_venda").toString(), "M");
     // The screens of later work are not offered until they exist; the map's own are.
     EXPECT_FALSE(mapa->acJuntarMesas->isVisible());
-    EXPECT_FALSE(mapa->acPrefechamento->isVisible());
+    EXPECT_TRUE(mapa->acPrefechamento->isVisible());  // the pre-bill screens are registered
     EXPECT_TRUE(mapa->acCancelaMesa->isVisible() && mapa->acCancelaMesa->isEnabled());
     mapa->rbComanda->setChecked(true);
     EXPECT_EQ(mapa->tipo_filtro, "C");

@@ -213,4 +213,35 @@ std::unique_ptr<TMemRecordSource> FonteRelatorio(TDataSet& ds) {
     return fonte;
 }
 
+TFonteDetalheRelatorio::TFonteDetalheRelatorio(TDataSet& ds, const TRecordSource& mestre, std::string campo_mestre,
+                                               const std::string& campo)
+    : colunas_(ColunasRelatorio(ds)), linhas_(LinhasRelatorio(ds)), mestre_(mestre),
+      campo_mestre_(std::move(campo_mestre)), chave_(ds.FieldByName(campo).Index()) {}
+
+void TFonteDetalheRelatorio::First() {
+    pos_ = 0;
+    Pula();
+}
+
+void TFonteDetalheRelatorio::Next() {
+    if (pos_ < linhas_.size()) ++pos_;
+    Pula();
+}
+
+bool TFonteDetalheRelatorio::FieldText(const std::string& nome, std::string& texto) const {
+    if (Eof()) return false;
+    for (size_t i = 0; i < colunas_.size(); ++i)
+        if (SameText(colunas_[i], nome)) {
+            texto = linhas_[pos_][i];
+            return true;
+        }
+    return false;
+}
+
+void TFonteDetalheRelatorio::Pula() {
+    std::string chave;
+    mestre_.FieldText(campo_mestre_, chave);
+    while (pos_ < linhas_.size() && linhas_[pos_][size_t(chave_)] != chave) ++pos_;
+}
+
 }  // namespace vantre

@@ -50,6 +50,29 @@ std::vector<std::vector<std::string>> LinhasRelatorio(TDataSet& ds);
 // The dataset's rows as a report's records.
 std::unique_ptr<TMemRecordSource> FonteRelatorio(TDataSet& ds);
 
+// The rows of a detail dataset that belong to the master's current record (the detail's field
+// `campo` equal to the master's `campo_mestre`), as a sub-report walks them. The rows are copied
+// when it is built; the master must outlive it.
+class TFonteDetalheRelatorio : public TRecordSource {
+public:
+    TFonteDetalheRelatorio(TDataSet& ds, const TRecordSource& mestre, std::string campo_mestre,
+                           const std::string& campo);
+    void First() override;
+    void Next() override;
+    bool Eof() const override { return pos_ >= linhas_.size(); }
+    int RecNo() const override { return int(pos_) + 1; }
+    bool FieldText(const std::string& nome, std::string& texto) const override;
+
+private:
+    void Pula();
+    std::vector<std::string> colunas_;
+    std::vector<std::vector<std::string>> linhas_;
+    const TRecordSource& mestre_;
+    std::string campo_mestre_;
+    int chave_ = 0;
+    size_t pos_ = 0;
+};
+
 // Opens every dataset of the report and binds each by name; the sources live in `fontes`. Then
 // releases every session lock the datasets' functions may have taken on the connection (the
 // user reports' own connection: a report never holds anything).

@@ -20,6 +20,7 @@
 
 #include "TelasTeste.h"
 #include "base/Clock.h"
+#include "base/Text.h"
 #include "base/DateTime.h"
 #include "base/SettingsStore.h"
 #include "devices/DAZaBAL.h"
@@ -173,6 +174,16 @@ protected:
         std::stringstream s;
         s << f.rdbuf();
         return s.str();
+    }
+    // What that printer received, read back as text: after its start-up commands, in CP850, with
+    // the printer's line feed shown as the CR LF of the text.
+    std::string TextoImpressora() {
+        std::string t = FromCodePage(SaidaImpressora(), "CP850");
+        const std::string inicio = "\x1b" "2\x1bt\x02";
+        if (t.rfind(inicio, 0) == 0) t.erase(0, inicio.size());
+        std::string saida;
+        for (char c : t) saida += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return saida;
     }
     // A golden file of the sales tests (src/sales/tests/golden).
     static std::string Golden(const std::string& nome) {
