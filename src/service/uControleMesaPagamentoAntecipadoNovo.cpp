@@ -22,6 +22,8 @@
 #include "base/Workstation.h"
 #include "report/PreparedReport.h"
 #include "report/ReportScreens.h"
+#include "sales/ParcelasPagamento.h"
+#include "service/uControleMesaRelatorios.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/Query.h"
 #include "shell/db/uProjeto.h"
@@ -178,13 +180,7 @@ TfrmControleMesaPagamentoAntecipadoNovo::TfrmControleMesaPagamentoAntecipadoNovo
 TfrmControleMesaPagamentoAntecipadoNovo::~TfrmControleMesaPagamentoAntecipadoNovo() { RemoveTelaTef(this); }
 
 void TfrmControleMesaPagamentoAntecipadoNovo::CarregaBotoes() {
-    TQuery q;
-    AbreSQL(q,
-            " select for_001, emp_001, for_002, (sfi_codigo = 3) as credito, b_fiado as fiado,  (sfi_codigo = 4) as"
-            " debito, (sfi_codigo = 2) as cheque, b_tef, b_pos,  (sfi_codigo = 1) as dinheiro, bandeira_cartao from"
-            " formapgto where sit_001=4 and emp_001=:emp and ( (b_fiado and id_conta is not null ) or (not b_fiado) )"
-            " and (not b_devolucao) and sit_001 = 4",
-            {ProjetoAtual().iEmp});
+    const BotoesPagamento b = LeBotoesPagamento(ProjetoAtual().iEmp);
     auto item = [this](QMenu* menu, const QString& caption, int forma, const std::string& prefixo) {
         QAction* a = menu->addAction(caption);
         a->setObjectName(caption);
@@ -194,34 +190,23 @@ void TfrmControleMesaPagamentoAntecipadoNovo::CarregaBotoes() {
             RunGuarded([&] { PopupItemClick(forma, prefixo, a->text().toStdString()); });
         });
     };
-    for (q.First(); !q.Eof(); q.Next()) {
-        const int forma = q.FieldByName("for_001").AsInteger();
-        const bool tef = q.FieldByName("b_tef").AsBoolean(), pos = q.FieldByName("b_pos").AsBoolean();
-        if (q.FieldByName("dinheiro").AsBoolean()) {
-            if (!forma_dinheiro) forma_dinheiro = forma;
-        } else if (q.FieldByName("cheque").AsBoolean()) {
-            if (!forma_cheque) forma_cheque = forma;
-        } else if (q.FieldByName("fiado").AsBoolean()) {
-            btFiado->setEnabled(false);  // no credit sale here
-        } else if (q.FieldByName("credito").AsBoolean()) {
-            if (tef && !credito_tef) credito_tef = forma;
-            if (pos && !credito_pos) credito_pos = forma;
-        } else if (q.FieldByName("debito").AsBoolean()) {
-            if (tef && !debito_tef) debito_tef = forma;
-            if (pos && !debito_pos) debito_pos = forma;
-        } else {
-            item(pmOutra, Q(q.FieldByName("for_002").AsString()), forma, "");
-        }
-    }
+    forma_dinheiro = b.dinheiro;
+    forma_cheque = b.cheque;
+    credito_tef = b.credito.tef;
+    credito_pos = b.credito.pos;
+    debito_tef = b.debito.tef;
+    debito_pos = b.debito.pos;
+    for (const FormaBotao& f : b.outras) item(pmOutra, Q(f.nome), f.id, "");
     item(pmCredito, "TEF", credito_tef, "Crédito ");
     item(pmCredito, "POS", credito_pos, "Crédito ");
     item(pmDebito, "TEF", debito_tef, "Débito ");
     item(pmDebito, "POS", debito_pos, "Débito ");
     btDinheiro->setEnabled(forma_dinheiro > 0);
     btCheque->setEnabled(forma_cheque > 0);
-    btCredito->setEnabled(credito_tef > 0 || credito_pos > 0);
-    btDebito->setEnabled(debito_tef > 0 || debito_pos > 0);
-    btOutra->setEnabled(!pmOutra->actions().isEmpty());
+    btCredito->setEnabled(b.credito.habilitado);
+    btDebito->setEnabled(b.debito.habilitado);
+    btOutra->setEnabled(!b.outras.empty());
+    btFiado->setEnabled(false);  // a credit sale is no advance payment
 }
 
 void TfrmControleMesaPagamentoAntecipadoNovo::Atencao(const std::string& texto) {
@@ -261,7 +246,8 @@ void TfrmControleMesaPagamentoAntecipadoNovo::PopupItemClick(int id_formapgto, c
     TQuery q;
     if (!AbreSQL(q,
                  "select for_001, for_002, emp_001, b_fiado, b_devolucao, sfi_codigo, bandeira_cartao, tipo_integracao,"
-                 " cnpjCred, b_tef, b_pos from formapgto where emp_001=:emp and for_001 = :codigo and sit_001=4",
+                 " cnpjCred, b_tef = 'T' as b_tef, b_pos from formapgto where emp_001=:emp and for_001 = :codigo"
+                 " and sit_001=4",
                  {ProjetoAtual().iEmp, id_formapgto}))
         return;
     pagamento.id_formapgto = id_formapgto;
@@ -464,18 +450,26 @@ bool TfrmControleMesaPagamentoAntecipadoNovo::SalvaPagamento() {
 
 TPreparedReport TfrmControleMesaPagamentoAntecipadoNovo::ReciboPagamento() const {
     const int emp = ProjetoAtual().iEmp;
+    // The sale as the pre-bill reads it, without the cover.
+    TQuery v;
+    ParametrosPreConta pc;
+    pc.id_empresa = emp;
+    pc.id_venda = venda;
+    AbreVendaMesaRep(v, pc);
     TQuery q;
     AbreSQL(q,
             "select e.emp_003, concat_ws(', ', nullif(e.cep_004, ''), nullif(e.emp_007, '')) ||"
             " coalesce(' - ' || nullif(e.cep_003, ''), '') as endereco, coalesce(e.emp_013, '') as fone,"
-            " coalesce(nullif(v.nome_cliente, ''), c.cli_002, '') as cliente, v.ven_004 as abertura,"
-            " localtimestamp as agora from venda v join empresas e on e.emp_001 = v.emp_001 left join clientes c on"
-            " c.cli_001 = v.cli_001 and c.emp_001 = v.emp_001 where v.ven_001 = :venda and v.emp_001 = :emp",
+            " coalesce(nullif(v.nome_cliente, ''), c.cli_002, '') as cliente from venda v join empresas e on"
+            " e.emp_001 = v.emp_001 left join clientes c on c.cli_001 = v.cli_001 and c.emp_001 = v.emp_001"
+            " where v.ven_001 = :venda and v.emp_001 = :emp",
             {venda, emp});
-    const bool tem = q.RecordCount() > 0;
+    const bool tem = q.RecordCount() > 0, tem_venda = v.RecordCount() > 0;
     auto campo = [&](const char* nome) { return tem ? q.FieldByName(nome).AsString() : std::string(); };
     auto data = [&](const char* nome) {
-        return tem ? FormatDateTime("dd/mm/yyyy hh:nn:ss", q.FieldByName(nome).AsDateTime()) : std::string();
+        return tem_venda && !v.FieldByName(nome).IsNull()
+                   ? FormatDateTime("dd/mm/yyyy hh:nn:ss", v.FieldByName(nome).AsDateTime())
+                   : std::string();
     };
     struct Linha {
         std::string texto;
@@ -488,10 +482,10 @@ TPreparedReport TfrmControleMesaPagamentoAntecipadoNovo::ReciboPagamento() const
         {campo("endereco"), true, false},
         {"Fone.: " + campo("fone"), true, false},
         {"", false, false},
-        {mesa_comanda, true, true},
+        {tem_venda ? v.FieldByName("descricao_mesa").AsString() : mesa_comanda, true, true},
         {"Cliente: " + campo("cliente"), false, false},
-        {"Abertura: " + data("abertura"), false, false},
-        {"Fechamento: " + data("agora"), false, false},
+        {"Abertura: " + data("data_abertura"), false, false},
+        {"Fechamento: " + data("data_atual"), false, false},
         {"", false, false},
         {"*** RECIBO DE PAGAMENTO ***", true, true},
         {sFormaPgto, false, false},

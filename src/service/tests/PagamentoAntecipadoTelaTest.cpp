@@ -118,6 +118,7 @@ protected:
 };
 
 TEST_F(PagamentoAntecipadoTela, AChequeIsSavedAtOnceWithTheTableAndNoteAndItsReceiptPreviewed) {
+    Sql("update venda set dat_001_1 = '2026-12-15 20:05:00' where ven_001 = " + std::to_string(venda));
     auto t = Novo();
     EXPECT_EQ(t->windowTitle().toStdString(), "Controle de mesa - Pagamento antecipado");
     EXPECT_EQ(t->lbMesaComanda->text().toStdString(), "MESA 5");
@@ -143,6 +144,12 @@ TEST_F(PagamentoAntecipadoTela, AChequeIsSavedAtOnceWithTheTableAndNoteAndItsRec
                                  "LANCHONETE TESTE", "Fone.: (11) 3333-4444", "MESA 5", "Cliente: CONSUMIDOR FINAL",
                                  "*** RECIBO DE PAGAMENTO ***", "CHEQUE", "R$: 30,00"})
         EXPECT_NE(std::find(l.begin(), l.end(), esperado), l.end()) << esperado;
+    // The opening and the time of the receipt, as the pre-bill reads them.
+    EXPECT_NE(std::find(l.begin(), l.end(), "Abertura: 15/12/2026 20:05:00"), l.end());
+    EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& t) {
+                  return t.rfind("Fechamento: ", 0) == 0 && t.size() == 12 + 19;
+              }),
+              1);
     // One payment per screen.
     t->btDinheiroClick();
     EXPECT_EQ(Inteiro("select count(*) from venda_pag_antecipado"), 1);
