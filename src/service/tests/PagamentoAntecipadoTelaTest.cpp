@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <set>
 
@@ -25,6 +26,8 @@
 #include "shell/venda/uMovimentos.h"
 #include "support/tef/GerenciadorTEFSimulado.h"
 #include "ui/Edits.h"
+#include "ui/TouchKeyboard.h"
+#include "ui/tests/UiTestSupport.h"
 
 namespace vantre::test {
 namespace {
@@ -163,6 +166,26 @@ TEST_F(PagamentoAntecipadoTela, DecliningTheReceiptStillSavesAndCloses) {
     EXPECT_EQ(t->result(), QDialog::Accepted);
     EXPECT_EQ(Texto("select concat_ws('|', valor, id_formapgto) from venda_pag_antecipado"), "12.50|1");
     EXPECT_TRUE(previas.Previas.empty());
+}
+
+TEST_F(PagamentoAntecipadoTela, TouchKeysTypeTheAmountAndAnotherFormIsPaidFromItsMenu) {
+    TfrmControleMesaPagamentoAntecipadoNovo t(nullptr, venda, 2, 100.00, true);
+    EXPECT_EQ(t.width(), 570);
+    ASSERT_NE(t.teclado, nullptr);
+    ASSERT_TRUE(ShowActive(t));
+    t.edValor->setFocus();
+    QApplication::processEvents();
+    for (const char* k : {"1", "5", ",", "5", "0"}) t.teclado->KeyButton(k)->click();
+    EXPECT_DOUBLE_EQ(t.Valor(), 15.50);
+    // The minus key is ignored.
+    QTest::keyClick(t.edValor, Qt::Key_Minus);
+    EXPECT_DOUBLE_EQ(t.Valor(), 15.50);
+    QAction* pix = Item(t.pmOutra, "PIX");
+    ASSERT_NE(pix, nullptr);
+    dialogs.Answer(DialogResult::No);
+    pix->trigger();
+    EXPECT_EQ(t.sFormaPgto, "PIX");
+    EXPECT_EQ(Texto("select concat_ws('|', valor, id_formapgto) from venda_pag_antecipado"), "15.50|5");
 }
 
 TEST_F(PagamentoAntecipadoTela, BadInputIsRefusedWithItsMessageAndNothingWritten) {
