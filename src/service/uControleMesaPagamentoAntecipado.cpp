@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "base/Dialogs.h"
 #include "base/Exception.h"
@@ -55,6 +56,10 @@ TfrmControleMesaPagamentoAntecipado::TfrmControleMesaPagamentoAntecipado(QWidget
     grdPagamentos->setSelectionMode(QAbstractItemView::SingleSelection);
     grdPagamentos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdPagamentos->horizontalHeader()->setSectionResizeMode(cObservacao, QHeaderView::Stretch);
+    grdPagamentos->setWordWrap(false);
+    for (const auto& [coluna, largura] : {std::pair{cValor, 80}, {cForma, 190}, {cDataHora, 130}, {cResponsavel, 110},
+                                          {cAutorizacao, 110}})
+        grdPagamentos->setColumnWidth(coluna, largura);
     v->addWidget(grdPagamentos);
     auto* totais = new QHBoxLayout;
     lbValorVenda = new QLabel(pnPrincipal);
@@ -126,7 +131,11 @@ void TfrmControleMesaPagamentoAntecipado::CarregaPagamentos() {
         const std::string obs = p.observacao.substr(0, 100);
         const std::vector<std::string> celulas = {FormatFloat("#,##0.00", p.valor), p.descricao_forma_pagamento, obs,
                                                   p.data_hora, p.responsavel, p.autorizacao};
-        for (int c = 0; c < cColunas; ++c) grdPagamentos->setItem(r, c, new QTableWidgetItem(Q(celulas[size_t(c)])));
+        for (int c = 0; c < cColunas; ++c) {
+            auto* item = new QTableWidgetItem(Q(celulas[size_t(c)]));
+            if (c == cValor) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            grdPagamentos->setItem(r, c, item);
+        }
     }
     if (!qrPagamentoAntecipado.empty()) grdPagamentos->selectRow(0);
 }
