@@ -249,7 +249,7 @@ void TfrmControleMesaFechamento::MontaTela() {
     gridPagamentos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gridPagamentos->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     gridPagamentos->verticalHeader()->hide();
-    gridPagamentos->setMinimumHeight(120);
+    gridPagamentos->setMinimumHeight(100);
     direita->addWidget(gridPagamentos);
 
     auto* cliente = new QHBoxLayout;
