@@ -56,6 +56,32 @@ std::string SqlLinhas(const char* filtro, bool fracionada) {
            " where" + kLinhaAtiva + filtro + " order by vi.ite_001";
 }
 
+// The simple lines of a table's receipt: above 0.01 of line total; with grouping, the lines with
+// options stay one row each and the others make one row per product, size, unit price,
+// observation, status and discount (line number minus the product, the sale's time, last in the
+// order of the lines).
+const char* const kLinhaSimplesMesa = " and vi.ite_005 > 0.01 and coalesce(vi.item_fracionado, 0) = 0 ";
+std::string SqlLinhasMesa(bool agrupa) {
+    if (!agrupa) return SqlLinhas(kLinhaSimplesMesa, false);
+    const std::string tamanho = SqlNomeTamanho("vi.tamanho", "t");
+    const std::string comOpcionais = SqlLinhas(" and vi.ite_005 > 0.01 and coalesce(vi.item_fracionado, 0) = 0 and vi.acrescimo > 0 ", false);
+    return "select * from (" + comOpcionais.substr(0, comOpcionais.rfind(" order by")) +
+           " union all select -vi.mat_001 as nro_item, sum(vi.ite_002) as qtdevenda, vi.ite_003 as vlrvenda,"
+           " m.mat_003 as descricao_item_sem_tamanho, coalesce(" + tamanho + ", '') as desc_tamanho,"
+           " cast(trim(m.mat_003 || case when vi.b_venda_tamanho and " + tamanho + " is not null then ' (' || " + tamanho +
+           " || ')' else '' end) as varchar(100)) as descricao_item, vi.ite_006 as observacao,"
+           " v.ven_004 as data_hora_lancamento, vi.sit_001 as cod_status, fn_situacoes(vi.sit_001) as status, vi.desconto,"
+           " sum(vi.ite_002 * vi.ite_003 * vi.desconto * 0.01) as valor_desconto, sum(vi.ite_005) as valor_total,"
+           " sum(vi.ite_005) * 0.1 * :fator as valor_taxa10, sum(vi.ite_005) + sum(vi.ite_005) * 0.1 * :fator as"
+           " valor_total_taxa10, 999::bigint as ordem_item, vi.mat_001 as id_material, null::integer as item_fracionado"
+           " from vendaitem vi join materiais m on m.mat_001 = vi.mat_001 and m.emp_001 = vi.emp_001"
+           " join venda v on v.ven_001 = vi.ven_001 and v.emp_001 = vi.emp_001"
+           " left join desc_tamanho_material t on t.id_empresa = vi.emp_001"
+           " where" + kLinhaAtiva + kLinhaSimplesMesa + " and vi.acrescimo <= 0"
+           " group by vi.mat_001, m.mat_003, vi.b_venda_tamanho, " + tamanho + ", vi.ite_003, vi.ite_006, vi.sit_001,"
+           " vi.desconto, v.ven_004) x order by nro_item";
+}
+
 // "Opcional: " + the option + " (Valor: " + the amount + ")", the amount in the database's format.
 std::string TextoOpcional(const std::string& valor) {
     return "cast('Opcional: ' || o.descricao || ' (Valor: ' || to_char(" + valor +
@@ -105,12 +131,13 @@ struct DadosVenda {
     std::unique_ptr<TQuery> cliente = CriaQuery(), itens = CriaQuery(), opcionais = CriaQuery(),
                             fracionados = CriaQuery(), opcionais_fracionados = CriaQuery(), receber = CriaQuery();
 
-    DadosVenda(const TDataSet& cdsVenda, bool bTaxaAdicional) {
+    DadosVenda(const TDataSet& cdsVenda, const OpcoesCupom& opcoes) {
         const int emp = ProjetoAtual().iEmp;
         const int venda = cdsVenda.FieldByName("id_venda").AsInteger();
-        const double fator = bTaxaAdicional ? 1.0 : 0.0;
+        const double fator = opcoes.bTaxaAdicional ? 1.0 : 0.0;
         AbreSQL(*cliente, kSqlCliente, {emp, cdsVenda.FieldByName("cli_001").AsInteger()});
-        AbreSQL(*itens, SqlLinhas(kLinhaSimples, false), {fator, emp, venda});
+        AbreSQL(*itens, opcoes.mesa ? SqlLinhasMesa(opcoes.agrupa_itens) : SqlLinhas(kLinhaSimples, false),
+                {fator, emp, venda});
         AbreSQL(*fracionados, SqlLinhas(kLinhaFracionada, true), {fator, emp, venda});
         AbreSQL(*opcionais, SqlOpcionais(), {emp, venda});
         AbreSQL(*opcionais_fracionados, SqlOpcionaisFracionados(), {emp, venda});
@@ -171,7 +198,7 @@ void VariaveisEmpresa(TReport& rep) {
 
 void ImprimeRelatorioCupom(const TDataSet& cdsVenda, TDataSet& cdsParcelasPagamentos, const OpcoesCupom& opcoes,
                            DadosVenda& dados, bool relatorio2, int numero_vias) {
-    std::unique_ptr<TReport> rep = CarregaModelo(relatorio2 ? "RepFechaConta2" : "RepFechaConta");
+    std::unique_ptr<TReport> rep = CarregaModelo(relatorio2 ? "RepFechaConta2" : opcoes.modelo_relatorio);
     if (!rep) return;
     for (int i = 0; i < cdsVenda.FieldCount(); ++i)
         rep->SetVariable(cdsVenda.FieldDef(i).Name, TextoCampo(cdsVenda.Field(i)));
@@ -182,9 +209,12 @@ void ImprimeRelatorioCupom(const TDataSet& cdsVenda, TDataSet& cdsParcelasPagame
     const bool taxa = tipo == "M" || tipo == "C";
     rep->SetVariable("sNomeOperador", ProjetoAtual().sUsuario);
     rep->SetVariable("sMensagemTxServico", opcoes.mensagem_txservico);
+    rep->SetVariable("sMensagemCouvert", opcoes.mensagem_couvert);
     rep->SetVariable("sNroComanda", MensagemComanda(cdsVenda, opcoes));
-    rep->SetVariable("sAcrescimo", FormatFloat("###,###,##0.00",
-                                               cdsVenda.FieldByName(taxa ? "valor_tx" : "acrescimo").AsFloat()));
+    // A table's receipt shows the cover with the service charge on the service line.
+    const double acrescimo = cdsVenda.FieldByName(taxa ? "valor_tx" : "acrescimo").AsFloat() +
+                             (opcoes.mesa ? cdsVenda.FieldByName("total_couvert").AsFloat() : 0.0);
+    rep->SetVariable("sAcrescimo", FormatFloat("###,###,##0.00", acrescimo));
 
     auto cliente = Fonte(*dados.cliente);
     auto itens = Fonte(*dados.itens);
@@ -209,17 +239,92 @@ void ImprimeRelatorioCupom(const TDataSet& cdsVenda, TDataSet& cdsParcelasPagame
 
 // ---- The receipt ----
 
+TMemDataSet CdsVendaCupom() {
+    return TMemDataSet({{"id_venda", TFieldType::Integer},
+                            {"nro_venda", TFieldType::Integer},
+                            {"tipo_venda", TFieldType::String, 1},
+                            {"cli_001", TFieldType::Integer},
+                            {"nome_cliente", TFieldType::String, 100},
+                            {"cpf_cliente", TFieldType::String, 14},
+                            {"nome_vendedor", TFieldType::String, 30},
+                            {"id_caixa", TFieldType::Integer},
+                            {"total_itens", TFieldType::Float},
+                            {"valor_desconto_itens", TFieldType::Float},
+                            {"nro_itens", TFieldType::Integer},
+                            {"desconto", TFieldType::Float},
+                            {"acrescimo", TFieldType::Float},
+                            {"desconto_acrescimo", TFieldType::Float},
+                            {"valor_total_venda", TFieldType::Float},
+                            {"valor_pag1", TFieldType::Float},
+                            {"valor_pag2", TFieldType::Float},
+                            {"valor_pag3", TFieldType::Float},
+                            {"cod_pag1", TFieldType::Integer},
+                            {"cod_pag2", TFieldType::Integer},
+                            {"cod_pag3", TFieldType::Integer},
+                            {"total_pago", TFieldType::Float},
+                            {"valor_restante", TFieldType::Float},
+                            {"valor_troco", TFieldType::Float},
+                            {"total_couvert", TFieldType::Float},
+                            {"nro_couvert_m", TFieldType::Integer},
+                            {"nro_couvert_f", TFieldType::Integer},
+                            {"couvert_m", TFieldType::Float},
+                            {"couvert_f", TFieldType::Float},
+                            {"nro_pessoas", TFieldType::Integer},
+                            {"valor_pessoa", TFieldType::Float},
+                            {"valor_tx", TFieldType::Float},
+                            {"numero_cupom", TFieldType::Integer},
+                            {"data_atual", TFieldType::DateTime},
+                            {"data_abertura", TFieldType::DateTime},
+                            {"obs_mesa", TFieldType::String, 200},
+                            {"nro_nome_mesa", TFieldType::String, 50},
+                            {"descricao_mesa", TFieldType::String, 50},
+                            {"nro_mesa", TFieldType::Integer},
+                            {"id_mesa", TFieldType::Integer},
+                            {"b_taxa_entrega", TFieldType::Boolean},
+                        {"valor_pessoa_total", TFieldType::Float}});
+}
+
+TMemDataSet CdsParcelasCupom() {
+    return TMemDataSet({{"id_formapgto", TFieldType::Integer},
+                                         {"desc_formapag", TFieldType::String, 100},
+                                         {"valor", TFieldType::Float},
+                                         {"nro_autorizacao", TFieldType::String, 20},
+                                         {"dinheiro", TFieldType::Boolean},
+                                         {"antecipado", TFieldType::Boolean},
+                                         {"fiado", TFieldType::Boolean},
+                                         {"codbandeira", TFieldType::String, 10},
+                                         {"descbandeira", TFieldType::String, 50}});
+}
+
+
 void ImprimeCupomVenda(const TDataSet& cdsVenda, TDataSet& cdsParcelasPagamentos, const OpcoesCupom& opcoes,
                        bool relatorio2, int numero_vias) {
-    DadosVenda dados(cdsVenda, opcoes.bTaxaAdicional);
+    DadosVenda dados(cdsVenda, opcoes);
     if (opcoes.impressora_modo_pos) {
         ImprimeCupomPOS(&cdsVenda, dados.cliente.get(), dados.itens.get(), dados.opcionais.get(),
                         dados.fracionados.get(), dados.opcionais_fracionados.get(), &cdsParcelasPagamentos,
-                        dados.receber.get(), relatorio2 ? 2 : 1, "", opcoes.mensagem_txservico,
+                        dados.receber.get(), relatorio2 ? 2 : 1, opcoes.mensagem_couvert, opcoes.mensagem_txservico,
                         MensagemComanda(cdsVenda, opcoes), false, "", "CAIXA", numero_vias, false, false);
         return;
     }
     ImprimeRelatorioCupom(cdsVenda, cdsParcelasPagamentos, opcoes, dados, relatorio2, numero_vias);
+}
+
+void GravaComprovantesTefFechamento(const std::string& texto, bool impressora_modo_pos,
+                                    const std::string& impressora_caixa) {
+    std::string arquivo;
+    if (!texto.empty()) {
+        size_t inicio = 0;
+        for (;;) {
+            const size_t fim = texto.find('\n', inicio);
+            arquivo += texto.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio) + "\r\n";
+            if (fim == std::string::npos) break;
+            inicio = fim + 1;
+        }
+    }
+    WriteFileAtomically(ProgramFolder::File("Tef.txt"), ToCodePage(arquivo, "CP1252"));
+    if (!Trim(texto).empty())
+        ImprimeComprovanteTef(impressora_modo_pos, texto, impressora_modo_pos ? "CAIXA" : impressora_caixa);
 }
 
 // ---- The queue ticket ----

@@ -17,6 +17,12 @@ struct OpcoesCupom {
     std::string mensagem_txservico;    // the service-charge message of the coupon
     bool utiliza_painel_senha = false;
     bool bTaxaAdicional = false;
+    // A table's, tab's or touch counter's receipt: the lines above 0.01 of line total, grouped
+    // when asked, the cover's caption, and its own report template.
+    bool mesa = false;
+    bool agrupa_itens = false;
+    std::string mensagem_couvert;
+    std::string modelo_relatorio = "RepFechaConta";
 };
 
 // cdsVenda: the closing screen's sale row (id_venda, nro_venda, numero_cupom, tipo_venda,
@@ -32,6 +38,10 @@ struct OpcoesCupom {
 // report "Relatorios/RepFechaConta.fr3" of the program folder printed numero_vias times, or
 // "RepFechaConta2.fr3" (relatorio2) once, on impressora_caixa; a missing template or a failed print
 // is told to the operator and never raised (the sale is closed by then).
+// The closing screens' receipt datasets, empty: the sale row and the payment list named above.
+TMemDataSet CdsVendaCupom();
+TMemDataSet CdsParcelasCupom();
+
 void ImprimeCupomVenda(const TDataSet& cdsVenda, TDataSet& cdsParcelasPagamentos,
                        const OpcoesCupom& opcoes, bool relatorio2, int numero_vias);
 
@@ -49,6 +59,12 @@ struct ParcelaReimpressao {
 };
 // The sale's payment lines above 0.01 of the current company.
 std::vector<ParcelaReimpressao> ParcelasReimpressao(int id_venda);
+
+// The vouchers of a closing's card payments (the lines of `texto`): "Tef.txt" in the program folder
+// (replaced whole, CP1252, CR LF; empty when there are none), then printed when not blank: tagged
+// text on the role "CAIXA" in receipt-printer mode, else report pages on the cash printer.
+void GravaComprovantesTefFechamento(const std::string& texto, bool impressora_modo_pos,
+                                    const std::string& impressora_caixa);
 
 // The product tickets of a closed sale: for each active line of the sale (current company), one
 // ticket per whole unit of its quantity, from the template "Relatorios/pedido.fr3" of the program

@@ -28,6 +28,42 @@ namespace vantre {
 
 std::function<void(int passo)> TEncerraVenda::PontoTeste;
 
+const char* const kMsgEncerramentoEmOutroTerminal = "Esta venda está sendo encerrada em outro terminal.";
+
+LeituraVenda LeVendaEncerramento(int id_empresa, int id_venda) {
+    LeituraVenda l;
+    TQuery q;
+    if (!AbreSQL(q,
+                 "select v.ven_009,"
+                 " (select coalesce(string_agg(i.ite_001 || ':' || i.ite_005 || ':' || i.ite_002, ',' order by i.ite_001), '')"
+                 "  from vendaitem i where i.emp_001 = v.emp_001 and i.ven_001 = v.ven_001 and i.sit_001 = 4) as itens,"
+                 " (select coalesce(sum(i.ite_005), 0) from vendaitem i where i.emp_001 = v.emp_001 and"
+                 "  i.ven_001 = v.ven_001 and i.sit_001 = 4) as total_itens,"
+                 " (select count(*) from vendaitem i where i.emp_001 = v.emp_001 and i.ven_001 = v.ven_001 and"
+                 "  i.sit_001 = 4) as nro_itens,"
+                 " (select coalesce(string_agg(a.id_venda_pag_antecipado || ':' || a.valor, ',' order by"
+                 "  a.id_venda_pag_antecipado), '') from venda_pag_antecipado a where a.id_empresa = v.emp_001 and"
+                 "  a.id_venda = v.ven_001 and a.id_situacao = 4) as antecipados,"
+                 " (select coalesce(sum(a.valor), 0) from venda_pag_antecipado a where a.id_empresa = v.emp_001 and"
+                 "  a.id_venda = v.ven_001 and a.id_situacao = 4) as total_antecipado"
+                 " from venda v where v.emp_001 = :emp and v.ven_001 = :venda",
+                 {id_empresa, id_venda}))
+        return l;
+    l.lida = true;
+    l.itens = q.FieldByName("itens").AsString();
+    l.antecipados = q.FieldByName("antecipados").AsString();
+    l.total_itens = q.FieldByName("total_itens").AsFloat();
+    l.nro_itens = q.FieldByName("nro_itens").AsInteger();
+    l.total_antecipado = q.FieldByName("total_antecipado").AsFloat();
+    l.ven_009 = q.FieldByName("ven_009").AsFloat();
+    return l;
+}
+
+void TelaEncerramento::RecarregaVenda(const LeituraVenda& lida) {
+    Dados().lida = lida;
+    Dados().total_itens = lida.total_itens;
+}
+
 void CalculaTotaisFechamento(DadosFechamento& d) {
     d.valor_total_venda = RoundHalfEven(d.total_itens + d.acrescimo - d.desconto, 2);
     d.total_pago = 0;
@@ -235,7 +271,7 @@ void TEncerraVenda::BloqueiaVenda() {
     bloqueio_ = std::make_unique<TBloqueioVenda>(ConexaoPadrao(), id_empresa_, id_venda_);
     if (!bloqueio_->Bloqueia()) {
         bloqueio_.reset();
-        Recusa(kMsgVendaEmEncerramento);
+        Recusa(kMsgEncerramentoEmOutroTerminal);
     }
 }
 
@@ -244,28 +280,12 @@ void TEncerraVenda::BloqueiaVenda() {
 void TEncerraVenda::DesfazEncerramentoVenda() {
     Marca(1);
     int situacao = -1;
-    double itens = 0;
-    {
-        TQuery q;
-        if (AbreSQL(q,
-                    "select v.sit_001, (select coalesce(sum(i.ite_005), 0) from vendaitem i where i.ven_001=v.ven_001"
-                    " and i.emp_001=v.emp_001 and i.sit_001=4) as itens from venda v where v.ven_001=:venda and"
-                    " v.emp_001=:emp",
-                    {id_venda_, id_empresa_})) {
-            situacao = q.FieldByName("sit_001").AsInteger();
-            itens = q.FieldByName("itens").AsFloat();
-        }
-    }
+    BuscaValorInteiro(situacao, "select sit_001 from venda where ven_001=:venda and emp_001=:emp", {id_venda_, id_empresa_},
+                      "", false);
     if (situacao == 1) Recusa("Esta venda já foi encerrada!");
     if (situacao == 2) Recusa("Esta venda foi cancelada!");
     if (situacao < 0 || situacao == 3) Recusa("Venda não encontrada!");
-    if (std::fabs(itens - dados_.total_itens) > 0.005) {
-        // Another window or workstation changed the lines since the screen read them: the screen
-        // shows the total as it is now and the operator confirms again.
-        dados_.total_itens = itens;
-        tela_.CalculaValorPago();
-        Recusa(kMsgItensAlterados);
-    }
+    ConfereVenda();
     pode_desfazer_ = true;
     try {
         // What an earlier run left of a closing is removed whole; a second one (there should be
@@ -276,6 +296,19 @@ void TEncerraVenda::DesfazEncerramentoVenda() {
         throw Exception(TextoErro(e));
     }
     tela_.LimpaParcelas();
+}
+
+// Another window or workstation changed the lines, the valid advance payments or the stored total
+// since the screen read them: the screen reads the sale again and the operator confirms again.
+// A screen that did not say what it read has its lines' total compared.
+void TEncerraVenda::ConfereVenda() {
+    const LeituraVenda agora = LeVendaEncerramento(id_empresa_, id_venda_);
+    const bool mudou = dados_.lida.lida ? !(agora == dados_.lida)
+                                        : std::fabs(agora.total_itens - dados_.total_itens) > 0.005;
+    if (!mudou) return;
+    tela_.RecarregaVenda(agora);
+    tela_.CalculaValorPago();
+    Recusa(kMsgItensAlterados);
 }
 
 // Step 2.
@@ -405,12 +438,7 @@ void TEncerraVenda::ValidaClienteFiado() {
     int spc = 0;
     BuscaValorInteiro(spc, "select coalesce(id_situacao_spc, 0) from clientes where cli_001=:cli and emp_001=:emp",
                       {cliente, id_empresa_}, "", false);
-    const char* recusa = spc == 2   ? "Não foi possível fazer a venda! Cadastro em observação!"
-                         : spc == 3 ? "Não foi possível fazer a venda! Cadastro está inativo!"
-                         : spc == 4 ? "Não foi possível fazer a venda! Cadastro está no SPC!"
-                         : spc == 5 ? "Não foi possível fazer a venda! Cadastro está no Bloqueado!"
-                                    : nullptr;
-    if (recusa) {
+    if (const char* recusa = TextoSituacaoCliente(spc)) {
         tela_.FocaValorPagamento(1);
         Recusa(recusa);
     }
@@ -438,6 +466,14 @@ void TEncerraVenda::ValidaClienteFiado() {
         Recusa(Format("O cliente %s não possui saldo suficiente!\r\nEm Haver: %m\r\nSaldo: %m\r\nLimite: %m",
                       {nome, haver, saldo, limite}));
     }
+}
+
+const char* TEncerraVenda::TextoSituacaoCliente(int spc) const {
+    return spc == 2   ? "Não foi possível fazer a venda! Cadastro em observação!"
+           : spc == 3 ? "Não foi possível fazer a venda! Cadastro está inativo!"
+           : spc == 4 ? "Não foi possível fazer a venda! Cadastro está no SPC!"
+           : spc == 5 ? "Não foi possível fazer a venda! Cadastro está no Bloqueado!"
+                      : nullptr;
 }
 
 void TEncerraVenda::AplicaJurosFiado() {
@@ -496,7 +532,7 @@ void TEncerraVenda::chamaTef() {
     Marca(12);
     auto& p = dados_.pagamentos;
     bool usa_tef = false;
-    for (const auto& s : p) usa_tef = usa_tef || (s.Usado() && Forma(s.id_formapgto).b_tef);
+    for (size_t i = 0; i < p.size(); ++i) usa_tef = usa_tef || CobraNoTef(i);
     PagamentoCartao* tef = PagamentoCartaoAtual();
     if (usa_tef && !tef) Recusa("Pagamento com cartão (TEF) não disponível nesta estação!");
     if (dados_.emite_fiscal && LerChave("CKOCULTAR_MENU_FISCAL")) {
@@ -519,11 +555,13 @@ void TEncerraVenda::chamaTef() {
     for (const auto& l : abertas) {
         AprovacaoTef a = AprovacaoDaLinha(l);
         const int i = a.slot - 1;
-        if (l.situacao == 'A' && l.cnf_enviado && i >= 0 && size_t(i) < p.size() && !coberto[i] && p[i].Usado() &&
-            Forma(p[i].id_formapgto).b_tef && p[i].id_formapgto == a.id_formapgto &&
+        if (l.situacao == 'A' && l.cnf_enviado && i >= 0 && size_t(i) < p.size() && !coberto[i] && CobraNoTef(size_t(i)) &&
+            p[i].id_formapgto == a.id_formapgto &&
             std::fabs(p[i].valor - a.valor) < 0.005) {
             coberto[i] = true;
             p[i].autorizacao = a.resposta.autorizacao;
+            p[i].codbandeira = a.resposta.codbandeira;
+            p[i].descbandeira = a.resposta.descbandeira;
             transacao_com_tef_ = true;
             aprovacoes_.push_back(a);
             continue;
@@ -540,11 +578,20 @@ void TEncerraVenda::chamaTef() {
 
     bool cobrou = false;
     for (size_t i = 0; i < p.size(); ++i) {
-        if (coberto[i] || !p[i].Usado() || !Forma(p[i].id_formapgto).b_tef) continue;
+        if (coberto[i] || !CobraNoTef(i)) continue;
         if (!TransacaoTef(int(i) + 1)) throw EAbort();
         cobrou = true;
     }
     if (cobrou) DepoisDeEncerrada([&] { tela_.GravaComprovantesTef(); });
+}
+
+bool TEncerraVenda::CobraNoTef(size_t i) {
+    const PagamentoFechamento& s = dados_.pagamentos[i];
+    return s.Usado() && Forma(s.id_formapgto).b_tef;
+}
+
+bool TEncerraVenda::CobraCartao(PagamentoCartao& tef, int slot, RespostaCartao& resposta) {
+    return tef.CRT(dados_.pagamentos[size_t(slot) - 1].valor, "02", IntToStr(nro_venda_), IntToStr(slot), resposta);
 }
 
 bool TEncerraVenda::InicializaTef(PagamentoCartao& tef) {
@@ -567,7 +614,7 @@ bool TEncerraVenda::TransacaoTef(int slot) {
     RespostaCartao resposta;
     bool aprovada = false;
     try {
-        aprovada = tef.CRT(s.valor, "02", IntToStr(nro_venda_), IntToStr(slot), resposta);
+        aprovada = CobraCartao(tef, slot, resposta);
     } catch (const std::exception& e) {
         tela_.MostraAguarde(false);
         const auto* ex = dynamic_cast<const Exception*>(&e);
@@ -638,6 +685,8 @@ bool TEncerraVenda::TransacaoTef(int slot) {
     aprovacoes_.push_back(a);
     transacao_com_tef_ = true;
     s.autorizacao = resposta.autorizacao;
+    s.codbandeira = resposta.codbandeira;
+    s.descbandeira = resposta.descbandeira;
     return true;
 }
 
@@ -720,7 +769,7 @@ void TEncerraVenda::EscolheDocumentoFiscal() {
     if (!dados_.emite_fiscal) {
         bSucesso = true;
     } else if (LerChave("CKOCULTAR_MENU_FISCAL")) {
-        if (!(LerChave("ATIVASATCARTAO") && bFiado)) {
+        if (MarcaImprimirCupomFiscal()) {
             dados_.imprimir_cupom = true;
             tela_.AtualizaImprimirCupom();
         }
@@ -748,6 +797,8 @@ void TEncerraVenda::EscolheDocumentoFiscal() {
         Recusa(std::string("Emissão de ") + NomeDocumento(d) + " não disponível nesta estação!");
     }
 }
+
+bool TEncerraVenda::MarcaImprimirCupomFiscal() const { return !(LerChave("ATIVASATCARTAO") && bFiado); }
 
 // Step 14.
 void TEncerraVenda::Vias() {
@@ -812,12 +863,8 @@ void TEncerraVenda::GravaEncerramento() {
         transacao_.reset();
         Recusa(kMsgCaixaFechado);
     }
-    // An authorised document of an earlier run already set the sale's number.
-    if (!DocumentoJaAutorizado()) AtualizaNumeroCupom(id_venda_);
-
-    ExecutaSQLParametros("update venda set cpf_cliente=:cpf, cli_001 = :idcliente where ven_001=:id_venda and "
-                         "emp_001=:id_empresa",
-                         {cpf_.empty() ? Variant(Null) : Variant(cpf_), IdOuNulo(dados_.cli_001), id_venda_, id_empresa_});
+    NumeroCupomGravacao();
+    AtualizaVendaEncerramento();
 
     const auto& p = dados_.pagamentos;
     int forma_principal = 0;
@@ -842,17 +889,12 @@ void TEncerraVenda::GravaEncerramento() {
     for (size_t i = 0; i < p.size(); ++i) {
         if (!p[i].Usado()) continue;
         ++item;
+        // The change comes off the one line step 9 chose.
         const bool troco = slot_troco_ == int(i) + 1 && valor_troco_ > 0;
         const double valor = troco ? p[i].valor - valor_troco_ : p[i].valor;
-        ExecutaSQLParametros(
-            " insert into encerravendaitem (emp_001, enc_001, ite_001, ite_002,  ite_004, ite_003, ite_005, "
-            "id_formapgto, troco_dinheiro, autorizacao)  values (:emp, :id_encerravenda,  :item, localtimestamp, :item2,  "
-            ":valor, 0, :id_forma, :troco_dinheiro, :autorizacao )",
-            {id_empresa_, id_encerravenda_, item, item, valor, p[i].id_formapgto, troco ? valor_troco_ : 0.0,
-             p[i].autorizacao});
-        InsereItemCaixa(dados_.id_caixa, p[i].id_formapgto, "E", valor, "", id_venda_, id_encerravenda_, item, false,
-                        "V", 0, 0, 0);
-        tela_.insereParcela(p[i].id_formapgto, Forma(p[i].id_formapgto).nome, p[i].valor, "", false, false, false);
+        GravaLinhaPagamento(item, p[i], valor, troco ? valor_troco_ : 0.0);
+        MovimentoCaixaLinha(item, p[i], valor);
+        ParcelaRecibo(p[i]);
     }
     if (bFiado) GravaReceberFiado();
     Marca(155);
@@ -862,6 +904,39 @@ void TEncerraVenda::GravaEncerramento() {
         transacao_->Commit();
         transacao_.reset();
     }
+}
+
+void TEncerraVenda::NumeroCupomGravacao() {
+    // An authorised document of an earlier run already set the sale's number.
+    if (!DocumentoJaAutorizado()) AtualizaNumeroCupom(id_venda_);
+}
+
+void TEncerraVenda::AtualizaVendaEncerramento() {
+    ExecutaSQLParametros("update venda set cpf_cliente=:cpf, cli_001 = :idcliente where ven_001=:id_venda and "
+                         "emp_001=:id_empresa",
+                         {cpf_.empty() ? Variant(Null) : Variant(cpf_), IdOuNulo(dados_.cli_001), id_venda_, id_empresa_});
+}
+
+void TEncerraVenda::GravaLinhaPagamento(int item, const PagamentoFechamento& p, double valor, double troco) {
+    auto texto = [](const std::string& t) { return t.empty() ? Variant(Null) : Variant(t); };
+    ExecutaSQLParametros(
+        " insert into encerravendaitem (emp_001, enc_001, ite_001, ite_002,  ite_004, ite_003, ite_005, id_formapgto, "
+        "troco_dinheiro, autorizacao,  codbandeira, descbandeira)  values (:emp, :id_encerravenda,  :item, localtimestamp, "
+        ":item2,  :valor, 0, :id_forma, :troco_dinheiro, :autorizacao,  :codbandeira, :descbandeira)",
+        {id_empresa_, id_encerravenda_, item, item, valor, p.id_formapgto, troco, p.autorizacao, texto(p.codbandeira),
+         texto(p.descbandeira)});
+}
+
+void TEncerraVenda::MovimentoCaixaLinha(int item, const PagamentoFechamento& p, double valor) {
+    InsereItemCaixa(dados_.id_caixa, p.id_formapgto, "E", valor, "", id_venda_, id_encerravenda_, item, false, "V", 0, 0, 0);
+}
+
+void TEncerraVenda::ParcelaRecibo(const PagamentoFechamento& p) {
+    tela_.insereParcela(p.id_formapgto, Forma(p.id_formapgto).nome, p.valor, "", false, false, false);
+}
+
+std::string TEncerraVenda::ObservacaoHaver() const {
+    return (dados_.tipo_venda == "B" ? "BALCAO: " : "PDV: ") + IntToStr(id_venda_);
 }
 
 // Step 15.7.
@@ -882,9 +957,8 @@ void TEncerraVenda::GravaReceberFiado() {
         MovimentaContaCliente("C", id_empresa_, cliente, usuario, valor_fiado_ - valor_parcela_saldo_, "S", "",
                               Clock::Now(), id_venda_, false, id_conta_fiado_, false, 0);
     if (valor_parcela_saldo_ > 0)
-        MovimentaContaCliente("H", id_empresa_, cliente, usuario, valor_parcela_saldo_, "S",
-                              (dados_.tipo_venda == "B" ? "BALCAO: " : "PDV: ") + IntToStr(id_venda_), Clock::Now(),
-                              id_venda_, false, id_conta_fiado_, false, 0);
+        MovimentaContaCliente("H", id_empresa_, cliente, usuario, valor_parcela_saldo_, "S", ObservacaoHaver(),
+                              Clock::Now(), id_venda_, false, id_conta_fiado_, false, 0);
 }
 
 // Step 16. Success ONLY on an authorised document; one an earlier, cut-off run got authorised is
@@ -945,9 +1019,7 @@ void TEncerraVenda::BaixaEstoqueVenda() {
         MovimentaEstoque(l.material, "S", "", l.quantidade, ProjetoAtual().iUsuario, id_venda_, l.item, "M", true, 0, 0,
                          0, agora, false, l.combo, l.setor, 0);
     ExecutaSQLParametros("update vendaitem set ite_012='S' where emp_001=:emp and ven_001=:venda", {id_empresa_, id_venda_});
-    ExecutaSQLParametros(" update venda set sit_001=1, ven_009=:valor_venda,  ven_008=:valor_acrescimos, "
-                         "ven_007=:valor_descontos  where emp_001=:emp and ven_001=:id_venda",
-                         {valor_venda_, valor_acrescimos_, valor_descontos_, id_empresa_, id_venda_});
+    FechaVenda();
     for (const auto& a : aprovacoes_)
         ExecutaSQLParametros("update venda_transacao_tef set situacao='C' where id_transacao=:id", a.id_transacao);
     ExcluiVendasImportadas();
@@ -955,6 +1027,12 @@ void TEncerraVenda::BaixaEstoqueVenda() {
     transacao_.reset();
     encerrada_ = true;
     Marca(175);
+}
+
+void TEncerraVenda::FechaVenda() {
+    ExecutaSQLParametros(" update venda set sit_001=1, ven_009=:valor_venda,  ven_008=:valor_acrescimos, "
+                         "ven_007=:valor_descontos  where emp_001=:emp and ven_001=:id_venda",
+                         {valor_venda_, valor_acrescimos_, valor_descontos_, id_empresa_, id_venda_});
 }
 
 // 17.4 to 17.7: the sale is closed; a printing error is shown and undoes nothing.
@@ -965,8 +1043,9 @@ void TEncerraVenda::ImprimeEncerramento() {
         if (vias > 0) DepoisDeEncerrada([&] { tela_.ImprimeCupom(false, vias); });
     }
     if (dados_.utiliza_painel_senha) DepoisDeEncerrada([&] { tela_.ImprimePainelSenha(); });
+    DepoisDeEncerrada([&] { AposCupom(); });
     if (dados_.utiliza_gaveta) DepoisDeEncerrada([] { AbrirGaveta(false); });
-    DepoisDeEncerrada([&] { GravaLogicoXML("PRE_FECHAMENTOPDVCKIMPCUPOM", dados_.imprimir_cupom, ArquivoConfiguracao()); });
+    DepoisDeEncerrada([&] { GravaLogicoXML(dados_.chave_imprimir_cupom, dados_.imprimir_cupom, ArquivoConfiguracao()); });
 }
 
 // Step 18. The questions come only after a closing: a failed one has its card approvals undone

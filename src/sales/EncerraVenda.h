@@ -23,14 +23,47 @@ namespace vantre {
 // The fiscal document of a closing.
 enum class TDocumentoFiscal { dfNenhum, dfSAT, dfNFCe, dfNFe, dfECF };
 
-// One payment of a closing: a payment slot of the closing screen.
+// One payment of a closing: a payment slot of the counter's closing screen, or a line of the
+// payment list of the table and delivery closings (which fill the fields below the first three;
+// the counter's slots leave them empty).
 struct PagamentoFechamento {
     int id_formapgto = 0;     // the slot's payment form (cod_pagN); 0 none
     double valor = 0;         // the slot's amount (valor_pagN)
     std::string autorizacao;  // the slot's authorisation box
+    std::string desc_formapag;            // the line's name ("Dinheiro", "CREDITO VISA (ANTECIPADO)" ...)
+    bool dinheiro = false;                // a cash line
+    bool antecipado = false;              // an advance payment taken before the closing
+    bool fiado = false;                   // a credit-sale line
+    std::string codbandeira, descbandeira;  // the card brand (two digits) and its name
+    int sfi_codigo = 0;
+    bool b_tef = false, b_pos = false;
+    int id_conta = 0;  // the receivables account of a credit-sale line
+    // An advance line: its row of venda_pag_antecipado and the cash movement it took.
+    int id_venda_pag_antecipado = 0, id_caixa = 0, id_caixaitem = 0;
     // A slot is used when its amount is above 0.
     bool Usado() const { return valor > 0; }
 };
+
+// What a closing screen read of its sale when it opened: its active lines, its valid advance
+// payments and its stored total, each as text that changes whenever one of them changes. The
+// closing reads it again under the sale's hold and refuses when it differs.
+struct LeituraVenda {
+    bool lida = false;
+    std::string itens;        // "line:total:quantity", by line
+    std::string antecipados;  // "row:amount", by row
+    double total_itens = 0;   // the active lines' total
+    int nro_itens = 0;
+    double total_antecipado = 0;
+    double ven_009 = 0;
+    bool operator==(const LeituraVenda& o) const {
+        return itens == o.itens && antecipados == o.antecipados && ven_009 == o.ven_009;
+    }
+};
+// One statement (current company).
+LeituraVenda LeVendaEncerramento(int id_empresa, int id_venda);
+
+// Step 0's refusal when another closing holds the sale.
+extern const char* const kMsgEncerramentoEmOutroTerminal;  // "Esta venda está sendo encerrada em outro terminal."
 
 // The closing screen's state as the procedure sees it.
 struct DadosFechamento {
@@ -52,8 +85,10 @@ struct DadosFechamento {
     double valor_troco = 0;
     int numero_cupom = 0;
 
-    // Slots 1, 2 and 3 are pagamentos[0], [1] and [2].
+    // Slots 1, 2 and 3 are pagamentos[0], [1] and [2]; a payment list has one entry per line.
     std::vector<PagamentoFechamento> pagamentos = std::vector<PagamentoFechamento>(3);
+    // What the screen read of the sale (not read: only the lines' total is compared).
+    LeituraVenda lida;
 
     // Options of the screen.
     bool permite_desconto = false;
@@ -66,6 +101,8 @@ struct DadosFechamento {
     bool b_utiliza_controle_cliente = false;
     bool b_permite_troco_todas_formas = false;
     bool imprimir_cupom = false;  // the "Imprimir cupom" check box
+    // The workstation key that remembers "Imprimir cupom".
+    std::string chave_imprimir_cupom = "PRE_FECHAMENTOPDVCKIMPCUPOM";
 };
 
 // The arithmetic of the closing screen's CalculaValorPago on its state: valor_total_venda =
@@ -137,6 +174,11 @@ public:
     virtual void GravaComprovantesTef() {}
     // Success: Tag 1 and the screen closes.
     virtual void Fecha() {}
+    // The sale changed elsewhere (lines, advance payments, total): the screen reads it again into
+    // Dados() (its lida too) and shows it. The default takes the lines' total of `lida`.
+    virtual void RecarregaVenda(const LeituraVenda& lida);
+    // The waiter who receives the change (the search over the waiters); false when none was chosen.
+    virtual bool EscolheGarcom(int& id_usuario) { return false; }
 };
 
 // What a closing reads of a payment form.
@@ -179,10 +221,11 @@ public:
     // message and returns false; whatever the closing wrote that is not final is removed.
     //
     // Several workstations: from step 1 to the end of the final block the closing holds its sale
-    // exclusively (TBloqueioVenda, waiting at most 2 s: "Esta venda está sendo encerrada em outra
-    // estação!"), so no line or sale write of another workstation or window lands meanwhile and no
-    // second closing runs; under it step 1 reads the sale again (closed, cancelled, or lines that
-    // changed since the screen read them are refused) and step 19 removes only what this run wrote.
+    // exclusively (TBloqueioVenda, waiting at most 2 s for writes under way: "Esta venda está sendo
+    // encerrada em outro terminal."), so no line or sale write of another workstation or window
+    // lands meanwhile and no second closing runs; under it step 1 reads the sale again (closed,
+    // cancelled, or lines, valid advance payments or total that changed since the screen read them
+    // are refused, and the screen reads the sale again) and step 19 removes only what this run wrote.
     // The cash movements are written with the shift's row locked while it is open ("O caixa foi
     // fechado. Abra o caixa e confirme novamente."), so the shift's closing waits for them.
     //
@@ -233,7 +276,7 @@ protected:
     virtual void chamaTef();                 // 12
     virtual void EscolheDocumentoFiscal();   // 13
     virtual void Vias();                     // 14
-    virtual void GravaEncerramento();        // 15 (AtualizaNumeroCupom at 15.2)
+    virtual void GravaEncerramento();        // 15, of the named pieces below
     virtual void AtualizaNumeroCupom(int id_venda);
     virtual void GravaReceberFiado();        // 15.7
     virtual void EmiteDocumentoFiscal();     // 16
@@ -243,12 +286,41 @@ protected:
     virtual void AposEncerramento();         // 18
     virtual void Final();                    // 19
 
+    // The pieces of step 15 a closing does its own way.
+    // 15.2: the receipt number (the counter's: now, unless a document of an earlier run set it).
+    virtual void NumeroCupomGravacao();
+    // 15.3: the sale's customer and CPF.
+    virtual void AtualizaVendaEncerramento();
+    // 15.6: the cash movement of the payment line `item` (amount kept `valor`).
+    virtual void MovimentoCaixaLinha(int item, const PagamentoFechamento& p, double valor);
+    // 15.6: the line in the receipt's payment list.
+    virtual void ParcelaRecibo(const PagamentoFechamento& p);
+    // 15.7: the observation of the "H" customer-account movement.
+    virtual std::string ObservacaoHaver() const;
+    // The one writer of a payment line (brand columns included).
+    void GravaLinhaPagamento(int item, const PagamentoFechamento& p, double valor, double troco);
+    // 17.3: the sale closed (inside step 17's transaction).
+    virtual void FechaVenda();
+    // 17.5: after the queue ticket, before the drawer (the table's change to the waiter).
+    virtual void AposCupom() {}
+    // 11.2: the refusal of a customer's register status (2 observation, 3 inactive, 4 listed,
+    // 5 blocked); nullptr for any other.
+    virtual const char* TextoSituacaoCliente(int id_situacao_spc) const;
+    // 12: the line `i` is charged through the manager.
+    virtual bool CobraNoTef(size_t i);
+    // 12: the manager's charge of line `slot` (1 on); true when approved, with its answer.
+    virtual bool CobraCartao(PagamentoCartao& tef, int slot, RespostaCartao& resposta);
+    // 13: "Imprimir cupom" is checked when the payment forms choose the document.
+    virtual bool MarcaImprimirCupomFiscal() const;
+    // 1: the sale as the screen read it compared with the database under the hold.
+    virtual void ConfereVenda();
+
     // A refusal: the message in an "Atenção" box, "Confirma" enabled again, EAbort.
     [[noreturn]] void Recusa(const std::string& mensagem);
     // The payment form (read once per closing); an empty one for 0 or an unknown id.
     const FormaPagamentoFechamento& Forma(int id_formapgto);
     // The document the payment forms ask for when the workstation hides the fiscal menu.
-    TDocumentoFiscal DocumentoPelasFormas();
+    virtual TDocumentoFiscal DocumentoPelasFormas();
     bool DocumentoDisponivel(TDocumentoFiscal documento) const;
     // The sale carries an authorised document that is not cancelled (an earlier run issued it).
     bool DocumentoJaAutorizado();

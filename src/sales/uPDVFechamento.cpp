@@ -304,56 +304,8 @@ void TfrmPDVFechamento::MontaTela() {
     connect(btConfirma, &QPushButton::clicked, this, [this] { RunGuarded([this] { btConfirmaClick(); }); });
     connect(btCancelar, &QPushButton::clicked, this, [this] { btCancelarClick(); });
 
-    cdsVenda = TMemDataSet({{"id_venda", TFieldType::Integer},
-                            {"nro_venda", TFieldType::Integer},
-                            {"tipo_venda", TFieldType::String, 1},
-                            {"cli_001", TFieldType::Integer},
-                            {"nome_cliente", TFieldType::String, 100},
-                            {"cpf_cliente", TFieldType::String, 14},
-                            {"nome_vendedor", TFieldType::String, 30},
-                            {"id_caixa", TFieldType::Integer},
-                            {"total_itens", TFieldType::Float},
-                            {"valor_desconto_itens", TFieldType::Float},
-                            {"nro_itens", TFieldType::Integer},
-                            {"desconto", TFieldType::Float},
-                            {"acrescimo", TFieldType::Float},
-                            {"desconto_acrescimo", TFieldType::Float},
-                            {"valor_total_venda", TFieldType::Float},
-                            {"valor_pag1", TFieldType::Float},
-                            {"valor_pag2", TFieldType::Float},
-                            {"valor_pag3", TFieldType::Float},
-                            {"cod_pag1", TFieldType::Integer},
-                            {"cod_pag2", TFieldType::Integer},
-                            {"cod_pag3", TFieldType::Integer},
-                            {"total_pago", TFieldType::Float},
-                            {"valor_restante", TFieldType::Float},
-                            {"valor_troco", TFieldType::Float},
-                            {"total_couvert", TFieldType::Float},
-                            {"nro_couvert_m", TFieldType::Integer},
-                            {"nro_couvert_f", TFieldType::Integer},
-                            {"couvert_m", TFieldType::Float},
-                            {"couvert_f", TFieldType::Float},
-                            {"nro_pessoas", TFieldType::Integer},
-                            {"valor_pessoa", TFieldType::Float},
-                            {"valor_tx", TFieldType::Float},
-                            {"numero_cupom", TFieldType::Integer},
-                            {"data_atual", TFieldType::DateTime},
-                            {"data_abertura", TFieldType::DateTime},
-                            {"obs_mesa", TFieldType::String, 200},
-                            {"nro_nome_mesa", TFieldType::String, 50},
-                            {"descricao_mesa", TFieldType::String, 50},
-                            {"nro_mesa", TFieldType::Integer},
-                            {"id_mesa", TFieldType::Integer},
-                            {"b_taxa_entrega", TFieldType::Boolean}});
-    cdsParcelasPagamentos = TMemDataSet({{"id_formapgto", TFieldType::Integer},
-                                         {"desc_formapag", TFieldType::String, 100},
-                                         {"valor", TFieldType::Float},
-                                         {"nro_autorizacao", TFieldType::String, 20},
-                                         {"dinheiro", TFieldType::Boolean},
-                                         {"antecipado", TFieldType::Boolean},
-                                         {"fiado", TFieldType::Boolean},
-                                         {"codbandeira", TFieldType::String, 10},
-                                         {"descbandeira", TFieldType::String, 50}});
+    cdsVenda = CdsVendaCupom();
+    cdsParcelasPagamentos = CdsParcelasCupom();
 }
 
 void TfrmPDVFechamento::AbreVenda() {
@@ -375,6 +327,7 @@ void TfrmPDVFechamento::AbreVenda() {
     dados_.valor_total_venda = RoundHalfEven(dados_.total_itens + dados_.acrescimo - dados_.desconto, 2);
     dados_.valor_restante = dados_.valor_total_venda;
     dados_.pagamentos[0].valor = dados_.valor_restante;
+    dados_.lida = LeVendaEncerramento(emp, dados_.id_venda);
 
     cdsVenda.Append();
     for (const char* campo : {"nome_vendedor", "valor_desconto_itens", "nro_itens", "data_abertura", "obs_mesa",
@@ -880,13 +833,7 @@ void TfrmPDVFechamento::ImprimeComprovantesTef() {
 // screen prints: tagged text on the cashier's role in receipt-printer mode, else report pages on
 // the cashier's printer.
 void TfrmPDVFechamento::GravaComprovantesTef() {
-    const std::string texto = MemoCupomTEFTodos->toPlainText().toStdString();
-    std::string arquivo;
-    for (int i = 0; i < MemoCupomTEFTodos->document()->blockCount() && !texto.empty(); ++i)
-        arquivo += MemoCupomTEFTodos->document()->findBlockByNumber(i).text().toStdString() + "\r\n";
-    WriteFileAtomically(ProgramFolder::File("Tef.txt"), ToCodePage(arquivo, "CP1252"));
-    if (!Trim(texto).empty())
-        ImprimeComprovanteTef(impressora_modo_pos, texto, impressora_modo_pos ? "CAIXA" : impressora_caixa);
+    GravaComprovantesTefFechamento(MemoCupomTEFTodos->toPlainText().toStdString(), impressora_modo_pos, impressora_caixa);
 }
 
 void TfrmPDVFechamento::AdicionaComprovante(int linha, const std::vector<std::string>& linhas) {

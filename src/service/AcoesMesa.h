@@ -102,7 +102,7 @@ public:
     void Utilitarios();
     void Reimpressao();
     // The CF-e of the company's most recent closed sale.
-    void EmiteSAT();
+    static void EmiteSAT();
 
 private:
     QWidget* dono_;

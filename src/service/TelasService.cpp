@@ -6,9 +6,12 @@
 #include "service/uConsComandas.h"
 #include "service/uConsMesas.h"
 #include "service/uControleMesa.h"
+#include "service/uControleMesaFechamento.h"
 #include "service/uControleMesaImpressaoCozinha.h"
 #include "service/uControleMesaItensAcoes.h"
 #include "service/uControleMesaJuntarTransferir.h"
+#include "service/uControleMesaPagamentoAntecipado.h"
+#include "service/uControleMesaPagamentoAntecipadoNovo.h"
 #include "service/uControleMesaPessoas.h"
 #include "service/uControleMesaRelatorios.h"
 #include "service/uControleMesaRenomear.h"
@@ -36,6 +39,16 @@ void RegistraTelasService() {
         return std::make_unique<TfrmControleMesaItensAcoes>(owner, arg(a, 0).AsInteger(), arg(a, 1).AsInteger(),
                                                             arg(a, 2).AsInteger(), arg(a, 3).AsBoolean(),
                                                             arg(a, 4).AsBoolean(), arg(a, 5).AsInteger());
+    });
+    // Arguments: id_venda, modo_touch.
+    RegistraTela("TfrmControleMesaPagamentoAntecipado", [arg](QWidget* owner, const VariantArray& a) -> Tela {
+        return std::make_unique<TfrmControleMesaPagamentoAntecipado>(owner, arg(a, 0).AsInteger(),
+                                                                     arg(a, 1, false).AsBoolean());
+    });
+    // Arguments: id_venda, id_usuario, valor_maximo, modo_touch.
+    RegistraTela("TfrmControleMesaPagamentoAntecipadoNovo", [arg](QWidget* owner, const VariantArray& a) -> Tela {
+        return std::make_unique<TfrmControleMesaPagamentoAntecipadoNovo>(
+            owner, arg(a, 0).AsInteger(), arg(a, 1).AsInteger(), arg(a, 2, 0.0).AsFloat(), arg(a, 3, false).AsBoolean());
     });
     // Arguments: the kind ("M" tables, any other tabs).
     RegistraTela("TfrmControleMesa", [arg](QWidget* owner, const VariantArray& a) -> Tela {
@@ -81,6 +94,10 @@ void RegistraTelasService() {
     // Arguments: the mode (1 production, 2 delivery).
     RegistraTela("TfrmMonitorpreparo", [arg](QWidget* owner, const VariantArray& a) -> Tela {
         return std::make_unique<TfrmMonitorpreparo>(owner, arg(a, 0, 1).AsInteger());
+    });
+    // Arguments: id_venda, modo_touch.
+    RegistraTela("TfrmControleMesaFechamento", [arg](QWidget* owner, const VariantArray& a) -> Tela {
+        return std::make_unique<TfrmControleMesaFechamento>(owner, arg(a, 0).AsInteger(), arg(a, 1, false).AsBoolean());
     });
     RegistraTela("TfrmResumodacasa", [](QWidget* owner, const VariantArray&) -> Tela {
         return std::make_unique<TfrmResumodacasa>(owner);

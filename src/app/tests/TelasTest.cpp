@@ -90,6 +90,12 @@ std::vector<TelaTeste> LinhasTelas() {
          }},
         {"TfrmControleMesaRenomear", comVenda({}), {}},
         {"TfrmControleMesaPessoas", [](int id_venda) { return VariantArray{1, id_venda}; }, {}},
+        // The snack bar's sale as the open sale of table 1, closed on the table closing screen.
+        {"TfrmControleMesaFechamento", comVenda({false}),
+         [](TConexao& c) {
+             c.Executa("insert into mesa (mes_001, emp_001, mes_002, mes_003, sit_001) values (101, 1, 'MESA 1', 1, 4);"
+                       "update venda set ven_024 = 'M', sit_001 = 8, ven_025 = 101 where emp_001 = 1");
+         }},
         // The snack bar's sale as the open sale of table 1.
         {"TfrmFechamentoMesaComanda", args({"M", 1}),
          [](TConexao& c) {

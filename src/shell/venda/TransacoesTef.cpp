@@ -66,6 +66,22 @@ bool DecideConfirmarPendenteTef(const LinhaTransacaoTef* linha, PendenteTef tipo
     }
 }
 
+int RegistraAprovacaoTef(int id_empresa, int id_venda, int slot, int id_formapgto, double valor,
+                         const RespostaCartao& r) {
+    int id = 0;
+    BuscaValorInteiro(id,
+                      "insert into venda_transacao_tef (id_empresa, id_venda, slot, id_formapgto, valor, autorizacao, "
+                      "codbandeira, descbandeira, situacao, estacao, tipo_gp, rede, nsu, finalizacao, "
+                      "data_hora_transacao, documento, cnf_enviado) values (:emp, :venda, :slot, :forma, :valor, :aut, "
+                      ":codb, :descb, 'A', :estacao, :tipo, :rede, :nsu, :fin, nullif(:datahora, '')::timestamp, :doc, "
+                      ":cnf) returning id_transacao",
+                      {id_empresa, id_venda, slot, id_formapgto, valor, r.autorizacao, r.codbandeira, r.descbandeira,
+                       r.estacao, r.tipo_gp, r.rede, r.nsu, r.finalizacao, r.data_hora_transacao, r.documento,
+                       r.cnf_enviado},
+                      "", false);
+    return id;
+}
+
 std::optional<LinhaTransacaoTef> LocalizaTransacaoTef(const IdentidadeTef& id) {
     if (id.nsu.empty()) return std::nullopt;
     TQuery q;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/venda/PagamentoCartao.h"
+
 namespace vantre {
 
 // Who holds a card transaction: the workstation and kind of its manager, and the transaction at
@@ -69,6 +71,12 @@ bool ResolvePendenteTef(const IdentidadeTef& identidade, PendenteTef tipo, bool 
 void RegistraPendenteTef(const IdentidadeTef& identidade, PendenteTef tipo, bool confirmada);
 
 // ---- row-state helpers ----
+
+// An approved charge on record as "A" (one statement committed by itself, before anything else
+// happens to it), with its identity at the manager; `slot` the closing's line (0: an advance
+// payment, no closing line). The new row's id.
+int RegistraAprovacaoTef(int id_empresa, int id_venda, int slot, int id_formapgto, double valor,
+                         const RespostaCartao& resposta);
 
 // The sale's rows whose situation is one of `situacoes` ("AU", "C" ...), oldest first.
 std::vector<LinhaTransacaoTef> TransacoesTefVenda(int id_empresa, int id_venda, const std::string& situacoes);

@@ -1,0 +1,52 @@
+// The table closing: its screen opened through the registry closes a table paid in cash with its
+// service charge, change and release flag; the amounts the screen computes for cover, service,
+// discount, persons and advance payments; the payment list's rules; what each closing writes.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "FechamentoMesaTeste.h"
+#include "service/uControleMesaFechamento.h"
+#include "shell/forms/Telas.h"
+#include "ui/Edits.h"
+
+namespace vantre::test {
+namespace {
+
+class FechamentoMesa : public FechamentoMesaTeste {};
+
+TEST_F(FechamentoMesa, TheScreenOfTheRegistryClosesATablePaidInCash) {
+    Chave("TAXAADICIONAL", true);
+    Numero("EDTXMESA", 10);
+    Chave("CKLIBERACAOPOSFECHAMENTOMESA", true);
+    const int venda = Conta("M", 5, 8, {{kXBurguer, 2, 20.00}, {kRefri, 1, 6.00}});
+    auto criada = CriaTela("TfrmControleMesaFechamento", nullptr, {venda, false});
+    auto& tela = dynamic_cast<TfrmControleMesaFechamento&>(*criada);
+    EXPECT_EQ(tela.lblDescricaoMesa->text().toStdString(), "MESA 5");
+    EXPECT_DOUBLE_EQ(tela.Mesa().valor_tx, 4.60);
+    EXPECT_DOUBLE_EQ(tela.Dados().valor_total_venda, 50.60);
+    EXPECT_DOUBLE_EQ(tela.edValor->Value(), 50.60);
+
+    tela.edValor->SetValue(60.00);
+    tela.btDinheiroClick();
+    ASSERT_EQ(tela.Dados().pagamentos.size(), 1u);
+    EXPECT_DOUBLE_EQ(tela.Dados().valor_troco, 9.40);
+    EXPECT_FALSE(tela.btDinheiro->isEnabled());  // nothing remains
+
+    tela.btConfirmaClick();
+    EXPECT_EQ(tela.Tag, 1) << dialogs.LastMessage();
+    const std::string v = std::to_string(venda);
+    EXPECT_EQ(Venda(venda, "sit_001, ven_009, ven_008, ven_007, ven_015, numero_cupom"), "1|50.60|4.60|0.00|1|1");
+    EXPECT_EQ(Texto("select string_agg(ite_001 || ':' || ite_003 || ':' || troco_dinheiro || ':' || id_formapgto, ' ')"
+                    " from encerravendaitem"),
+              "1:50.60:9.40:1");
+    EXPECT_EQ(Texto("select string_agg(valor || ':' || item_encerravenda || ':' || antecipado, ' ') from caixaitem"
+                    " where id_venda = " + v),
+              "50.60:1:false");
+    EXPECT_EQ(Inteiro("select count(*) from vendaitem where ite_012 = 'S' and ven_001 = " + v), 2);
+}
+
+}  // namespace
+}  // namespace vantre::test
