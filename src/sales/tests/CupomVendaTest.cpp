@@ -91,24 +91,6 @@ protected:
         return ds;
     }
 
-    // The receipt printer of role "CAIXA" with `colunas` columns, passing tags through untranslated,
-    // so that its file holds the coupon's text in the printer's code page.
-    void ImpressoraTexto(int colunas) {
-        const std::string arq = ArquivoConfigImpressoraPOS("CAIXA");
-        GravaNumeroXML("COLUNAS", colunas, arq);
-        GravaLogicoXML("TRADUZIRTAGS", false, arq);
-    }
-    // What that printer received, read back as text: after its start-up commands, with the printer's
-    // line feed shown as the CR LF of the text.
-    std::string TextoImpresso() {
-        std::string t = FromCodePage(SaidaImpressora(), "CP850");
-        const std::string inicio = "\x1b" "2\x1bt\x02";
-        if (t.rfind(inicio, 0) == 0) t.erase(0, inicio.size());
-        std::string saida;
-        for (char c : t) saida += c == '\n' ? std::string("\r\n") : std::string(1, c);
-        return saida;
-    }
-
     static std::string GoldenTexto(const std::string& nome, const std::string& atual) {
         if (std::getenv("VANTRE_GRAVA_GOLDEN"))
             std::ofstream(std::filesystem::path(__FILE__).parent_path() / "golden" / nome, std::ios::binary) << atual;

@@ -22,6 +22,7 @@
 #include "base/Clock.h"
 #include "base/DateTime.h"
 #include "base/SettingsStore.h"
+#include "base/Text.h"
 #include "devices/DAZaBAL.h"
 #include "devices/DAZaPosPrinter.h"
 #include "devices/DAZaPosPrinterClass.h"
@@ -173,6 +174,23 @@ protected:
         std::stringstream s;
         s << f.rdbuf();
         return s.str();
+    }
+    // The receipt printer of role "CAIXA" with `colunas` columns, passing tags through untranslated,
+    // so that its file holds the coupon's text in the printer's code page.
+    void ImpressoraTexto(int colunas) {
+        const std::string arq = ArquivoConfigImpressoraPOS("CAIXA");
+        GravaNumeroXML("COLUNAS", colunas, arq);
+        GravaLogicoXML("TRADUZIRTAGS", false, arq);
+    }
+    // What that printer received, read back as text: after its start-up commands, with the printer's
+    // line feed shown as the CR LF of the text.
+    std::string TextoImpresso() {
+        std::string t = FromCodePage(SaidaImpressora(), "CP850");
+        const std::string inicio = "\x1b" "2\x1bt\x02";
+        if (t.rfind(inicio, 0) == 0) t.erase(0, inicio.size());
+        std::string saida;
+        for (char c : t) saida += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return saida;
     }
     // A golden file of the sales tests (src/sales/tests/golden).
     static std::string Golden(const std::string& nome) {
