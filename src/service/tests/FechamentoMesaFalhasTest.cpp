@@ -102,3 +102,47 @@ TEST_F(FechamentoMesaFalhas, WithoutAManagerACardLineIsRefusedWhenAdded) {
 
 }  // namespace
 }  // namespace vantre::test
+
+namespace vantre::test {
+namespace {
+
+TEST_F(FechamentoMesaFalhas, ACreditSaleIsCheckedThenRefusedUntilTheInstalmentsDialogExists) {
+    Sql("update formapgto set juros = 10 where for_001 = " + std::to_string(kFiado));
+    struct Caso {
+        const char* nome;
+        int cliente;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"sem cliente: a escolha não dá nenhum", 1, ""},
+        {"cliente bloqueado", 3, "Não foi possível fazer a venda, cadastro do cliente está Bloqueado!"},
+        {"cliente em dia: o crediário não está disponível", 2,
+         "Controle de fiado / crediário não disponível nesta estação!"},
+    };
+    int mesa = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dialogs.Clear();
+        const int venda = Conta("M", ++mesa, 8, {{kXBurguer, 2, 20.00}});
+        Sql("update venda set cli_001 = " + std::to_string(c.cliente) + " where ven_001 = " + std::to_string(venda));
+        const std::string antes = Estado(venda);
+        TelaMesaTeste tela;
+        ASSERT_TRUE(tela.Abre(venda));
+        tela.Paga(kDinheiro, 10.00);
+        PagamentoFechamento fiado;
+        fiado.id_formapgto = kFiado;
+        fiado.valor = 30.00;
+        fiado.fiado = true;
+        fiado.desc_formapag = "Fiado";
+        InsereParcela(tela.d.pagamentos, fiado, 1);
+        CalculaMesa(tela.d, tela.m);
+        EXPECT_FALSE(TEncerraVendaMesa(tela).Executa());
+        EXPECT_EQ(dialogs.Shown().empty() ? std::string() : dialogs.LastMessage(), c.mensagem);
+        EXPECT_EQ(Estado(venda), antes);
+        // The interest the closing added is taken back out of the line.
+        EXPECT_DOUBLE_EQ(tela.d.pagamentos[1].valor, 30.00);
+    }
+}
+
+}  // namespace
+}  // namespace vantre::test
