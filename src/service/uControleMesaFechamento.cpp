@@ -145,8 +145,8 @@ void TfrmControleMesaFechamento::MontaTela() {
     campo(titulo("Total pago:"), lblTotalPago);
     campo(titulo("Restante:"), lblValorRestante);
     campo(titulo("Troco:"), lblTroco);
-    campo(titulo("Total por pessoa:"), lblValorPessoa);
-    campo(titulo("Total por pessoa (sem antecipado):"), lblValorPessoaTotal);
+    campo(titulo("Total por pessoa:"), lblValorPessoaTotal);
+    campo(titulo("Restante por pessoa:"), lblValorPessoa);
     for (QLabel* l : {lblValorTotal, lblValorRestante, lblTroco}) {
         QFont f = l->font();
         f.setPointSize(f.pointSize() * 3 / 2);
@@ -424,8 +424,8 @@ void TfrmControleMesaFechamento::MostraValores() {
     lblTotalAntecipado->setText(Q(Dinheiro(m.total_pago_antecipado)));
     lblValorRestante->setText(Q(Dinheiro3(d.valor_restante)));
     lblTroco->setText(Q(Dinheiro3(d.valor_troco)));
-    lblValorPessoa->setText(Q(Dinheiro(m.valor_pessoa_total)));
-    lblValorPessoaTotal->setText(Q(Dinheiro(m.valor_pessoa)));
+    lblValorPessoa->setText(Q(Dinheiro(m.valor_pessoa)));
+    lblValorPessoaTotal->setText(Q(Dinheiro(m.valor_pessoa_total)));
     lblNomeCliente->setText(Q(d.nome_cliente));
     ckNaoCobrarTaxa->setChecked(m.nao_cobrar_taxa);
     ckNaoCobrarTaxa->setEnabled(m.b_taxa_adicional);
@@ -451,11 +451,15 @@ void TfrmControleMesaFechamento::MostraParcelas() {
         gridPagamentos->setItem(r, 0, new QTableWidgetItem(Q(p[i].desc_formapag)));
         gridPagamentos->setItem(r, 1, new QTableWidgetItem(Q(Dinheiro(p[i].valor))));
         gridPagamentos->setItem(r, 2, new QTableWidgetItem(Q(p[i].autorizacao)));
-        auto* excluir = new QPushButton("X", gridPagamentos);
-        excluir->setObjectName(Q("btExcluirParcela" + std::to_string(r + 1)));
+        // The row's delete button stays with its row; an advance payment cannot be deleted.
+        auto* excluir = qobject_cast<QPushButton*>(gridPagamentos->cellWidget(r, 3));
+        if (!excluir) {
+            excluir = new QPushButton("X", gridPagamentos);
+            excluir->setObjectName(Q("btExcluirParcela" + std::to_string(r + 1)));
+            connect(excluir, &QPushButton::clicked, this, [this, r] { RunGuarded([this, r] { ExcluiParcela(r); }); });
+            gridPagamentos->setCellWidget(r, 3, excluir);
+        }
         excluir->setEnabled(!p[i].antecipado);
-        connect(excluir, &QPushButton::clicked, this, [this, r] { RunGuarded([this, r] { ExcluiParcela(r); }); });
-        gridPagamentos->setCellWidget(r, 3, excluir);
     }
 }
 

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QCheckBox>
 #include <QPushButton>
+#include <QTableWidget>
 
 #include "FechamentoMesaTeste.h"
 #include "service/uControleMesaFechamento.h"
@@ -46,6 +48,33 @@ TEST_F(FechamentoMesa, TheScreenOfTheRegistryClosesATablePaidInCash) {
                     " where id_venda = " + v),
               "50.60:1:false");
     EXPECT_EQ(Inteiro("select count(*) from vendaitem where ite_012 = 'S' and ven_001 = " + v), 2);
+}
+
+TEST_F(FechamentoMesa, TheScreenShowsTheAdvancePaymentsCoverAndServiceAndIsSaved) {
+    Chave("TAXAADICIONAL", true);
+    Numero("EDTXMESA", 10);
+    Chave("CKCOUVERTMESA", true);
+    Numero("EDVALORCOUVERTMASC", 10);
+    Numero("EDVALORCOUVERTFEM", 8);
+    const int venda = Conta("M", 7, 8, {{kXBurguer, 2, 20.00}, {kRefri, 3, 6.00}, {kSuco, 1, 8.50}});
+    Sql("update venda set nro_couvert_m = 2, nro_couvert_f = 1, nro_pessoas = 3 where ven_001 = " + std::to_string(venda));
+    Antecipado(venda, kDinheiro, 20.00);
+    TfrmControleMesaFechamento tela(nullptr, venda, false);
+    tela.resize(1100, 640);
+    tela.show();
+    // 66.50 + 6.65 of service + 28.00 of cover; 20.00 paid in advance.
+    EXPECT_EQ(tela.lblValorTotal->text().toStdString(), "101,15");
+    EXPECT_EQ(tela.lblValorRestante->text().toStdString(), "81,15");
+    EXPECT_EQ(tela.gridPagamentos->rowCount(), 1);
+    EXPECT_FALSE(tela.gridPagamentos->cellWidget(0, 3)->isEnabled());  // the advance cannot be deleted
+    // Waiving the service charge takes it off.
+    tela.ckNaoCobrarTaxa->setChecked(true);
+    EXPECT_EQ(tela.lblValorTotal->text().toStdString(), "94,50");
+    tela.ckNaoCobrarTaxa->setChecked(false);
+    tela.edValor->SetValue(50.00);
+    tela.btDinheiroClick();
+    SalvaTela(tela, "fechamento_mesa.png");
+    tela.hide();
 }
 
 }  // namespace
