@@ -383,30 +383,37 @@ void TEncerraVenda::ValidaValorRecebido() {
         Recusa("O valor recebido é inferior ao valor da venda!");
 }
 
-// Step 9. Only a cash slot that carries an amount can give change.
+// Step 9. Only a cash slot that carries an amount can give change; an advance payment never does.
 void TEncerraVenda::CalculaTroco() {
     Marca(9);
     slot_troco_ = 0;
     valor_troco_ = dados_.valor_troco;
     if (valor_troco_ <= 0) return;
     const auto& p = dados_.pagamentos;
+    const bool primeira = TrocoNaPrimeiraLinhaDinheiro();
     double dinheiro = 0;
     for (size_t i = 0; i < p.size(); ++i)
-        if (p[i].Usado() && Forma(p[i].id_formapgto).sfi_codigo == 1) {
+        if (!p[i].antecipado && p[i].Usado() && Forma(p[i].id_formapgto).sfi_codigo == 1) {
             slot_troco_ = int(i) + 1;
             dinheiro = p[i].valor;
+            if (primeira) break;
         }
     const bool todas = dados_.b_permite_troco_todas_formas;
     if (slot_troco_ == 0 && !todas) Recusa("O valor recebido é superior ao valor da venda!");
     if (valor_troco_ > dinheiro) {
         slot_troco_ = 0;
-        if (!todas) Recusa("Não é possível devolver troco pois o valor recebido em dinheiro é insuficiente!");
+        if (!todas) Recusa(TextoTroco(true));
     }
     if (slot_troco_ == 0) {
         for (size_t i = 0; i < p.size() && slot_troco_ == 0; ++i)
-            if (p[i].valor > valor_troco_) slot_troco_ = int(i) + 1;
-        if (slot_troco_ == 0) Recusa("Não é possível devolver troco em nenhuma forma de pagamento informada!");
+            if (!p[i].antecipado && p[i].valor > valor_troco_) slot_troco_ = int(i) + 1;
+        if (slot_troco_ == 0) Recusa(TextoTroco(false));
     }
+}
+
+const char* TEncerraVenda::TextoTroco(bool insuficiente) const {
+    return insuficiente ? "Não é possível devolver troco pois o valor recebido em dinheiro é insuficiente!"
+                        : "Não é possível devolver troco em nenhuma forma de pagamento informada!";
 }
 
 // Steps 10 and 11.

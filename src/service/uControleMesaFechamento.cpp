@@ -25,7 +25,9 @@
 #include "base/Text.h"
 #include "base/Workstation.h"
 #include "sales/CupomVenda.h"
+#include "sales/PainelAguardeTef.h"
 #include "sales/uChamaFiscal.h"
+#include "sales/uPDVFechamento.h"
 #include "service/AcoesMesa.h"
 #include "service/CupomMesa.h"
 #include "shell/db/Funcao_DB.h"
@@ -274,20 +276,9 @@ void TfrmControleMesaFechamento::MontaTela() {
     MemoCupomTEF = new QPlainTextEdit(this);
     MemoCupomTEF->setObjectName("MemoCupomTEF");
     MemoCupomTEF->hide();
-    pAguardeTef = new QFrame(this);
-    pAguardeTef->setObjectName("pAguardeTef");
-    pAguardeTef->setFrameShape(QFrame::Panel);
-    auto* aguarde = new QVBoxLayout(pAguardeTef);
-    lMensagemOperador = new QLabel(pAguardeTef);
-    lMensagemOperador->setObjectName("lMensagemOperador");
-    lMensagemCliente = new QLabel(pAguardeTef);
-    lMensagemCliente->setObjectName("lMensagemCliente");
-    for (QLabel* l : {lMensagemOperador, lMensagemCliente}) {
-        l->setAlignment(Qt::AlignCenter);
-        l->setWordWrap(true);
-        aguarde->addWidget(l);
-    }
-    pAguardeTef->hide();
+    pAguardeTef = new TPainelAguardeTef(this);
+    lMensagemOperador = pAguardeTef->lMensagemOperador;
+    lMensagemCliente = pAguardeTef->lMensagemCliente;
     v->addWidget(pAguardeTef);
 
     auto* rodape = new QHBoxLayout;
@@ -577,15 +568,10 @@ void TfrmControleMesaFechamento::ExcluiParcela(int linha) {
 // ---- Customer ----
 
 void TfrmControleMesaFechamento::Alterar1Click() {
-    TfrmBuscaRegistro busca(this,
-                            " select cli_001, cli_002, cli_012, saldo_atual, limite_credito, fn_situacoes(sit_001)"
-                            " from clientes ",
-                            {0, 1, 2, 3, 4, 5}, {"Código", "Cliente", "Telefone 1", "Saldo Atual", "Limite Crédito", "Status"},
-                            0, 1, " sit_001=4 and emp_001=" + std::to_string(ProjetoAtual().iEmp), 800, 500, modo_touch,
-                            "cli_002");
-    ExibeModal(busca, "TfrmBuscaRegistro");
-    if (busca.Tag != 1 || busca.valor_retorno.IsEmpty()) return;
-    dados_.cli_001 = busca.valor_retorno.AsInteger();
+    // Sorted by name, with the screen's touch flag.
+    const int cliente = EscolheClienteFechamento(this, modo_touch, "cli_002");
+    if (cliente <= 0) return;
+    dados_.cli_001 = cliente;
     CarregaNomeCliente();
     MostraValores();
 }
@@ -625,11 +611,7 @@ void TfrmControleMesaFechamento::FocaValorPagamento(int) {
 }
 
 bool TfrmControleMesaFechamento::ChamaFiscal(std::string& forma_selecionada) {
-    TfrmChamaFiscal menu(this);
-    ExibeModal(menu, "TfrmChamaFiscal");
-    if (menu.Tag != 1) return false;
-    forma_selecionada = menu.forma_selecionada;
-    return true;
+    return PerguntaDocumentoFiscal(this, forma_selecionada);
 }
 
 void TfrmControleMesaFechamento::MostraAguarde(bool mostra) {
@@ -666,20 +648,11 @@ void TfrmControleMesaFechamento::AdicionaComprovante(int, const std::vector<std:
     for (const std::string& l : linhas) MemoCupomTEF->appendPlainText(Q(l));
 }
 void TfrmControleMesaFechamento::MostraMensagem(bool operador, const std::string& mensagem) {
-    (operador ? lMensagemOperador : lMensagemCliente)->setText(Q(mensagem));
+    pAguardeTef->MostraMensagem(operador, mensagem);
 }
-std::string TfrmControleMesaFechamento::MensagemOperador() const { return lMensagemOperador->text().toStdString(); }
-void TfrmControleMesaFechamento::MostraAguardeTef(bool mostra) {
-    pAguardeTef->setVisible(mostra);
-    if (!mostra) {
-        lMensagemOperador->clear();
-        lMensagemCliente->clear();
-    }
-}
-void TfrmControleMesaFechamento::HabilitaTelaTef(bool habilitada) {
-    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (w != pAguardeTef) w->setEnabled(habilitada);
-}
+std::string TfrmControleMesaFechamento::MensagemOperador() const { return pAguardeTef->MensagemOperador(); }
+void TfrmControleMesaFechamento::MostraAguardeTef(bool mostra) { pAguardeTef->Mostra(mostra); }
+void TfrmControleMesaFechamento::HabilitaTelaTef(bool habilitada) { pAguardeTef->HabilitaTela(habilitada); }
 
 // ---- Keys ----
 
@@ -698,6 +671,11 @@ void TfrmControleMesaFechamento::hideEvent(QHideEvent* event) {
 }
 
 void TfrmControleMesaFechamento::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && pAguardeTef->isVisible()) {
+        // Waiting for the manager: Esc never closes the screen, it may stop the wait.
+        RunGuarded([this] { pAguardeTef->InterrompeEspera(); });
+        return;
+    }
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     if (ctrl && event->key() == Qt::Key_G) {
         RunGuarded([this] {

@@ -26,6 +26,7 @@ class QTableWidget;
 namespace vantre {
 
 class TMoneyEdit;
+class TPainelAguardeTef;
 
 class TfrmControleMesaFechamento : public QDialog, public TelaEncerramentoMesa, public TelaTef {
     Q_OBJECT
@@ -77,7 +78,7 @@ public:
     QTableWidget* gridPagamentos;
     QCheckBox* ckImprimirCupom;
     QPlainTextEdit* MemoCupomTEF;
-    QFrame* pAguardeTef;
+    TPainelAguardeTef* pAguardeTef;
     QLabel *lMensagemOperador, *lMensagemCliente;
 
     // TelaEncerramentoMesa
