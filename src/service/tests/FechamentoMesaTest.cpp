@@ -12,6 +12,7 @@
 #include "FechamentoMesaTeste.h"
 #include "service/uControleMesaFechamento.h"
 #include "shell/forms/Telas.h"
+#include "shell/venda/BandeiraCartao.h"
 #include "ui/Edits.h"
 
 namespace vantre::test {
@@ -75,6 +76,44 @@ TEST_F(FechamentoMesa, TheScreenShowsTheAdvancePaymentsCoverAndServiceAndIsSaved
     tela.btDinheiroClick();
     SalvaTela(tela, "fechamento_mesa.png");
     tela.hide();
+}
+
+TEST_F(FechamentoMesa, ACardMachineLineTakesItsBrandFromTheQuestion) {
+    // The card machine form: integrated, on a POS.
+    Sql("update formapgto set b_pos = true where for_001 = " + std::to_string(kCartaoPos));
+    static int respostas = 0;
+    DefinePerguntaBandeiraCartao([](bool, BandeiraCartaoPOS& r) {
+        if (respostas++ > 0) return false;  // the second time: no brand
+        r.codbandeira = "02";
+        r.descbandeira = "MASTERCARD";
+        return true;
+    });
+    const int venda = Conta("M", 8, 8, {{kXBurguer, 1, 20.00}});
+    TfrmControleMesaFechamento tela(nullptr, venda, false);
+    tela.edValor->SetValue(12.00);
+    tela.edAutorizacao->setText("998877");
+    tela.AdicionaFormaMenu(kCartaoPos, "Crédito ", "POS");
+    ASSERT_EQ(tela.Dados().pagamentos.size(), 1u);
+    const PagamentoFechamento& p = tela.Dados().pagamentos[0];
+    EXPECT_EQ(p.desc_formapag, "Crédito MASTERCARD");
+    EXPECT_EQ(p.codbandeira, "02");
+    EXPECT_EQ(p.autorizacao, "998877");
+    EXPECT_TRUE(p.b_pos);
+    // No brand given: the line is not taken.
+    tela.edAutorizacao->setText("998878");
+    tela.AdicionaFormaMenu(kCartaoPos, "Crédito ", "POS");
+    EXPECT_EQ(tela.Dados().pagamentos.size(), 1u);
+    DefinePerguntaBandeiraCartao(nullptr);
+
+    // The rest in cash; the brand and the authorisation reach the payment line.
+    tela.edAutorizacao->clear();
+    tela.edValor->SetValue(8.00);
+    tela.btDinheiroClick();
+    tela.btConfirmaClick();
+    EXPECT_EQ(tela.Tag, 1) << dialogs.LastMessage();
+    EXPECT_EQ(Texto("select string_agg(ite_001 || ':' || coalesce(autorizacao, '') || ':' || coalesce(codbandeira, '') ||"
+                    " ':' || coalesce(descbandeira, ''), ' ' order by ite_001) from encerravendaitem"),
+              "1:998877:02:MASTERCARD 2:::");
 }
 
 }  // namespace
