@@ -11,6 +11,8 @@
 
 #include "FechamentoMesaTeste.h"
 #include "service/uControleMesaFechamento.h"
+#include "base/ProgramFolder.h"
+#include "base/Workstation.h"
 #include "shell/forms/Telas.h"
 #include "shell/venda/BandeiraCartao.h"
 #include "ui/Edits.h"
@@ -114,6 +116,18 @@ TEST_F(FechamentoMesa, ACardMachineLineTakesItsBrandFromTheQuestion) {
     EXPECT_EQ(Texto("select string_agg(ite_001 || ':' || coalesce(autorizacao, '') || ':' || coalesce(codbandeira, '') ||"
                     " ':' || coalesce(descbandeira, ''), ' ' order by ite_001) from encerravendaitem"),
               "1:998877:02:MASTERCARD 2:::");
+}
+
+TEST_F(FechamentoMesa, TheCardVouchersGoToTefTxtAndToTheCashiersReceiptPrinter) {
+    const int venda = Conta("M", 9, 8, {{kXBurguer, 1, 20.00}});
+    TfrmControleMesaFechamento tela(nullptr, venda, false);
+    tela.AdicionaComprovante(1, {"COMPROVANTE CREDITO", "VALOR: 20,00"});
+    pasta.Write("caixa.prn", "");
+    tela.GravaComprovantesTef();
+    std::string tef;
+    ASSERT_TRUE(ReadWholeFile(ProgramFolder::File("Tef.txt"), tef));
+    EXPECT_EQ(tef, "COMPROVANTE CREDITO\r\nVALOR: 20,00\r\n");
+    EXPECT_NE(SaidaImpressora().find("COMPROVANTE CREDITO"), std::string::npos);
 }
 
 }  // namespace
