@@ -41,6 +41,7 @@
 #include "shell/venda/PagamentoCartao.h"
 #include "ui/DAZaEnterTab.h"
 #include "ui/Edits.h"
+#include "ui/TouchKeyboard.h"
 #include "ui/EventBoundary.h"
 
 namespace vantre {
@@ -267,6 +268,17 @@ void TfrmControleMesaFechamento::MontaTela() {
     cliente->addWidget(edCPF);
     direita->addLayout(cliente);
     corpo->addLayout(direita, 1);
+    // Touch mode: the numeric keypad beside the amounts types into the focused box.
+    tecladoNumerico = new TTouchKeyboard(
+        {{TTouchKey::Digit('7'), TTouchKey::Digit('8'), TTouchKey::Digit('9')},
+         {TTouchKey::Digit('4'), TTouchKey::Digit('5'), TTouchKey::Digit('6')},
+         {TTouchKey::Digit('1'), TTouchKey::Digit('2'), TTouchKey::Digit('3')},
+         {TTouchKey::Digit('0'), TTouchKey::Char(",", Qt::Key_Comma, ","), TTouchKey::Named("<-", Qt::Key_Backspace)},
+         {TTouchKey::Named("Enter", Qt::Key_Return, 3.0)}},
+        this);
+    tecladoNumerico->setObjectName("tecladoNumerico");
+    tecladoNumerico->setVisible(modo_touch);
+    corpo->addWidget(tecladoNumerico);
     v->addLayout(corpo, 1);
 
     lblAguarde = new QLabel("Por favor aguarde...", this);
@@ -671,6 +683,10 @@ void TfrmControleMesaFechamento::hideEvent(QHideEvent* event) {
 }
 
 void TfrmControleMesaFechamento::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && tecladoNumerico->isVisible()) {
+        tecladoNumerico->hide();
+        return;
+    }
     if (event->key() == Qt::Key_Escape && pAguardeTef->isVisible()) {
         // Waiting for the manager: Esc never closes the screen, it may stop the wait.
         RunGuarded([this] { pAguardeTef->InterrompeEspera(); });

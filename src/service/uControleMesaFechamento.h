@@ -27,6 +27,7 @@ namespace vantre {
 
 class TMoneyEdit;
 class TPainelAguardeTef;
+class TTouchKeyboard;
 
 class TfrmControleMesaFechamento : public QDialog, public TelaEncerramentoMesa, public TelaTef {
     Q_OBJECT
@@ -78,6 +79,7 @@ public:
     QTableWidget* gridPagamentos;
     QCheckBox* ckImprimirCupom;
     QPlainTextEdit* MemoCupomTEF;
+    TTouchKeyboard* tecladoNumerico;  // shown in touch mode; Esc hides it
     TPainelAguardeTef* pAguardeTef;
     QLabel *lMensagemOperador, *lMensagemCliente;
 

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QTest>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTableWidget>
@@ -16,6 +18,7 @@
 #include "shell/forms/Telas.h"
 #include "shell/venda/BandeiraCartao.h"
 #include "ui/Edits.h"
+#include "ui/TouchKeyboard.h"
 
 namespace vantre::test {
 namespace {
@@ -128,6 +131,22 @@ TEST_F(FechamentoMesa, TheCardVouchersGoToTefTxtAndToTheCashiersReceiptPrinter) 
     ASSERT_TRUE(ReadWholeFile(ProgramFolder::File("Tef.txt"), tef));
     EXPECT_EQ(tef, "COMPROVANTE CREDITO\r\nVALOR: 20,00\r\n");
     EXPECT_NE(SaidaImpressora().find("COMPROVANTE CREDITO"), std::string::npos);
+}
+
+TEST_F(FechamentoMesa, InTouchModeTheKeypadTypesTheAmountAndEscHidesIt) {
+    const int venda = Conta("M", 10, 8, {{kXBurguer, 1, 20.00}});
+    TfrmControleMesaFechamento tela(nullptr, venda, true);
+    tela.show();
+    ASSERT_FALSE(tela.tecladoNumerico->isHidden());
+    tela.edValor->clear();
+    tela.edValor->setFocus();
+    QApplication::processEvents();
+    for (const char* k : {"1", "5", ",", "5", "0"}) tela.tecladoNumerico->KeyButton(k)->click();
+    EXPECT_DOUBLE_EQ(tela.edValor->Value(), 15.50);
+    QTest::keyClick(&tela, Qt::Key_Escape);
+    EXPECT_TRUE(tela.tecladoNumerico->isHidden());
+    EXPECT_TRUE(tela.isVisible());
+    tela.hide();
 }
 
 }  // namespace
