@@ -220,7 +220,7 @@ void TfrmControleMesaFechamento::MontaTela() {
         auto* b = new QPushButton(QString::fromUtf8(texto), this);
         b->setObjectName(nome);
         b->setAutoDefault(false);
-        b->setMinimumHeight(36);
+        b->setMinimumHeight(32);
         return b;
     };
     btDinheiro = botao("btDinheiro", "Dinheiro");
@@ -252,7 +252,7 @@ void TfrmControleMesaFechamento::MontaTela() {
     gridPagamentos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gridPagamentos->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     gridPagamentos->verticalHeader()->hide();
-    gridPagamentos->setMinimumHeight(120);
+    gridPagamentos->setMinimumHeight(96);
     direita->addWidget(gridPagamentos);
 
     auto* cliente = new QHBoxLayout;
