@@ -383,30 +383,37 @@ void TEncerraVenda::ValidaValorRecebido() {
         Recusa("O valor recebido é inferior ao valor da venda!");
 }
 
-// Step 9. Only a cash slot that carries an amount can give change.
+// Step 9. Only a cash slot that carries an amount can give change; an advance payment never does.
 void TEncerraVenda::CalculaTroco() {
     Marca(9);
     slot_troco_ = 0;
     valor_troco_ = dados_.valor_troco;
     if (valor_troco_ <= 0) return;
     const auto& p = dados_.pagamentos;
+    const bool primeira = TrocoNaPrimeiraLinhaDinheiro();
     double dinheiro = 0;
     for (size_t i = 0; i < p.size(); ++i)
-        if (p[i].Usado() && Forma(p[i].id_formapgto).sfi_codigo == 1) {
+        if (!p[i].antecipado && p[i].Usado() && Forma(p[i].id_formapgto).sfi_codigo == 1) {
             slot_troco_ = int(i) + 1;
             dinheiro = p[i].valor;
+            if (primeira) break;
         }
     const bool todas = dados_.b_permite_troco_todas_formas;
     if (slot_troco_ == 0 && !todas) Recusa("O valor recebido é superior ao valor da venda!");
     if (valor_troco_ > dinheiro) {
         slot_troco_ = 0;
-        if (!todas) Recusa("Não é possível devolver troco pois o valor recebido em dinheiro é insuficiente!");
+        if (!todas) Recusa(TextoTroco(true));
     }
     if (slot_troco_ == 0) {
         for (size_t i = 0; i < p.size() && slot_troco_ == 0; ++i)
-            if (p[i].valor > valor_troco_) slot_troco_ = int(i) + 1;
-        if (slot_troco_ == 0) Recusa("Não é possível devolver troco em nenhuma forma de pagamento informada!");
+            if (!p[i].antecipado && p[i].valor > valor_troco_) slot_troco_ = int(i) + 1;
+        if (slot_troco_ == 0) Recusa(TextoTroco(false));
     }
+}
+
+const char* TEncerraVenda::TextoTroco(bool insuficiente) const {
+    return insuficiente ? "Não é possível devolver troco pois o valor recebido em dinheiro é insuficiente!"
+                        : "Não é possível devolver troco em nenhuma forma de pagamento informada!";
 }
 
 // Steps 10 and 11.
@@ -636,19 +643,7 @@ bool TEncerraVenda::TransacaoTef(int slot) {
     a.resposta = resposta;
     if (a.resposta.documento.empty()) a.resposta.documento = IntToStr(nro_venda_);
     try {
-        int id = 0;
-        BuscaValorInteiro(id,
-                          "insert into venda_transacao_tef (id_empresa, id_venda, slot, id_formapgto, valor, autorizacao, "
-                          "codbandeira, descbandeira, situacao, estacao, tipo_gp, rede, nsu, finalizacao, "
-                          "data_hora_transacao, documento, cnf_enviado) values (:emp, :venda, :slot, :forma, :valor, :aut, "
-                          ":codb, :descb, 'A', :estacao, :tipo, :rede, :nsu, :fin, nullif(:datahora, '')::timestamp, :doc, "
-                          ":cnf) returning id_transacao",
-                          {id_empresa_, id_venda_, slot, a.id_formapgto, a.valor, resposta.autorizacao,
-                           resposta.codbandeira, resposta.descbandeira, resposta.estacao, resposta.tipo_gp,
-                           resposta.rede, resposta.nsu, resposta.finalizacao, resposta.data_hora_transacao,
-                           a.resposta.documento, resposta.cnf_enviado},
-                          "", false);
-        a.id_transacao = id;
+        a.id_transacao = RegistraAprovacaoTef(id_empresa_, id_venda_, slot, a.id_formapgto, a.valor, a.resposta);
     } catch (...) {
         try {
             tef.DesfazTransacao(a.valor, a.resposta.documento, resposta);

@@ -303,6 +303,10 @@ protected:
     virtual void FechaVenda();
     // 17.5: after the queue ticket, before the drawer (the table's change to the waiter).
     virtual void AposCupom() {}
+    // 9: the change comes off the first cash line (else the last); the refusals when the cash is
+    // short (`insuficiente`) or no line can give it.
+    virtual bool TrocoNaPrimeiraLinhaDinheiro() const { return false; }
+    virtual const char* TextoTroco(bool insuficiente) const;
     // 11.2: the refusal of a customer's register status (2 observation, 3 inactive, 4 listed,
     // 5 blocked); nullptr for any other.
     virtual const char* TextoSituacaoCliente(int id_situacao_spc) const;

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "base/SettingsStore.h"
+#include "shell/forms/Telas.h"
 #include "shell/venda/EmissaoFiscal.h"
 
 namespace vantre {
@@ -78,6 +79,14 @@ void TfrmChamaFiscal::reject() {
     Tag = 0;
     forma_selecionada.clear();
     QDialog::reject();
+}
+
+bool PerguntaDocumentoFiscal(QWidget* dono, std::string& forma_selecionada) {
+    TfrmChamaFiscal menu(dono);
+    ExibeModal(menu, "TfrmChamaFiscal");
+    if (menu.Tag != 1) return false;
+    forma_selecionada = menu.forma_selecionada;
+    return true;
 }
 
 }  // namespace vantre

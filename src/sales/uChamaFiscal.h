@@ -37,4 +37,7 @@ private:
     std::array<QPushButton*, 4> botoes_;
 };
 
+// Opens the "Menu fiscal" modally; true with the operator's choice ("SAT", "NFCE", "NFE", "IMP").
+bool PerguntaDocumentoFiscal(QWidget* dono, std::string& forma_selecionada);
+
 }  // namespace vantre

@@ -30,6 +30,7 @@
 #include "base/TextUtils.h"
 #include "base/ProgramFolder.h"
 #include "base/Workstation.h"
+#include "sales/PainelAguardeTef.h"
 #include "sales/uChamaFiscal.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/uProjeto.h"
@@ -225,26 +226,9 @@ void TfrmPDVFechamento::MontaTela() {
     MemoCupomTEFTodos = new QPlainTextEdit(this);
     MemoCupomTEFTodos->setObjectName("MemoCupomTEF");
     MemoCupomTEFTodos->hide();
-    pAguardeTef = new QFrame(this);
-    pAguardeTef->setObjectName("pAguardeTef");
-    pAguardeTef->setFrameShape(QFrame::Panel);
-    auto* aguarde = new QVBoxLayout(pAguardeTef);
-    lMensagemOperador = new QLabel(pAguardeTef);
-    lMensagemOperador->setObjectName("lMensagemOperador");
-    lMensagemCliente = new QLabel(pAguardeTef);
-    lMensagemCliente->setObjectName("lMensagemCliente");
-    for (QLabel* l : {lMensagemOperador, lMensagemCliente}) {
-        l->setAlignment(Qt::AlignCenter);
-        l->setWordWrap(true);
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-        aguarde->addWidget(l);
-    }
-    auto* esc = new QLabel(QString::fromUtf8("Esc: parar de aguardar o Gerenciador TEF"), pAguardeTef);
-    esc->setAlignment(Qt::AlignCenter);
-    aguarde->addWidget(esc);
-    pAguardeTef->hide();
+    pAguardeTef = new TPainelAguardeTef(this);
+    lMensagemOperador = pAguardeTef->lMensagemOperador;
+    lMensagemCliente = pAguardeTef->lMensagemCliente;
     v->addWidget(pAguardeTef);
 
     auto* botoes = new QHBoxLayout;
@@ -626,16 +610,23 @@ void TfrmPDVFechamento::btClienteClick() {
     Alterar1Click();
 }
 
-void TfrmPDVFechamento::Alterar1Click() {
-    TfrmBuscaRegistro busca(this,
+int EscolheClienteFechamento(QWidget* dono, bool modo_touch, const std::string& order_by) {
+    TfrmBuscaRegistro busca(dono,
                             " select cli_001, cli_002, cli_012, saldo_atual, limite_credito, fn_situacoes(sit_001)"
                             " from clientes ",
                             ArrayInt({0, 1, 2, 3, 4, 5}),
                             ArrayStr({"Código", "Cliente", "Telefone 1", "Saldo Atual", "Limite Crédito", "Status"}), 0,
-                            1, " sit_001=4 and emp_001=" + std::to_string(ProjetoAtual().iEmp), 800, 500, false);
+                            1, " sit_001=4 and emp_001=" + std::to_string(ProjetoAtual().iEmp), 800, 500, modo_touch,
+                            order_by);
     ExibeModal(busca, "TfrmBuscaRegistro");
-    if (busca.Tag != 1 || busca.valor_retorno.IsEmpty()) return;
-    dados_.cli_001 = busca.valor_retorno.AsInteger();
+    if (busca.Tag != 1 || busca.valor_retorno.IsEmpty()) return 0;
+    return busca.valor_retorno.AsInteger();
+}
+
+void TfrmPDVFechamento::Alterar1Click() {
+    const int cliente = EscolheClienteFechamento(this, false);
+    if (cliente <= 0) return;
+    dados_.cli_001 = cliente;
     CarregaNomeCliente();
     MostraValores();
 }
@@ -757,13 +748,7 @@ void TfrmPDVFechamento::RestauraDescontoAcrescimo() {
     MostraValores();
 }
 
-bool TfrmPDVFechamento::ChamaFiscal(std::string& forma_selecionada) {
-    TfrmChamaFiscal menu(this);
-    ExibeModal(menu, "TfrmChamaFiscal");
-    if (menu.Tag != 1) return false;
-    forma_selecionada = menu.forma_selecionada;
-    return true;
-}
+bool TfrmPDVFechamento::ChamaFiscal(std::string& forma_selecionada) { return PerguntaDocumentoFiscal(this, forma_selecionada); }
 
 void TfrmPDVFechamento::AtualizaImprimirCupom() { ckImprimirCupom->setChecked(dados_.imprimir_cupom); }
 
@@ -844,34 +829,17 @@ void TfrmPDVFechamento::AdicionaComprovante(int linha, const std::vector<std::st
 }
 
 void TfrmPDVFechamento::MostraMensagem(bool operador, const std::string& mensagem) {
-    (operador ? lMensagemOperador : lMensagemCliente)->setText(Q(mensagem));
+    pAguardeTef->MostraMensagem(operador, mensagem);
 }
 
-std::string TfrmPDVFechamento::MensagemOperador() const { return lMensagemOperador->text().toStdString(); }
+std::string TfrmPDVFechamento::MensagemOperador() const { return pAguardeTef->MensagemOperador(); }
 
-void TfrmPDVFechamento::MostraAguardeTef(bool mostra) {
-    if (mostra) {
-        pAguardeTef->show();
-        pAguardeTef->setFocus();
-    } else {
-        pAguardeTef->hide();
-        lMensagemOperador->clear();
-        lMensagemCliente->clear();
-    }
-}
+void TfrmPDVFechamento::MostraAguardeTef(bool mostra) { pAguardeTef->Mostra(mostra); }
 
-void TfrmPDVFechamento::HabilitaTelaTef(bool habilitada) {
-    // The wait panel keeps the keyboard: its Esc must reach the screen.
-    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (w != pAguardeTef) w->setEnabled(habilitada);
-}
+// The wait panel keeps the keyboard: its Esc must reach the screen.
+void TfrmPDVFechamento::HabilitaTelaTef(bool habilitada) { pAguardeTef->HabilitaTela(habilitada); }
 
-void TfrmPDVFechamento::InterrompeEsperaTef() {
-    if (MessageBox("Parar de aguardar a resposta do Gerenciador TEF?\nUma transação aprovada depois disso será "
-                   "desfeita na próxima inicialização.",
-                   "Atenção", DialogIcon::Question, DialogButtons::YesNo, DialogResult::No) == DialogResult::Yes)
-        SolicitaInterrupcaoTef();
-}
+void TfrmPDVFechamento::InterrompeEsperaTef() { pAguardeTef->InterrompeEspera(); }
 
 void TfrmPDVFechamento::Fecha() {
     Tag = 1;

@@ -30,6 +30,11 @@ class QPushButton;
 namespace vantre {
 
 class TMoneyEdit;
+class TPainelAguardeTef;
+
+// The customer search of the closing screens ("Alterar"): the company's active customers; the
+// chosen customer's id, 0 when none was chosen.
+int EscolheClienteFechamento(QWidget* dono, bool modo_touch, const std::string& order_by = {});
 
 // The discount selector's entries, in their order.
 enum class TipoDescontoAcrescimo { DescontoPercentual, DescontoReais, AcrescimoPercentual, AcrescimoReais };
@@ -77,7 +82,7 @@ public:
     QPlainTextEdit* MemoCupomTEFTodos;            // "MemoCupomTEF": every voucher of the closing
     // The wait panel of a card transaction, with the manager's messages to the operator and to
     // the customer; Esc on it asks whether to stop waiting for the manager.
-    QFrame* pAguardeTef;
+    TPainelAguardeTef* pAguardeTef;
     QLabel* lMensagemOperador;
     QLabel* lMensagemCliente;
     QLineEdit* edCPF;

@@ -199,31 +199,10 @@ void TEncerraVendaMesa::ValidaFormas() { Marca(4); }
 void TEncerraVendaMesa::ValidaCartoes() { Marca(5); }
 void TEncerraVendaMesa::ValidaFormasRepetidas() { Marca(6); }
 
-// Step 9: the change comes off the first cash line; an advance payment never gives change.
-void TEncerraVendaMesa::CalculaTroco() {
-    Marca(9);
-    slot_troco_ = 0;
-    valor_troco_ = dados_.valor_troco;
-    if (valor_troco_ <= 0) return;
-    const auto& p = dados_.pagamentos;
-    double dinheiro = 0;
-    for (size_t i = 0; i < p.size(); ++i)
-        if (!p[i].antecipado && p[i].Usado() && Forma(p[i].id_formapgto).sfi_codigo == 1) {
-            slot_troco_ = int(i) + 1;
-            dinheiro = p[i].valor;
-            break;
-        }
-    const bool todas = dados_.b_permite_troco_todas_formas;
-    if (slot_troco_ == 0 && !todas) Recusa("O valor recebido é superior ao valor da venda!");
-    if (valor_troco_ > dinheiro) {
-        slot_troco_ = 0;
-        if (!todas) Recusa("Não é possivel devolver troco pois o valor recebido em dinheiro é insuficiente!");
-    }
-    if (slot_troco_ == 0) {
-        for (size_t i = 0; i < p.size() && slot_troco_ == 0; ++i)
-            if (!p[i].antecipado && p[i].valor > valor_troco_) slot_troco_ = int(i) + 1;
-        if (slot_troco_ == 0) Recusa("Não é possivel devolver troco em nenhuma forma de pagamento informada!");
-    }
+// Step 9: the change comes off the first cash line (never an advance payment).
+const char* TEncerraVendaMesa::TextoTroco(bool insuficiente) const {
+    return insuficiente ? "Não é possivel devolver troco pois o valor recebido em dinheiro é insuficiente!"
+                        : "Não é possivel devolver troco em nenhuma forma de pagamento informada!";
 }
 
 // Step 10: every credit-sale line counts; the form and account are the last such line's.

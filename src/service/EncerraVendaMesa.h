@@ -72,7 +72,8 @@ protected:
     void ValidaFormas() override;
     void ValidaCartoes() override;
     void ValidaFormasRepetidas() override;
-    void CalculaTroco() override;
+    bool TrocoNaPrimeiraLinhaDinheiro() const override { return true; }
+    const char* TextoTroco(bool insuficiente) const override;
     void ValidaVendaFiado() override;
     void AplicaJurosFiado() override;
     const char* TextoSituacaoCliente(int id_situacao_spc) const override;

@@ -25,7 +25,9 @@
 #include "base/Text.h"
 #include "base/Workstation.h"
 #include "sales/CupomVenda.h"
+#include "sales/PainelAguardeTef.h"
 #include "sales/uChamaFiscal.h"
+#include "sales/uPDVFechamento.h"
 #include "service/AcoesMesa.h"
 #include "service/CupomMesa.h"
 #include "shell/db/Funcao_DB.h"
@@ -39,6 +41,7 @@
 #include "shell/venda/PagamentoCartao.h"
 #include "ui/DAZaEnterTab.h"
 #include "ui/Edits.h"
+#include "ui/TouchKeyboard.h"
 #include "ui/EventBoundary.h"
 
 namespace vantre {
@@ -145,8 +148,8 @@ void TfrmControleMesaFechamento::MontaTela() {
     campo(titulo("Total pago:"), lblTotalPago);
     campo(titulo("Restante:"), lblValorRestante);
     campo(titulo("Troco:"), lblTroco);
-    campo(titulo("Total por pessoa:"), lblValorPessoa);
-    campo(titulo("Total por pessoa (sem antecipado):"), lblValorPessoaTotal);
+    campo(titulo("Total por pessoa:"), lblValorPessoaTotal);
+    campo(titulo("Restante por pessoa:"), lblValorPessoa);
     for (QLabel* l : {lblValorTotal, lblValorRestante, lblTroco}) {
         QFont f = l->font();
         f.setPointSize(f.pointSize() * 3 / 2);
@@ -217,7 +220,7 @@ void TfrmControleMesaFechamento::MontaTela() {
         auto* b = new QPushButton(QString::fromUtf8(texto), this);
         b->setObjectName(nome);
         b->setAutoDefault(false);
-        b->setMinimumHeight(36);
+        b->setMinimumHeight(32);
         return b;
     };
     btDinheiro = botao("btDinheiro", "Dinheiro");
@@ -249,7 +252,7 @@ void TfrmControleMesaFechamento::MontaTela() {
     gridPagamentos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gridPagamentos->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     gridPagamentos->verticalHeader()->hide();
-    gridPagamentos->setMinimumHeight(100);
+    gridPagamentos->setMinimumHeight(96);
     direita->addWidget(gridPagamentos);
 
     auto* cliente = new QHBoxLayout;
@@ -265,6 +268,17 @@ void TfrmControleMesaFechamento::MontaTela() {
     cliente->addWidget(edCPF);
     direita->addLayout(cliente);
     corpo->addLayout(direita, 1);
+    // Touch mode: the numeric keypad beside the amounts types into the focused box.
+    tecladoNumerico = new TTouchKeyboard(
+        {{TTouchKey::Digit('7'), TTouchKey::Digit('8'), TTouchKey::Digit('9')},
+         {TTouchKey::Digit('4'), TTouchKey::Digit('5'), TTouchKey::Digit('6')},
+         {TTouchKey::Digit('1'), TTouchKey::Digit('2'), TTouchKey::Digit('3')},
+         {TTouchKey::Digit('0'), TTouchKey::Char(",", Qt::Key_Comma, ","), TTouchKey::Named("<-", Qt::Key_Backspace)},
+         {TTouchKey::Named("Enter", Qt::Key_Return, 3.0)}},
+        this);
+    tecladoNumerico->setObjectName("tecladoNumerico");
+    tecladoNumerico->setVisible(modo_touch);
+    corpo->addWidget(tecladoNumerico);
     v->addLayout(corpo, 1);
 
     lblAguarde = new QLabel("Por favor aguarde...", this);
@@ -274,20 +288,9 @@ void TfrmControleMesaFechamento::MontaTela() {
     MemoCupomTEF = new QPlainTextEdit(this);
     MemoCupomTEF->setObjectName("MemoCupomTEF");
     MemoCupomTEF->hide();
-    pAguardeTef = new QFrame(this);
-    pAguardeTef->setObjectName("pAguardeTef");
-    pAguardeTef->setFrameShape(QFrame::Panel);
-    auto* aguarde = new QVBoxLayout(pAguardeTef);
-    lMensagemOperador = new QLabel(pAguardeTef);
-    lMensagemOperador->setObjectName("lMensagemOperador");
-    lMensagemCliente = new QLabel(pAguardeTef);
-    lMensagemCliente->setObjectName("lMensagemCliente");
-    for (QLabel* l : {lMensagemOperador, lMensagemCliente}) {
-        l->setAlignment(Qt::AlignCenter);
-        l->setWordWrap(true);
-        aguarde->addWidget(l);
-    }
-    pAguardeTef->hide();
+    pAguardeTef = new TPainelAguardeTef(this);
+    lMensagemOperador = pAguardeTef->lMensagemOperador;
+    lMensagemCliente = pAguardeTef->lMensagemCliente;
     v->addWidget(pAguardeTef);
 
     auto* rodape = new QHBoxLayout;
@@ -424,8 +427,8 @@ void TfrmControleMesaFechamento::MostraValores() {
     lblTotalAntecipado->setText(Q(Dinheiro(m.total_pago_antecipado)));
     lblValorRestante->setText(Q(Dinheiro3(d.valor_restante)));
     lblTroco->setText(Q(Dinheiro3(d.valor_troco)));
-    lblValorPessoa->setText(Q(Dinheiro(m.valor_pessoa_total)));
-    lblValorPessoaTotal->setText(Q(Dinheiro(m.valor_pessoa)));
+    lblValorPessoa->setText(Q(Dinheiro(m.valor_pessoa)));
+    lblValorPessoaTotal->setText(Q(Dinheiro(m.valor_pessoa_total)));
     lblNomeCliente->setText(Q(d.nome_cliente));
     ckNaoCobrarTaxa->setChecked(m.nao_cobrar_taxa);
     ckNaoCobrarTaxa->setEnabled(m.b_taxa_adicional);
@@ -451,11 +454,15 @@ void TfrmControleMesaFechamento::MostraParcelas() {
         gridPagamentos->setItem(r, 0, new QTableWidgetItem(Q(p[i].desc_formapag)));
         gridPagamentos->setItem(r, 1, new QTableWidgetItem(Q(Dinheiro(p[i].valor))));
         gridPagamentos->setItem(r, 2, new QTableWidgetItem(Q(p[i].autorizacao)));
-        auto* excluir = new QPushButton("X", gridPagamentos);
-        excluir->setObjectName(Q("btExcluirParcela" + std::to_string(r + 1)));
+        // The row's delete button stays with its row; an advance payment cannot be deleted.
+        auto* excluir = qobject_cast<QPushButton*>(gridPagamentos->cellWidget(r, 3));
+        if (!excluir) {
+            excluir = new QPushButton("X", gridPagamentos);
+            excluir->setObjectName(Q("btExcluirParcela" + std::to_string(r + 1)));
+            connect(excluir, &QPushButton::clicked, this, [this, r] { RunGuarded([this, r] { ExcluiParcela(r); }); });
+            gridPagamentos->setCellWidget(r, 3, excluir);
+        }
         excluir->setEnabled(!p[i].antecipado);
-        connect(excluir, &QPushButton::clicked, this, [this, r] { RunGuarded([this, r] { ExcluiParcela(r); }); });
-        gridPagamentos->setCellWidget(r, 3, excluir);
     }
 }
 
@@ -573,15 +580,10 @@ void TfrmControleMesaFechamento::ExcluiParcela(int linha) {
 // ---- Customer ----
 
 void TfrmControleMesaFechamento::Alterar1Click() {
-    TfrmBuscaRegistro busca(this,
-                            " select cli_001, cli_002, cli_012, saldo_atual, limite_credito, fn_situacoes(sit_001)"
-                            " from clientes ",
-                            {0, 1, 2, 3, 4, 5}, {"Código", "Cliente", "Telefone 1", "Saldo Atual", "Limite Crédito", "Status"},
-                            0, 1, " sit_001=4 and emp_001=" + std::to_string(ProjetoAtual().iEmp), 800, 500, modo_touch,
-                            "cli_002");
-    ExibeModal(busca, "TfrmBuscaRegistro");
-    if (busca.Tag != 1 || busca.valor_retorno.IsEmpty()) return;
-    dados_.cli_001 = busca.valor_retorno.AsInteger();
+    // Sorted by name, with the screen's touch flag.
+    const int cliente = EscolheClienteFechamento(this, modo_touch, "cli_002");
+    if (cliente <= 0) return;
+    dados_.cli_001 = cliente;
     CarregaNomeCliente();
     MostraValores();
 }
@@ -621,11 +623,7 @@ void TfrmControleMesaFechamento::FocaValorPagamento(int) {
 }
 
 bool TfrmControleMesaFechamento::ChamaFiscal(std::string& forma_selecionada) {
-    TfrmChamaFiscal menu(this);
-    ExibeModal(menu, "TfrmChamaFiscal");
-    if (menu.Tag != 1) return false;
-    forma_selecionada = menu.forma_selecionada;
-    return true;
+    return PerguntaDocumentoFiscal(this, forma_selecionada);
 }
 
 void TfrmControleMesaFechamento::MostraAguarde(bool mostra) {
@@ -662,20 +660,11 @@ void TfrmControleMesaFechamento::AdicionaComprovante(int, const std::vector<std:
     for (const std::string& l : linhas) MemoCupomTEF->appendPlainText(Q(l));
 }
 void TfrmControleMesaFechamento::MostraMensagem(bool operador, const std::string& mensagem) {
-    (operador ? lMensagemOperador : lMensagemCliente)->setText(Q(mensagem));
+    pAguardeTef->MostraMensagem(operador, mensagem);
 }
-std::string TfrmControleMesaFechamento::MensagemOperador() const { return lMensagemOperador->text().toStdString(); }
-void TfrmControleMesaFechamento::MostraAguardeTef(bool mostra) {
-    pAguardeTef->setVisible(mostra);
-    if (!mostra) {
-        lMensagemOperador->clear();
-        lMensagemCliente->clear();
-    }
-}
-void TfrmControleMesaFechamento::HabilitaTelaTef(bool habilitada) {
-    for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        if (w != pAguardeTef) w->setEnabled(habilitada);
-}
+std::string TfrmControleMesaFechamento::MensagemOperador() const { return pAguardeTef->MensagemOperador(); }
+void TfrmControleMesaFechamento::MostraAguardeTef(bool mostra) { pAguardeTef->Mostra(mostra); }
+void TfrmControleMesaFechamento::HabilitaTelaTef(bool habilitada) { pAguardeTef->HabilitaTela(habilitada); }
 
 // ---- Keys ----
 
@@ -694,6 +683,15 @@ void TfrmControleMesaFechamento::hideEvent(QHideEvent* event) {
 }
 
 void TfrmControleMesaFechamento::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && tecladoNumerico->isVisible()) {
+        tecladoNumerico->hide();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && pAguardeTef->isVisible()) {
+        // Waiting for the manager: Esc never closes the screen, it may stop the wait.
+        RunGuarded([this] { pAguardeTef->InterrompeEspera(); });
+        return;
+    }
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     if (ctrl && event->key() == Qt::Key_G) {
         RunGuarded([this] {

@@ -26,6 +26,8 @@ class QTableWidget;
 namespace vantre {
 
 class TMoneyEdit;
+class TPainelAguardeTef;
+class TTouchKeyboard;
 
 class TfrmControleMesaFechamento : public QDialog, public TelaEncerramentoMesa, public TelaTef {
     Q_OBJECT
@@ -77,7 +79,8 @@ public:
     QTableWidget* gridPagamentos;
     QCheckBox* ckImprimirCupom;
     QPlainTextEdit* MemoCupomTEF;
-    QFrame* pAguardeTef;
+    TTouchKeyboard* tecladoNumerico;  // shown in touch mode; Esc hides it
+    TPainelAguardeTef* pAguardeTef;
     QLabel *lMensagemOperador, *lMensagemCliente;
 
     // TelaEncerramentoMesa

@@ -3,6 +3,7 @@
 // closing engine and the database together; and a manager that dies while the closing waits.
 
 #include "CartaoVendaTeste.h"
+#include "sales/PainelAguardeTef.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -72,6 +72,7 @@ std::vector<TelaTeste> LinhasTelas() {
         {"TfrmVisualizaRelatorioTexto", args({"CAIXA", "</zera>FECHAMENTO</linha_simples>\r\nDINHEIRO   R$ 10,00"}), {}},
         {"TFImpressaoCupom", args({"TfrmVendaBalcao"}), {}},
         {"TfrmPDVFechamento", comVenda({false, 0.0}), {}},
+        {"TfrmControleMesaFechamento", comVenda({false}), {}},
         {"TfrmCaixaAberturaFechamento", args({"A"}),
          [](TConexao& c) {
              c.Executa("update caixa set id_situacao = 1 where id_empresa = 1");

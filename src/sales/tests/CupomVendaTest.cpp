@@ -91,17 +91,6 @@ protected:
         return ds;
     }
 
-    // The receipt printer of role "CAIXA" with `colunas` columns, passing tags through untranslated,
-    // so that its file holds the coupon's text in the printer's code page.
-    void ImpressoraTexto(int colunas) {
-        const std::string arq = ArquivoConfigImpressoraPOS("CAIXA");
-        GravaNumeroXML("COLUNAS", colunas, arq);
-        GravaLogicoXML("TRADUZIRTAGS", false, arq);
-    }
-    // What that printer received, read back as text: after its start-up commands, with the printer's
-    // line feed shown as the CR LF of the text.
-    std::string TextoImpresso() { return TextoImpressora(); }
-
     static std::string GoldenTexto(const std::string& nome, const std::string& atual) {
         if (std::getenv("VANTRE_GRAVA_GOLDEN"))
             std::ofstream(std::filesystem::path(__FILE__).parent_path() / "golden" / nome, std::ios::binary) << atual;
@@ -179,7 +168,7 @@ TEST_F(CupomVenda, CupomDaVendaNaImpressoraDeCupons) {
         opcoes.utiliza_painel_senha = c.painel;
         opcoes.mensagem_txservico = "VOLTE SEMPRE";
         ImprimeCupomVenda(venda, pagamentos, opcoes, c.fiado, 1);
-        const std::string texto = TextoImpresso();
+        const std::string texto = TextoImpressora();
         EXPECT_EQ(texto, GoldenTexto(c.golden, texto)) << c.golden;
     }
 }
@@ -266,7 +255,7 @@ TEST_F(CupomVenda, SenhaDoPainelNaImpressoraDeCuponsOuNaFila) {
     opcoes.impressora_modo_pos = true;
     ImpressoraTexto(48);
     ImprimePainelSenhaVenda(venda, opcoes);
-    EXPECT_EQ(TextoImpresso(), "</zera>\r\n</linha_dupla>\r\n</fn></ce><n>LANCHONETE TESTE\r\n\r\n<e>COMANDA: " +
+    EXPECT_EQ(TextoImpressora(), "</zera>\r\n</linha_dupla>\r\n</fn></ce><n>LANCHONETE TESTE\r\n\r\n<e>COMANDA: " +
                                    std::to_string(id) + "\r\n\r\n</n></e></ae></linha_dupla>\r\n</corte_total>");
 
     // With the SAT card option, or a cash printer that is no receipt printer: the report on the queue.

@@ -90,7 +90,13 @@ public:
     std::deque<Resposta> roteiro;
     bool desfaz = true;
 
-    bool AdicionarPagamento(const std::string&, double, int, RespostaCartao&) override { return false; }
+    // The table closing's charge: as a card sale of slot "1" without a document, its payment code
+    // and operation recorded ("ADD <code> <operation>").
+    bool AdicionarPagamento(const std::string& indice, double valor, int operacao, RespostaCartao& resposta) override {
+        const bool aprovada = CRT(valor, indice, "", "1", resposta);
+        if (aprovada) AcrescentaLinha(arquivo_ + ".cnf", "ADD " + indice + " " + std::to_string(operacao));
+        return aprovada;
+    }
     // The manager's cancellation of a sale's cards ("CANCELA" with the sale and the count): cancels
     // those whose authorisation is in `cancela`; `durante` runs while the manager is open.
     std::vector<std::string> cancela;

@@ -22,6 +22,7 @@
 
 #include "BalcaoTeste.h"
 #include "service/TelasService.h"
+#include "service/VendaMesa.h"
 #include "shell/db/Funcao_DB.h"
 
 namespace vantre::test {
@@ -83,6 +84,16 @@ protected:
         return Inteiro("select count(*) from vendaitem where emp_001 = 1 and ven_001 = " + std::to_string(venda));
     }
     void Chave(const char* chave, bool valor) { GravaLogicoXML(chave, valor, ArquivoConfiguracao()); }
+    // A line as order entry prepares it for the kitchen printer role.
+    static ItemMesa Item(int mat, double qtd, double preco) {
+        ItemMesa i;
+        i.id_material = mat;
+        i.quantidade = qtd;
+        i.valor_unit = preco;
+        i.valor_total = qtd * preco;
+        i.cod_impressora = 2;
+        return i;
+    }
 };
 
 // Workstations in processes of their own, each with its connection as the shared one, released

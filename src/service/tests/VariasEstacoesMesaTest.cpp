@@ -26,15 +26,6 @@ protected:
     std::vector<std::string> Estacoes(int n, const std::function<std::string(int)>& estacao) {
         return Barreira::Executa(conexao, pasta.Path(), n, estacao);
     }
-    static ItemMesa Item(int mat, double qtd, double preco) {
-        ItemMesa i;
-        i.id_material = mat;
-        i.quantidade = qtd;
-        i.valor_unit = preco;
-        i.valor_total = qtd * preco;
-        i.cod_impressora = 2;
-        return i;
-    }
 };
 
 TEST_F(VariasEstacoesMesa, EightWaitersOpeningOneTableMakeOneSale) {

@@ -20,9 +20,9 @@
 
 #include "TelasTeste.h"
 #include "base/Clock.h"
-#include "base/Text.h"
 #include "base/DateTime.h"
 #include "base/SettingsStore.h"
+#include "base/Text.h"
 #include "devices/DAZaBAL.h"
 #include "devices/DAZaPosPrinter.h"
 #include "devices/DAZaPosPrinterClass.h"
@@ -175,8 +175,15 @@ protected:
         s << f.rdbuf();
         return s.str();
     }
-    // What that printer received, read back as text: after its start-up commands, in CP850, with
-    // the printer's line feed shown as the CR LF of the text.
+    // The receipt printer of role "CAIXA" with `colunas` columns, passing tags through untranslated,
+    // so that its file holds the coupon's text in the printer's code page.
+    void ImpressoraTexto(int colunas) {
+        const std::string arq = ArquivoConfigImpressoraPOS("CAIXA");
+        GravaNumeroXML("COLUNAS", colunas, arq);
+        GravaLogicoXML("TRADUZIRTAGS", false, arq);
+    }
+    // What that printer received, read back as text: after its start-up commands, with the printer's
+    // line feed shown as the CR LF of the text.
     std::string TextoImpressora() {
         std::string t = FromCodePage(SaidaImpressora(), "CP850");
         const std::string inicio = "\x1b" "2\x1bt\x02";
