@@ -428,15 +428,19 @@ TEST_F(ImpressaoProducaoTest, AEsperaOciosaEUmaSoConsultaIndexada) {
     EXPECT_TRUE(e.linhas);
     EXPECT_TRUE(e.prefechamentos);
     EXPECT_FALSE(AguardandoProducao(conexao, 2).linhas);
-    // Both halves come from their partial indexes, whatever the planner would do on tiny tables.
-    Sql("set enable_seqscan = off");
+    // Both halves come from their partial indexes, whatever the planner would do on tiny tables:
+    // without sequential scans, and without the wider index of the sales in service, which on a
+    // table this small costs the same and may be picked instead (dropped only inside the rollback).
+    Sql("begin");
+    Sql("set local enable_seqscan = off");
+    Sql("drop index venda_em_servico_idx");
     const PgResult r = conexao.Executa(
         "explain select exists (select 1 from vendaitem where emp_001 = 1 and ite_011 = 'S' and ite_008 = 'N'"
         " and sit_001 = 4 and ite_013 between 1 and 5)::int,"
         " exists (select 1 from venda where emp_001 = 1 and imprimir_prefechamento_mobile and sit_001 = 21)::int");
     std::string plano;
     for (int i = 0; i < PQntuples(r.get()); ++i) plano += std::string(PQgetvalue(r.get(), i, 0)) + "\n";
-    Sql("reset enable_seqscan");
+    Sql("rollback");
     EXPECT_NE(plano.find("vendaitem_producao_idx"), std::string::npos) << plano;
     EXPECT_NE(plano.find("venda_prefechamento_mobile_idx"), std::string::npos) << plano;
     EXPECT_EQ(Inteiro("select count(*) from pg_indexes where indexname = 'venda_prefechamento_mobile_idx'"), 1);
