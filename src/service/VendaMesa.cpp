@@ -96,17 +96,6 @@ int GravaLinha(TConexao& c, int emp, int venda, const ItemMesa& item, int nro_ag
     return nro;
 }
 
-// Runs one write of the sale; false when it was refused (its message already shown).
-template <class F>
-bool Escreve(TConexao& c, int emp, int venda, F&& escrita) {
-    try {
-        EscreveVenda(c, emp, venda, std::forward<F>(escrita));
-        return true;
-    } catch (const EVendaRecusada&) {
-        return false;
-    }
-}
-
 }  // namespace
 
 int AbreVendaMesa(TConexao& c, int emp, const std::string& tipo_venda, int id_mesa, int nro_comanda) {
@@ -173,7 +162,7 @@ bool LancaFracionadoMesa(TConexao& c, int emp, int venda, const std::string& tip
         Promocao(tipo_venda, parte, desconto, total);
         valores.emplace_back(desconto, total);
     }
-    return Escreve(c, emp, venda, [&] {
+    return EscreveVendaSeAceita(c, emp, venda, [&] {
         TravaVendaAberta(c, emp, venda);
         TQuery q(c);
         Abre(q, "select coalesce(max(item_fracionado), 0) + 1 from vendaitem where emp_001 = :emp and ven_001 = :venda",
@@ -187,7 +176,7 @@ bool LancaFracionadoMesa(TConexao& c, int emp, int venda, const std::string& tip
 }
 
 bool EnviaProducaoMesa(TConexao& c, int emp, int venda, const std::vector<LinhaReenvio>& alteradas) {
-    return Escreve(c, emp, venda, [&] {
+    return EscreveVendaSeAceita(c, emp, venda, [&] {
         ConfereSituacaoVenda(c, emp, venda, kMesaEmServico);
         for (const LinhaReenvio& l : alteradas)
             Executa(c,
@@ -215,7 +204,7 @@ void AtualizaTotalVendaMesa(TConexao& c, int emp, int venda) {
 }
 
 bool ReabreVendaMesa(TConexao& c, int emp, int venda) {
-    return Escreve(c, emp, venda, [&] {
+    return EscreveVendaSeAceita(c, emp, venda, [&] {
         ConfereEscritaVenda(
             Executa(c, " update venda set sit_001=8 where emp_001=:emp and ven_001=:venda and sit_001=21", {emp, venda}));
     });
@@ -229,7 +218,7 @@ bool LiberaVendaMesa(TConexao& c, int emp, int venda) {
 
 TExclusaoVendaMesa ExcluiVendaMesaVazia(TConexao& c, int emp, int venda) {
     TExclusaoVendaMesa r = TExclusaoVendaMesa::evRecusada;
-    Escreve(c, emp, venda, [&] {
+    EscreveVendaSeAceita(c, emp, venda, [&] {
         r = TExclusaoVendaMesa::evRecusada;
         // The row locked first: a launch under way ends before the delete looks for lines.
         TQuery q(c);
@@ -274,7 +263,7 @@ bool ConverteVendaMesa(TConexao& c, int emp, int venda, const std::string& tipo_
             return alerta(kMsgComandaComVenda);
     }
     try {
-        return Escreve(c, emp, venda, [&] {
+        return EscreveVendaSeAceita(c, emp, venda, [&] {
             if (para_mesa)
                 ConfereEscritaVenda(Executa(c,
                                             std::string("update venda set ven_024='M', ven_026=null, ven_025=:mesa"

@@ -56,16 +56,6 @@ void TravaCaixa(TConexao& c, int emp, int caixa) {
     if (caixa <= 0 || !BloqueiaCaixaAberto(c, emp, caixa)) throw EVendaRecusada(false, kMsgCaixaFechado);
 }
 
-template <class F>
-bool Escreve(TConexao& c, int emp, int venda, F&& escrita) {
-    try {
-        EscreveVenda(c, emp, venda, std::forward<F>(escrita));
-        return true;
-    } catch (const EVendaRecusada&) {
-        return false;
-    }
-}
-
 }  // namespace
 
 double ValorAbertoAntecipado(TConexao& c, int emp, int venda) {
@@ -79,7 +69,7 @@ int GravaPagamentoAntecipado(TConexao& c, int emp, int caixa, const PagamentoAnt
         return 0;
     }
     int id = 0;
-    const bool gravou = Escreve(c, emp, p.id_venda, [&] {
+    const bool gravou = EscreveVendaSeAceita(c, emp, p.id_venda, [&] {
         id = 0;
         TravaVenda(c, emp, p.id_venda);
         TravaCaixa(c, emp, caixa);
@@ -119,7 +109,7 @@ bool EstornaPagamentoAntecipado(TConexao& c, int emp, int caixa, int id_pagament
         }
         venda = q.Field(0).AsInteger();
     }
-    return Escreve(c, emp, venda, [&] {
+    return EscreveVendaSeAceita(c, emp, venda, [&] {
         TravaVenda(c, emp, venda);
         TQuery q(c);
         if (!Abre(q,

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "base/Exception.h"
 #include "shell/db/Conexao.h"
@@ -110,6 +111,18 @@ void EscreveVenda(TConexao& conexao, int id_empresa, int id_venda, F&& escrita) 
     } catch (const EVendaRecusada& e) {
         MostraRecusaVenda(e);
         throw;
+    }
+}
+
+// EscreveVenda for callers that only need to know whether the write was done: false when it was
+// refused (its message already shown).
+template <class F>
+bool EscreveVendaSeAceita(TConexao& conexao, int id_empresa, int id_venda, F&& escrita) {
+    try {
+        EscreveVenda(conexao, id_empresa, id_venda, std::forward<F>(escrita));
+        return true;
+    } catch (const EVendaRecusada&) {
+        return false;
     }
 }
 
