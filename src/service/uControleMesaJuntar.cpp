@@ -13,6 +13,7 @@
 #include "base/Dialogs.h"
 #include "base/Exception.h"
 #include "base/Format.h"
+#include "service/VendaMesa.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/uProjeto.h"
 #include "shell/venda/BloqueioVenda.h"
@@ -97,22 +98,7 @@ bool JuntaVendasMesa(TConexao& c, int emp, int principal, const std::vector<int>
                     if (g == grupos.end()) g = grupos.emplace(fracao, ++grupo).first;
                     novo_grupo = g->second;
                 }
-                Executa(c,
-                        "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005,"
-                        " ite_006, sit_001, id_usuario_cancelamento, justificativa_cancelamento, tamanho, gar_001,"
-                        " ite_013, ite_012, ite_011, ite_008, b_venda_tamanho, quantidade_impressao, desconto,"
-                        " b_70pc_valor_unit, b_entregue, b_producao, numero_pedido, acrescimo, item_fracionado,"
-                        " data_hora_lancamento) select emp_001, :principal, :nro, mat_001, ite_002, ite_003, ite_005,"
-                        " ite_006, sit_001, id_usuario_cancelamento, justificativa_cancelamento, tamanho, gar_001,"
-                        " ite_013, ite_012, ite_011, ite_008, b_venda_tamanho, quantidade_impressao, desconto,"
-                        " b_70pc_valor_unit, b_entregue, b_producao, numero_pedido, acrescimo,"
-                        " cast(:grupo as integer), data_hora_lancamento from vendaitem where emp_001 = :emp"
-                        " and ven_001 = :fonte and ite_001 = :item",
-                        {principal, nro, novo_grupo, emp, f, item});
-                Executa(c,
-                        "update vendaitemopcional set id_venda = :principal, id_vendaitem = :nro"
-                        " where id_empresa = :emp and id_venda = :fonte and id_vendaitem = :item",
-                        {principal, nro, emp, f, item});
+                CopiaLinhaVenda(c, emp, f, item, principal, nro, novo_grupo);
                 ++nro;
             }
             Executa(c, "update venda_pag_antecipado set id_venda = :principal where id_venda = :fonte and id_empresa = :emp",

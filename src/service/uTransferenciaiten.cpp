@@ -16,6 +16,7 @@
 #include "base/Dialogs.h"
 #include "base/Exception.h"
 #include "base/Format.h"
+#include "service/VendaMesa.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/uProjeto.h"
 #include "shell/venda/BloqueioVenda.h"
@@ -130,20 +131,7 @@ bool TransfereItensVenda(TConexao& c, int emp, int origem, int destino, const st
                 if (g == grupos.end()) g = grupos.emplace(fracao, ++grupo).first;
                 novo_grupo = g->second;
             }
-            Executa(c,
-                    "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, ite_006,"
-                    " sit_001, tamanho, gar_001, ite_013, ite_012, ite_011, ite_008, b_venda_tamanho,"
-                    " quantidade_impressao, desconto, b_70pc_valor_unit, b_entregue, b_producao, numero_pedido,"
-                    " acrescimo, item_fracionado, data_hora_lancamento) select emp_001, :destino, :nro, mat_001,"
-                    " ite_002, ite_003, ite_005, ite_006, sit_001, tamanho, gar_001, ite_013, ite_012, ite_011,"
-                    " ite_008, b_venda_tamanho, quantidade_impressao, desconto, b_70pc_valor_unit, b_entregue,"
-                    " b_producao, numero_pedido, acrescimo, cast(:grupo as integer), data_hora_lancamento from vendaitem"
-                    " where emp_001 = :emp and ven_001 = :origem and ite_001 = :item",
-                    {destino, nro, novo_grupo, emp, origem, item});
-            Executa(c,
-                    "update vendaitemopcional set id_venda = :destino, id_vendaitem = :nro where id_empresa = :emp"
-                    " and id_venda = :origem and id_vendaitem = :item",
-                    {destino, nro, emp, origem, item});
+            CopiaLinhaVenda(c, emp, origem, item, destino, nro, novo_grupo);
             Executa(c, "delete from vendaitem where ven_001 = :origem and ite_001 = :item and emp_001 = :emp",
                     {origem, item, emp});
             ++nro;
