@@ -5,12 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchConexao.h"
+#include "BenchFechamento.h"
 
 #include <cstdlib>
 #include <memory>
 #include <string>
 
-#include "base/ProgramFolder.h"
 #include "fiscal/emission/UTef.h"
 #include "sales/EncerraVenda.h"
 #include "shell/db/Funcao_DB.h"
@@ -50,25 +50,11 @@ const char* const kLimpa =
     "delete from caixa where id_empresa=95; delete from usuarios where usu_001=9501;"
     "delete from empresas where emp_001=95";
 
-class Tela : public TelaEncerramento {
-public:
-    DadosFechamento d;
-    DadosFechamento& Dados() override { return d; }
-    void CalculaValorPago() override { CalculaTotaisFechamento(d); }
-};
-
 void BM_EncerraVendaCartao(benchmark::State& state) {
     vantre::bench::BancoBench b(kSemeia, kLimpa);
     if (!b.Abre(state)) return;
-    char pasta[] = "/tmp/vantre-bench-cartao-XXXXXX";
-    if (!mkdtemp(pasta)) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    ProgramFolder::Set(pasta);
-    ProjetoAtual().iEmp = 95;
-    ProjetoAtual().iUsuario = 9501;
-    ProjetoAtual().iIDCaixa = 9501;
+    const std::string pasta = vantre::bench::PreparaCaixaBench(state, "cartao", 95, 9501, 9501);
+    if (pasta.empty()) return;
     {
         test::GerenciadorTEFSimulado gp(test::ConjuntoTEF::Dial);
         gp.Iniciar();
@@ -80,7 +66,7 @@ void BM_EncerraVendaCartao(benchmark::State& state) {
         for (auto _ : state) {
             state.PauseTiming();
             b.c.Executa(kDesfaz);
-            Tela tela;
+            vantre::bench::TelaBalcaoBench tela;
             tela.d.id_venda = 1;
             tela.d.nro_venda = 1;
             tela.d.tipo_venda = "B";
@@ -95,8 +81,7 @@ void BM_EncerraVendaCartao(benchmark::State& state) {
         }
         DefinePagamentoCartao(nullptr);
     }
-    ProgramFolder::Reset();
-    std::system(("rm -rf " + std::string(pasta)).c_str());
+    vantre::bench::TerminaCaixaBench(pasta);
 }
 BENCHMARK(BM_EncerraVendaCartao)->Unit(benchmark::kMillisecond);
 

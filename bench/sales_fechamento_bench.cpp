@@ -4,11 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchConexao.h"
+#include "BenchFechamento.h"
 
 #include <cstdlib>
 #include <string>
 
-#include "base/ProgramFolder.h"
 #include "sales/EncerraVenda.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/uProjeto.h"
@@ -45,30 +45,15 @@ const char* const kLimpa =
     "delete from caixa where id_empresa=94; delete from usuarios where usu_001=9401;"
     "delete from empresas where emp_001=94";
 
-// The closing screen's state for the sale: 105.00 of items paid with 110.00 in cash.
-class Tela : public TelaEncerramento {
-public:
-    DadosFechamento d;
-    DadosFechamento& Dados() override { return d; }
-    void CalculaValorPago() override { CalculaTotaisFechamento(d); }
-};
-
 void BM_EncerraVendaDinheiro10Linhas(benchmark::State& state) {
     vantre::bench::BancoBench b(kSemeia, kLimpa);
     if (!b.Abre(state)) return;
-    char pasta[] = "/tmp/vantre-bench-fechamento-XXXXXX";
-    if (!mkdtemp(pasta)) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    ProgramFolder::Set(pasta);
-    ProjetoAtual().iEmp = 94;
-    ProjetoAtual().iUsuario = 9401;
-    ProjetoAtual().iIDCaixa = 9401;
+    const std::string pasta = vantre::bench::PreparaCaixaBench(state, "fechamento", 94, 9401, 9401);
+    if (pasta.empty()) return;
     for (auto _ : state) {
         state.PauseTiming();
         b.c.Executa(kDesfaz);
-        Tela tela;
+        vantre::bench::TelaBalcaoBench tela;
         tela.d.id_venda = 1;
         tela.d.nro_venda = 1;
         tela.d.tipo_venda = "B";
@@ -81,8 +66,7 @@ void BM_EncerraVendaDinheiro10Linhas(benchmark::State& state) {
             break;
         }
     }
-    ProgramFolder::Reset();
-    std::system(("rm -rf " + std::string(pasta)).c_str());
+    vantre::bench::TerminaCaixaBench(pasta);
 }
 BENCHMARK(BM_EncerraVendaDinheiro10Linhas)->Unit(benchmark::kMillisecond);
 

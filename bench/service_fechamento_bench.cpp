@@ -5,12 +5,12 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchConexao.h"
+#include "BenchFechamento.h"
 
 #include <cstdlib>
 #include <string>
 
 #include "base/Dialogs.h"
-#include "base/ProgramFolder.h"
 #include "sales/ParcelasPagamento.h"
 #include "service/EncerraVendaMesa.h"
 #include "shell/db/Funcao_DB.h"
@@ -89,17 +89,10 @@ public:
 void BM_EncerraMesa20LinhasCouvertServicoDoisAntecipados(benchmark::State& state) {
     vantre::bench::BancoBench b(kSemeia, kLimpa);
     if (!b.Abre(state)) return;
-    char pasta[] = "/tmp/vantre-bench-mesa-XXXXXX";
-    if (!mkdtemp(pasta)) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    ProgramFolder::Set(pasta);
+    const std::string pasta = vantre::bench::PreparaCaixaBench(state, "mesa", 95, 9501, 9501);
+    if (pasta.empty()) return;
     Mensagens mensagens;
     Dialogs* antes = SetDialogs(&mensagens);
-    ProjetoAtual().iEmp = 95;
-    ProjetoAtual().iUsuario = 9501;
-    ProjetoAtual().iIDCaixa = 9501;
     for (auto _ : state) {
         state.PauseTiming();
         b.c.Executa(kDesfaz);
@@ -123,8 +116,7 @@ void BM_EncerraMesa20LinhasCouvertServicoDoisAntecipados(benchmark::State& state
         }
     }
     SetDialogs(antes);
-    ProgramFolder::Reset();
-    std::system(("rm -rf " + std::string(pasta)).c_str());
+    vantre::bench::TerminaCaixaBench(pasta);
 }
 BENCHMARK(BM_EncerraMesa20LinhasCouvertServicoDoisAntecipados)->Unit(benchmark::kMillisecond);
 

@@ -50,3 +50,21 @@ function(vantre_bench target)
   target_compile_options(${target} PRIVATE ${VANTRE_WARNINGS})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark)
 endfunction()
+
+# vantre_modelos_relatorio(<target> <source subfolder> <program subfolder> <comment>): installs the
+# report templates (*.fr3) of the calling folder's <source subfolder> into
+# <program folder>/<program subfolder>, where the business may edit them, again whenever one
+# changes; <target> depends on them.
+function(vantre_modelos_relatorio target origem destino comentario)
+  file(GLOB modelos CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${origem}/*.fr3")
+  set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${target}_modelos.stamp")
+  add_custom_command(
+    OUTPUT "${stamp}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${destino}"
+    COMMAND ${CMAKE_COMMAND} -E copy ${modelos} "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${destino}"
+    COMMAND ${CMAKE_COMMAND} -E touch "${stamp}"
+    DEPENDS ${modelos}
+    COMMENT "${comentario}")
+  add_custom_target(${target}_modelos ALL DEPENDS "${stamp}")
+  add_dependencies(${target} ${target}_modelos)
+endfunction()
