@@ -9,6 +9,7 @@
 #include "service/uControleMesaFechamento.h"
 #include "service/uControleMesaImpressaoCozinha.h"
 #include "service/uControleMesaItensAcoes.h"
+#include "service/uControleMesaJuntar.h"
 #include "service/uControleMesaJuntarTransferir.h"
 #include "service/uControleMesaPagamentoAntecipado.h"
 #include "service/uControleMesaPagamentoAntecipadoNovo.h"
@@ -26,6 +27,7 @@
 #include "service/uImportamesaecomanda.h"
 #include "service/uMonitorpreparo.h"
 #include "service/uResumodacasa.h"
+#include "service/uTransferenciaiten.h"
 #include "service/uVinculacaomesaeambiente.h"
 #include "shell/forms/Telas.h"
 
@@ -114,6 +116,15 @@ void RegistraTelasService() {
     RegistraTela("TfrmControleMesaJuntarTransferir", [arg](QWidget* owner, const VariantArray& a) -> Tela {
         return std::make_unique<TfrmControleMesaJuntarTransferir>(owner, arg(a, 3).AsInteger(), arg(a, 2).AsInteger(),
                                                                   arg(a, 1, 1).AsInteger(), arg(a, 0).AsInteger());
+    });
+    // Arguments: the main sale's id, its kind, its label, its total.
+    RegistraTela("TfrmControleMesaJuntar", [arg](QWidget* owner, const VariantArray& a) -> Tela {
+        return std::make_unique<TfrmControleMesaJuntar>(owner, arg(a, 0).AsInteger(), arg(a, 1, "M").AsString(),
+                                                        arg(a, 2, "").AsString(), arg(a, 3, 0.0).AsFloat());
+    });
+    // Arguments: id_venda (the source sale).
+    RegistraTela("TfrmTransferenciaitem", [arg](QWidget* owner, const VariantArray& a) -> Tela {
+        return std::make_unique<TfrmTransferenciaitem>(owner, arg(a, 0).AsInteger());
     });
     // Arguments: id_venda.
     RegistraTela("TfrmControleMesaRenomear", [arg](QWidget* owner, const VariantArray& a) -> Tela {

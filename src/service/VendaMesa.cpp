@@ -190,6 +190,24 @@ bool EnviaProducaoMesa(TConexao& c, int emp, int venda, const std::vector<LinhaR
     });
 }
 
+void CopiaLinhaVenda(TConexao& c, int emp, int origem, int item, int destino, int nro, const Variant& grupo) {
+    Executa(c,
+            "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, ite_006, sit_001,"
+            " id_usuario_cancelamento, justificativa_cancelamento, tamanho, gar_001, ite_013, ite_012, ite_011,"
+            " ite_008, b_venda_tamanho, quantidade_impressao, desconto, b_70pc_valor_unit, b_entregue, b_producao,"
+            " numero_pedido, acrescimo, item_fracionado, data_hora_lancamento) select emp_001, :destino, :nro,"
+            " mat_001, ite_002, ite_003, ite_005, ite_006, sit_001, id_usuario_cancelamento,"
+            " justificativa_cancelamento, tamanho, gar_001, ite_013, ite_012, ite_011, ite_008, b_venda_tamanho,"
+            " quantidade_impressao, desconto, b_70pc_valor_unit, b_entregue, b_producao, numero_pedido, acrescimo,"
+            " cast(:grupo as integer), data_hora_lancamento from vendaitem where emp_001 = :emp and ven_001 = :origem"
+            " and ite_001 = :item",
+            {destino, nro, grupo, emp, origem, item});
+    Executa(c,
+            "update vendaitemopcional set id_venda = :destino, id_vendaitem = :nro where id_empresa = :emp"
+            " and id_venda = :origem and id_vendaitem = :item",
+            {destino, nro, emp, origem, item});
+}
+
 void AtualizaTotalVendaMesa(TConexao& c, int emp, int venda) {
     RepeteEmConflito(c, [&] {
         const PgResult r = c.Executa("select pg_try_advisory_xact_lock_shared($1)",

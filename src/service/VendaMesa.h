@@ -79,6 +79,12 @@ struct LinhaReenvio {
 // open or pre-billed sale. False when refused.
 bool EnviaProducaoMesa(TConexao& conexao, int id_empresa, int id_venda, const std::vector<LinhaReenvio>& alteradas);
 
+// Inside a write that holds both sales and has locked their rows: the line `item` of `origem`
+// copied to `destino` as line `nro` with the fraction group `grupo` (null: none), its values,
+// status, marks, waiter and launch time kept, and its options moved to the copy. The source line
+// is the caller's to delete (with the sale, or at once).
+void CopiaLinhaVenda(TConexao& conexao, int id_empresa, int origem, int item, int destino, int nro, const Variant& grupo);
+
 // Recomputes the stored total (fn_calcula_total_venda) of an open or pre-billed sale; a sale held
 // by a closing, or no longer in service, is left to its closing (nothing happens, nothing shown).
 void AtualizaTotalVendaMesa(TConexao& conexao, int id_empresa, int id_venda);

@@ -276,8 +276,8 @@ TEST_F(MapaMesas, TheMapRefusesAUserWithoutAccessAndKeepsItsSelectionAcrossARefr
     mapa->Atualiza();
     EXPECT_EQ(mapa->Selecionada()->nro_mesa, 6);
     EXPECT_EQ(mapa->property("tipo_venda").toString(), "M");
-    // The screens of later work are not offered until they exist; the map's own are.
-    EXPECT_FALSE(mapa->acJuntarMesas->isVisible());
+    // The account screens are offered once registered (the join's too).
+    EXPECT_TRUE(mapa->acJuntarMesas->isVisible());
     EXPECT_TRUE(mapa->acPrefechamento->isVisible());  // the pre-bill screens are registered
     EXPECT_TRUE(mapa->acCancelaMesa->isVisible() && mapa->acCancelaMesa->isEnabled());
     mapa->rbComanda->setChecked(true);
