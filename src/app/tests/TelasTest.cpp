@@ -57,6 +57,18 @@ struct TelaTeste {
 // lines (its modes).
 std::vector<TelaTeste> LinhasTelas() {
     auto args = [](VariantArray a) { return [a](int) { return a; }; };
+    // The snack bar's sale as the open sale of table 1, table 2 free beside it ...
+    auto duasMesas = [](TConexao& c) {
+        c.Executa("insert into mesa (mes_001, emp_001, mes_002, mes_003, sit_001) values (101, 1, 'MESA 1', 1, 4),"
+                  " (102, 1, 'MESA 2', 2, 4); update venda set ven_024 = 'M', sit_001 = 8, ven_025 = 101"
+                  " where emp_001 = 1");
+    };
+    // ... or open too, with a sale of its own.
+    auto duasMesasAbertas = [duasMesas](TConexao& c) {
+        duasMesas(c);
+        c.Executa("insert into venda (ven_001, emp_001, ven_029, ven_024, sit_001, ven_025, cli_001, usu_001_1, ven_023,"
+                  " id_caixa_abertura) select max(ven_001) + 1, 1, max(ven_001) + 1, 'M', 8, 102, 1, 1, 'N', 1 from venda");
+    };
     auto comVenda = [](VariantArray resto) {
         return [resto](int id_venda) {
             VariantArray a{id_venda};
@@ -84,28 +96,10 @@ std::vector<TelaTeste> LinhasTelas() {
         {"TfrmCaixaLancaMovimento", args({"E"}), {}},
         {"TfrmProdutoDuplicar", args({1}), {}},  // the snack bar's X-BURGUER
         {"TfrmControleMesaJuntarTransferir", [](int id_venda) { return VariantArray{0, 1, 1, id_venda}; },
-         [](TConexao& c) {
-             c.Executa("insert into mesa (mes_001, emp_001, mes_002, mes_003, sit_001) values (101, 1, 'MESA 1', 1, 4),"
-                       " (102, 1, 'MESA 2', 2, 4); update venda set ven_024 = 'M', sit_001 = 8, ven_025 = 101"
-                       " where emp_001 = 1");
-         }},
-        // The snack bar's sale as the open sale of table 1, table 2 open beside it.
-        {"TfrmTransferenciaitem", comVenda({}),
-         [](TConexao& c) {
-             c.Executa("insert into mesa (mes_001, emp_001, mes_002, mes_003, sit_001) values (101, 1, 'MESA 1', 1, 4),"
-                       " (102, 1, 'MESA 2', 2, 4); update venda set ven_024 = 'M', sit_001 = 8, ven_025 = 101"
-                       " where emp_001 = 1; insert into venda (ven_001, emp_001, ven_029, ven_024, sit_001, ven_025,"
-                       " cli_001, usu_001_1, ven_023, id_caixa_abertura) select max(ven_001) + 1, 1, max(ven_001) + 1,"
-                       " 'M', 8, 102, 1, 1, 'N', 1 from venda");
-         }},
+         duasMesas},
+        {"TfrmTransferenciaitem", comVenda({}), duasMesasAbertas},
         {"TfrmControleMesaJuntar", [](int id_venda) { return VariantArray{id_venda, "M", "MESA 1", 10.0}; },
-         [](TConexao& c) {
-             c.Executa("insert into mesa (mes_001, emp_001, mes_002, mes_003, sit_001) values (101, 1, 'MESA 1', 1, 4),"
-                       " (102, 1, 'MESA 2', 2, 4); update venda set ven_024 = 'M', sit_001 = 8, ven_025 = 101"
-                       " where emp_001 = 1; insert into venda (ven_001, emp_001, ven_029, ven_024, sit_001, ven_025,"
-                       " cli_001, usu_001_1, ven_023, id_caixa_abertura) select max(ven_001) + 1, 1, max(ven_001) + 1,"
-                       " 'M', 8, 102, 1, 1, 'N', 1 from venda");
-         }},
+         duasMesasAbertas},
         {"TfrmControleMesaRenomear", comVenda({}), {}},
         {"TfrmControleMesaPessoas", [](int id_venda) { return VariantArray{1, id_venda}; }, {}},
         // The snack bar's sale as the open sale of table 1, closed on the table closing screen.
