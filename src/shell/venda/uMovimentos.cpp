@@ -142,22 +142,25 @@ void MovimentaContaCliente(const std::string& tipo_conta, int id_empresa, int id
     t.Commit();
 }
 
-void MovimentaContaCorrente(int id_empresa, int id_contacorrente, int id_usuario, double valor,
-                            const std::string& tipo_movimento, const std::string& observacao, TDateTime data,
-                            int id_cpagar, int id_creceber, int id_creceber_acerto) {
+int64_t MovimentaContaCorrente(int id_empresa, int id_contacorrente, int id_usuario, double valor,
+                               const std::string& tipo_movimento, const std::string& observacao, TDateTime data,
+                               int id_cpagar, int id_creceber, int id_creceber_acerto) {
     const std::string tipo = UpperCase(tipo_movimento);
     TTransacao t;
-    ExecutaSQLParametros(
-        "insert into movimentocontacorrente (id_empresa, id_contacorrente, id_cpagar, id_creceber, valor, "
-        "tipo_movimento, id_usuario, observacao, data, id_creceber_acerto) values (:emp, :conta, :cpagar, :creceber, "
-        ":valor, :tipo, :usu, :obs, :data, :acerto)",
-        {id_empresa, id_contacorrente, IdOuNulo(id_cpagar), IdOuNulo(id_creceber), valor, tipo, id_usuario,
-         observacao, data, IdOuNulo(id_creceber_acerto)});
+    auto q = CriaQuery();
+    AbreSQL(*q,
+            "insert into movimentocontacorrente (id_empresa, id_contacorrente, id_cpagar, id_creceber, valor, "
+            "tipo_movimento, id_usuario, observacao, data, id_creceber_acerto) values (:emp, :conta, :cpagar, :creceber, "
+            ":valor, :tipo, :usu, :obs, :data, :acerto) returning id_movimentocc",
+            {id_empresa, id_contacorrente, IdOuNulo(id_cpagar), IdOuNulo(id_creceber), valor, tipo, id_usuario,
+             observacao, data, IdOuNulo(id_creceber_acerto)});
+    const int64_t id = q->FieldByName("id_movimentocc").AsInt64();
     // A balance never written counts as 0.
     ExecutaSQLParametros("update contacorrente set saldo = coalesce(saldo, 0) + :delta "
                          "where id_contacorrente=:conta and id_empresa=:emp",
                          {tipo == "E" ? valor : -valor, id_contacorrente, id_empresa});
     t.Commit();
+    return id;
 }
 
 void EstornaCartaoContaCorrente(int id_venda) {

@@ -4,6 +4,7 @@
 // cancelled sale's settled card payments back out of the bank accounts. Company of the login
 // record; optional link ids passed as 0 are stored as NULL.
 
+#include <cstdint>
 #include <string>
 
 #include "base/DateTime.h"
@@ -48,8 +49,9 @@ void MovimentaContaCliente(const std::string& tipo_conta, int id_empresa, int id
                            const Variant& id_venda, bool gera_receber, int id_conta, bool lancamento_manual,
                            int id_creceber_acerto);
 
-// One movement of a bank account with its balance: "E" adds, any other kind subtracts.
-void MovimentaContaCorrente(int id_empresa, int id_contacorrente, int id_usuario, double valor,
+// One movement of a bank account with its balance: "E" adds, any other kind subtracts. Returns the
+// id of the movement written (`id_movimentocc`), for the callers that keep the link.
+int64_t MovimentaContaCorrente(int id_empresa, int id_contacorrente, int id_usuario, double valor,
                             const std::string& tipo_movimento, const std::string& observacao, TDateTime data,
                             int id_cpagar, int id_creceber, int id_creceber_acerto);
 

@@ -96,7 +96,10 @@ TEST_F(MovimentosTest, ContaDoClienteMoveSaldoOuHaverComSeuSinal) {
 
 TEST_F(MovimentosTest, ContaCorrenteEEstornoDoCartao) {
     MovimentaContaCorrente(71, 7101, 71, 100, "e", "DEPOSITO", EncodeDateTime(2026, 12, 1, 0, 0, 0), 0, 4, 0);
-    MovimentaContaCorrente(71, 7101, 71, 30, "x", "TARIFA", EncodeDateTime(2026, 12, 2, 0, 0, 0), 5, 0, 6);
+    const int64_t tarifa =
+        MovimentaContaCorrente(71, 7101, 71, 30, "x", "TARIFA", EncodeDateTime(2026, 12, 2, 0, 0, 0), 5, 0, 6);
+    EXPECT_EQ(Texto("select observacao from movimentocontacorrente where id_movimentocc=" + std::to_string(tarifa)),
+              "TARIFA");
     EXPECT_DOUBLE_EQ(Valor("select saldo from contacorrente where id_empresa=71 and id_contacorrente=7101"), 570);
     EXPECT_EQ(Texto("select string_agg(concat_ws('|', tipo_movimento, valor::float8, coalesce(id_cpagar::text,'null'), "
                     "coalesce(id_creceber::text,'null'), coalesce(id_creceber_acerto::text,'null')), ';' order by data) "
