@@ -25,7 +25,7 @@ LayoutEtiquetaBalanca LayoutEtiquetaBalanca::Configuracao() {
 }
 
 TEtiquetaBalanca LeEtiquetaBalanca(const std::string& texto, const LayoutEtiquetaBalanca& l, std::string& codigo,
-                                   double& valor) {
+                                   double& valor, double* valor_campo) {
     const bool etiqueta = l.digito >= 0 && l.digito < 10 && !texto.empty() && int(texto.size()) == l.largura &&
                           texto[0] == char('0' + l.digito);
     if (!etiqueta) return TEtiquetaBalanca::tbNenhuma;
@@ -34,14 +34,15 @@ TEtiquetaBalanca LeEtiquetaBalanca(const std::string& texto, const LayoutEtiquet
     const size_t inicio = size_t(p) + 1;
     const std::string resto =
         texto.size() > inicio + 1 ? Trim(texto.substr(inicio, texto.size() - inicio - 1)) : std::string();
+    codigo = produto;
     double v = 0;
     if (!TryStrToFloat(resto, v)) return TEtiquetaBalanca::tbInvalida;
-    codigo = produto;
     valor = v / 1000;
+    if (valor_campo) *valor_campo = v;
     return TEtiquetaBalanca::tbValida;
 }
 
-std::unique_ptr<TDAZaBAL> CriaBalancaVenda() {
+std::unique_ptr<TDAZaBAL> CriaBalancaVenda(const std::string& bits_padrao, const std::string& baud_padrao) {
     const std::string cfg = ArquivoConfiguracao();
     auto balanca = std::make_unique<TDAZaBAL>();
     balanca->SetModelo(TDAZaBALModelo(LerInteiroXML("CBBALANCAMODELO", cfg, 0)));
@@ -49,8 +50,8 @@ std::unique_ptr<TDAZaBAL> CriaBalancaVenda() {
     d.SetHandShake(TDAZaHandShake(LerInteiroXML("CBBALANCAHANDSHAKING", cfg, 0)));
     d.SetParity(TDAZaSerialParity(LerInteiroXML("CBBALANCAPARITY", cfg, 0)));
     d.SetStop(TDAZaSerialStop(LerInteiroXML("CBBALANCASTOPBITS", cfg, 0)));
-    d.SetData(StrToInt(LerTextoXML("CBBALANCADATABITS", cfg, "")));
-    d.SetBaud(StrToInt(LerTextoXML("CBBALANCABAUD", cfg, "")));
+    d.SetData(StrToInt(LerTextoXML("CBBALANCADATABITS", cfg, bits_padrao)));
+    d.SetBaud(StrToInt(LerTextoXML("CBBALANCABAUD", cfg, baud_padrao)));
     balanca->SetPorta(LerTextoXML("CBBALANCAPORTASERIAL", cfg, ""));
     const std::string pasta = ProgramFolder::File("Log/Balanca");
     std::error_code ec;

@@ -23,15 +23,16 @@ enum class TEtiquetaBalanca { tbNenhuma, tbValida, tbInvalida };
 
 // A text of the label's length that begins with its digit is a label: the product code is the
 // product field as an integer (leading zeros dropped; EConvertError when it is no number), the
-// value the rest without its last character (the check digit, not verified) divided by 1000.
-// tbInvalida when the value is no number; tbNenhuma for any other text (outputs untouched).
+// value the rest without its last character (the check digit, not verified) divided by 1000, and
+// `valor_campo` (when given) the value field as it stands. tbInvalida when the value is no number
+// (the product code is set); tbNenhuma for any other text (outputs untouched).
 TEtiquetaBalanca LeEtiquetaBalanca(const std::string& texto, const LayoutEtiquetaBalanca& layout,
-                                   std::string& codigo, double& valor);
+                                   std::string& codigo, double& valor, double* valor_campo = nullptr);
 
 // The workstation's scale (CBBALANCA* settings) with its log Log/Balanca/Balanca_<ddmmyyyy>.log of
 // the program folder (the folder is made when missing). Data bits or baud that are no number stop
-// it with the conversion error.
-std::unique_ptr<TDAZaBAL> CriaBalancaVenda();
+// it with the conversion error; a screen may give their defaults for missing settings.
+std::unique_ptr<TDAZaBAL> CriaBalancaVenda(const std::string& bits_padrao = "", const std::string& baud_padrao = "");
 
 // The reason of a reading that gave no weight (0 time-out, -1, -2, -9, -10, any other).
 std::string MotivoPesoNaoLido(int leitura);

@@ -4,12 +4,13 @@
 
 namespace vantre {
 
-int ClienteConsumidor() {
+int ClienteConsumidor(int id_empresa) {
     int id = 0;
     BuscaValorInteiro(id,
-                      "select cli_001 from clientes where upper(cli_002) like '%CONSUMIDOR%' "
-                      "or upper(coalesce(cli_003, '')) like '%CONSUMIDOR%' order by cli_001, emp_001 limit 1",
-                      VariantArray{}, "", false);
+                      "select cli_001 from clientes where (upper(cli_002) like '%CONSUMIDOR%' "
+                      "or upper(coalesce(cli_003, '')) like '%CONSUMIDOR%') and (:emp = 0 or emp_001 = :emp2)"
+                      " order by cli_001, emp_001 limit 1",
+                      VariantArray{id_empresa, id_empresa}, "", false);
     return id;
 }
 

@@ -7,8 +7,8 @@
 namespace vantre {
 
 // The id of the first customer (any company, lowest id first) whose name or second name,
-// upper-cased, contains "CONSUMIDOR"; 0 when there is none.
-int ClienteConsumidor();
+// upper-cased, contains "CONSUMIDOR"; 0 when there is none. With a company: that company's only.
+int ClienteConsumidor(int id_empresa = 0);
 
 // Empties `destino`, then appends every row of `origem` from the first, each field into the
 // destination field of the same name (EDatabaseError when the destination lacks one).
