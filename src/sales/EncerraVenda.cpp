@@ -22,6 +22,7 @@
 #include "shell/venda/uEstoque.h"
 #include "shell/venda/uMovimentos.h"
 #include "shell/venda/uPrecos.h"
+#include "sales/ImportacaoCheckout.h"
 #include "sales/uReimprimirCancelarCupom.h"
 
 namespace vantre {
@@ -310,6 +311,22 @@ void TEncerraVenda::ConfereVenda() {
     tela_.CalculaValorPago();
     Recusa(kMsgItensAlterados);
 }
+
+// Step 8. The checkout window shows what was paid while it holds this sale; the tables and tabs
+// imported into the sale are held and must still be as imported (a closing that charges an
+// account other than the one it deletes is refused before anything is charged).
+void TEncerraVenda::ControleCheckout() {
+    if (TelaCheckout* checkout = TelaCheckoutAtual(); checkout && checkout->IdVendaCheckout() == id_venda_) {
+        std::string texto = "VALOR PAGO R$ " + FormatFloat("0.00", dados_.total_pago);
+        if (dados_.valor_troco > 0) texto += " TROCO R$ " + FormatFloat("0.00", dados_.valor_troco);
+        checkout->MostraValorPago(texto);
+    }
+    const std::string recusa = SeguraContasImportadas(id_empresa_, id_venda_, bloqueios_importadas_);
+    if (!recusa.empty()) Recusa(recusa);
+}
+
+// Step 17, inside its transaction: the tables and tabs imported into this sale, and only those.
+void TEncerraVenda::ExcluiVendasImportadas() { ExcluiContasImportadas(id_empresa_, id_venda_); }
 
 // Step 2.
 void TEncerraVenda::CalculaTotais() {

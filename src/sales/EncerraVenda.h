@@ -267,7 +267,7 @@ protected:
     virtual void ValidaCartoes();            // 5
     virtual void ValidaFormasRepetidas();    // 6
     virtual void ValidaValorRecebido();      // 7
-    virtual void ControleCheckout() {}       // 8: the checkout's bookkeeping (the checkout overrides)
+    virtual void ControleCheckout();         // 8: the checkout's bookkeeping
     virtual void CalculaTroco();             // 9
     virtual void ValidaVendaFiado();         // 10, 11
     virtual void ValidaClienteFiado();       // 11.1 to 11.4
@@ -281,7 +281,7 @@ protected:
     virtual void GravaReceberFiado();        // 15.7
     virtual void EmiteDocumentoFiscal();     // 16
     virtual void BaixaEstoqueVenda();        // 17.1 to 17.3, committed
-    virtual void ExcluiVendasImportadas() {} // 17: the checkout's merged sales, inside the transaction
+    virtual void ExcluiVendasImportadas();   // 17: the checkout's merged sales, inside the transaction
     virtual void ImprimeEncerramento();      // 17.4 to 17.7, after the commit
     virtual void AposEncerramento();         // 18
     virtual void Final();                    // 19
@@ -372,6 +372,8 @@ protected:
     std::unique_ptr<TTransacao> transacao_;
     // The sale held from step 1 to the end of the final block.
     std::unique_ptr<TBloqueioVenda> bloqueio_;
+    // The tables and tabs imported into the sale, held from step 8 to the end.
+    std::vector<std::unique_ptr<TBloqueioVenda>> bloqueios_importadas_;
 
 private:
     std::map<int, FormaPagamentoFechamento> formas_;

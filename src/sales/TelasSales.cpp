@@ -7,6 +7,7 @@
 #include "sales/caixa/uCaixaStatus.h"
 #include "sales/uChamaFiscal.h"
 #include "sales/uControleDevolucaoConsultaVenda.h"
+#include "sales/uPDV.h"
 #include "sales/uPDVFechamento.h"
 #include "sales/uReimprimirCancelarCupom.h"
 #include "sales/uVendaBalcao.h"
@@ -24,6 +25,9 @@ void RegistraTelasSales() {
     });
     RegistraTela("TfrmVendaBalcao", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmVendaBalcao>(owner);
+    });
+    RegistraTela("TfrmPDV", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmPDV>(owner);
     });
     RegistraTela("TfrmCaixaAberturaFechamento", [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmCaixaAberturaFechamento>(owner, a.empty() ? "A" : a[0].AsString());

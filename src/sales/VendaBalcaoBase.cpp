@@ -145,6 +145,25 @@ double PostaVendaBalcao(TConexao& conexao, int id_empresa, int id_venda, const C
     return q.FieldByName("total").AsFloat();
 }
 
+void CancelaItemVenda(int id_empresa, int id_venda, int nro_item, int grupo, int id_usuario,
+                      const std::string& justificativa, const std::string* observacao) {
+    ConfereSituacaoVenda(ConexaoPadrao(), id_empresa, id_venda, kVendaEmDigitacao);
+    const Variant obs = Trim(justificativa).empty() ? Variant(Null) : Variant(justificativa);
+    VariantArray p{id_usuario, obs};
+    std::string colunas = " update vendaitem set sit_001=2, id_usuario_cancelamento=:id_usuario,"
+                          " justificativa_cancelamento=:justificativa";
+    if (observacao) {
+        colunas += ", ite_006=:obs";
+        p.push_back(*observacao);
+    }
+    p.insert(p.end(), {id_empresa, id_venda, grupo > 0 ? grupo : nro_item});
+    if (ExecutaSQLParametros(colunas + " where emp_001=:emp and ven_001=:id_venda and " +
+                                 (grupo > 0 ? "item_fracionado" : "ite_001") +
+                                 "=:nro_item and sit_001 not in (0, 1, 2, 3)",
+                             p) == 0)
+        throw EVendaRecusada(false, kMsgItensAlterados);
+}
+
 // ---------------------------------------------------------------- creation
 
 TVendaBalcaoBase::TVendaBalcaoBase(QWidget* owner, TTelaVendaBalcao tela)
@@ -231,6 +250,7 @@ bool TVendaBalcaoBase::AbreVenda(int id_venda) {
     LeVenda();
     emEdicao_ = true;
     AtualizaItens();
+    AposAbreVenda();
     ValidaAcoesVenda();
     return true;
 }
@@ -321,6 +341,7 @@ void TVendaBalcaoBase::FechaVenda() {
     cliente_alterado_ = total_gravado_ = false;
     FechaProduto();
     AtualizaItens();
+    AposFechaVenda();
     MostraTotais();
     ValidaAcoesVenda();
 }
@@ -637,18 +658,25 @@ bool TVendaBalcaoBase::ValidaInsercaoProduto(const std::string& texto_digitado, 
 
 // ---------------------------------------------------------------- inserting a line
 
+const char* TVendaBalcaoBase::RecusaValoresItem(double qtde, double valor_unit) {
+    if (!(qtde >= 0.001) || qtde > 999999) return "Quantidade inválida!";
+    if (!(valor_unit > 0) || valor_unit > 99999999) return "Valor unitário inválido!";
+    return nullptr;
+}
+
 bool TVendaBalcaoBase::ValidaValoresItem(double qtde, double valor_unit) {
-    if (!(qtde >= 0.001) || qtde > 999999) {
-        Atencao("Quantidade inválida!");
-        (PodeFocar(edQuantidade) ? static_cast<QWidget*>(edQuantidade) : edCodProduto)->setFocus();
-        return false;
-    }
-    if (!(valor_unit > 0) || valor_unit > 99999999) {
-        Atencao("Valor unitário inválido!");
-        (PodeFocar(edValorUnitario) ? static_cast<QWidget*>(edValorUnitario) : edCodProduto)->setFocus();
-        return false;
-    }
-    return true;
+    const char* recusa = RecusaValoresItem(qtde, valor_unit);
+    if (!recusa) return true;
+    Atencao(recusa);
+    QWidget* campo = RecusaValoresItem(qtde, 1) ? static_cast<QWidget*>(edQuantidade) : edValorUnitario;
+    (PodeFocar(campo) ? campo : edCodProduto)->setFocus();
+    return false;
+}
+
+void TVendaBalcaoBase::AvisaEstoqueMinimo(int id_material, double qtde) {
+    vantre::AvisaEsoqueMinimo(id_material, TipoVenda(), qtde, [](const std::string& chave) {
+        return LerLogicoExato(chave, ArquivoConfiguracao(), false);
+    });
 }
 
 bool TVendaBalcaoBase::InsereVendaItem(int id_material, int nro_item, double qtde, double valor_unit,
@@ -710,9 +738,7 @@ bool TVendaBalcaoBase::InsereVendaItem(int id_material, int nro_item, double qtd
         venda_.total_venda = total_venda;
         total_gravado_ = true;
         // 4. What follows the insert does not undo it.
-        vantre::AvisaEsoqueMinimo(id_material, tipo, qtde, [](const std::string& chave) {
-            return LerLogicoExato(chave, ArquivoConfiguracao(), false);
-        });
+        AvisaEstoqueMinimo(id_material, qtde);
     }
     b_flag_busca_valida = false;
     return true;

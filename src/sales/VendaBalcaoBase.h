@@ -44,6 +44,13 @@ struct ClienteVenda {
 double PostaVendaBalcao(TConexao& conexao, int id_empresa, int id_venda, const ClienteVenda* cliente,
                         double& total_venda);
 
+// Cancels one line of the sale (status 2, the cancelling user and the justification), or every
+// line of its fraction group when `grupo` > 0; with `observacao` the lines' observation becomes
+// it. Only lines still active of a sale still being entered: otherwise EVendaRecusada (the sale
+// closed elsewhere, or kMsgItensAlterados when a line was cancelled meanwhile).
+void CancelaItemVenda(int id_empresa, int id_venda, int nro_item, int grupo, int id_usuario,
+                      const std::string& justificativa, const std::string* observacao = nullptr);
+
 // The three sale screens of a counter: their kind, settings keys and rights.
 enum class TTelaVendaBalcao { Balcao, PDV, BalcaoTouch };
 
@@ -194,6 +201,9 @@ protected:
     virtual void AposNovoRegistro();
     // After the prepared product is closed.
     virtual void AposFechaProduto() {}
+    // After a sale was opened on the screen, and after it left it.
+    virtual void AposAbreVenda() {}
+    virtual void AposFechaVenda() {}
     // The product found by ValidaInsercaoProduto is prepared (price field, size, weight); false
     // stops the code entry.
     virtual bool qrBuscaItemAfterOpen() = 0;
@@ -212,6 +222,10 @@ protected:
     bool PesaProduto();
     // The bounds of a line's quantity and unit price; false after the message.
     bool ValidaValoresItem(double qtde, double valor_unit);
+    // The message of a line's quantity or unit price out of bounds; nullptr within them.
+    static const char* RecusaValoresItem(double qtde, double valor_unit);
+    // The minimum-stock warning of a line written inside a write of the caller's (after it).
+    void AvisaEstoqueMinimo(int id_material, double qtde);
     // The line dialogs need lines: false (with "Esta venda não possui itens!") without any.
     bool VendaComItens();
     // Opens the item-actions dialog for the lines in `modo`, then refreshes the lines (and the total).

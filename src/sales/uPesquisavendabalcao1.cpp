@@ -1,5 +1,6 @@
 #include "sales/uPesquisavendabalcao1.h"
 
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -7,14 +8,31 @@
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/uProjeto.h"
 #include "shell/venda/BloqueioVenda.h"
+#include "ui/DAZaEnterTab.h"
 #include "ui/DataGrid.h"
 #include "ui/EventBoundary.h"
 
 namespace vantre {
 
-TfrmPesquisavendabalcao1::TfrmPesquisavendabalcao1(QWidget* owner) : TfrmModelo(owner) {
+TfrmPesquisavendabalcao1::TfrmPesquisavendabalcao1(QWidget* owner)
+    : TfrmPesquisavendabalcao1(owner, "B", "Pesquisa Vendas Balcão", "Não existe vendas a serem fechadas! ") {
     setObjectName("frmPesquisavendabalcao1");
-    setWindowTitle(QString::fromUtf8("Pesquisa Vendas Balcão"));
+}
+
+TfrmPesquisavendabalcao2::TfrmPesquisavendabalcao2(QWidget* owner)
+    : TfrmPesquisavendabalcao1(owner, "P", "Pesquisa Vendas", "Não existem vendas a serem fechadas! ") {
+    setObjectName("frmPesquisavendabalcao2");
+    DAZaEnterTab1->SetKeyPreview([this](QWidget*, QKeyEvent* e) {
+        if (e->key() != Qt::Key_Return && e->key() != Qt::Key_Enter) return false;
+        RunGuarded([this] { btFinalizarVendaClick(); });
+        return true;
+    });
+}
+
+TfrmPesquisavendabalcao1::TfrmPesquisavendabalcao1(QWidget* owner, const char* tipo_venda, const char* titulo,
+                                                   const char* vazia)
+    : TfrmModelo(owner), vazia_(vazia) {
+    setWindowTitle(QString::fromUtf8(titulo));
     auto* v = new QVBoxLayout(pnPrincipal);
     cxGrid1 = new TDataGrid(pnPrincipal);
     cxGrid1->setObjectName("cxGrid1");
@@ -22,8 +40,8 @@ TfrmPesquisavendabalcao1::TfrmPesquisavendabalcao1(QWidget* owner) : TfrmModelo(
     btFinalizarVenda = AdicionaBotao("btFinalizarVenda", "Finalizar Venda");
     btCancelar = AdicionaBotao("btCancelar", "Cancelar");
     AbreSQL(qrVenda,
-            "SELECT * FROM VENDA WHERE SIT_001=21 and emp_001=:emp_001 and ven_024 = 'B' order by ven_001",
-            {ProjetoAtual().iEmp});
+            "SELECT * FROM VENDA WHERE SIT_001=21 and emp_001=:emp_001 and ven_024 = :tipo order by ven_001",
+            {ProjetoAtual().iEmp, std::string(tipo_venda)});
     cxGrid1->SetDataSet(qrVenda);
     cxGrid1->SetColumns({{"ven_001", "Venda", 80, {}, {}},
                          {"nome_cliente", "Cliente", 300, {}, {}},
@@ -44,7 +62,7 @@ int TfrmPesquisavendabalcao1::IdVendaSelecionada() const {
 
 void TfrmPesquisavendabalcao1::btFinalizarVendaClick() {
     if (qrVenda.IsEmpty()) {
-        MessageBox("Não existe vendas a serem fechadas! ", "Atenção", DialogIcon::Question);
+        MessageBox(vazia_, "Atenção", DialogIcon::Question);
     } else if (MessageBox("Deseja realmente retornar a essa venda?", "Atenção", DialogIcon::Question,
                           DialogButtons::YesNo) == DialogResult::Yes) {
         if (cxGrid1->CurrentRow() >= 0) qrVenda.SetRecNo(cxGrid1->CurrentRow());

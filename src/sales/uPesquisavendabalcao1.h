@@ -1,6 +1,6 @@
 #pragma once
-// "Pesquisa Vendas Balcão": the company's parked counter sales; the chosen one is set back to
-// status 0 for the counter sale to take up again.
+// "Pesquisa Vendas Balcão" and "Pesquisa Vendas": the company's parked counter sales and parked
+// checkout sales; the chosen one is set back to status 0 for its screen to take up again.
 
 #include "shell/db/Query.h"
 #include "shell/forms/uFrmModelo.h"
@@ -26,6 +26,21 @@ public:
     // "Finalizar Venda" or a double click: asks, and with Yes sets the sale to status 0 (Tag 1).
     void btFinalizarVendaClick();
     void btCancelarClick();
+
+protected:
+    // The list of the parked sales of kind `tipo_venda`; `vazia` the message of an empty list.
+    TfrmPesquisavendabalcao1(QWidget* owner, const char* tipo_venda, const char* titulo, const char* vazia);
+
+private:
+    const char* vazia_;
+};
+
+// The checkout's list: its parked checkout sales; Enter confirms too ("Finalizar Venda" is the
+// default button).
+class TfrmPesquisavendabalcao2 : public TfrmPesquisavendabalcao1 {
+    Q_OBJECT
+public:
+    explicit TfrmPesquisavendabalcao2(QWidget* owner = nullptr);
 };
 
 }  // namespace vantre

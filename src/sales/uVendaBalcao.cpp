@@ -428,10 +428,7 @@ void TfrmVendaBalcao::acInsereProdutoFracionadoExecute() {
         });
         if (gravado)
             for (partes.First(); !partes.Eof(); partes.Next())
-                vantre::AvisaEsoqueMinimo(partes.FieldByName("id_material").AsInteger(), "B",
-                                          partes.FieldByName("quantidade").AsFloat(), [](const std::string& chave) {
-                                              return LerLogicoExato(chave, ArquivoConfiguracao(), false);
-                                          });
+                AvisaEstoqueMinimo(partes.FieldByName("id_material").AsInteger(), partes.FieldByName("quantidade").AsFloat());
     }
     // 4.
     AtualizaItens();

@@ -1,6 +1,7 @@
 #include "sales/uVendaSelecao.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -101,20 +102,57 @@ void TfrmVendaSelecao::showEvent(QShowEvent* event) {
     cxGrid1->setFocus();
 }
 
-bool PesquisaProdutoVenda(QWidget* owner, bool somente_balcao, std::string& codigo) {
-    std::string filtro = " mat.sit_001=4 and MAT.emp_001=" + std::to_string(ProjetoAtual().iEmp);
-    if (somente_balcao) filtro += " and MAT.PRO_BALCAO = True";
-    TfrmBuscaRegistro busca(owner,
-                            " SELECT MAT.MAT_001,  MAT.MAT_004,  MAT.MAT_003,  CAT.CAT_002,  UNI.UNI_002,  MAT.MAT_008 "
-                            " FROM MATERIAIS MAT  LEFT OUTER JOIN UNIDADES UNI ON (UNI.EMP_001 = MAT.EMP_001) AND"
-                            " (UNI.UNI_001 = MAT.UNI_001)  LEFT OUTER JOIN CATEGORIA CAT ON (CAT.EMP_001 = MAT.EMP_001)"
-                            " AND (CAT.CAT_001 = MAT.CAT_001)",
-                            ArrayInt({1, 2, 3, 4, 5}), ArrayStr({"Código", "Produto", "Categoria", "Unidade", "Preço"}),
-                            1, 1, filtro, 800, 500, false);
+namespace {
+
+const char* const kProdutoUnidadeCategoria =
+    " FROM MATERIAIS MAT  LEFT OUTER JOIN UNIDADES UNI ON (UNI.EMP_001 = MAT.EMP_001) AND"
+    " (UNI.UNI_001 = MAT.UNI_001)  LEFT OUTER JOIN CATEGORIA CAT ON (CAT.EMP_001 = MAT.EMP_001)"
+    " AND (CAT.CAT_001 = MAT.CAT_001)";
+
+bool PesquisaProduto(QWidget* owner, const std::string& sql, std::initializer_list<int> colunas,
+                     std::initializer_list<std::string> captions, const std::string& filtro, bool modo_touch,
+                     const std::string& order_by, const std::string& texto_inicial, std::string& codigo) {
+    TfrmBuscaRegistro busca(owner, sql, ArrayInt(colunas), ArrayStr(captions), 1, 1, filtro, 800, 500, modo_touch,
+                            order_by);
+    if (!texto_inicial.empty()) busca.edBusca->setText(QString::fromStdString(texto_inicial));
     ExibeModal(busca, "TfrmBuscaRegistro");
     if (busca.Tag != 1 || busca.valor_retorno.IsEmpty()) return false;
     codigo = busca.valor_retorno.AsString();
     return true;
+}
+
+}  // namespace
+
+bool PesquisaProdutoVenda(QWidget* owner, bool somente_balcao, std::string& codigo, bool modo_touch) {
+    std::string filtro = " mat.sit_001=4 and MAT.emp_001=" + std::to_string(ProjetoAtual().iEmp);
+    if (somente_balcao) filtro += " and MAT.PRO_BALCAO = True";
+    return PesquisaProduto(owner,
+                           std::string(" SELECT MAT.MAT_001,  MAT.MAT_004,  MAT.MAT_003,  CAT.CAT_002,  UNI.UNI_002,"
+                                       "  MAT.MAT_008 ") + kProdutoUnidadeCategoria,
+                           {1, 2, 3, 4, 5}, {"Código", "Produto", "Categoria", "Unidade", "Preço"}, filtro, modo_touch,
+                           {}, {}, codigo);
+}
+
+bool PesquisaProdutoPDV(QWidget* owner, bool consulta, const std::string& texto_inicial, std::string& codigo) {
+    const std::string estoque =
+        " LEFT OUTER JOIN SETOR_ESTOQUE_MATERIAL STM ON (STM.ID_EMPRESA = MAT.EMP_001) AND"
+        " (STM.ID_MATERIAL = MAT.MAT_001) AND (STM.ID_SETOR = MAT.ID_SETOR)";
+    const std::string empresa = " mat.sit_001=4 and MAT.emp_001=" + std::to_string(ProjetoAtual().iEmp);
+    if (consulta)
+        return PesquisaProduto(owner,
+                               std::string(" SELECT MAT.MAT_001,  MAT.MAT_004,  MAT.MAT_003,  CAT.CAT_002,"
+                                           "  UNI.UNI_002,  MAT.MAT_008,  coalesce(stm.quantidade, 0.0) as quantidade ") +
+                                   kProdutoUnidadeCategoria + estoque,
+                               {1, 2, 3, 4, 5, 6}, {"Código", "Produto", "Categoria", "Unidade", "Preço", "Estoque atual"},
+                               empresa, false, {}, {}, codigo);
+    return PesquisaProduto(owner,
+                           std::string(" SELECT MAT.MAT_001,  MAT.MAT_004,  MAT.MAT_003,  CAT.CAT_002,  UNI.UNI_002,"
+                                       "  MAT.MAT_008,  coalesce(stm.quantidade, 0.0) as quantidade, "
+                                       " FN_SITUACOES(MAT.sit_001)  ") +
+                               kProdutoUnidadeCategoria + estoque,
+                           {1, 2, 3, 4, 5, 6, 7},
+                           {"Código", "Produto", "Categoria", "Unidade", "Preço", "Estoque", "Situação"},
+                           empresa + " and MAT.PRO_BALCAO = True ", false, "MAT_003", texto_inicial, codigo);
 }
 
 std::string TipoVendaTelaAberta() {

@@ -51,9 +51,13 @@ namespace vantre {
 
 // The product search of the sale screens (the generic search dialog over the active products of
 // the company with code, name, category, unit and price). With `somente_balcao` only the products
-// offered at the counter are listed (the consultation, which returns nothing). True with the
-// chosen product code in `codigo`.
-bool PesquisaProdutoVenda(QWidget* owner, bool somente_balcao, std::string& codigo);
+// offered at the counter are listed (the consultation, which returns nothing); `modo_touch` gives
+// the dialog its on-screen keyboard. True with the chosen product code in `codigo`.
+bool PesquisaProdutoVenda(QWidget* owner, bool somente_balcao, std::string& codigo, bool modo_touch = false);
+// The checkout's searches, with each product's stock in its own sector: the products offered at the
+// counter by name, with their status, the search box starting with `texto_inicial`; or, for the
+// consultation (`consulta`), every active product with its current stock.
+bool PesquisaProdutoPDV(QWidget* owner, bool consulta, const std::string& texto_inicial, std::string& codigo);
 
 // The sale kind of the sale screen open underneath a dialog: the current sale's kind of the table
 // map or of the table order entry (their property "tipo_venda"), else "D" with the delivery order

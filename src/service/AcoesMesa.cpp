@@ -246,35 +246,6 @@ void TAcoesMesa::Reimpressao() {
     if (Disponivel("TfrmReimpressaoCupom")) Abre("TfrmReimpressaoCupom", dono_, {std::string("I")});
 }
 
-void TAcoesMesa::EmiteSAT() {
-    EmissaoFiscal& emissao = EmissaoFiscalAtual();
-    if (!emissao.Documentos().sat) {
-        Atencao("Emissão de CF-e (SAT) não disponível nesta estação!");
-        return;
-    }
-    const int emp = ProjetoAtual().iEmp;
-    int id = 0;
-    if (!BuscaValorInteiro(id, "select max(ven_001) from venda where emp_001=:emp and sit_001=1", {emp}, "", false) ||
-        id <= 0)
-        return;
-    std::string tipofiscal;
-    BuscaValorString(tipofiscal, "select coalesce(tipofiscal, '') from venda where ven_001=:id and emp_001=:emp",
-                     {id, emp}, "", false);
-    if (!tipofiscal.empty()) {
-        Atencao("Arquivo fiscal já emitido para esta venda");
-        return;
-    }
-    try {
-        int codigo = 0;
-        std::string mensagem;
-        if (!emissao.AutorizarCFe(id, emp, codigo, mensagem))
-            MessageBox("Código erro SAT: " + std::to_string(codigo) + "\r\n" + mensagem, "Atenção", DialogIcon::Warning);
-    } catch (const EAbort&) {
-        throw;
-    } catch (const std::exception& e) {
-        MessageBox(std::string("Problema ao comunicar-se com o SAT. Detalhes do erro:\r\n") + e.what(), "Atenção",
-                   DialogIcon::Error);
-    }
-}
+void TAcoesMesa::EmiteSAT() { EmiteCFeUltimaVenda(); }
 
 }  // namespace vantre

@@ -67,6 +67,13 @@ public:
     virtual bool EmitirNFe(int id_venda, int id_usuario) { return false; }
 };
 
+// The CF-e of the login company's newest closed sale, asked from a sale screen (Ctrl+S, Ctrl+N):
+// "Arquivo fiscal já emitido para esta venda" when it already has a fiscal document; a refusal of
+// the device shows "Código erro SAT: " with its code and message, a failure "Problema ao
+// comunicar-se com o SAT. Detalhes do erro:" with its text. Without a SAT emission at this
+// workstation it says so and issues nothing.
+void EmiteCFeUltimaVenda();
+
 // The installed emission (the stand-in until one is installed).
 EmissaoFiscal& EmissaoFiscalAtual();
 // Installs `emissao` (not owned); nullptr restores the stand-in.

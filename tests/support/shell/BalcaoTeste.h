@@ -147,6 +147,23 @@ protected:
         return id;
     }
 
+    // An open tab ("C" of number `numero`) or table ("M": the table of number `numero`, id 100 +
+    // `numero`, made when missing) of the open shift with its lines (product, quantity, unit
+    // price), in status `sit`. Returns the sale id.
+    int NovaConta(const std::string& tipo, int numero, const std::vector<std::tuple<int, double, double>>& linhas,
+                  int sit = 8) {
+        const int id = NovaVenda(linhas, sit);
+        if (tipo == "M")
+            ExecutaSQLParametros("insert into mesa (mes_001, emp_001, mes_002, mes_003, sit_001) values (:id, 1,"
+                                 " :nome, :numero, 4) on conflict do nothing",
+                                 VariantArray{100 + numero, "MESA " + std::to_string(numero), numero});
+        ExecutaSQLParametros("update venda set ven_024 = :tipo, ven_025 = :mesa, ven_026 = :comanda, terminal_abertura ="
+                             " null where ven_001 = :id and emp_001 = 1",
+                             VariantArray{tipo, tipo == "M" ? Variant(100 + numero) : Variant(Null),
+                                          tipo == "C" ? Variant(numero) : Variant(Null), id});
+        return id;
+    }
+
     // The workstation's checkout scale: a Filizola at 9600 8N1 on `porta` (a pseudo-terminal peer),
     // read with `timeout` ms.
     void BalancaDaEstacao(const std::string& porta, int timeout) {
