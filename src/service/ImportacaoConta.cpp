@@ -78,7 +78,6 @@ TfrmImportacaoConta::TfrmImportacaoConta(QWidget* owner, const std::string& tipo
 
     btCancelar = AdicionaBotao("btCancelar", "CANCELAR");
     btImportar = AdicionaBotao("btImportar", QString::fromUtf8(importar));
-    for (auto* b : {btCancelar, btImportar}) b->setMinimumSize(160, 48);
     LigarClique(btCancelar, this, &TfrmImportacaoConta::btCancelarClick);
 
     // Enter in the number box looks the account up.
