@@ -31,16 +31,15 @@ bool RegistraImportacao(int id_empresa, int id_venda, const ContaImportada& cont
     TConexao& conexao = ConexaoPadrao();
     // No closing of the account runs meanwhile, and its row stays as read until the import ends.
     BloqueiaVendaEscrita(conexao, id_empresa, conta.id_venda_origem);
-    // The open account of that kind and number: a tab by its number, a table by its reference
-    // (the table's id, or the number the operators type).
+    // The open account of that kind and number: a tab by its number, a table by the number of the
+    // table its sale stands on (as the pickers find them).
     int achou = 0;
     BuscaValorInteiro(achou,
                       "select 1 from venda v where v.emp_001 = :emp and v.ven_001 = :origem and v.sit_001 in (8, 21)"
                       " and v.ven_024 = :tipo and (case when v.ven_024 = 'C' then v.ven_026 = :nro_comanda else"
-                      " (v.ven_025 = :nro_mesa or exists (select 1 from mesa m where m.emp_001 = v.emp_001 and"
-                      " m.mes_001 = v.ven_025 and m.mes_003 = :nro_numero)) end) for update of v",
-                      {id_empresa, conta.id_venda_origem, conta.tipo, conta.numero, conta.numero, conta.numero}, "",
-                      false);
+                      " exists (select 1 from mesa m where m.emp_001 = v.emp_001 and m.mes_001 = v.ven_025 and"
+                      " m.mes_003 = :nro_mesa) end) for update of v",
+                      {id_empresa, conta.id_venda_origem, conta.tipo, conta.numero, conta.numero}, "", false);
     if (achou != 1) return false;
     int importada = 0;
     if (BuscaValorInteiro(importada,

@@ -17,4 +17,11 @@ std::string SqlNomeTamanho(const std::string& coluna_tamanho, const std::string&
            nomes + ".tamanho_extra end) ";
 }
 
+std::string SqlPrecoTamanhoPadrao(const std::string& m) {
+    return "case when " + m + ".b_venda_tamanho then case " + m + ".tamanho_padrao when 'P' then " + m +
+           ".valor_tam_p when 'M' then " + m + ".valor_tam_m when 'G' then " + m + ".valor_tam_g when 'GG' then " + m +
+           ".valor_tam_gg when 'E' then " + m + ".valor_tam_extra else " + m + ".mat_008 end else " + m +
+           ".mat_008 end";
+}
+
 }  // namespace vantre

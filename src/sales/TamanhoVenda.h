@@ -14,4 +14,8 @@ std::string SufixoTamanho(const std::string& tamanho);
 // desc_tamanho_material row aliased `nomes`; null for any other code.
 std::string SqlNomeTamanho(const std::string& coluna_tamanho, const std::string& nomes);
 
+// SQL of our own: the price of a product (alias `m` of materiais) at its default size when it is sold
+// by size and that size is "P", "M", "G", "GG" or "E", else its price mat_008.
+std::string SqlPrecoTamanhoPadrao(const std::string& m);
+
 }  // namespace vantre

@@ -11,6 +11,8 @@
 #include "sales/uPDVFechamento.h"
 #include "sales/uReimprimirCancelarCupom.h"
 #include "sales/uVendaBalcao.h"
+#include "sales/uVendaBalcaoTouch.h"
+#include "sales/uVendaItemFracionadoTouch.h"
 #include "shell/forms/Telas.h"
 
 namespace vantre {
@@ -26,8 +28,17 @@ void RegistraTelasSales() {
     RegistraTela("TfrmVendaBalcao", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmVendaBalcao>(owner);
     });
+    RegistraTela("TfrmVendaBalcaoTouch", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmVendaBalcaoTouch>(owner);
+    });
     RegistraTela("TfrmPDV", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmPDV>(owner);
+    });
+    // Arguments: charge the dearest part, 70 % for parts of different categories. The screen that
+    // opens it reads its result through TResultadoFracionadoTouch.
+    RegistraTela(kTelaFracionadoTouch, [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmVendaItemFracionadoTouch>(owner, a.size() > 0 && a[0].AsBoolean(),
+                                                              a.size() > 1 && a[1].AsBoolean());
     });
     RegistraTela("TfrmCaixaAberturaFechamento", [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmCaixaAberturaFechamento>(owner, a.empty() ? "A" : a[0].AsString());

@@ -503,11 +503,7 @@ bool TVendaBalcaoBase::AbreProduto(const std::string& filtro, const VariantArray
     const std::string situacao = tela_ == TTelaVendaBalcao::PDV ? " and m.sit_001 in (3, 4)"
                                  : touch                        ? " and m.sit_001 = 4"
                                                                 : "";
-    const std::string valor_unit =
-        touch ? "case when m.b_venda_tamanho then case m.tamanho_padrao when 'P' then m.valor_tam_p when 'M' then"
-                " m.valor_tam_m when 'G' then m.valor_tam_g when 'GG' then m.valor_tam_gg when 'E' then"
-                " m.valor_tam_extra else m.mat_008 end else m.mat_008 end"
-              : "m.mat_008";
+    const std::string valor_unit = touch ? SqlPrecoTamanhoPadrao("m") : "m.mat_008";
     VariantArray p{venda_.ven_001, ProjetoAtual().iEmp};
     p.insert(p.end(), parametros.begin(), parametros.end());
     return AbreSQL(

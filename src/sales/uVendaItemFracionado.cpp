@@ -15,6 +15,7 @@
 #include "base/Rounding.h"
 #include "base/SettingsStore.h"
 #include "base/Text.h"
+#include "sales/FracionadoVenda.h"
 #include "sales/uVendaSelecao.h"
 #include "sales/uVendaSelecaoPreco.h"
 #include "sales/uVendaSelecaoTamanho.h"
@@ -210,13 +211,8 @@ void TfrmVendaItemFracionado::btInserirItemClick() {
             if (edValor->isEnabled()) edValor->setFocus();
             return;
         }
-        if (cdsItens.Locate("id_material", produto_.id_material)) {
-            MessageBox("Item já informado!", "Atenção", DialogIcon::Information);
-            FocaCodigo();
-            return;
-        }
-        if (cdsItens.RecordCount() >= 4) {
-            MessageBox("Não é possível informar mais itens!", "Atenção", DialogIcon::Information);
+        if (const char* recusa = RecusaParteFracionado(cdsItens, produto_.id_material)) {
+            MessageBox(recusa, "Atenção", DialogIcon::Information);
             FocaCodigo();
             return;
         }
@@ -260,36 +256,7 @@ void TfrmVendaItemFracionado::ExcluiItem(int linha) {
 void TfrmVendaItemFracionado::rateiaValores() {
     if (flag_rateio) return;
     flag_rateio = true;
-    const int atual = cdsItens.RecNo();
-    const int n = cdsItens.RecordCount();
-    if (n == 0) {
-        tamanho.clear();
-        tamanho_desc.clear();
-        valor_item = 0;
-    } else {
-        double soma = 0, maior = 0;
-        for (int i = 0; i < n; ++i) {
-            cdsItens.SetRecNo(i);
-            const double v = cdsItens.FieldByName("valor_unit").AsFloat();
-            soma += v;
-            if (v > maior) maior = v;
-        }
-        valor_item = (!b_item_maior_valor || b_70pc_categoria_diferente) ? RoundHalfEven(soma / n, 2) : maior;
-        for (int i = 0; i < n; ++i) {
-            cdsItens.SetRecNo(i);
-            cdsItens.SetValue("nro_item", i + 1);
-            cdsItens.SetValue("quantidade", 1.0 / n);
-            cdsItens.SetValue("tamanho", tamanho);
-            cdsItens.SetValue("tamanho_desc", tamanho_desc);
-            if (b_item_maior_valor) {
-                if (!b_70pc_categoria_diferente) cdsItens.SetValue("valor_unit", valor_item);
-                cdsItens.SetValue("valor_fracionado", valor_item / n);
-            } else {
-                cdsItens.SetValue("valor_fracionado", cdsItens.FieldByName("valor_unit").AsFloat() / n);
-            }
-        }
-        cdsItens.SetRecNo(atual);
-    }
+    valor_item = RateiaPartesFracionado(cdsItens, b_item_maior_valor, b_70pc_categoria_diferente, tamanho, tamanho_desc);
     lbValorItem->setText(QString::fromStdString("Valor do item: R$ " + FormatFloat("0.00", valor_item)));
     AtualizaGrade();
     flag_rateio = false;
@@ -297,36 +264,14 @@ void TfrmVendaItemFracionado::rateiaValores() {
 
 void TfrmVendaItemFracionado::valida70pc() {
     if (cdsItens.IsEmpty()) return;
-    const int atual = cdsItens.RecNo();
-    const int categoria = cdsItens.FieldByName("id_categoria").AsInteger();
-    bool diferentes = false;
-    for (int i = 0; i < cdsItens.RecordCount(); ++i) {
-        cdsItens.SetRecNo(i);
-        if (cdsItens.FieldByName("id_categoria").AsInteger() != categoria) diferentes = true;
-    }
-    if (diferentes) {
-        for (int i = 0; i < cdsItens.RecordCount(); ++i) {
-            cdsItens.SetRecNo(i);
-            cdsItens.SetValue("valor_unit", cdsItens.FieldByName("valor_unit_ref").AsFloat() * 0.7 /
-                                                cdsItens.FieldByName("quantidade").AsFloat());
-            cdsItens.SetValue("b_70pc_valor_unit", true);
-        }
-    }
-    cdsItens.SetRecNo(atual);
+    Aplica70pcPartes(cdsItens);
     rateiaValores();
 }
 
 void TfrmVendaItemFracionado::AtualizaGrade() {
     const int atual = cdsItens.RecNo();
     cxGrid1->Model().Reload();
-    const int coluna = cxGrid1->Model().ColumnOf("excluir");
-    for (int i = 0; i < cdsItens.RecordCount(); ++i) {
-        auto* b = new QPushButton("X");
-        b->setObjectName("btExcluirItem");
-        b->setFocusPolicy(Qt::NoFocus);
-        connect(b, &QPushButton::clicked, this, [this, i] { RunGuarded([this, i] { ExcluiItem(i); }); });
-        cxGrid1->setIndexWidget(cxGrid1->Model().index(i, coluna), b);
-    }
+    cxGrid1->SetRowButtons("excluir", "X", "btExcluirItem", [this](int i) { RunGuarded([this, i] { ExcluiItem(i); }); });
     if (atual >= 0) {
         cdsItens.SetRecNo(atual);
         cxGrid1->SetCurrentRow(atual);

@@ -1,5 +1,7 @@
 #include "ui/DataGrid.h"
 
+#include <QPushButton>
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <algorithm>
@@ -108,6 +110,23 @@ void TDataGrid::keyPressEvent(QKeyEvent* event) {
             ClearSearch();
     }
     QTableView::keyPressEvent(event);
+}
+
+void TDataGrid::SetRowButtons(const std::string& field, const QString& text, const QString& objectName,
+                              const std::function<void(int row)>& onClick, const std::function<bool(int row)>& rows) {
+    const int column = model_->ColumnOf(field);
+    if (column < 0) return;
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        if (rows && !rows(row)) {
+            setIndexWidget(model_->index(row, column), nullptr);
+            continue;
+        }
+        auto* b = new QPushButton(text);
+        b->setObjectName(objectName);
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QPushButton::clicked, this, [onClick, row] { onClick(row); });
+        setIndexWidget(model_->index(row, column), b);
+    }
 }
 
 }  // namespace vantre

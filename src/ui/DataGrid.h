@@ -4,6 +4,7 @@
 // current record, and incremental search on one column as the operator types.
 
 #include <QTableView>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,12 @@ public:
     void SetCurrentRow(int row);
     Variant CurrentValue(const std::string& field) const;
     bool HasRows() const { return model_->rowCount() > 0; }
+
+    // A button in the column `field` of every row (`rows` given: only the rows it accepts), which
+    // never takes the focus and calls `onClick` with its row; set again after each reload.
+    void SetRowButtons(const std::string& field, const QString& text, const QString& objectName,
+                       const std::function<void(int row)>& onClick,
+                       const std::function<bool(int row)>& rows = {});
 
     // Typing in the grid searches this column (-1: off, the default).
     void SetIncSearchColumn(int column);

@@ -263,7 +263,7 @@ TEST_F(PDV, TwoTabsIntoOneSaleAndTheClosingDeletesExactlyThem) {
 TEST_F(PDV, ATableIsImportedAndItsSaleGoesWithTheClosing) {
     const int m3 = NovaConta("M", 3, {{kXBurguer, 1, 20}});
     auto t = Tela();
-    Escolhe("TfrmImportamesa", m3, 103);  // the table's reference as the picker returns it
+    Escolhe("TfrmImportamesa", m3, 3);
     t->acImportarmesaExecute();
     const int id = t->IdVenda();
     ASSERT_EQ(Linhas(id), 1) << dialogs.LastMessage();
