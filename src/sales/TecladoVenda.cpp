@@ -15,7 +15,7 @@ std::vector<TTouchKey> Letras(const char* letras) {
     return linha;
 }
 
-TTouchKey Backspace() { return TTouchKey::Named(QString::fromUtf8("⬅ BACKSPACE"), Qt::Key_Backspace, 2.0); }
+TTouchKey Backspace() { return TTouchKey::Named(QString::fromUtf8("⬅ BACKSPACE"), Qt::Key_Backspace, 2.5); }
 
 }  // namespace
 

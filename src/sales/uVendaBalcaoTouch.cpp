@@ -199,11 +199,11 @@ void TfrmVendaBalcaoTouch::MontaTela() {
     cxGrid1->setFocusPolicy(Qt::NoFocus);
     cxGrid1->SetDataSet(cdsGrade);
     cxGrid1->SetColumns({{"ordem_item", "Item", 40, Qt::AlignCenter, {}},
-                         {"descricao_item", "Produto", 230, {}, {}},
+                         {"descricao_item", "Produto", 190, {}, {}},
                          {"qtdevenda", "Quantidade", 80, {}, "#,##0.000"},
                          {"vlrvenda", "Valor Unit.", 80, {}, "#,##0.00"},
                          {"valor_total", "Total", 80, {}, "#,##0.00"},
-                         {"excluir", "", 40, {}, {}}});
+                         {"excluir", " ", 40, {}, {}}});
     cxGrid1->Model().SetRowStyle([this](int row) {
         if (cxGrid1->Model().Value(row, "detalhe").AsBoolean()) return TGridStyle::None;
         return cxGrid1->Model().Value(row, "desconto").AsFloat() != 0 ? TGridStyle::cxDesconto : TGridStyle::None;
@@ -359,6 +359,7 @@ void TfrmVendaBalcaoTouch::DBCtrlGridProdutoClick(int indice) {
     if (!emEdicao_ && !NovoRegistro()) return;
     if (!qrBuscaItem.Active() || qrBuscaItem.IsEmpty() || indice < 0 || indice >= qrBuscaItem.RecordCount()) return;
     qrBuscaItem.SetRecNo(indice);
+    grdProdutos->SetCurrent(indice);
     LeProduto();
     // 1.
     edValorUnitario->setEnabled((bAlteraValorUnitarioItem && bAlteraValorUnitarioItemUsuario) ||

@@ -61,7 +61,7 @@ TfrmVendaComplementoTouch::TfrmVendaComplementoTouch(QWidget* owner, TDataSet& o
     grdSelecionados->SetDataSet(cdsOpcionaisSelecionados);
     grdSelecionados->SetColumns({{"descricao", "Complemento", 180, {}, {}},
                                  {"valor", "Valor", 70, {}, "#,##0.00"},
-                                 {"excluir", "", 40, {}, {}}});
+                                 {"excluir", " ", 40, {}, {}}});
     direita->addWidget(grdSelecionados, 1);
     lbTotal = new QLabel(pnPrincipal);
     lbTotal->setObjectName("lbTotal");

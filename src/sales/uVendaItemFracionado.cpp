@@ -81,7 +81,7 @@ TfrmVendaItemFracionado::TfrmVendaItemFracionado(QWidget* owner, bool habilita_v
                          {"tamanho_desc", "Tamanho", 110, {}, {}},
                          {"quantidade", "Quantidade", 90, {}, "0.000"},
                          {"valor_unit", "Valor Unit.", 90, {}, "#,##0.00"},
-                         {"excluir", "", 40, {}, {}}});
+                         {"excluir", " ", 40, {}, {}}});
     v->addWidget(cxGrid1, 1);
     v->addWidget(new QLabel(QString::fromUtf8("Observações do item:"), pnPrincipal));
     mmObservacao = new QPlainTextEdit(pnPrincipal);

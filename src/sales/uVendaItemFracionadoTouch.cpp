@@ -125,7 +125,7 @@ TfrmVendaItemFracionadoTouch::TfrmVendaItemFracionadoTouch(QWidget* sender, bool
                          {"tamanho_desc", "Tamanho", 80, {}, {}},
                          {"quantidade", "Quantidade", 80, {}, "0.000"},
                          {"valor_unit", "Valor Unit.", 80, {}, "#,##0.00"},
-                         {"excluir", "", 40, {}, {}}});
+                         {"excluir", " ", 40, {}, {}}});
     direita->addWidget(cxGrid1, 1);
     lbComplementos = new QLabel(pnPrincipal);
     lbComplementos->setObjectName("lbComplementos");
@@ -155,7 +155,7 @@ TfrmVendaItemFracionadoTouch::TfrmVendaItemFracionadoTouch(QWidget* sender, bool
     meio->addLayout(direita, 3);
     raiz->addLayout(meio, 1);
     tecladoTouch = new TTouchKeyboard(TecladoLetrasVenda(true, true), pnPrincipal);
-    tecladoTouch->setFixedHeight(210);
+    tecladoTouch->setFixedHeight(190);
     raiz->addWidget(tecladoTouch);
     btConfirmar = AdicionaBotao("btConfirmar", "Confirmar");
     btCancelar = AdicionaBotao("btCancelar", "Cancelar");
@@ -191,7 +191,7 @@ TfrmVendaItemFracionadoTouch::TfrmVendaItemFracionadoTouch(QWidget* sender, bool
         RunGuarded([this] { btBuscarClick(); });
         return true;
     });
-    resize(1200, 740);
+    resize(1200, 700);
 }
 
 TfrmVendaItemFracionadoTouch::~TfrmVendaItemFracionadoTouch() = default;

@@ -33,7 +33,9 @@ void TGradeBotoes::Monta() {
         b->setObjectName("btItem");
         b->setFocusPolicy(Qt::NoFocus);
         b->setToolButtonStyle(ao_lado_ ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextUnderIcon);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        QSizePolicy politica(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        politica.setRetainSizeWhenHidden(true);  // a short page keeps the buttons' size
+        b->setSizePolicy(politica);
         b->setProperty("posicao", i);
         b->installEventFilter(this);
         connect(b, &QToolButton::clicked, this, [this, i] { Toca(primeiro_ + i); });
