@@ -285,6 +285,32 @@ protected:
         return resultados;
     }
 
+    // Runs the closing of `tela` in a child process on its own connection that ends itself when
+    // the closing reaches `ponto` (TEncerraVenda::PontoTeste), as a crash or a power cut would; true
+    // when the child got there.
+    bool EncerraAteCorte(int ponto, TelaEncerramentoTeste tela) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            // The child never touches the parent's connection: a connection of its own, and _exit
+            // so that no destructor closes what the parent holds.
+            TConexao propria;
+            try {
+                ConectaTeste(propria);
+            } catch (...) {
+                _exit(2);
+            }
+            DefineConexaoPadrao(&propria);
+            TEncerraVenda::PontoTeste = [ponto](int passo) {
+                if (passo == ponto) _exit(42);
+            };
+            TEncerraVenda(tela).Executa();
+            _exit(3);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 42;
+    }
+
     // The snapshot without what a failed closing keeps by design.
     static std::map<std::string, std::string> Sem(std::map<std::string, std::string> e, std::vector<std::string> chaves) {
         for (const auto& k : chaves) e.erase(k);
