@@ -17,6 +17,7 @@
 #include "sales/ImportacaoCheckout.h"
 #include "sales/TelasSales.h"
 #include "sales/uControlePDVCancItem.h"
+#include "sales/uItens.h"
 #include "sales/uPDV.h"
 #include "sales/uPDVFechamento.h"
 #include "sales/uPesquisavendabalcao1.h"
@@ -47,6 +48,10 @@ protected:
             " b_exporta_peso_balanca, sit_001) values (7, 1, 'QUEIJO FATIADO', '77', 10.00, 1, 2, 1, true, 4),"
             " (8, 1, 'PRODUTO INATIVO', '88', 5.00, 1, 1, 1, false, 3),"
             " (9, 1, 'BISCOITO 13', '2001200015009', 4.00, 1, 1, 1, false, 4)");
+        // Another company's product of code 12 is weighed by its label scale: not ours.
+        CriaEmpresa(2, "OUTRA LOJA");
+        Sql("insert into materiais (mat_001, emp_001, mat_003, mat_004, mat_008, b_exporta_peso_balanca) values"
+            " (12, 2, 'QUEIJO DA OUTRA', '12', 1.00, true)");
         GravaLogicoXML("PRE_FECHAMENTOPDVCKIMPCUPOM", false, ArquivoConfiguracao());
         // The payment forms choose the document (none): no "Menu fiscal" to answer.
         GravaLogicoXML("CKOCULTAR_MENU_FISCAL", true, ArquivoConfiguracao());
@@ -114,7 +119,7 @@ TEST_F(PDV, CodesLabelsAndLettersAsOneTableOfCases) {
         {"a product of 0.01 by a quantity prefix is not added", [](TfrmPDV& t, ScriptedDialogs&) { Codigo(t, "3*99"); }, 0,
          0, ""},
         {"1234 cents at 10.00 is 1.234", [](TfrmPDV& t, ScriptedDialogs&) { Codigo(t, "2007700012349"); }, 1, 1.234, ""},
-        {"a label of a product the label scale does not weigh is a code",
+        {"a label of a product the label scale does not weigh is a code (another company's weighs)",
          [](TfrmPDV& t, ScriptedDialogs&) { Codigo(t, "2001200015009"); }, 1, 1, ""},
         {"an inactive product is refused", [](TfrmPDV& t, ScriptedDialogs&) { Codigo(t, "88"); }, 0, 0,
          "Não foi possível fazer a venda desse produto, pois se encontra inativo!"},
@@ -389,6 +394,20 @@ TEST_F(PDV, TheWindowAfterThreeItemsAndItsFontsFromTheDesignedSizes) {
     ASSERT_EQ(t->cdsGrade.RecordCount(), 3) << dialogs.LastMessage();
     EXPECT_EQ(t->lbTotalVenda->text().toStdString(), "40,50");
     EXPECT_EQ(t->lbStatus->text().toStdString(), "CAIXA OCUPADO");
+    // F5: the key list beside the checkout, the keys of screens still to come hidden; Ctrl+F says
+    // the fiscal printer menu is not here.
+    QTest::keyClick(t->edCodProduto, Qt::Key_F5);
+    ASSERT_NE(t->frmItens, nullptr);
+    EXPECT_TRUE(t->frmItens->isVisible());
+    std::vector<std::string> teclas;
+    for (QLabel* l : t->frmItens->lbTeclas)
+        if (!l->isHidden()) teclas.push_back(l->property("texto").toString().toStdString());
+    EXPECT_EQ(teclas.front(), "\r\n[F2] Pesquisar Produto\r\n[F3] Cancelar Produto ");
+    EXPECT_EQ(teclas.size(), 11u);
+    QTest::keyClick(t->frmItens, Qt::Key_Escape);
+    EXPECT_FALSE(t->frmItens->isVisible());
+    QTest::keyClick(t->edCodProduto, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.LastMessage(), "Menu fiscal (ECF) não disponível nesta estação!");
     // Resized again and again, the fonts keep the size the screen gives their designed size.
     const int largura = t->screen()->geometry().width();
     const long d = 100 - std::lround(1024.0 * 100 / largura);

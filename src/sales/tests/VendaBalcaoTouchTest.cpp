@@ -213,6 +213,21 @@ TEST_F(VendaBalcaoTouch, AFractionGroupIsDeletedWholeWithTheSupervisorAndTheReas
     EXPECT_EQ(Inteiro("select sit_001 from vendaitem where ite_001 = 1 and ven_001 = " + std::to_string(id)), 4);
 }
 
+TEST_F(VendaBalcaoTouch, ALineAndItsOptionsAreWrittenTogetherOrNotAtAll) {
+    Sql("create or replace function fn_teste_falha() returns trigger language plpgsql as $$ begin"
+        " raise exception 'falha de teste'; end $$;"
+        "create trigger teste_falha before insert on vendaitemopcional for each row execute function fn_teste_falha()");
+    auto t = Tela();
+    Toca(*t, "LANCHES", "X-BURGUER");
+    t->cdsOpcionais.Append();
+    t->cdsOpcionais.SetValue("id_opcional", 1);
+    t->cdsOpcionais.SetValue("valor", 3.0);
+    EXPECT_THROW(t->btInserirClick(), std::exception);
+    Sql("drop trigger teste_falha on vendaitemopcional; drop function fn_teste_falha()");
+    EXPECT_EQ(Linhas(t->IdVenda()), "");
+    EXPECT_EQ(t->cdsOpcionais.RecordCount(), 1);  // kept for the next try
+}
+
 TEST_F(VendaBalcaoTouch, QueueNumbersCountEveryCounterSale) {
     auto t = Tela();
     std::vector<int> numeros;
