@@ -15,6 +15,8 @@
 #include "sales/BalancaVenda.h"
 #include "sales/TamanhoVenda.h"
 #include "sales/uPDVCliente.h"
+#include "sales/uPesquisavendabalcao1.h"
+#include "sales/uVendaSelecaoPreco.h"
 #include "sales/uVendaSelecaoTamanho.h"
 #include "sales/uVendaSelecaoVendedor.h"
 #include "shell/access/uPermissoes.h"
@@ -574,6 +576,35 @@ bool TVendaBalcaoBase::PesaProduto() {
     return false;
 }
 
+bool TVendaBalcaoBase::PreparaCodigo(const std::string& texto_digitado, bool& insercao_direta) {
+    insercao_direta = false;
+    // 1.
+    const std::string texto = Trim(texto_digitado);
+    if (texto.empty()) return false;
+    // 2.
+    if (!emEdicao_ && !NovoRegistro()) return false;
+    // 3.
+    std::string codigo;
+    double quantidade = 0;
+    if (!ValidaInsercaoProduto(texto, codigo, quantidade, insercao_direta)) {
+        b_flag_busca_valida = false;
+        edCodProduto->clear();
+        return false;
+    }
+    // 4.
+    b_flag_busca_valida = true;
+    produto_.quantidade = quantidade;
+    // 5. The price: the happy hour, else the price list.
+    PrecoVendaProduto(this, TipoVenda(), produto_.id_material, bUtilizaSelecaoPrecos, produto_.valor_unit);
+    MostraProduto();
+    return true;
+}
+
+void TVendaBalcaoBase::FocaCampo(QLineEdit* campo) {
+    campo->setFocus();
+    campo->selectAll();
+}
+
 bool TVendaBalcaoBase::ValidaInsercaoProduto(const std::string& texto_digitado, std::string& codigo,
                                              double& quantidade, bool& insercao_direta) {
     const bool pdv = tela_ == TTelaVendaBalcao::PDV;
@@ -742,6 +773,15 @@ bool TVendaBalcaoBase::InsereVendaItem(int id_material, int nro_item, double qtd
 
 // ---------------------------------------------------------------- line dialogs
 
+void TVendaBalcaoBase::acDescontoItemExecute() {
+    if (!VendaComItens()) return;
+    if (!bPermiteDescontoItem) {
+        Atencao("Ação não permitida!");
+        return;
+    }
+    AbreItensAcoes(2, ProjetoAtual().iUsuario, true);
+}
+
 bool TVendaBalcaoBase::VendaComItens() {
     if (!emEdicao_) return false;
     if (qrVendaItem.IsEmpty()) {
@@ -787,6 +827,36 @@ bool TVendaBalcaoBase::ColocaVendaEmEspera() {
             "update venda set sit_001=21 where ven_001=:ven_001 and emp_001=:emp_001 and sit_001=0",
             VariantArray{venda_.ven_001, venda_.emp_001}));
     });
+}
+
+void TVendaBalcaoBase::acMenuExecute() {
+    // 1.
+    if (!emEdicao_) {
+        MessageBox("Não existe venda para ser fechada!, Por favor inicie uma venda", "Atenção", DialogIcon::Question);
+        return;
+    }
+    // 2.
+    if (MessageBox("Deseja realmente colocar esta venda em espera?", "ATENÇÃO", DialogIcon::Question,
+                   DialogButtons::YesNo) != DialogResult::Yes)
+        return;
+    // 3.
+    if (!VendaTemItens()) {
+        MessageBox("Não existe venda para ser fechada!, Por favor inicie uma venda", "Atenção", DialogIcon::Question);
+        return;
+    }
+    // 4. Only a sale still being entered is parked.
+    if (!ColocaVendaEmEspera()) return;
+    FechaVenda();
+    NovoRegistro();
+}
+
+void TVendaBalcaoBase::acPdvExecute() {
+    if (emEdicao_ && !qrVendaItem.IsEmpty()) return;
+    TfrmPesquisavendabalcao1 lista(this);
+    ExibeModal(lista, "TfrmPesquisavendabalcao1");
+    if (lista.Tag != 1) return;
+    // The list has set the chosen sale back to status 0.
+    RetomaVenda(lista.IdVendaSelecionada(), false);
 }
 
 void TVendaBalcaoBase::RetomaVenda(int id_venda, bool exclui_vazia) {

@@ -147,6 +147,11 @@ public:
     bool NovoRegistro();
     // The counter's queue number: the company's newest counter sale's plus one.
     int NovoNumeroVenda();
+    // The code entry's start: an empty text does nothing; with no sale open a new one opens; the
+    // text is parsed and the product found and prepared with the parsed quantity and its price (the
+    // happy hour, else the price list). False when nothing was prepared (a refusal clears the code
+    // field); `insercao_direta` as ValidaInsercaoProduto gives it.
+    bool PreparaCodigo(const std::string& texto, bool& insercao_direta);
     // Parses the typed code, finds and prepares the product; false after its message.
     bool ValidaInsercaoProduto(const std::string& texto, std::string& codigo, double& quantidade,
                                bool& insercao_direta);
@@ -168,6 +173,12 @@ public:
     void acAbreBuscaClienteExecute();
     // The cash drawer, when the workstation uses one.
     void acGavetaExecute();
+    // Line discounts (the item-actions dialog), when the screen allows them ("Ação não permitida!").
+    void acDescontoItemExecute();
+    // The counter screens' "Salvar Venda" (park, then a new sale) and "Buscar Venda" (a parked
+    // counter sale taken up while the sale on the screen has no lines; that empty sale stays).
+    void acMenuExecute();
+    void acPdvExecute();
     // True when the window may close (an empty sale is deleted; a sale with lines is cancelled).
     virtual bool FormClose();
 
@@ -226,6 +237,8 @@ protected:
     static const char* RecusaValoresItem(double qtde, double valor_unit);
     // The minimum-stock warning of a line written inside a write of the caller's (after it).
     void AvisaEstoqueMinimo(int id_material, double qtde);
+    // The focus in a field with its text selected.
+    static void FocaCampo(QLineEdit* campo);
     // The line dialogs need lines: false (with "Esta venda não possui itens!") without any.
     bool VendaComItens();
     // Opens the item-actions dialog for the lines in `modo`, then refreshes the lines (and the total).

@@ -351,22 +351,9 @@ void TfrmPDV::InsereProdutoPreparado() {
 }
 
 void TfrmPDV::edCodProdutoKeyDown() {
-    // 1.
-    const std::string texto = Trim(edCodProduto->text().toStdString());
-    if (texto.empty()) return;
-    if (!emEdicao_ && !NovoRegistro()) return;
-    std::string codigo;
-    double quantidade = 0;
+    // 1. to 3.
     bool direta = false;
-    // 2.
-    if (!ValidaInsercaoProduto(texto, codigo, quantidade, direta)) {
-        b_flag_busca_valida = false;
-    } else {
-        // 3.
-        b_flag_busca_valida = true;
-        produto_.quantidade = quantidade;
-        PrecoVendaProduto(this, "P", produto_.id_material, bUtilizaSelecaoPrecos, produto_.valor_unit);
-        MostraProduto();
+    if (PreparaCodigo(edCodProduto->text().toStdString(), direta)) {
         // 4. Directly, or in the price field, else the quantity field.
         const bool livre = PodeFocar(edValorUnitario) || PodeFocar(edQuantidade);
         if (!livre || direta) {
@@ -375,12 +362,8 @@ void TfrmPDV::edCodProdutoKeyDown() {
                 InsereProdutoPreparado();
                 VoltaCodigo();
             }
-        } else if (PodeFocar(edValorUnitario)) {
-            edValorUnitario->setFocus();
-            edValorUnitario->selectAll();
         } else {
-            edQuantidade->setFocus();
-            edQuantidade->selectAll();
+            FocaCampo(PodeFocar(edValorUnitario) ? edValorUnitario : edQuantidade);
         }
     }
     // 7.
@@ -389,8 +372,7 @@ void TfrmPDV::edCodProdutoKeyDown() {
 
 void TfrmPDV::edValorUnitarioKeyDown() {
     if (PodeFocar(edQuantidade)) {
-        edQuantidade->setFocus();
-        edQuantidade->selectAll();
+        FocaCampo(edQuantidade);
         return;
     }
     if (b_flag_busca_valida && produtoAberto_) InsereProdutoPreparado();
@@ -473,15 +455,6 @@ void TfrmPDV::acCancelarItemExecute() {
     AtualizaItens();
 }
 
-void TfrmPDV::acDescontoItemExecute() {
-    if (!VendaComItens()) return;
-    if (!bPermiteDescontoItem) {
-        Atencao("Ação não permitida!");
-        return;
-    }
-    AbreItensAcoes(2, ProjetoAtual().iUsuario, true);
-}
-
 void TfrmPDV::acSalvaVendaExecute() {
     if (!emEdicao_) {
         Atencao("Não existe venda para ser fechada!", DialogIcon::Warning);
@@ -518,22 +491,9 @@ void TfrmPDV::acCancelarVendaExecute() {
 }
 
 bool TfrmPDV::ConfirmaCancelaVenda() {
-    if (bImportando || !emEdicao_) return true;
-    if (!VendaTemItens()) {
-        if (!ExcluiVendaVazia()) {
-            if (emEdicao_) AtualizaItens();
-            return !emEdicao_;
-        }
-        FechaVenda();
-        return true;
-    }
-    if (MessageBox("A venda atual está em aberto, gostaria de cancelar?", "Atenção", DialogIcon::Question,
-                   DialogButtons::YesNo) != DialogResult::Yes)
-        return false;
-    bool com_itens = false;
-    const bool cancelada = CancelarVenda(com_itens);
-    if (cancelada && emEdicao_) FechaVenda();
-    return cancelada || !emEdicao_;
+    // Importing: the sale stays for the next account. Otherwise the counter's rule: an empty sale
+    // goes, one with lines is cancelled or stays.
+    return bImportando || TVendaBalcaoBase::FormClose();
 }
 
 bool TfrmPDV::FormClose() {

@@ -72,7 +72,6 @@ public:
     void acSalvaVendaExecute();       // F11
     void acBuscarVendaExecute();      // F12
     void acImportarmesaExecute();     // Ctrl+M
-    void acDescontoItemExecute();     // Ctrl+D
     void acCancelaCupomExecute();     // Ctrl+Q
     void acReimprimeCupomExecute();   // Ctrl+P
     void acConsVendaSATExecute();     // Ctrl+W

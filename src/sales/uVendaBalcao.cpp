@@ -284,37 +284,18 @@ void TfrmVendaBalcao::MostraProduto() {
 }
 
 void TfrmVendaBalcao::edCodProdutoExit(const std::string& texto_digitado) {
-    // 1.
-    const std::string texto = Trim(texto_digitado);
-    if (texto.empty()) return;
-    // 2.
-    if (!emEdicao_ && !NovoRegistro()) return;
-    // 3.
-    std::string codigo;
-    double quantidade = 0;
+    // 1. to 5.
     bool direta = false;
-    if (!ValidaInsercaoProduto(texto, codigo, quantidade, direta)) {
-        b_flag_busca_valida = false;
-        edCodProduto->clear();
-        return;
-    }
-    // 4.
-    b_flag_busca_valida = true;
+    if (!PreparaCodigo(texto_digitado, direta)) return;
     textoPreparado_ = texto_digitado;
-    produto_.quantidade = quantidade;
-    // 5. The price: the happy hour, else the price list.
-    PrecoVendaProduto(this, "B", produto_.id_material, bUtilizaSelecaoPrecos, produto_.valor_unit);
-    MostraProduto();
     // 6.
     const bool qtdLivre = edQuantidade->isEnabled(), precoLivre = edValorUnitario->isEnabled();
     if ((!qtdLivre && !precoLivre) || direta) {
         edObservacaoItemKeyDown();
     } else if (PodeFocar(edQuantidade)) {
-        edQuantidade->setFocus();
-        edQuantidade->selectAll();
+        FocaCampo(edQuantidade);
     } else if (PodeFocar(edValorUnitario)) {
-        edValorUnitario->setFocus();
-        edValorUnitario->selectAll();
+        FocaCampo(edValorUnitario);
     } else {
         edObservacaoItemKeyDown();
     }
@@ -444,15 +425,6 @@ void TfrmVendaBalcao::acCancelarItemExecute() {
     AbreItensAcoes(3, usuario, true);
 }
 
-void TfrmVendaBalcao::acDescontoItemExecute() {
-    if (!VendaComItens()) return;
-    if (!bPermiteDescontoItem) {
-        Atencao("Ação não permitida!");
-        return;
-    }
-    AbreItensAcoes(2, ProjetoAtual().iUsuario, true);
-}
-
 void TfrmVendaBalcao::acObsItemExecute() {
     if (VendaComItens()) AbreItensAcoes(1, ProjetoAtual().iUsuario, false);
 }
@@ -462,36 +434,6 @@ void TfrmVendaBalcao::acOpcionaisExecute() {
 }
 
 // ---------------------------------------------------------------- customer, park, recall, cancel
-
-void TfrmVendaBalcao::acMenuExecute() {
-    // 1.
-    if (!emEdicao_) {
-        MessageBox("Não existe venda para ser fechada!, Por favor inicie uma venda", "Atenção", DialogIcon::Question);
-        return;
-    }
-    // 2.
-    if (MessageBox("Deseja realmente colocar esta venda em espera?", "ATENÇÃO", DialogIcon::Question,
-                   DialogButtons::YesNo) != DialogResult::Yes)
-        return;
-    // 3.
-    if (!VendaTemItens()) {
-        MessageBox("Não existe venda para ser fechada!, Por favor inicie uma venda", "Atenção", DialogIcon::Question);
-        return;
-    }
-    // 4. Only a sale still being entered is parked.
-    if (!ColocaVendaEmEspera()) return;
-    FechaVenda();
-    NovoRegistro();
-}
-
-void TfrmVendaBalcao::acPdvExecute() {
-    if (emEdicao_ && !qrVendaItem.IsEmpty()) return;
-    TfrmPesquisavendabalcao1 lista(this);
-    ExibeModal(lista, "TfrmPesquisavendabalcao1");
-    if (lista.Tag != 1) return;
-    // The list has set the chosen sale back to status 0.
-    RetomaVenda(lista.IdVendaSelecionada(), false);
-}
 
 void TfrmVendaBalcao::acCancelarVendaExecute() {
     bool com_itens = false;

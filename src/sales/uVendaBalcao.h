@@ -24,7 +24,8 @@ public:
     // open at this workstation.
     explicit TfrmVendaBalcao(QWidget* owner);
     ~TfrmVendaBalcao() override;
-    // F4 (acAbreBuscaClienteExecute) and Ctrl+G (acGavetaExecute) are the shared blocks'.
+    // F4 (acAbreBuscaClienteExecute), Ctrl+D (acDescontoItemExecute), Ctrl+G (acGavetaExecute), "Buscar
+    // Venda" (acPdvExecute) and "Salvar Venda" (acMenuExecute) are the shared blocks'.
 
     // ---- Steps ----
     // The code entry: leaving the code field with this text.
@@ -45,9 +46,6 @@ public:
     void acInsereProdutoFracionadoExecute();  // F11
     void acObsItemExecute();          // Ctrl+S
     void acOpcionaisExecute();        // Ctrl+O
-    void acDescontoItemExecute();     // Ctrl+D
-    void acPdvExecute();              // "Buscar Venda"
-    void acMenuExecute();             // "Salvar Venda"
     void acDeliveryExecute();         // "Delivery"
 
     // ---- Controls (and edCodProduto, edQuantidade, edValorUnitario, cxGrid1) ----

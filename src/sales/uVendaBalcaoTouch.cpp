@@ -406,35 +406,18 @@ bool TfrmVendaBalcaoTouch::qrBuscaItemAfterOpen() {
 }
 
 void TfrmVendaBalcaoTouch::edCodProdutoExit(const std::string& texto_digitado) {
-    // 1.
-    const std::string texto = Trim(texto_digitado);
-    if (texto.empty()) return;
-    if (!emEdicao_ && !NovoRegistro()) return;
-    // 2.
-    std::string codigo;
-    double quantidade = 0;
+    // 1. to 3.
     bool etiqueta = false;
-    if (!ValidaInsercaoProduto(texto, codigo, quantidade, etiqueta)) {
-        b_flag_busca_valida = false;
-        edCodProduto->clear();
-        edCodProduto->setFocus();
+    if (!PreparaCodigo(texto_digitado, etiqueta)) {
+        if (!b_flag_busca_valida && !Trim(texto_digitado).empty()) edCodProduto->setFocus();
         return;
     }
-    // 3.
-    b_flag_busca_valida = true;
-    produto_.quantidade = quantidade;
-    PrecoVendaProduto(this, "B", produto_.id_material, bUtilizaSelecaoPrecos, produto_.valor_unit);
     grdProdutos->SetItems(BotoesProdutos(qrBuscaItem));
-    MostraProduto();
     // 4.
     if ((!PodeFocar(edValorUnitario) && !PodeFocar(edQuantidade)) || etiqueta) {
         btInserirClick();
-    } else if (PodeFocar(edValorUnitario)) {
-        edValorUnitario->setFocus();
-        edValorUnitario->selectAll();
     } else {
-        edQuantidade->setFocus();
-        edQuantidade->selectAll();
+        FocaCampo(PodeFocar(edValorUnitario) ? edValorUnitario : edQuantidade);
     }
 }
 
@@ -586,31 +569,6 @@ void TfrmVendaBalcaoTouch::acOpcionaisExecute() {
 }
 
 void TfrmVendaBalcaoTouch::acSatExecute() { EmiteCFeUltimaVenda(); }
-
-void TfrmVendaBalcaoTouch::acMenuExecute() {
-    if (!emEdicao_) {
-        MessageBox("Não existe venda para ser fechada!, Por favor inicie uma venda", "Atenção", DialogIcon::Question);
-        return;
-    }
-    if (MessageBox("Deseja realmente colocar esta venda em espera?", "ATENÇÃO", DialogIcon::Question,
-                   DialogButtons::YesNo) != DialogResult::Yes)
-        return;
-    if (!VendaTemItens()) {
-        MessageBox("Não existe venda para ser fechada!, Por favor inicie uma venda", "Atenção", DialogIcon::Question);
-        return;
-    }
-    if (!ColocaVendaEmEspera()) return;
-    FechaVenda();
-    NovoRegistro();
-}
-
-void TfrmVendaBalcaoTouch::acPdvExecute() {
-    if (emEdicao_ && !qrVendaItem.IsEmpty()) return;
-    TfrmPesquisavendabalcao1 lista(this);
-    ExibeModal(lista, "TfrmPesquisavendabalcao1");
-    if (lista.Tag != 1) return;
-    RetomaVenda(lista.IdVendaSelecionada(), false);
-}
 
 void TfrmVendaBalcaoTouch::acCancelarVendaExecute() {
     bool com_itens = false;

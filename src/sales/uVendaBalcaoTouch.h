@@ -59,8 +59,6 @@ public:
     void acCancelarVendaExecute();    // F8 "Cancelar Venda"
     void acOpcionaisExecute();        // Ctrl+O
     void acSatExecute();              // Ctrl+S
-    void acPdvExecute();              // "Buscar Venda"
-    void acMenuExecute();             // "Salvar venda"
 
     // ---- Controls (and edCodProduto, edQuantidade, edValorUnitario, cxGrid1) ----
     TGradeBotoes* grdCategorias;

@@ -15,7 +15,6 @@
 #include "base/Rounding.h"
 #include "base/SettingsStore.h"
 #include "base/Text.h"
-#include "sales/FracionadoVenda.h"
 #include "sales/uVendaSelecao.h"
 #include "sales/uVendaSelecaoPreco.h"
 #include "sales/uVendaSelecaoTamanho.h"
@@ -32,23 +31,7 @@ namespace vantre {
 
 TfrmVendaItemFracionado::TfrmVendaItemFracionado(QWidget* owner, bool habilita_valor_unitario, bool b_item_maior_valor_,
                                                  bool b_70pc_categoria_diferente_)
-    : TfrmModelo(owner),
-      cdsItens({{"nro_item", TFieldType::Integer},
-                {"id_material", TFieldType::Integer},
-                {"quantidade", TFieldType::Float},
-                {"descricao", TFieldType::String, 100},
-                {"valor_unit", TFieldType::Float},
-                {"tamanho_desc", TFieldType::String, 100},
-                {"tamanho", TFieldType::String, 2},
-                {"valor_fracionado", TFieldType::Float},
-                {"cod_impressora", TFieldType::Integer},
-                {"observacao", TFieldType::String, 500},
-                {"cod_ref", TFieldType::String},
-                {"id_categoria", TFieldType::Integer},
-                {"valor_unit_ref", TFieldType::Float},
-                {"b_70pc_valor_unit", TFieldType::Boolean}}),
-      b_item_maior_valor(b_item_maior_valor_),
-      b_70pc_categoria_diferente(b_70pc_categoria_diferente_) {
+    : TfrmVendaItemFracionadoBase(owner, b_item_maior_valor_, b_70pc_categoria_diferente_) {
     setObjectName("frmVendaItemFracionado");
     setWindowTitle("Item fracionado");
     auto* v = new QVBoxLayout(pnPrincipal);
@@ -73,15 +56,6 @@ TfrmVendaItemFracionado::TfrmVendaItemFracionado(QWidget* owner, bool habilita_v
     linha->addWidget(edValor);
     linha->addWidget(btInserirItem);
     v->addLayout(linha);
-    cxGrid1 = new TDataGrid(pnPrincipal);
-    cxGrid1->setObjectName("cxGrid1");
-    cxGrid1->SetDataSet(cdsItens);
-    cxGrid1->SetColumns({{"nro_item", "Item", 50, {}, {}},
-                         {"descricao", "Produto", 260, {}, {}},
-                         {"tamanho_desc", "Tamanho", 110, {}, {}},
-                         {"quantidade", "Quantidade", 90, {}, "0.000"},
-                         {"valor_unit", "Valor Unit.", 90, {}, "#,##0.00"},
-                         {"excluir", " ", 40, {}, {}}});
     v->addWidget(cxGrid1, 1);
     v->addWidget(new QLabel(QString::fromUtf8("Observações do item:"), pnPrincipal));
     mmObservacao = new QPlainTextEdit(pnPrincipal);
@@ -93,18 +67,12 @@ TfrmVendaItemFracionado::TfrmVendaItemFracionado(QWidget* owner, bool habilita_v
     lbValorItem = new QLabel(pnPrincipal);
     lbValorItem->setObjectName("lbValorItem");
     v->addWidget(lbValorItem);
-    btConfirmar = AdicionaBotao("btConfirmar", "Confirmar");
-    btCancelar = AdicionaBotao("btCancelar", "Cancelar");
-
-    bUtilizaSelecaoPrecos = LerLogicoXML("ckUtilizar_selecao_precos", ArquivoConfiguracao(), false);
     flag_rateio = false;
     rateiaValores();
 
     connect(edCodProduto, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { edCodProdutoExit(); }); });
     connect(btBuscaProduto, &QPushButton::clicked, this, [this] { RunGuarded([this] { btBuscaProdutoClick(); }); });
     connect(btInserirItem, &QPushButton::clicked, this, [this] { RunGuarded([this] { btInserirItemClick(); }); });
-    connect(btConfirmar, &QPushButton::clicked, this, [this] { RunGuarded([this] { btConfirmarClick(); }); });
-    connect(btCancelar, &QPushButton::clicked, this, [this] { btCancelarClick(); });
     connect(mmObservacao, &QPlainTextEdit::textChanged, this, [this] {
         if (mmObservacao->toPlainText().size() > 200) mmObservacao->setPlainText(mmObservacao->toPlainText().left(200));
     });
@@ -211,32 +179,14 @@ void TfrmVendaItemFracionado::btInserirItemClick() {
             if (edValor->isEnabled()) edValor->setFocus();
             return;
         }
-        if (const char* recusa = RecusaParteFracionado(cdsItens, produto_.id_material)) {
-            MessageBox(recusa, "Atenção", DialogIcon::Information);
-            FocaCodigo();
+        if (!AdicionaParte(produto_.id_material, produto_.descricao, produto_.cod_ref, valor,
+                           produto_.cod_impressora, produto_.id_categoria, std::string()))
             return;
-        }
-        cdsItens.Append();
-        cdsItens.SetValue("nro_item", cdsItens.RecordCount());
-        cdsItens.SetValue("id_material", produto_.id_material);
-        cdsItens.SetValue("quantidade", 1.0);
-        cdsItens.SetValue("descricao", produto_.descricao);
-        cdsItens.SetValue("cod_ref", produto_.cod_ref);
-        cdsItens.SetValue("valor_unit", valor);
-        cdsItens.SetValue("valor_unit_ref", valor);
-        cdsItens.SetValue("tamanho_desc", tamanho_desc);
-        cdsItens.SetValue("tamanho", tamanho);
-        cdsItens.SetValue("cod_impressora", produto_.cod_impressora);
-        cdsItens.SetValue("id_categoria", produto_.id_categoria);
-        cdsItens.SetValue("b_70pc_valor_unit", false);
-        cdsItens.SetValue("observacao", std::string());
         edCodProduto->clear();
         lbDescricaoProduto->clear();
         edValor->SetValue(0);
         produto_ = {};
         qrBuscaItem.Close();
-        rateiaValores();
-        if (b_70pc_categoria_diferente) valida70pc();
     }
     if (cdsItens.RecordCount() >= 4)
         btConfirmar->setFocus();
@@ -244,38 +194,8 @@ void TfrmVendaItemFracionado::btInserirItemClick() {
         FocaCodigo();
 }
 
-void TfrmVendaItemFracionado::ExcluiItem(int linha) {
-    if (!cdsItens.IsEmpty()) {
-        cdsItens.SetRecNo(linha);
-        cdsItens.Delete();
-    }
-    rateiaValores();
-    if (b_70pc_categoria_diferente) valida70pc();
-}
-
-void TfrmVendaItemFracionado::rateiaValores() {
-    if (flag_rateio) return;
-    flag_rateio = true;
-    valor_item = RateiaPartesFracionado(cdsItens, b_item_maior_valor, b_70pc_categoria_diferente, tamanho, tamanho_desc);
+void TfrmVendaItemFracionado::MostraValorItem() {
     lbValorItem->setText(QString::fromStdString("Valor do item: R$ " + FormatFloat("0.00", valor_item)));
-    AtualizaGrade();
-    flag_rateio = false;
-}
-
-void TfrmVendaItemFracionado::valida70pc() {
-    if (cdsItens.IsEmpty()) return;
-    Aplica70pcPartes(cdsItens);
-    rateiaValores();
-}
-
-void TfrmVendaItemFracionado::AtualizaGrade() {
-    const int atual = cdsItens.RecNo();
-    cxGrid1->Model().Reload();
-    cxGrid1->SetRowButtons("excluir", "X", "btExcluirItem", [this](int i) { RunGuarded([this, i] { ExcluiItem(i); }); });
-    if (atual >= 0) {
-        cdsItens.SetRecNo(atual);
-        cxGrid1->SetCurrentRow(atual);
-    }
 }
 
 void TfrmVendaItemFracionado::mmObservacaoEnter() {
@@ -296,21 +216,6 @@ bool TfrmVendaItemFracionado::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::FocusOut) RunGuarded([this] { mmObservacaoExit(); });
     }
     return TfrmModelo::eventFilter(watched, event);
-}
-
-void TfrmVendaItemFracionado::btConfirmarClick() {
-    if (cdsItens.RecordCount() >= 2) {
-        Tag = 1;
-        done(1);
-        return;
-    }
-    MessageBox("É necessário informar pelo menos dois itens!", "Atenção", DialogIcon::Information);
-    FocaCodigo();
-}
-
-void TfrmVendaItemFracionado::btCancelarClick() {
-    Tag = 0;
-    done(2);
 }
 
 }  // namespace vantre

@@ -14,7 +14,6 @@
 #include "base/SettingsStore.h"
 #include "base/Text.h"
 #include "sales/CategoriasTouch.h"
-#include "sales/FracionadoVenda.h"
 #include "sales/TamanhoVenda.h"
 #include "sales/TecladoVenda.h"
 #include "sales/uVendaComplementoTouch.h"
@@ -46,35 +45,18 @@ QPushButton* BotaoTouch(const char* nome, const char* texto, QWidget* pai) {
 
 TfrmVendaItemFracionadoTouch::TfrmVendaItemFracionadoTouch(QWidget* sender, bool b_item_maior_valor_,
                                                            bool b_70pc_categoria_diferente_)
-    : TfrmModelo(sender),
-      b_item_maior_valor(b_item_maior_valor_),
-      b_70pc_categoria_diferente(b_70pc_categoria_diferente_),
+    : TfrmVendaItemFracionadoBase(sender, b_item_maior_valor_, b_70pc_categoria_diferente_),
       cdsOpcional({{"id_opcional", TFieldType::Integer},
                    {"descricao", TFieldType::String, 100},
                    {"valor", TFieldType::Float},
                    {"tipo", TFieldType::Integer},
                    {"descricao_valor", TFieldType::String},
-                   {"flag_selecionado", TFieldType::Boolean}}),
-      cdsItens({{"nro_item", TFieldType::Integer},
-                {"id_material", TFieldType::Integer},
-                {"quantidade", TFieldType::Float},
-                {"descricao", TFieldType::String, 100},
-                {"valor_unit", TFieldType::Float},
-                {"tamanho_desc", TFieldType::String, 100},
-                {"tamanho", TFieldType::String, 2},
-                {"valor_fracionado", TFieldType::Float},
-                {"cod_impressora", TFieldType::Integer},
-                {"observacao", TFieldType::String, 500},
-                {"cod_ref", TFieldType::String},
-                {"id_categoria", TFieldType::Integer},
-                {"valor_unit_ref", TFieldType::Float},
-                {"b_70pc_valor_unit", TFieldType::Boolean}}) {
+                   {"flag_selecionado", TFieldType::Boolean}}) {
     setObjectName("frmVendaItemFracionadoTouch");
     setWindowTitle("Inserir Item Fracionado");
     // The sale kind of the screen underneath (its happy hour), a table's when it says none.
     if (sender && !sender->window()->property("tipo_venda").toString().isEmpty())
         tipo_venda = sender->window()->property("tipo_venda").toString().toStdString();
-    bUtilizaSelecaoPrecos = LerLogicoXML("ckUtilizar_selecao_precos", ArquivoConfiguracao(), false);
     bTrabalharTipoOpcionais = LerLogicoXML("ckTrabalharTipoOpcionais", ArquivoConfiguracao(), false);
 
     auto* raiz = new QVBoxLayout(pnPrincipal);
@@ -117,15 +99,6 @@ TfrmVendaItemFracionadoTouch::TfrmVendaItemFracionadoTouch(QWidget* sender, bool
     produtos->addLayout(paginas);
     meio->addLayout(produtos, 2);
     auto* direita = new QVBoxLayout;
-    cxGrid1 = new TDataGrid(pnPrincipal);
-    cxGrid1->setObjectName("cxGrid1");
-    cxGrid1->SetDataSet(cdsItens);
-    cxGrid1->SetColumns({{"nro_item", "Item", 40, {}, {}},
-                         {"descricao", "Produto", 170, {}, {}},
-                         {"tamanho_desc", "Tamanho", 80, {}, {}},
-                         {"quantidade", "Quantidade", 80, {}, "0.000"},
-                         {"valor_unit", "Valor Unit.", 80, {}, "#,##0.00"},
-                         {"excluir", " ", 40, {}, {}}});
     direita->addWidget(cxGrid1, 1);
     lbComplementos = new QLabel(pnPrincipal);
     lbComplementos->setObjectName("lbComplementos");
@@ -157,8 +130,6 @@ TfrmVendaItemFracionadoTouch::TfrmVendaItemFracionadoTouch(QWidget* sender, bool
     tecladoTouch = new TTouchKeyboard(TecladoLetrasVenda(true, true), pnPrincipal);
     tecladoTouch->setFixedHeight(190);
     raiz->addWidget(tecladoTouch);
-    btConfirmar = AdicionaBotao("btConfirmar", "Confirmar");
-    btCancelar = AdicionaBotao("btCancelar", "Cancelar");
 
     // 1. The categories; no part, no size.
     AbreCategoriasTouch(qrCategoria);
@@ -178,8 +149,6 @@ TfrmVendaItemFracionadoTouch::TfrmVendaItemFracionadoTouch(QWidget* sender, bool
     connect(btBuscar, &QPushButton::clicked, this, [this] { RunGuarded([this] { btBuscarClick(); }); });
     connect(btLimpar, &QPushButton::clicked, this, [this] { btLimparClick(); });
     connect(btAdicionar, &QPushButton::clicked, this, [this] { RunGuarded([this] { btAdicionarClick(); }); });
-    connect(btConfirmar, &QPushButton::clicked, this, [this] { RunGuarded([this] { btConfirmarClick(); }); });
-    connect(btCancelar, &QPushButton::clicked, this, [this] { btCancelarClick(); });
     connect(mmObservacao, &QPlainTextEdit::textChanged, this, [this] {
         if (mmObservacao->toPlainText().size() > 100) mmObservacao->setPlainText(mmObservacao->toPlainText().left(100));
         if (produto_.aberto) produto_.observacao = mmObservacao->toPlainText().toStdString();
@@ -197,7 +166,7 @@ TfrmVendaItemFracionadoTouch::TfrmVendaItemFracionadoTouch(QWidget* sender, bool
 TfrmVendaItemFracionadoTouch::~TfrmVendaItemFracionadoTouch() = default;
 
 void TfrmVendaItemFracionadoTouch::showEvent(QShowEvent* event) {
-    TfrmModelo::showEvent(event);
+    TfrmVendaItemFracionadoBase::showEvent(event);
     // 2. The type buttons, with the option grid kept low under them, or every option at once.
     for (QPushButton* b : btTipos) b->setVisible(bTrabalharTipoOpcionais);
     if (bTrabalharTipoOpcionais)
@@ -208,7 +177,7 @@ void TfrmVendaItemFracionadoTouch::showEvent(QShowEvent* event) {
 }
 
 void TfrmVendaItemFracionadoTouch::resizeEvent(QResizeEvent* event) {
-    TfrmModelo::resizeEvent(event);
+    TfrmVendaItemFracionadoBase::resizeEvent(event);
     // 3. Three product columns on a wide window, else two.
     grdProdutos->SetLayout(6, width() > 1030 ? 3 : 2);
 }
@@ -386,31 +355,11 @@ void TfrmVendaItemFracionadoTouch::btAdicionarClick() {
             Atencao("Valor unitário inválido!");
             return;
         }
-        // 3. and 4.
-        if (const char* recusa = RecusaParteFracionado(cdsItens, produto_.id_material)) {
-            Atencao(recusa);
-            FocaCodigo();
+        // 3. to 6.
+        if (!AdicionaParte(produto_.id_material, produto_.descricao, produto_.cod_ref, produto_.valor_unit,
+                           produto_.cod_impressora, produto_.id_categoria, produto_.observacao))
             return;
-        }
-        // 5.
-        cdsItens.Append();
-        cdsItens.SetValue("nro_item", cdsItens.RecordCount());
-        cdsItens.SetValue("id_material", produto_.id_material);
-        cdsItens.SetValue("quantidade", 1.0);
-        cdsItens.SetValue("descricao", produto_.descricao);
-        cdsItens.SetValue("cod_ref", produto_.cod_ref);
-        cdsItens.SetValue("valor_unit", produto_.valor_unit);
-        cdsItens.SetValue("valor_unit_ref", produto_.valor_unit);
-        cdsItens.SetValue("tamanho_desc", tamanho_desc);
-        cdsItens.SetValue("tamanho", tamanho);
-        cdsItens.SetValue("cod_impressora", produto_.cod_impressora);
-        cdsItens.SetValue("id_categoria", produto_.id_categoria);
-        cdsItens.SetValue("b_70pc_valor_unit", false);
-        cdsItens.SetValue("observacao", produto_.observacao);
-        // 6.
         edCodProduto->clear();
-        rateiaValores();
-        if (b_70pc_categoria_diferente) valida70pc();
     }
     // The product list and its options close; the next part starts from a category or a code.
     FechaProdutos();
@@ -421,55 +370,10 @@ void TfrmVendaItemFracionadoTouch::btAdicionarClick() {
         FocaCodigo();
 }
 
-void TfrmVendaItemFracionadoTouch::ExcluiItem(int linha) {
-    if (!cdsItens.IsEmpty() && linha >= 0 && linha < cdsItens.RecordCount()) {
-        cdsItens.SetRecNo(linha);
-        cdsItens.Delete();
-    }
-    rateiaValores();
-    if (b_70pc_categoria_diferente) valida70pc();
-}
-
-void TfrmVendaItemFracionadoTouch::rateiaValores() {
-    if (flag_rateio) return;
-    flag_rateio = true;
-    valor_item = RateiaPartesFracionado(cdsItens, b_item_maior_valor, b_70pc_categoria_diferente, tamanho, tamanho_desc);
+void TfrmVendaItemFracionadoTouch::MostraValorItem() {
     const double opcionais = SomaOpcionais();
     lbComplementos->setText(QString::fromStdString("Complementos: R$ " + FormatFloat("0.00", opcionais)));
     lbValorItem->setText(QString::fromStdString("Valor total do item: R$ " + FormatFloat("0.00", valor_item + opcionais)));
-    AtualizaGrade();
-    flag_rateio = false;
-}
-
-void TfrmVendaItemFracionadoTouch::valida70pc() {
-    if (cdsItens.IsEmpty()) return;
-    Aplica70pcPartes(cdsItens);
-    rateiaValores();
-}
-
-void TfrmVendaItemFracionadoTouch::AtualizaGrade() {
-    const int atual = cdsItens.RecNo();
-    cxGrid1->Model().Reload();
-    cxGrid1->SetRowButtons("excluir", "X", "btExcluirItem", [this](int i) { RunGuarded([this, i] { ExcluiItem(i); }); });
-    if (atual >= 0 && !cdsItens.IsEmpty()) {
-        cdsItens.SetRecNo(atual);
-        cxGrid1->SetCurrentRow(atual);
-    }
-}
-
-void TfrmVendaItemFracionadoTouch::btConfirmarClick() {
-    if (cdsItens.RecordCount() < 2) {
-        Atencao("É necessário informar pelo menos dois itens!");
-        FocaCodigo();
-        return;
-    }
-    Tag = 1;
-    done(1);
-}
-
-void TfrmVendaItemFracionadoTouch::btCancelarClick() {
-    Tag = 0;
-    done(2);
 }
 
 }  // namespace vantre

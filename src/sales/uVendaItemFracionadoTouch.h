@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/DataSet.h"
+#include "sales/FracionadoVenda.h"
 #include "sales/ResultadoFracionadoTouch.h"
 #include "shell/db/Query.h"
-#include "shell/forms/uFrmModelo.h"
 
 class QLabel;
 class QLineEdit;
@@ -25,31 +25,21 @@ class TDataGrid;
 class TGradeBotoes;
 class TTouchKeyboard;
 
-class TfrmVendaItemFracionadoTouch : public TfrmModelo, public TResultadoFracionadoTouch {
+class TfrmVendaItemFracionadoTouch : public TfrmVendaItemFracionadoBase, public TResultadoFracionadoTouch {
     Q_OBJECT
 public:
     TfrmVendaItemFracionadoTouch(QWidget* sender, bool b_item_maior_valor, bool b_70pc_categoria_diferente);
     ~TfrmVendaItemFracionadoTouch() override;
 
-    bool b_item_maior_valor = false;
-    bool b_70pc_categoria_diferente = false;
-    std::string tamanho, tamanho_desc;  // the item's size; empty until chosen
-    bool bUtilizaSelecaoPrecos = false;
     bool bTrabalharTipoOpcionais = false;
-    bool flag_rateio = false;
     // The sale kind of the happy-hour price: the owner's property "tipo_venda", else "M".
     std::string tipo_venda = "M";
-    double valor_item = 0;  // the apportioned price of the item
 
     TQuery qrCategoria;
     TQuery qrBuscaItem;  // the products of the category or code asked
     // The options of the product last touched: id_opcional, descricao, valor, tipo, descricao_valor,
     // flag_selecionado.
     TMemDataSet cdsOpcional;
-    // The parts: nro_item, id_material, quantidade, descricao, valor_unit, tamanho_desc, tamanho,
-    // valor_fracionado, cod_impressora, observacao, cod_ref, id_categoria, valor_unit_ref,
-    // b_70pc_valor_unit.
-    TMemDataSet cdsItens;
 
     // TResultadoFracionadoTouch
     const TDataSet& ItensFracionado() const override { return cdsItens; }
@@ -68,12 +58,9 @@ public:
     std::vector<QPushButton*> btTipos;
     QPlainTextEdit* mmObservacao;
     QPushButton* btAdicionar;  // "Adicionar Produto"
-    TDataGrid* cxGrid1;
     QLabel* lbValorItem;       // "Valor total do item: "
     QLabel* lbComplementos;    // "Complementos: "
     TTouchKeyboard* tecladoTouch;
-    QPushButton* btConfirmar;
-    QPushButton* btCancelar;
 
     // Touching a category; "Buscar" (or Enter in the code field); "Limpar".
     void CategoriaClick(int indice);
@@ -86,18 +73,12 @@ public:
     void FiltraTipo(int tipo);
     // "Adicionar Produto".
     void btAdicionarClick();
-    // The delete button of a part's row.
-    void ExcluiItem(int linha);
-    void rateiaValores();
-    void valida70pc();
-    void btConfirmarClick();
-    void btCancelarClick();
-
-    bool AlteracoesPendentes() const override { return false; }
 
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void MostraValorItem() override;
+    void FocaCodigo() override;
 
 private:
     // The product row touched, with its size and price as prepared.
@@ -111,8 +92,6 @@ private:
     void AbreProdutos(const std::string& filtro, const VariantArray& parametros);
     void FechaProdutos();
     void MostraOpcionais();
-    void AtualizaGrade();
-    void FocaCodigo();
     Produto produto_;
     int filtro_tipo_ = -1;
     std::vector<int> opcionais_visiveis_;
