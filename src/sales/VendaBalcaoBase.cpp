@@ -15,6 +15,7 @@
 #include "sales/BalancaVenda.h"
 #include "sales/TamanhoVenda.h"
 #include "sales/uPDVCliente.h"
+#include "sales/uPDVFechamento.h"
 #include "sales/uPesquisavendabalcao1.h"
 #include "sales/uVendaSelecaoPreco.h"
 #include "sales/uVendaSelecaoTamanho.h"
@@ -898,6 +899,17 @@ bool TVendaBalcaoBase::CancelarVenda(bool& com_itens) {
     FechaVenda();
     b_flag_venda_cancelada = true;
     return true;
+}
+
+bool TVendaBalcaoBase::EncerraNoFechamento() {
+    std::unique_ptr<TfrmPDVFechamento> fechamento;
+    try {
+        fechamento = std::make_unique<TfrmPDVFechamento>(this, venda_.ven_001, false, 0.0);
+    } catch (const EAbort&) {
+        return false;
+    }
+    ExibeModal(*fechamento, "TfrmPDVFechamento");
+    return fechamento->Tag == 1;
 }
 
 void TVendaBalcaoBase::EnfileiraProducao(int id_venda) {

@@ -260,6 +260,9 @@ protected:
     // without lines the sale is deleted with "Venda cancelada com sucesso!". Sets
     // b_flag_venda_cancelada. `com_itens` tells which of the two it was.
     bool CancelarVenda(bool& com_itens);
+    // The counter closing screen (TfrmPDVFechamento) for the open sale, modal: true when it closed
+    // the sale (false too when the screen refused to open, after its message).
+    bool EncerraNoFechamento();
     // After a closing: every line of the sale without a printed production ticket joins the
     // production queue, when the screen sends its lines to production.
     void EnfileiraProducao(int id_venda);

@@ -509,16 +509,10 @@ void TfrmPDV::acFecharVendaExecute() {
     if (!VendaComItens()) return;
     const int id = venda_.ven_001;
     if (!PostaVenda()) return;
-    std::unique_ptr<TfrmPDVFechamento> fechamento;
-    try {
-        fechamento = std::make_unique<TfrmPDVFechamento>(this, id, false, 0.0);
-    } catch (const EAbort&) {
-        return;
-    }
-    ExibeModal(*fechamento, "TfrmPDVFechamento");
+    const bool encerrada = EncerraNoFechamento();
     // After the closing, closed or not, the next import starts its own sale.
     bImportando = false;
-    if (fechamento->Tag == 1) {
+    if (encerrada) {
         FechaVenda();
         return;
     }

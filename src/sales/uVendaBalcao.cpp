@@ -445,14 +445,7 @@ void TfrmVendaBalcao::acCancelarVendaExecute() {
 void TfrmVendaBalcao::acFecharVendaExecute() {
     if (!emEdicao_) return;
     const int id = venda_.ven_001;
-    std::unique_ptr<TfrmPDVFechamento> fechamento;
-    try {
-        fechamento = std::make_unique<TfrmPDVFechamento>(this, id, false, 0.0);
-    } catch (const EAbort&) {
-        return;
-    }
-    ExibeModal(*fechamento, "TfrmPDVFechamento");
-    if (fechamento->Tag != 1) return;
+    if (!EncerraNoFechamento()) return;
     EnfileiraProducao(id);
     FechaVenda();
     NovoRegistro();
