@@ -30,6 +30,7 @@
 #include "service/uMonitorpreparo.h"
 #include "service/uResumodacasa.h"
 #include "service/uTransferenciaiten.h"
+#include "service/uVendaTouch.h"
 #include "service/uVinculacaomesaeambiente.h"
 #include "shell/forms/Telas.h"
 
@@ -149,6 +150,10 @@ void RegistraTelasService() {
     });
     RegistraTela("TfrmImportamesa", [](QWidget* owner, const VariantArray&) -> Tela {
         return std::make_unique<TfrmImportamesa>(owner);
+    });
+    // The touch service map.
+    RegistraTela("TfrmVendaTouch", [](QWidget* owner, const VariantArray&) -> Tela {
+        return std::make_unique<TfrmVendaTouch>(owner);
     });
     RegistraTela("TfrmBloqueiocomanda", [](QWidget* owner, const VariantArray&) -> Tela {
         return std::make_unique<TfrmBloqueiocomanda>(owner);
