@@ -27,6 +27,7 @@
 #include "service/uImportamesa.h"
 #include "service/uImportamesaecomanda.h"
 #include "service/uImportarcomanda.h"
+#include "service/uJuncaoefechamentocomanda.h"
 #include "service/uMonitorpreparo.h"
 #include "service/uResumodacasa.h"
 #include "service/uTransferenciaiten.h"
@@ -150,6 +151,10 @@ void RegistraTelasService() {
     });
     RegistraTela("TfrmImportamesa", [](QWidget* owner, const VariantArray&) -> Tela {
         return std::make_unique<TfrmImportamesa>(owner);
+    });
+    // The cashier's desk for tabs.
+    RegistraTela("TfrmJuncaoefechamentocomanda", [](QWidget* owner, const VariantArray&) -> Tela {
+        return std::make_unique<TfrmJuncaoefechamentocomanda>(owner);
     });
     // The touch service map.
     RegistraTela("TfrmVendaTouch", [](QWidget* owner, const VariantArray&) -> Tela {
