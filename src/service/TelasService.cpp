@@ -32,6 +32,8 @@
 #include "service/uResumodacasa.h"
 #include "service/uTransferenciaiten.h"
 #include "service/uVendaTouch.h"
+#include "service/uVendaTouchAbertura.h"
+#include "service/uVendaTouchInsercao.h"
 #include "service/uVinculacaomesaeambiente.h"
 #include "shell/forms/Telas.h"
 
@@ -151,6 +153,15 @@ void RegistraTelasService() {
     });
     RegistraTela("TfrmImportamesa", [](QWidget* owner, const VariantArray&) -> Tela {
         return std::make_unique<TfrmImportamesa>(owner);
+    });
+    // Arguments: password required, covers required, mode (1 opening, 3 authorisation), right column.
+    RegistraTela("TfrmVendaTouchAbertura", [arg](QWidget* owner, const VariantArray& a) -> Tela {
+        return std::make_unique<TfrmVendaTouchAbertura>(owner, arg(a, 0, false).AsBoolean(), arg(a, 1, false).AsBoolean(),
+                                                        arg(a, 2, 1).AsInteger(), arg(a, 3, "").AsString());
+    });
+    // Arguments: id_venda, id_garcom.
+    RegistraTela("TfrmVendaTouchInsercao", [arg](QWidget* owner, const VariantArray& a) -> Tela {
+        return std::make_unique<TfrmVendaTouchInsercao>(owner, arg(a, 0).AsInteger(), arg(a, 1).AsInteger());
     });
     // The cashier's desk for tabs.
     RegistraTela("TfrmJuncaoefechamentocomanda", [](QWidget* owner, const VariantArray&) -> Tela {

@@ -1,5 +1,6 @@
 #include "service/uJuncaoefechamentocomanda.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -87,7 +88,7 @@ TfrmJuncaoefechamentocomanda::TfrmJuncaoefechamentocomanda(QWidget* owner) : Tfr
     // A settings file without its width: the usual 48 columns.
     if (numero_colunas_impressora <= 0) numero_colunas_impressora = 48;
 
-    resize(1024, 700);
+    resize(1024, 660);
     auto* raiz = new QHBoxLayout(pnPrincipal);
     auto* esquerda = new QVBoxLayout;
     esquerda->addWidget(new QLabel("COMANDA", pnPrincipal));
@@ -104,21 +105,25 @@ TfrmJuncaoefechamentocomanda::TfrmJuncaoefechamentocomanda(QWidget* owner) : Tfr
     esquerda->addWidget(edJuntar);
     teclado = new TTouchKeyboard(Teclado(), pnPrincipal);
     teclado->setObjectName("teclado");
+    teclado->SetKeyMinimumSize(48);
     esquerda->addWidget(teclado);
-    auto botao = [this, esquerda](QPushButton*& b, const char* nome, const char* texto, QKeySequence tecla,
-                                  void (TfrmJuncaoefechamentocomanda::*metodo)()) {
+    auto* grade = new QGridLayout;
+    int posicao = 0;
+    auto botao = [this, grade, &posicao](QPushButton*& b, const char* nome, const char* texto, QKeySequence tecla,
+                                         void (TfrmJuncaoefechamentocomanda::*metodo)()) {
         b = new QPushButton(QString::fromUtf8(texto), pnPrincipal);
         b->setObjectName(nome);
-        b->setMinimumSize(200, 48);
+        b->setMinimumSize(150, 48);
         b->setFocusPolicy(Qt::NoFocus);
-        LigarClique(b, this, metodo);
+        if (metodo) LigarClique(b, this, metodo);
         if (!tecla.isEmpty()) {
             QPushButton* alvo = b;
             CriaAcao(this, nome, b->text(), tecla, [alvo] {
                 if (alvo->isEnabled() && alvo->isVisible()) alvo->click();
             });
         }
-        esquerda->addWidget(b);
+        grade->addWidget(b, posicao / 2, posicao % 2);
+        ++posicao;
     };
     using T = TfrmJuncaoefechamentocomanda;
     botao(btPesquisar, "btPesquisar", "PESQUISAR PRODUTO (F2)", QKeySequence(Qt::Key_F2), &T::btPesquisarClick);
@@ -129,12 +134,9 @@ TfrmJuncaoefechamentocomanda::TfrmJuncaoefechamentocomanda(QWidget* owner) : Tfr
     botao(btFechar, "btFechar", "FECHAR CONTA (F6)", QKeySequence(Qt::Key_F6), &T::btFecharClick);
     botao(btSalvar, "btSalvar", "SALVAR VENDA (F7)", QKeySequence(Qt::Key_F7), &T::btSalvarClick);
     botao(btPDV, "btPDV", "PDV (F8)", QKeySequence(Qt::Key_F8), &T::btPDVClick);
-    btSair = new QPushButton("SAIR", pnPrincipal);
-    btSair->setObjectName("btSair");
-    btSair->setMinimumSize(200, 48);
-    btSair->setFocusPolicy(Qt::NoFocus);
+    botao(btSair, "btSair", "SAIR", {}, nullptr);
     connect(btSair, &QPushButton::clicked, this, [this] { reject(); });
-    esquerda->addWidget(btSair);
+    esquerda->addLayout(grade);
     esquerda->addStretch(1);
     raiz->addLayout(esquerda);
     // The checkout is offered once it is registered.
@@ -148,7 +150,10 @@ TfrmJuncaoefechamentocomanda::TfrmJuncaoefechamentocomanda(QWidget* owner) : Tfr
                                          QString::fromUtf8("Garçom")});
     grdItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdItens->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    for (int c : {0, 1}) grdItens->setColumnWidth(c, 70);
+    for (int c = 3; c < 9; ++c) grdItens->setColumnWidth(c, 80);
     grdItens->verticalHeader()->setDefaultSectionSize(40);
+    grdItens->verticalHeader()->hide();  // no corner button: nothing to touch below a finger
     direita->addWidget(grdItens, 1);
     auto* totais = new QHBoxLayout;
     auto total = [&](QLabel*& l, const char* nome, const char* rotulo) {

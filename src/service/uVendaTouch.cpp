@@ -161,12 +161,15 @@ void TfrmVendaTouch::MontaTela() {
     connect(btLimparNumero, &QPushButton::clicked, edNumero, &QLineEdit::clear);
     teclado = new TTouchKeyboard(TecladoMapa(), this);
     teclado->setObjectName("teclado");
+    teclado->SetKeyMinimumSize(48);
     connect(teclado, &TTouchKeyboard::CustomKeyPressed, this, [this](const QString& t) { TeclaNumero(t); });
     esquerda->addWidget(teclado);
-    btTipoMesa = botao("btTipoMesa", "Exibir Mesas", 200);
-    btTipoComanda = botao("btTipoComanda", "Exibir Comandas", 200);
-    esquerda->addWidget(btTipoMesa);
-    esquerda->addWidget(btTipoComanda);
+    btTipoMesa = botao("btTipoMesa", "Exibir Mesas", 100);
+    btTipoComanda = botao("btTipoComanda", "Exibir Comandas", 100);
+    auto* tipos = new QHBoxLayout;
+    tipos->addWidget(btTipoMesa);
+    tipos->addWidget(btTipoComanda);
+    esquerda->addLayout(tipos);
     connect(btTipoMesa, &QPushButton::clicked, this, [this] { RunGuarded([this] { btTipoMesaClick(); }); });
     connect(btTipoComanda, &QPushButton::clicked, this, [this] { RunGuarded([this] { btTipoComandaClick(); }); });
 
@@ -193,19 +196,6 @@ void TfrmVendaTouch::MontaTela() {
     acao(acAlterarTituloMesa, "acAlterarTituloMesa", "Alterar nome da mesa", {},
          &TfrmVendaTouch::acAlterarTituloMesaExecute);
     acao(acLimparMesa, "acLimparMesa", "Liberar mesa", {}, &TfrmVendaTouch::acLimparMesaExecute);
-    // The action buttons; the tile menu's actions are buttons too (no right click on a touch screen).
-    auto botaoAcao = [this](QAction* a, const char* nome, QBoxLayout* onde, const char* texto = nullptr) {
-        auto* b = CriaBotaoAcao(a, this, nome, 48, texto ? QString::fromUtf8(texto) : QString());
-        b->setMinimumWidth(48);
-        onde->addWidget(b);
-        return b;
-    };
-    botaoAcao(acPesquisarItem, "btPesquisarItem", esquerda);
-    botaoAcao(acTranferenciaMesa, "btTranferenciaMesa", esquerda, "Transferir mesa");
-    botaoAcao(acTranferenciaItem, "btTranferenciaItem", esquerda, "Tranferir itens");
-    botaoAcao(acPagamentoAntecipado, "btPagamentoAntecipado", esquerda, "Pagamento parcial");
-    botaoAcao(acAlterarTituloMesa, "btAlterarTituloMesa", esquerda);
-    botaoAcao(acLimparMesa, "btLimparMesa", esquerda);
     btSair = botao("btSair", "Sair", 200);
     esquerda->addWidget(btSair);
     connect(btSair, &QPushButton::clicked, this, [this] { done(0); });
@@ -236,7 +226,7 @@ void TfrmVendaTouch::MontaTela() {
     auto* direita = new QVBoxLayout;
     auto* pnDireita = new QWidget(this);
     pnDireita->setObjectName("pnDireita");
-    pnDireita->setFixedWidth(330);
+    pnDireita->setFixedWidth(340);
     pnDireita->setLayout(direita);
     raiz->addWidget(pnDireita);
     grdItens = new QTableWidget(0, 4, this);
@@ -245,7 +235,9 @@ void TfrmVendaTouch::MontaTela() {
     grdItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdItens->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdItens->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c < 4; ++c) grdItens->setColumnWidth(c, 72);
     grdItens->verticalHeader()->setDefaultSectionSize(40);
+    grdItens->verticalHeader()->hide();  // no corner button: nothing to touch below a finger
     direita->addWidget(grdItens, 1);
     connect(grdItens, &QTableWidget::currentCellChanged, this, [this](int r, int, int, int) {
         if (r < 0 || size_t(r) >= qrVendaItem.size()) return;
@@ -258,21 +250,27 @@ void TfrmVendaTouch::MontaTela() {
         lbQtde->setText(Q("Qtde.: " + FormatFloat("0.000", l.QTDEVENDA)));
         lbTotalItem->setText(Q("Total item: " + FormatFloat("#,##0.00", l.valor_total)));
     });
-    auto rotulo = [this, direita](QLabel*& l, const char* nome, const char* texto = "") {
+    auto* detalhes = new QGridLayout;
+    detalhes->setVerticalSpacing(1);
+    int posicao = 0;
+    auto rotulo = [this, detalhes, &posicao](QLabel*& l, const char* nome, const char* texto, int colunas = 1) {
         l = new QLabel(QString::fromUtf8(texto), this);
         l->setObjectName(nome);
-        direita->addWidget(l);
+        if (colunas == 2 && posicao % 2) ++posicao;
+        detalhes->addWidget(l, posicao / 2, posicao % 2, 1, colunas);
+        posicao += colunas;
     };
     rotulo(lbItem, "lbItem", "Item");
     rotulo(lbCodigo, "lbCodigo", "Código");
-    rotulo(lbDescricao, "lbDescricao");
-    rotulo(lbObs, "lbObs", "Obs:");
+    rotulo(lbDescricao, "lbDescricao", "", 2);
+    rotulo(lbObs, "lbObs", "Obs:", 2);
     rotulo(lbValorUnit, "lbValorUnit", "Valor unit.:");
     rotulo(lbQtde, "lbQtde", "Qtde.:");
     rotulo(lbTotalItem, "lbTotalItem", "Total item:");
     rotulo(lbItens, "lbItens", "Itens:");
     rotulo(lbItensCancelados, "lbItensCancelados", "Itens cancelados:");
     rotulo(lbTotalProdutos, "lbTotalProdutos", "Total Produtos:");
+    direita->addLayout(detalhes);
     auto* total = new QHBoxLayout;
     lbTotalVendasRotulo = new QLabel("TOTAL VENDAS:", this);
     lbTotalVendas = new QLabel("0,00", this);
@@ -282,15 +280,30 @@ void TfrmVendaTouch::MontaTela() {
     direita->addLayout(total);
     auto* acoesVenda = new QGridLayout;
     auto add = [&](QAction* a, const char* nome, const char* texto, int r, int c) {
-        auto* b = CriaBotaoAcao(a, this, nome, 56, QString::fromUtf8(texto));
+        // A button of its own text that presses the action and follows its enabled state.
+        auto* b = new QPushButton(QString::fromUtf8(texto), this);
+        b->setObjectName(nome);
+        b->setMinimumSize(96, 52);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoDefault(false);
+        b->setEnabled(a->isEnabled());
+        connect(b, &QPushButton::clicked, a, &QAction::trigger);
+        connect(a, &QAction::changed, b, [a, b] { b->setEnabled(a->isEnabled()); });
         acoesVenda->addWidget(b, r, c);
     };
     add(acCancelaItem, "btCancelaItem", "Cancelar Item", 0, 0);
     add(acCancelaMesa, "btCancelaMesa", "Cancelar Venda", 0, 1);
     add(acPreFechamentoImprimir, "btPreFechamento", "Pré Fechamento", 1, 0);
     add(acFecharMesa, "btFecharMesa", "Fechar Venda", 1, 1);
-    add(acAberturaDeMesa, "btAbertura", "Abertura", 2, 0);
-    add(acReabrirMesa, "btReabrirMesa", "Reabrir", 2, 1);
+    add(acAberturaDeMesa, "btAbertura", "Abertura", 0, 2);
+    add(acReabrirMesa, "btReabrirMesa", "Reabrir", 1, 2);
+    // The tile menu's actions are buttons too: a touch screen has no right click.
+    add(acPesquisarItem, "btPesquisarItem", "Inserir item", 2, 0);
+    add(acTranferenciaMesa, "btTranferenciaMesa", "Transferir mesa", 2, 1);
+    add(acTranferenciaItem, "btTranferenciaItem", "Tranferir itens", 2, 2);
+    add(acPagamentoAntecipado, "btPagamentoAntecipado", "Pag. parcial", 3, 0);
+    add(acAlterarTituloMesa, "btAlterarTituloMesa", "Alterar nome", 3, 1);
+    add(acLimparMesa, "btLimparMesa", "Liberar", 3, 2);
     direita->addLayout(acoesVenda);
 
     tmAtualiza = new QTimer(this);

@@ -128,6 +128,7 @@ TfrmVendaTouchAbertura::TfrmVendaTouchAbertura(QWidget* owner, bool exige_senha,
     gbCouvert->setVisible(modo_tela == 1);
     teclado = new TTouchKeyboard(TecladoNumerico(), this);
     teclado->setObjectName("teclado");
+    teclado->SetKeyMinimumSize(48);
     direita->addWidget(teclado);
     auto* botoes = new QHBoxLayout;
     btCancelar = new QPushButton("Cancelar", this);

@@ -211,6 +211,7 @@ void TfrmVendaTouchInsercao::MontaTela() {
     auto* baixo = new QHBoxLayout;
     tecladoNumerico = new TTouchKeyboard(TecladoQuantidade(), this);
     tecladoNumerico->setObjectName("tecladoNumerico");
+    tecladoNumerico->SetKeyMinimumSize(48);
     connect(tecladoNumerico, &TTouchKeyboard::CustomKeyPressed, this,
             [this](const QString& t) { RunGuarded([&] { PressionaTecla(t); }); });
     baixo->addWidget(tecladoNumerico);
@@ -243,7 +244,7 @@ void TfrmVendaTouchInsercao::MontaTela() {
     LigarClique(btAdicionar, this, &TfrmVendaTouchInsercao::btAdicionarClick);
     edQuantidade->installEventFilter(this);
     edCodigo->installEventFilter(this);
-    raiz->addLayout(esquerda, 3);
+    raiz->addLayout(esquerda, 1);
 
     // Right: the account, the product shown, the observation and the pending list.
     auto* direita = new QVBoxLayout;
@@ -271,6 +272,7 @@ void TfrmVendaTouchInsercao::MontaTela() {
     direita->addWidget(mmObservacao);
     tecladoLetras = new TTouchKeyboard(TecladoObservacao(), this);
     tecladoLetras->setObjectName("tecladoLetras");
+    tecladoLetras->SetKeyMinimumSize(48);
     connect(tecladoLetras, &TTouchKeyboard::CustomKeyPressed, this,
             [this](const QString& t) { RunGuarded([&] { PressionaTecla(t); }); });
     direita->addWidget(tecladoLetras);
@@ -281,6 +283,8 @@ void TfrmVendaTouchInsercao::MontaTela() {
     grdItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdItens->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     grdItens->verticalHeader()->setDefaultSectionSize(48);
+    grdItens->verticalHeader()->hide();  // no corner button: nothing to touch below a finger
+    for (int c = 1; c < 5; ++c) grdItens->setColumnWidth(c, 76);
     grdItens->setColumnWidth(5, 56);
     direita->addWidget(grdItens, 1);
     auto* rodape = new QHBoxLayout;
@@ -290,9 +294,9 @@ void TfrmVendaTouchInsercao::MontaTela() {
     rodape->addWidget(lbTotalParcial);
     direita->addLayout(rodape);
     auto* botoes = new QHBoxLayout;
-    btInserirFracionado = Tile(this, "Inserir Fracionado", "btInserirFracionado", 150, 56);
-    btCancelar = Tile(this, "Cancelar", "btCancelar", 120, 56);
-    btConfirmar = Tile(this, "Confirmar", "btConfirmar", 120, 56);
+    btInserirFracionado = Tile(this, "Inserir Fracionado", "btInserirFracionado", 150, 52);
+    btCancelar = Tile(this, "Cancelar", "btCancelar", 120, 52);
+    btConfirmar = Tile(this, "Confirmar", "btConfirmar", 120, 52);
     botoes->addWidget(btInserirFracionado);
     botoes->addWidget(btCancelar);
     botoes->addWidget(btConfirmar);
@@ -301,7 +305,11 @@ void TfrmVendaTouchInsercao::MontaTela() {
     LigarClique(btCancelar, this, &TfrmVendaTouchInsercao::btCancelarClick);
     LigarClique(btConfirmar, this, &TfrmVendaTouchInsercao::btConfirmarClick);
     btInserirFracionado->setVisible(TelaRegistrada(kTelaFracionadoTouch));
-    raiz->addLayout(direita, 2);
+    auto* pnDireita = new QWidget(this);
+    pnDireita->setObjectName("pnDireita");
+    pnDireita->setMinimumWidth(530);
+    pnDireita->setLayout(direita);
+    raiz->addWidget(pnDireita, 1);
     resize(1024, 768);
 }
 
@@ -364,7 +372,7 @@ void TfrmVendaTouchInsercao::MostraCategorias() {
     const int fim = std::min(int(qrCategoria.size()), primeira_categoria + 10);
     for (int i = primeira_categoria; i < fim; ++i) {
         const Categoria& c = qrCategoria[size_t(i)];
-        auto* b = Tile(painel, Q(c.descricao), "tileCategoria");
+        auto* b = Tile(painel, Q(c.descricao), "tileCategoria", 96, 56);
         if (c.b_exibir_icone) {
             const QIcon figura = Figura(c.arquivo_img);
             if (!figura.isNull()) {
@@ -373,7 +381,7 @@ void TfrmVendaTouchInsercao::MostraCategorias() {
             }
         }
         connect(b, &QPushButton::clicked, this, [this, i] { RunGuarded([&] { SelecionaCategoria(i); }); });
-        grade->addWidget(b, (i - primeira_categoria) / 5, (i - primeira_categoria) % 5);
+        grade->addWidget(b, (i - primeira_categoria) / 4, (i - primeira_categoria) % 4);
         tilesCategoria.push_back(b);
     }
 }
@@ -399,7 +407,7 @@ void TfrmVendaTouchInsercao::MostraProdutos() {
     if (!qrBuscaItem.Active()) return;
     int i = 0;
     for (qrBuscaItem.First(); !qrBuscaItem.Eof(); qrBuscaItem.Next(), ++i) {
-        auto* b = Tile(painel, Q(qrBuscaItem.FieldByName("descricao").AsString()), "tileProduto");
+        auto* b = Tile(painel, Q(qrBuscaItem.FieldByName("descricao").AsString()), "tileProduto", 96, 56);
         const QIcon figura = Figura(qrBuscaItem.FieldByName("arquivo_img").AsString());
         if (!figura.isNull()) {
             b->setIcon(figura);
@@ -623,7 +631,7 @@ void TfrmVendaTouchInsercao::MostraOpcionais() {
     const std::vector<int> visiveis = OpcionaisVisiveis();
     for (size_t n = 0; n < visiveis.size(); ++n) {
         const Opcional& o = cdsOpcional[size_t(visiveis[n])];
-        auto* b = Tile(painel, Q(o.descricao_valor), "tileOpcional", 140, 48);
+        auto* b = Tile(painel, Q(o.descricao_valor), "tileOpcional", 120, 48);
         // A marked option: a navy frame 3 pixels wide.
         b->setStyleSheet(o.flag_selecionado ? "border: 3px solid navy;" : "");
         const int i = int(n);
