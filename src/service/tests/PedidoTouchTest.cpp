@@ -15,6 +15,7 @@
 #include "base/DataSet.h"
 #include "base/Format.h"
 #include "sales/ResultadoFracionadoTouch.h"
+#include "service/uControleMesaJuntar.h"
 #include "service/uVendaTouchInsercao.h"
 #include "shell/forms/Telas.h"
 #include "ui/TouchKeyboard.h"
@@ -385,6 +386,50 @@ TEST_F(PedidoTouch, ATabIsPricedWithItsOwnKindAndTheObservationIsTypedAtTheCaret
     EXPECT_EQ(p->mmObservacao->toPlainText().toStdString(), "AB Ç");
     p->tecladoLetras->KeyButton("LIMPAR")->click();
     EXPECT_EQ(p->mmObservacao->toPlainText().toStdString(), "");
+}
+
+TEST_F(PedidoTouch, OrdersFromSeveralWorkstationsAreNumberedOnceAndNeverLostToAJoin) {
+    // Two pads on one tab, ten orders of two lines each: every line numbered once, one order number
+    // for each order.
+    const int v = Conta("C", 8, 8);
+    auto saidas = Barreira::Executa(conexao, pasta.Path(), 2, [&](int) {
+        int gravados = 0;
+        for (int n = 0; n < 10; ++n)
+            if (GravaPedidoMesa(ConexaoPadrao(), 1, v, {Pedido(kXBurguer, 1, 20, {7}), Pedido(kRefri, 1, 6)}, {}, true))
+                ++gravados;
+        return std::to_string(gravados);
+    });
+    EXPECT_EQ(saidas, (std::vector<std::string>{"10", "10"}));
+    EXPECT_EQ(Texto("select count(*) || ':' || count(distinct ite_001) || ':' || max(ite_001) || ':' ||"
+                    " count(distinct numero_pedido) from vendaitem where ven_001 = " + std::to_string(v)),
+              "40:40:40:20");
+    EXPECT_EQ(Inteiro("select count(*) from (select numero_pedido from vendaitem where ven_001 = " +
+                      std::to_string(v) + " group by numero_pedido having count(*) = 2 and"
+                      " count(distinct mat_001) = 2) p"),
+              20);
+    EXPECT_EQ(Inteiro("select count(*) from vendaitemopcional where id_venda = " + std::to_string(v)), 20);
+    EXPECT_DOUBLE_EQ(std::stod(Venda(v, "ven_009")), 520);
+
+    // A join racing orders on its source: every order written ends on the main sale with its option.
+    Sql("delete from vendaitemopcional; delete from vendaitem; delete from venda");
+    const int principal = Conta("C", 1, 8);
+    const int fonte = Conta("C", 2, 8, {{kRefri, 1, 6}});
+    saidas = Barreira::Executa(conexao, pasta.Path(), 2, [&](int i) {
+        if (i == 0) return std::string(JuntaVendasMesa(ConexaoPadrao(), 1, principal, {fonte}) ? "juntou" : "recusou");
+        int gravados = 0;
+        for (int n = 0; n < 20; ++n)
+            if (GravaPedidoMesa(ConexaoPadrao(), 1, fonte, {Pedido(kXBurguer, 1, 20, {7})}, {}, true)) ++gravados;
+        return std::to_string(gravados);
+    });
+    ASSERT_EQ(saidas[0], "juntou");
+    const int gravados = std::stoi(saidas[1]);
+    EXPECT_EQ(Inteiro("select count(*) from venda where ven_001 = " + std::to_string(fonte)), 0);
+    EXPECT_EQ(Inteiro("select count(*) from vendaitem where ven_001 = " + std::to_string(principal) +
+                      " and mat_001 = 1"),
+              gravados);
+    EXPECT_EQ(Inteiro("select count(*) from vendaitem"), 1 + gravados);
+    EXPECT_EQ(Inteiro("select count(*) from vendaitemopcional where id_venda = " + std::to_string(principal)),
+              gravados);
 }
 
 }  // namespace
