@@ -1,6 +1,6 @@
 // The touch order pad and the write of its order: the pending lines priced as the account's kind
 // prices them, options marked across type filters, fractional items through the registered dialog,
-// weights and labels; the order written whole in one transaction (grouping, order number, options,
+// weights less their tare and labels; the order written whole in one transaction (grouping, order number, options,
 // total), and an order that cannot be written kept on the pad.
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "service/uControleMesaJuntar.h"
 #include "service/uVendaTouchInsercao.h"
 #include "shell/forms/Telas.h"
+#include "support/PtyPeer.h"
 #include "ui/TouchKeyboard.h"
 
 namespace vantre::test {
@@ -430,6 +431,46 @@ TEST_F(PedidoTouch, OrdersFromSeveralWorkstationsAreNumberedOnceAndNeverLostToAJ
     EXPECT_EQ(Inteiro("select count(*) from vendaitem"), 1 + gravados);
     EXPECT_EQ(Inteiro("select count(*) from vendaitemopcional where id_venda = " + std::to_string(principal)),
               gravados);
+}
+
+TEST_F(PedidoTouch, AWeighedProductTakesTheWeightLessItsTareOrIsGivenUp) {
+    const int v = Conta("M", 6, 8);
+    // Cheese (code 60) is weighed; its tare 0.050 kg.
+    struct {
+        const char* leitura;
+        double quantidade;
+    } casos[] = {{"00350", 0.300}, {"00040", 0.040}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.leitura);
+        PtyPeer scale;
+        scale.RespondForever("\x05", std::string("\x02") + c.leitura + "\x03");
+        scale.Start();
+        BalancaDaEstacao(scale.Path(), 1500);
+        auto p = Pad(v);
+        p->SelecionaCategoria(0);  // LANCHES: BRINDE, QUEIJO PRATO, X-BURGUER
+        p->EscolheProduto(1);
+        ASSERT_TRUE(p->ProdutoMostrado()) << dialogs.LastMessage();
+        EXPECT_NEAR(p->ProdutoAtual().quantidade, c.quantidade, 1e-9);
+        EXPECT_FALSE(p->edQuantidade->isEnabled());
+        p->btMaisClick();  // the weighed quantity stays
+        EXPECT_NEAR(p->ProdutoAtual().quantidade, c.quantidade, 1e-9);
+    }
+    // A scale that does not answer: the reason, and the product given up.
+    PtyPeer mudo;
+    mudo.Start();
+    BalancaDaEstacao(mudo.Path(), 300);
+    auto p = Pad(v);
+    p->mmObservacao->setPlainText("SEM SAL");
+    p->SelecionaCategoria(0);
+    dialogs.Clear();
+    p->EscolheProduto(1);
+    EXPECT_FALSE(p->ProdutoMostrado());
+    EXPECT_EQ(dialogs.LastMessage(),
+              "Não foi possível obter o peso da balança. Detalhes:\r\nTime out. A balança não respondeu a tempo ou não"
+              " foi detectado peso (peso zero)");
+    EXPECT_EQ(p->mmObservacao->toPlainText().toStdString(), "");
+    p->btAdicionarClick();
+    EXPECT_TRUE(p->cdsItensInseridos.empty());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 
 #include "MesaTeste.h"
 #include "base/Exception.h"
@@ -155,6 +156,14 @@ TEST_F(VendaTouch, TheMapOpensOnTheKindsTheUserMayServe) {
     EXPECT_TRUE(m.acCancelaItem->isEnabled());
     EXPECT_EQ(m.acFecharMesa->text().toStdString(), "&Fechar comanda [F6]");
     EXPECT_EQ(m.lbItens->text().toStdString(), "Itens: 1");
+    // The keypad appends to the number box from anywhere and focuses it; "Del" there erases.
+    m.grdItens->setFocus();
+    m.TeclaNumero("1");
+    m.TeclaNumero("2");
+    EXPECT_EQ(m.edNumero->text().toStdString(), "12");
+    EXPECT_EQ(m.focusWidget(), m.edNumero);
+    m.TeclaNumero("Del");
+    EXPECT_EQ(m.edNumero->text().toStdString(), "1");
 }
 
 TEST_F(VendaTouch, ATypedTabIsOpenedWithItsCoversAndThePadOpensAtOnce) {
