@@ -123,6 +123,8 @@ TfrmVendaTouchInsercao::TfrmVendaTouchInsercao(QWidget* owner, int venda, int ga
     }
     nome_mesa_comanda = q.Field(0).AsString();
     tipo_venda = q.Field(1).AsString() == "M" ? "M" : "C";
+    // The fractional dialog prices its parts for the account's kind (its happy hour).
+    setProperty("tipo_venda", QString::fromStdString(tipo_venda));
     BuscaValorString(nome_garcom, "select usu_002 as nome_garcom from  usuarios where usu_001=:id", {id_garcom}, "",
                      false);
     // 4. The settings of the account's kind.
