@@ -56,10 +56,7 @@ void Pesquisa(benchmark::State& state, const char* termo) {
         ms.push_back(s * 1000);
     }
     state.counters["linhas"] = lista.qrConsulta.RecordCount();
-    if (!ms.empty()) {
-        std::sort(ms.begin(), ms.end());
-        state.counters["p95_ms"] = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.95))];
-    }
+    state.counters["p95_ms"] = vantre::bench::P95(ms);
 }
 
 void BM_ListaClientesPesquisaNome(benchmark::State& state) { Pesquisa(state, "lucas souza 2"); }

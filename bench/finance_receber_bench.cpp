@@ -9,8 +9,6 @@
 #include <QComboBox>
 #include <QRadioButton>
 
-#include <algorithm>
-#include <chrono>
 #include <vector>
 
 #include "BenchConexao.h"
@@ -54,12 +52,6 @@ void Login() {
     ProjetoAtual().iIDCaixa = 1;
 }
 
-void Registra(benchmark::State& state, std::vector<double>& ms) {
-    if (ms.empty()) return;
-    std::sort(ms.begin(), ms.end());
-    state.counters["p95_ms"] = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.95))];
-}
-
 void BM_AcertoVinteContas(benchmark::State& state) {
     vantre::bench::BancoBench b(kSemeia, kLimpa);
     if (!b.Abre(state)) return;
@@ -84,19 +76,15 @@ void BM_AcertoVinteContas(benchmark::State& state) {
             a.contas.push_back(c);
         }
     }
-    std::vector<double> ms;
-    for (auto _ : state) {
-        b.c.Executa("delete from creceber_parcela where id_empresa = 95; delete from caixaitem where id_empresa = 95;"
-                    " update creceber set valor_pago = 0, valor_total = 0, id_situacao = 4, data_pagamento = null"
-                    " where id_empresa = 95 and id_cliente = 7");
-        const auto inicio = std::chrono::steady_clock::now();
-        GravaAcertoContas(a);
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-        state.SetIterationTime(s);
-        ms.push_back(s * 1000);
-    }
+    vantre::bench::MedeIteracoes(
+        state,
+        [&] {
+            b.c.Executa("delete from creceber_parcela where id_empresa = 95; delete from caixaitem where id_empresa = 95;"
+                        " update creceber set valor_pago = 0, valor_total = 0, id_situacao = 4, data_pagamento = null"
+                        " where id_empresa = 95 and id_cliente = 7");
+        },
+        [&] { GravaAcertoContas(a); });
     state.counters["linhas"] = double(a.contas.size());
-    Registra(state, ms);
 }
 
 void BM_ListaDezMilContas(benchmark::State& state) {
@@ -106,16 +94,8 @@ void BM_ListaDezMilContas(benchmark::State& state) {
     TfrmControleContasReceber tela(nullptr);
     tela.rbTodasDatas->setChecked(true);
     tela.cbFiltroSituacao->setCurrentIndex(4);  // "Todas"
-    std::vector<double> ms;
-    for (auto _ : state) {
-        const auto inicio = std::chrono::steady_clock::now();
-        tela.btPesquisarClick();
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-        state.SetIterationTime(s);
-        ms.push_back(s * 1000);
-    }
+    vantre::bench::MedeIteracoes(state, [] {}, [&] { tela.btPesquisarClick(); });
     state.counters["linhas"] = tela.qrCReceber.RecordCount();
-    Registra(state, ms);
 }
 
 // The list's read alone (the query and its rows in memory), without the interest and the sums.
@@ -124,16 +104,10 @@ void BM_LeituraDezMilContas(benchmark::State& state) {
     if (!b.Abre(state)) return;
     Login();
     TMemDataSet d;
-    std::vector<double> ms;
-    for (auto _ : state) {
-        const auto inicio = std::chrono::steady_clock::now();
+    vantre::bench::MedeIteracoes(state, [] {}, [&] {
         CarregaContasReceber(d, SqlContasReceber() + " order by cr.data_vencimento, cr.id_creceber", {}, {});
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-        state.SetIterationTime(s);
-        ms.push_back(s * 1000);
-    }
+    });
     state.counters["linhas"] = d.RecordCount();
-    Registra(state, ms);
 }
 
 BENCHMARK(BM_AcertoVinteContas)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -35,6 +35,7 @@
 #include "shell/forms/Telas.h"
 #include "shell/printing/ImpressoraPOS.h"
 #include "shell/printing/TextoTicket.h"
+#include "ui/CliqueGuardado.h"
 #include "ui/Edits.h"
 #include "ui/EventBoundary.h"
 
@@ -185,7 +186,7 @@ TfrmContasReceberFiadoPagamento::TfrmContasReceberFiadoPagamento(QWidget* owner,
 
     connect(rbCaixa, &QRadioButton::clicked, this, [this] { rbContaCorrenteClick(); });
     connect(rbContaCorrente, &QRadioButton::clicked, this, [this] { rbContaCorrenteClick(); });
-    connect(btConfirma, &QPushButton::clicked, this, [this] { RunGuarded([this] { btConfirmaClick(); }); });
+    LigarClique(btConfirma, this, &TfrmContasReceberFiadoPagamento::btConfirmaClick);
     connect(btCancela, &QPushButton::clicked, this, [this] { btCancelaClick(); });
     connect(edValorPagamentoCaixa, &QLineEdit::editingFinished, this,
             [this] { RunGuarded([this] { edValorPagamentoCaixaExit(); }); });

@@ -27,6 +27,7 @@
 #include "shell/forms/BuscaDescricaoCodigo.h"
 #include "shell/forms/Telas.h"
 #include "shell/forms/uBuscaRegistro.h"
+#include "ui/CliqueGuardado.h"
 #include "ui/Edits.h"
 #include "ui/EventBoundary.h"
 
@@ -153,13 +154,13 @@ TfrmContasReceberInclusao::TfrmContasReceberInclusao(QWidget* owner, int id_usua
                                {"descricao", TFieldType::String, 150},
                                {"nro_parcela", TFieldType::Integer}});
 
-    connect(btGerarParcelas, &QPushButton::clicked, this, [this] { RunGuarded([this] { btGerarParcelasClick(); }); });
-    connect(btConfirma, &QPushButton::clicked, this, [this] { RunGuarded([this] { btConfirmaClick(); }); });
+    LigarClique(btGerarParcelas, this, &TfrmContasReceberInclusao::btGerarParcelasClick);
+    LigarClique(btConfirma, this, &TfrmContasReceberInclusao::btConfirmaClick);
     connect(btCancela, &QPushButton::clicked, this, [this] { reject(); });
-    connect(btBuscaCliente, &QPushButton::clicked, this, [this] { RunGuarded([this] { acBuscaClienteExecute(); }); });
-    connect(btBuscaConta, &QPushButton::clicked, this, [this] { RunGuarded([this] { acBuscaContaExecute(); }); });
-    connect(btIncluirCliente, &QPushButton::clicked, this, [this] { RunGuarded([this] { btIncluirClienteClick(); }); });
-    connect(btAddConta, &QPushButton::clicked, this, [this] { RunGuarded([this] { btAddContaClick(); }); });
+    LigarClique(btBuscaCliente, this, &TfrmContasReceberInclusao::acBuscaClienteExecute);
+    LigarClique(btBuscaConta, this, &TfrmContasReceberInclusao::acBuscaContaExecute);
+    LigarClique(btIncluirCliente, this, &TfrmContasReceberInclusao::btIncluirClienteClick);
+    LigarClique(btAddConta, this, &TfrmContasReceberInclusao::btAddContaClick);
     connect(edCodCliente, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { edCodClienteExit(); }); });
     connect(edCodConta, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { edCodContaExit(); }); });
     edCodCliente->installEventFilter(this);

@@ -35,6 +35,7 @@
 #include "shell/forms/Telas.h"
 #include "shell/forms/uBuscaRegistro.h"
 #include "shell/tools/ArquivosExportacao.h"
+#include "ui/CliqueGuardado.h"
 #include "ui/DataGrid.h"
 #include "ui/Edits.h"
 #include "ui/EventBoundary.h"
@@ -178,20 +179,17 @@ TfrmControleContasReceber::TfrmControleContasReceber(QWidget* owner) : TfrmModel
     btEditar = AdicionaBotao("btEditar", "Alterar");
     btIncluir = AdicionaBotao("btIncluir", "Incluir");
 
-    auto liga = [this](QPushButton* b, void (TfrmControleContasReceber::*f)()) {
-        connect(b, &QPushButton::clicked, this, [this, f] { RunGuarded([this, f] { (this->*f)(); }); });
-    };
-    liga(btPesquisar, &TfrmControleContasReceber::btPesquisarClick);
-    liga(SpeedButton1, &TfrmControleContasReceber::SpeedButton1Click);
-    liga(SpeedButton2, &TfrmControleContasReceber::SpeedButton2Click);
-    liga(btIncluir, &TfrmControleContasReceber::btIncluirClick);
-    liga(btEditar, &TfrmControleContasReceber::btEditarClick);
-    liga(btExcluirNF, &TfrmControleContasReceber::btExcluirNFClick);
-    liga(btExcluir, &TfrmControleContasReceber::btExcluirClick);
-    liga(btPagamento, &TfrmControleContasReceber::btPagamentoClick);
-    liga(btEstorno, &TfrmControleContasReceber::btEstornoClick);
-    liga(btAbrirRegistro, &TfrmControleContasReceber::btAbrirRegistroClick);
-    liga(btRelatorio, &TfrmControleContasReceber::btRelatorioClick);
+    LigarClique(btPesquisar, this, &TfrmControleContasReceber::btPesquisarClick);
+    LigarClique(SpeedButton1, this, &TfrmControleContasReceber::SpeedButton1Click);
+    LigarClique(SpeedButton2, this, &TfrmControleContasReceber::SpeedButton2Click);
+    LigarClique(btIncluir, this, &TfrmControleContasReceber::btIncluirClick);
+    LigarClique(btEditar, this, &TfrmControleContasReceber::btEditarClick);
+    LigarClique(btExcluirNF, this, &TfrmControleContasReceber::btExcluirNFClick);
+    LigarClique(btExcluir, this, &TfrmControleContasReceber::btExcluirClick);
+    LigarClique(btPagamento, this, &TfrmControleContasReceber::btPagamentoClick);
+    LigarClique(btEstorno, this, &TfrmControleContasReceber::btEstornoClick);
+    LigarClique(btAbrirRegistro, this, &TfrmControleContasReceber::btAbrirRegistroClick);
+    LigarClique(btRelatorio, this, &TfrmControleContasReceber::btRelatorioClick);
     connect(btSair, &QPushButton::clicked, this, [this] { reject(); });
     connect(rbTodasDatas, &QRadioButton::toggled, this, [this] { AtualizaControles(); });
     connect(rbIntervaloDatas, &QRadioButton::toggled, this, [this] { AtualizaControles(); });

@@ -31,6 +31,7 @@
 #include "shell/forms/Telas.h"
 #include "shell/printing/ImpressoraPOS.h"
 #include "shell/venda/uUtilitarios.h"
+#include "ui/CliqueGuardado.h"
 #include "ui/DataGrid.h"
 #include "ui/Edits.h"
 #include "ui/EventBoundary.h"
@@ -126,18 +127,15 @@ TfrmControleContasReceberFiado::TfrmControleContasReceberFiado(QWidget* owner) :
     btNenhuma = AdicionaBotao("btNenhuma", "Desmarcar Todas");
     btTodas = AdicionaBotao("btTodas", "Selecionar Pendentes");
 
-    auto liga = [this](QPushButton* b, void (TfrmControleContasReceberFiado::*f)()) {
-        connect(b, &QPushButton::clicked, this, [this, f] { RunGuarded([this, f] { (this->*f)(); }); });
-    };
-    liga(btPesquisar, &TfrmControleContasReceberFiado::btPesquisarClick);
-    liga(btTodas, &TfrmControleContasReceberFiado::btTodasClick);
-    liga(btNenhuma, &TfrmControleContasReceberFiado::btNenhumaClick);
-    liga(btPagamento, &TfrmControleContasReceberFiado::btPagamentoClick);
-    liga(btRelatorio, &TfrmControleContasReceberFiado::btRelatorioClick);
-    liga(btPendentes, &TfrmControleContasReceberFiado::btPendentesClick);
-    liga(btIncluir, &TfrmControleContasReceberFiado::btIncluirClick);
-    liga(btReimprimircupom, &TfrmControleContasReceberFiado::btReimprimircupomClick);
-    liga(RelConta, &TfrmControleContasReceberFiado::RelContaClick);
+    LigarClique(btPesquisar, this, &TfrmControleContasReceberFiado::btPesquisarClick);
+    LigarClique(btTodas, this, &TfrmControleContasReceberFiado::btTodasClick);
+    LigarClique(btNenhuma, this, &TfrmControleContasReceberFiado::btNenhumaClick);
+    LigarClique(btPagamento, this, &TfrmControleContasReceberFiado::btPagamentoClick);
+    LigarClique(btRelatorio, this, &TfrmControleContasReceberFiado::btRelatorioClick);
+    LigarClique(btPendentes, this, &TfrmControleContasReceberFiado::btPendentesClick);
+    LigarClique(btIncluir, this, &TfrmControleContasReceberFiado::btIncluirClick);
+    LigarClique(btReimprimircupom, this, &TfrmControleContasReceberFiado::btReimprimircupomClick);
+    LigarClique(RelConta, this, &TfrmControleContasReceberFiado::RelContaClick);
     connect(edNome, &QLineEdit::returnPressed, this, [this] { RunGuarded([this] { btPesquisarClick(); }); });
     connect(grClientes, &TDataGrid::CurrentRowChanged, this, [this](int linha) { RunGuarded([this, linha] { MudaCliente(linha); }); });
     connect(grContas, &TDataGrid::clicked, this, [this](const QModelIndex& i) {
