@@ -265,5 +265,18 @@ TEST_F(ContasReceberPagamento, TheReceiptOnTheCashPrinterAndTheScreen) {
     EXPECT_NE(SaidaImpressora().find("RECIBO DE PAGAMENTO"), std::string::npos);
 }
 
+TEST_F(ContasReceberPagamento, AFailingPrinterChangesNoMoney) {
+    GravaTextoXML("PORTA", pasta.File("sem/pasta/caixa.prn"), ArquivoConfigImpressoraPOS("CAIXA"));
+    const int id = NovoReceber(kMaria, 25, "2026-12-20");
+    auto t = Tela({id});
+    Entrega(*t, 25);
+    ASSERT_TRUE(t->btConfirmaClick());
+    // Told, and the settlement stands.
+    ASSERT_FALSE(dialogs.Messages().empty());
+    EXPECT_NE(dialogs.LastMessage().find("impress"), std::string::npos) << dialogs.LastMessage();
+    EXPECT_EQ(Contas(), "7 25.00 0.00 0.00 25.00");
+    EXPECT_EQ(Saldos(kMaria), "0.00/0.00");
+}
+
 }  // namespace
 }  // namespace vantre::test

@@ -86,6 +86,13 @@ TEST_F(ControleContasReceberFiado, OpenedByAHolderOfTheRightListsTheYearsCreditS
     t->qrCReceberFiado.Last();
     EXPECT_EQ(t->qrCReceberFiado.FieldByName("documento").AsString(), std::to_string(v1) + "-2");
     EXPECT_EQ(t->qrCReceberFiado.FieldByName("tipo_venda").AsString(), "Balcão");
+    // The name filter takes the typed text as a value.
+    t->edNome->setText("silva' or 'x'='x");
+    t->btPesquisarClick();
+    EXPECT_EQ(t->qrClientesFiado.RecordCount(), 0);
+    t->edNome->setText("da silv");
+    t->btPesquisarClick();
+    EXPECT_EQ(t->qrClientesFiado.RecordCount(), 1);
 
     // Ticking 50.00 and 30.00 with 10.00 of it paid: 70.00 open.
     Sql("update creceber set valor_pago = 10, id_situacao = 13 where documento = '" + std::to_string(v1) + "-2'");
