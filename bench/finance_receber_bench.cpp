@@ -5,13 +5,13 @@
 // percentile as "p95_ms" and the rows as "linhas".
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QComboBox>
 #include <QRadioButton>
 
 #include <vector>
 
 #include "BenchConexao.h"
+#include "BenchQt.h"
 #include "finance/ContasReceber.h"
 #include "finance/MovimentosReceber.h"
 #include "finance/uControleContasReceber.h"
@@ -116,11 +116,4 @@ BENCHMARK(BM_LeituraDezMilContas)->UseManualTime()->Unit(benchmark::kMillisecond
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return vantre::bench::ExecutaBenchQt(argc, argv); }
