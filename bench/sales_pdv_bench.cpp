@@ -4,14 +4,10 @@
 // total posted). Each reports its 95th percentile as "p95_ms".
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QLineEdit>
 
-#include <algorithm>
-#include <chrono>
-#include <vector>
-
 #include "BenchConexao.h"
+#include "BenchQt.h"
 #include "sales/uPDV.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/uProjeto.h"
@@ -42,32 +38,26 @@ void Login() {
     p.iIDCaixa = 9301;
 }
 
-void P95(benchmark::State& state, std::vector<double>& ms) {
-    if (ms.empty()) return;
-    std::sort(ms.begin(), ms.end());
-    state.counters["p95_ms"] = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.95))];
-}
-
 void BM_LancamentoItemPDV(benchmark::State& state) {
     vantre::bench::BancoBench b(kSemeia, kLimpa);
     if (!b.Abre(state)) return;
     Login();
     TfrmPDV tela(nullptr);
-    std::vector<double> ms;
-    for (auto _ : state) {
-        const auto inicio = std::chrono::steady_clock::now();
-        tela.edCodProduto->setText("2*789");
-        tela.edCodProdutoKeyDown();
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-        state.SetIterationTime(s);
-        ms.push_back(s * 1000);
-        // A sale of at most 20 lines, as at the checkout.
-        if (ms.size() % 20 == 0) {
-            ExecutaSQLParametros("delete from vendaitem where emp_001=93 and ven_001=:v", VariantArray{tela.IdVenda()}, b.c);
-            tela.AtualizaItens();
-        }
-    }
-    P95(state, ms);
+    int n = 0;
+    vantre::bench::MedeIteracoes(
+        state,
+        [&] {
+            // A sale of at most 20 lines, as at the checkout.
+            if (++n % 20 == 0) {
+                ExecutaSQLParametros("delete from vendaitem where emp_001=93 and ven_001=:v", VariantArray{tela.IdVenda()},
+                                     b.c);
+                tela.AtualizaItens();
+            }
+        },
+        [&] {
+            tela.edCodProduto->setText("2*789");
+            tela.edCodProdutoKeyDown();
+        });
 }
 BENCHMARK(BM_LancamentoItemPDV)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -76,43 +66,29 @@ void BM_ImportacaoComanda30Linhas(benchmark::State& state) {
     if (!b.Abre(state)) return;
     Login();
     TfrmPDV tela(nullptr);
-    std::vector<double> ms;
-    int numero = 0;
-    for (auto _ : state) {
-        // A tab of 30 lines, and the checkout without a sale (not timed).
-        ++numero;
-        int id = 0;
-        BuscaValorInteiro(id, "select coalesce(max(ven_001), 0) + 1 from venda where emp_001 = 93", "", false);
-        b.c.Executa("insert into venda (ven_001, emp_001, ven_029, ven_024, sit_001, ven_026, usu_001_1, ven_023)"
-                    " values (" + std::to_string(id) + ", 93, " + std::to_string(id) + ", 'C', 8, " +
-                    std::to_string(numero) + ", 9301, 'N');"
-                    "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, sit_001)"
-                    " select 93, " + std::to_string(id) + ", n, 1 + n % 2, 1, 20, 20, 4 from generate_series(1, 30) n;"
-                    "select fn_calcula_total_venda(" + std::to_string(id) + ", 93)");
-        const auto inicio = std::chrono::steady_clock::now();
-        const bool importada = tela.ImportaConta("C", id, numero);
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-        if (!importada) {
-            state.SkipWithError("the tab was not imported");
-            break;
-        }
-        state.SetIterationTime(s);
-        ms.push_back(s * 1000);
-        // The next import starts its own sale.
-        tela.bImportando = false;
-        b.c.Executa("delete from vendaitem where emp_001 = 93 and ven_001 = " + std::to_string(tela.IdVenda()));
-    }
-    P95(state, ms);
+    int numero = 0, id = 0;
+    vantre::bench::MedeIteracoes(
+        state,
+        [&] {
+            // A tab of 30 lines, and the checkout's sale emptied for it (the next import starts there).
+            if (tela.VendaAberta())
+                b.c.Executa("delete from vendaitem where emp_001 = 93 and ven_001 = " + std::to_string(tela.IdVenda()));
+            tela.bImportando = false;
+            ++numero;
+            BuscaValorInteiro(id, "select coalesce(max(ven_001), 0) + 1 from venda where emp_001 = 93", "", false);
+            const std::string v = std::to_string(id);
+            b.c.Executa("insert into venda (ven_001, emp_001, ven_029, ven_024, sit_001, ven_026, usu_001_1, ven_023)"
+                        " values (" + v + ", 93, " + v + ", 'C', 8, " + std::to_string(numero) + ", 9301, 'N');"
+                        "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, sit_001)"
+                        " select 93, " + v + ", n, 1 + n % 2, 1, 20, 20, 4 from generate_series(1, 30) n;"
+                        "select fn_calcula_total_venda(" + v + ", 93)");
+        },
+        [&] {
+            if (!tela.ImportaConta("C", id, numero)) state.SkipWithError("the tab was not imported");
+        });
 }
 BENCHMARK(BM_ImportacaoComanda30Linhas)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return vantre::bench::ExecutaBenchQt(argc, argv); }
