@@ -594,6 +594,7 @@ bool TVendaBalcaoBase::PreparaCodigo(const std::string& texto_digitado, bool& in
     }
     // 4.
     b_flag_busca_valida = true;
+    textoPreparado_ = texto_digitado;
     produto_.quantidade = quantidade;
     // 5. The price: the happy hour, else the price list.
     PrecoVendaProduto(this, TipoVenda(), produto_.id_material, bUtilizaSelecaoPrecos, produto_.valor_unit);

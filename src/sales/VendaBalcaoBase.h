@@ -278,6 +278,7 @@ protected:
     bool emEdicao_ = false;
     Produto produto_;
     bool produtoAberto_ = false;
+    std::string textoPreparado_;  // the code field's text the prepared product came from
     bool fechando_ = false;
 
 private:

@@ -287,7 +287,6 @@ void TfrmVendaBalcao::edCodProdutoExit(const std::string& texto_digitado) {
     // 1. to 5.
     bool direta = false;
     if (!PreparaCodigo(texto_digitado, direta)) return;
-    textoPreparado_ = texto_digitado;
     // 6.
     const bool qtdLivre = edQuantidade->isEnabled(), precoLivre = edValorUnitario->isEnabled();
     if ((!qtdLivre && !precoLivre) || direta) {

@@ -74,7 +74,6 @@ protected:
 
 private:
     void MontaTela();
-    std::string textoPreparado_;  // the code field's text the prepared product came from
 };
 
 }  // namespace vantre

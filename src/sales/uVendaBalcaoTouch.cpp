@@ -608,7 +608,9 @@ bool TfrmVendaBalcaoTouch::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::FocusOut) {
             const auto motivo = static_cast<QFocusEvent*>(event)->reason();
             const std::string texto = edCodProduto->text().toStdString();
-            if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason && !produtoAberto_)
+            // The product just prepared from this same text is not prepared again.
+            if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason &&
+                (!produtoAberto_ || texto != textoPreparado_))
                 RunGuarded([this, texto] { edCodProdutoExit(texto); });
             return false;
         }
