@@ -3,6 +3,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -72,6 +73,9 @@ void IntegradorPeer::Rodar() {
         std::error_code ec;
         for (const auto& entrada : fs::directory_iterator(FInput, ec)) {
             if (entrada.path().extension() != ".xml") continue;
+            // A re-sent command carries the time of its re-send after the session: "<method>-<date>-<session>-hhnnss".
+            const std::string nome = entrada.path().stem().string();
+            if (FModo == Modo::Reenviado && std::count(nome.begin(), nome.end(), '-') < 3) continue;
             std::ifstream f(entrada.path(), std::ios::binary);
             std::ostringstream s;
             s << f.rdbuf();

@@ -2,9 +2,10 @@
 // Our stand-in of the MF-e integrator program: a thread that watches the input folder, takes
 // each command file (".xml"), runs it on the stand-in device's core (NucleoSAT) and leaves the
 // answer in the output folder (written as ".tmp", then renamed). Its behaviour is one of:
-// prompt; a late take (the first file is left untaken for a while, so the command is re-sent);
-// never taking anything; answering "EE"; answering, before the right answer, one for another
-// session. It keeps every command it took, for the tests to read.
+// prompt; a late take (every file left untaken for a while); taking a command only once it was
+// sent again (the first file of a session is left where it is, so the integrator re-sends it,
+// whatever the machine's load); never taking anything; answering "EE"; answering, before the
+// right answer, one for another session. It keeps every command it took, for the tests to read.
 
 #include <atomic>
 #include <mutex>
@@ -18,7 +19,7 @@ namespace vantre::test {
 
 class IntegradorPeer {
 public:
-    enum class Modo { Pronto, Tardio, Nunca, ErroEE, OutraSessao };
+    enum class Modo { Pronto, Tardio, Reenviado, Nunca, ErroEE, OutraSessao };
 
     IntegradorPeer(std::string pastaInput, std::string pastaOutput, Modo modo = Modo::Pronto, int atrasoMs = 0);
     ~IntegradorPeer();

@@ -145,8 +145,8 @@ TEST_F(IntegradorTeste, VendaPeloDriverDoMFe) {
 }
 
 TEST_F(IntegradorTeste, ReenviadoEnquantoNaoTomadoEOutraSessaoFica) {
-    IntegradorPeer peer(Input(), Output(), IntegradorPeer::Modo::Tardio, 400);
-    peer.SetModo(IntegradorPeer::Modo::Tardio);
+    // The first file is left untaken until the integrator sends the command again.
+    IntegradorPeer peer(Input(), Output(), IntegradorPeer::Modo::Reenviado);
     Preparar("ConsultarMFe");
     std::string r = integrador.Enviar(true);
     const auto recebidos = peer.Recebidos();
