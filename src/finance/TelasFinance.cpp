@@ -5,6 +5,8 @@
 #include "finance/uDetalheCliente.h"
 #include "finance/uDetalheConta.h"
 #include "finance/uDetalheContaCorrente.h"
+#include "finance/uControleContasPagar.h"
+#include "finance/uLancamentocontas.h"
 #include "shell/forms/Telas.h"
 #include "shell/forms/uConsCadastro.h"
 
@@ -15,6 +17,12 @@ void RegistraTelasFinance() {
     RegistraTelaId<TfrmDetalheCliente>("TfrmDetalheCliente");
     RegistraTelaId<TfrmDetalheConta>("TfrmDetalheConta");
     RegistraTelaId<TfrmDetalheContaCorrente>("TfrmDetalheContaCorrente");
+    RegistraTela("TfrmControleContasPagar", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmControleContasPagar>(owner);
+    });
+    RegistraTela("TfrmLancamentocontas", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmLancamentocontas>(owner);
+    });
 }
 
 }  // namespace vantre

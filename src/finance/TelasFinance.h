@@ -1,6 +1,6 @@
 #pragma once
 // The screens of the finance folder, registered once at start: the customer, account and bank
-// account lists of the ribbon and their record screens.
+// account lists of the ribbon and their record screens, the payables control and the bank ledger.
 
 namespace vantre {
 
