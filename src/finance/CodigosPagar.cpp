@@ -7,10 +7,9 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
-#include "base/Format.h"
-#include "base/Text.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/uProjeto.h"
+#include "shell/forms/BuscaDescricaoCodigo.h"
 #include "shell/forms/Telas.h"
 #include "shell/forms/uBuscaRegistro.h"
 
@@ -20,22 +19,9 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
-int LeCodigo(QLineEdit* edit, QLabel* rotulo, bool (*nome)(int, std::string&)) {
-    const std::string texto = Trim(edit->text().toStdString());
-    if (texto.empty()) {
-        rotulo->clear();
-        return 0;
-    }
-    const int id = StrToIntDef(texto, 0);
-    std::string valor;
-    if (!nome(id, valor)) {
-        edit->clear();
-        rotulo->clear();
-        return 0;
-    }
-    rotulo->setText(Q(valor));
-    return id;
-}
+const char* const kSqlFornecedor = "select nome_fantasia from fornecedor where id_fornecedor = :id and id_empresa = :emp";
+const char* const kSqlConta =
+    "select descricao from conta where b_pagar and id_situacao = 4 and id_conta = :id and id_empresa = :emp";
 
 bool Busca(QWidget* owner, QLineEdit* edit, const std::string& sql, std::vector<int> campos,
            std::vector<std::string> captions, const std::string& filtro, int largura, int altura) {
@@ -50,15 +36,11 @@ bool Busca(QWidget* owner, QLineEdit* edit, const std::string& sql, std::vector<
 }  // namespace
 
 bool NomeFornecedorPagar(int id, std::string& nome) {
-    return BuscaValorString(nome, "select nome_fantasia from fornecedor where id_fornecedor = :id and id_empresa = :emp",
-                            {id, ProjetoAtual().iEmp}, "Fornecedor", true);
+    return BuscaValorString(nome, kSqlFornecedor, {id, ProjetoAtual().iEmp}, "Fornecedor", true);
 }
 
 bool NomeContaPagar(int id, std::string& nome) {
-    return BuscaValorString(nome,
-                            "select descricao from conta where b_pagar and id_situacao = 4 and id_conta = :id"
-                            " and id_empresa = :emp",
-                            {id, ProjetoAtual().iEmp}, "Conta", true);
+    return BuscaValorString(nome, kSqlConta, {id, ProjetoAtual().iEmp}, "Conta", true);
 }
 
 QHBoxLayout* LinhaCodigo(QWidget* pai, const char* nome_edit, const char* nome_busca, const char* nome_rotulo,
@@ -86,9 +68,17 @@ QHBoxLayout* LinhaCodigo(QWidget* pai, const char* nome_edit, const char* nome_b
     return h;
 }
 
-int LeFornecedorPagar(QLineEdit* edit, QLabel* rotulo) { return LeCodigo(edit, rotulo, NomeFornecedorPagar); }
+int LeFornecedorPagar(QLineEdit* edit, QLabel* rotulo) {
+    int id = 0;
+    BuscaDescricaoCodigo(id, edit, rotulo, kSqlFornecedor, {ProjetoAtual().iEmp}, "Fornecedor", true, true);
+    return id;
+}
 
-int LeContaPagar(QLineEdit* edit, QLabel* rotulo) { return LeCodigo(edit, rotulo, NomeContaPagar); }
+int LeContaPagar(QLineEdit* edit, QLabel* rotulo) {
+    int id = 0;
+    BuscaDescricaoCodigo(id, edit, rotulo, kSqlConta, {ProjetoAtual().iEmp}, "Conta", true, true);
+    return id;
+}
 
 bool BuscaFornecedorPagar(QWidget* owner, QLineEdit* edit, bool ativos) {
     return Busca(owner, edit,

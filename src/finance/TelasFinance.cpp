@@ -7,6 +7,7 @@
 #include "finance/uDetalheContaCorrente.h"
 #include "finance/uControleContasPagar.h"
 #include "finance/uLancamentocontas.h"
+#include "finance/uVendaFiadoCrediario.h"
 #include "shell/forms/Telas.h"
 #include "shell/forms/uConsCadastro.h"
 
@@ -23,6 +24,8 @@ void RegistraTelasFinance() {
     RegistraTela("TfrmLancamentocontas", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmLancamentocontas>(owner);
     });
+    // Every closing (counter, checkout, table, delivery) opens it for a credit sale.
+    InstalaDialogoFiado();
 }
 
 }  // namespace vantre

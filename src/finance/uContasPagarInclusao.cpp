@@ -19,7 +19,7 @@
 #include "base/Rounding.h"
 #include "base/Text.h"
 #include "finance/CodigosPagar.h"
-#include "finance/ParcelasMensais.h"
+#include "base/Parcelamento.h"
 #include "shell/forms/uRegistroCadastro.h"
 #include "ui/Edits.h"
 #include "ui/EventBoundary.h"
@@ -155,7 +155,7 @@ bool TfrmContasPagarInclusao::btGerarParcelasClick() {
     if (!dtDataDocumento->IsValid()) return Aviso("Data inválida!", dtDataDocumento);
     cdsParcelas.clear();
     const std::string nota = Trim(edNota->text().toStdString());
-    for (const ParcelaMensal& p : GeraParcelasMensais(valor, n, dtDataDocumento->Date(), 1, nota)) {
+    for (const ParcelaMensal& p : ParcelasMensais(valor, n, dtDataDocumento->Date(), 1, nota)) {
         ParcelaPagar r;
         r.data_vencimento = p.data_vencimento;
         r.documento = p.documento;
