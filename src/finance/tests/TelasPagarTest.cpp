@@ -18,7 +18,7 @@
 #include "finance/uLancamentocontas.h"
 #include "shell/forms/Telas.h"
 #include "support/CupsTestServer.h"
-#include "support/TelasRelatorioGravadas.h"
+#include "support/TelasGravadas.h"
 #include "ui/Edits.h"
 
 namespace vantre::test {

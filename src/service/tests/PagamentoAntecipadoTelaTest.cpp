@@ -24,7 +24,7 @@
 #include "service/uControleMesaPagamentoAntecipadoNovo.h"
 #include "shell/forms/Telas.h"
 #include "shell/venda/uMovimentos.h"
-#include "support/TelasRelatorioGravadas.h"
+#include "support/TelasGravadas.h"
 #include "support/tef/GerenciadorTEFSimulado.h"
 #include "ui/Edits.h"
 #include "ui/TouchKeyboard.h"

@@ -25,7 +25,7 @@
 #include "report/ReportScreens.h"
 #include "report/tests/ReportTools.h"
 #include "support/CupsTestServer.h"
-#include "support/TelasRelatorioGravadas.h"
+#include "support/TelasGravadas.h"
 
 namespace vantre::test {
 

@@ -1,18 +1,17 @@
 #pragma once
-// The report screens of the tests: every preview a screen asks for is kept instead of shown.
+// The report screens of the tests: each preview is kept (its pages and the print options it was
+// given) instead of shown; the printer dialog answers `EscolherImpressora` (true: go on) after
+// applying `Fila` when set; every dialog shown is counted. Installed while the object lives.
+// Header only: the test program links the report library.
 
 #include <string>
 #include <vector>
 
-#include "report/PreparedReport.h"
 #include "report/ReportRender.h"
 #include "report/ReportScreens.h"
 
 namespace vantre::test {
 
-// Each preview is kept (its pages and the print options it was given); the printer dialog answers
-// `EscolherImpressora` (true: go on) after choosing `Fila` when set; every dialog shown is counted.
-// Installed while the object lives.
 class TelasGravadas : public TReportScreens {
 public:
     struct Previa {
@@ -38,16 +37,16 @@ public:
         return EscolherImpressora;
     }
 
-    // The texts of page 1 of the preview `i`, in drawing order.
-    std::vector<std::string> Linhas(size_t i) const {
-        std::vector<std::string> l;
-        for (const auto& item : Previas.at(i).Paginas.Pages.at(0).Items) l.push_back(item.Text);
-        return l;
-    }
     // The preview `i` written as a PDF file, for reading back; the file's name.
     std::string PDF(size_t i, const std::string& arquivo) const {
         SaveReportPDF(Previas.at(i).Paginas, arquivo);
         return arquivo;
+    }
+    // The texts of the first page of preview `i`, in print order.
+    std::vector<std::string> Linhas(size_t i) const {
+        std::vector<std::string> l;
+        for (const auto& item : Previas.at(i).Paginas.Pages.at(0).Items) l.push_back(item.Text);
+        return l;
     }
 
 private:
