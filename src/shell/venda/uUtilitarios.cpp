@@ -14,12 +14,4 @@ int ClienteConsumidor(int id_empresa) {
     return id;
 }
 
-void CopiaDataSet(TDataSet& origem, TMemDataSet& destino) {
-    destino.EmptyDataSet();
-    for (origem.First(); !origem.Eof(); origem.Next()) {
-        destino.Append();
-        for (int i = 0; i < origem.FieldCount(); ++i) destino.SetValue(origem.FieldDef(i).Name, origem.Value(i));
-    }
-}
-
 }  // namespace vantre
