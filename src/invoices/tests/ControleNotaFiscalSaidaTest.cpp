@@ -15,8 +15,8 @@
 #include "base/Exception.h"
 #include "invoices/EnvioNotaSaida.h"
 #include "invoices/uControleNotaFiscalSaida.h"
-#include "invoices/uDetalheNotaSaida.h"
-#include "invoices/uDetalheNotaSaidaItem.h"
+#include "invoices/uDetalheNota.h"
+#include "invoices/uDetalheNotaItem.h"
 #include "TelasTeste.h"
 #include "shell/db/uProjeto.h"
 
