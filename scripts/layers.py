@@ -42,7 +42,7 @@ FOLDERS = {
     "shell/menu": (4.8, []),
 
     "catalog": (5, []),
-    "finance": (5, []),
+    "finance": (5, ["sales/caixa", "sales"]),
     "sales/caixa": (5, []),
     "sales": (5, ["sales/caixa"]),
     "service": (5, ["sales/caixa", "sales", "fiscal/emission"]),
@@ -59,7 +59,7 @@ TEST_LINKS = {
     "shell/printing": ["shell/menu"],       # the coupon's preview opens through the shell's registrations
     "shell/gerador": ["shell/menu"],        # the reports' entries of the main window's ribbon
     "catalog": ["sales", "finance"],        # a payment form saved here pays a closing; every register's road
-    "finance": ["sales"],                   # the sale's customer dialog and the closing meet the customer register
+    "finance": ["service"],                 # the table and delivery closings take the credit-sale dialog
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

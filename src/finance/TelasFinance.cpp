@@ -5,6 +5,7 @@
 #include "finance/uDetalheCliente.h"
 #include "finance/uDetalheConta.h"
 #include "finance/uDetalheContaCorrente.h"
+#include "finance/uVendaFiadoCrediario.h"
 #include "shell/forms/Telas.h"
 #include "shell/forms/uConsCadastro.h"
 
@@ -15,6 +16,8 @@ void RegistraTelasFinance() {
     RegistraTelaId<TfrmDetalheCliente>("TfrmDetalheCliente");
     RegistraTelaId<TfrmDetalheConta>("TfrmDetalheConta");
     RegistraTelaId<TfrmDetalheContaCorrente>("TfrmDetalheContaCorrente");
+    // Every closing (counter, checkout, table, delivery) opens it for a credit sale.
+    InstalaDialogoFiado();
 }
 
 }  // namespace vantre

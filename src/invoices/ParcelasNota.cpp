@@ -5,18 +5,12 @@
 
 #include "base/Exception.h"
 #include "base/Format.h"
+#include "base/Parcelamento.h"
 #include "base/Rounding.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/Transacao.h"
 
 namespace vantre {
-
-namespace {
-
-int64_t Centavos(double valor) { return int64_t(std::llround(RoundHalfEven(valor, 2) * 100.0)); }
-double Reais(int64_t centavos) { return double(centavos) / 100.0; }
-
-}  // namespace
 
 std::vector<ParcelaGerada> GeraParcelas(const std::string& numero_fatura, double a_faturar, double entrada,
                                         bool com_condicao, int periodicidade_inicio,
@@ -33,18 +27,11 @@ std::vector<ParcelaGerada> GeraParcelas(const std::string& numero_fatura, double
     if (!com_condicao || a <= 0) return r;
     const std::vector<int> dias = dias_prazo.empty() ? std::vector<int>{0} : dias_prazo;
     const int n = int(dias.size());
-    const int64_t parcela = Centavos(RoundHalfEven(Reais(a) / n, 2));
+    const int64_t parcela = Centavos(Reais(a) / n);
     const int64_t resto = a - n * parcela;
-
-    TDateTime primeiro = hoje;
-    int d = periodicidade_inicio;
-    if (d > 0) {
-        const DateParts p = DecodeDateTime(hoje);
-        if (p.Month == 2 && d > 28) d = 28;
-        if ((p.Month == 4 || p.Month == 6 || p.Month == 9 || p.Month == 11) && d > 30) d = 30;
-        primeiro = EncodeDate(p.Year, p.Month, d);
-        if (primeiro.Value < hoje.Value) primeiro = IncMonth(primeiro, 1);
-    }
+    // The row numbers count the entry: the due dates and the rest follow those numbers.
+    const int d = periodicidade_inicio;
+    const TDateTime primeiro = d > 0 ? PrimeiroVencimentoDia(hoje, d) : hoje;
     for (int dia : dias) {
         const TDateTime vencimento = d > 0 ? IncMonth(primeiro, i - 1) : hoje + double(dia);
         r.push_back({Format("%s-%d", {numero_fatura, i}), vencimento, Reais(parcela + (i == n ? resto : 0)), false, i,

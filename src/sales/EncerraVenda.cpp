@@ -73,8 +73,17 @@ void CalculaTotaisFechamento(DadosFechamento& d) {
     d.valor_troco = diferenca >= 0 ? 0 : -diferenca;
 }
 
-// The screens that do not offer the dialogs.
-bool TelaEncerramento::VendaFiadoCrediario(int, int, double, ResultadoFiado&) {
+namespace {
+DialogoFiado& DialogoFiadoInstalado() {
+    static DialogoFiado dialogo;
+    return dialogo;
+}
+}  // namespace
+
+void DefineDialogoFiado(DialogoFiado dialogo) { DialogoFiadoInstalado() = std::move(dialogo); }
+
+bool TelaEncerramento::VendaFiadoCrediario(int id_venda, int id_cliente, double valor_fiado, ResultadoFiado& r) {
+    if (const DialogoFiado& dialogo = DialogoFiadoInstalado()) return dialogo(id_venda, id_cliente, valor_fiado, r);
     MessageBox("Controle de fiado / crediário não disponível nesta estação!", "Atenção", DialogIcon::Information);
     return false;
 }

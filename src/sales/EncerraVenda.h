@@ -125,6 +125,12 @@ struct ResultadoFiado {
     std::vector<ParcelaFiado> parcelas;
 };
 
+// The credit-sale instalments dialog every closing opens (the finance folder installs it): the sale,
+// the customer given by the closing (above 0: it cannot be changed in the dialog) and the amount on
+// credit; true when confirmed, with its answer. An empty function: none installed.
+using DialogoFiado = std::function<bool(int id_venda, int id_cliente, double valor_fiado, ResultadoFiado& resultado)>;
+void DefineDialogoFiado(DialogoFiado dialogo);
+
 // What the closing procedure asks of the screen that runs it. Everything but Dados and
 // CalculaValorPago has a default that does nothing (or refuses, where a dialog is asked).
 class TelaEncerramento {
@@ -150,8 +156,8 @@ public:
     virtual void SelecionaAcrescimoReais() {}
     // The discount selector and box back as they were before the interest (Dados() restored).
     virtual void RestauraDescontoAcrescimo() {}
-    // The credit-sale instalments dialog; true when confirmed. The default refuses: the dialog is
-    // not available.
+    // The credit-sale instalments dialog; true when confirmed. The default opens the installed one
+    // (DefineDialogoFiado) and refuses while none is installed.
     virtual bool VendaFiadoCrediario(int id_venda, int id_cliente, double valor_fiado, ResultadoFiado& resultado);
     // The "Menu fiscal" dialog: true when the operator chose ("SAT", "NFCE", "NFE" or "IMP").
     virtual bool ChamaFiscal(std::string& forma_selecionada);

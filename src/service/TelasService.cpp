@@ -24,7 +24,9 @@
 #include "service/uDetalheMesa.h"
 #include "service/uDetalhesComanda.h"
 #include "service/uFechamentoMesaComanda.h"
+#include "service/uImportamesa.h"
 #include "service/uImportamesaecomanda.h"
+#include "service/uImportarcomanda.h"
 #include "service/uMonitorpreparo.h"
 #include "service/uResumodacasa.h"
 #include "service/uTransferenciaiten.h"
@@ -140,6 +142,13 @@ void RegistraTelasService() {
     // Arguments: id_empresa, id_venda (as the table actions pass them).
     RegistraTela("TfrmControleMesaPessoas", [arg](QWidget* owner, const VariantArray& a) -> Tela {
         return std::make_unique<TfrmControleMesaPessoas>(owner, arg(a, 1).AsInteger(), arg(a, 0).AsInteger());
+    });
+    // The checkout's pickers of an account to import (results in their properties).
+    RegistraTela("TfrmImportarcomanda", [](QWidget* owner, const VariantArray&) -> Tela {
+        return std::make_unique<TfrmImportarcomanda>(owner);
+    });
+    RegistraTela("TfrmImportamesa", [](QWidget* owner, const VariantArray&) -> Tela {
+        return std::make_unique<TfrmImportamesa>(owner);
     });
     RegistraTela("TfrmBloqueiocomanda", [](QWidget* owner, const VariantArray&) -> Tela {
         return std::make_unique<TfrmBloqueiocomanda>(owner);

@@ -155,25 +155,7 @@ TEST_F(VendaBalcaoNFCe, ACashierClosesASaleWithAnNFCeOnTheClosingScreen) {
 TEST_F(VendaBalcaoNFCe, AClosingCutAfterItsNFCeWasAuthorisedEndsOnceWithOneDocument) {
     TelaEncerramentoTeste tela;
     const int venda = VendaQuatroItens(tela);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        TConexao propria;
-        try {
-            ConectaTeste(propria);
-        } catch (...) {
-            _exit(2);
-        }
-        DefineConexaoPadrao(&propria);
-        TEncerraVenda::PontoTeste = [](int passo) {
-            if (passo == 165) _exit(42);
-        };
-        TEncerraVenda(tela).Executa();
-        _exit(3);
-    }
-    int st = 0;
-    waitpid(pid, &st, 0);
-    ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 42);
+    ASSERT_TRUE(CortaNoPasso(165, [&] { TEncerraVenda(tela).Executa(); }));
     ASSERT_EQ(amb->sefaz.Autorizacoes(), 1);
 
     // The cashier confirms again (the screen as it stood).

@@ -4,38 +4,10 @@
 // with exactly one closing, its cash movements and stock exits once, the card charged once.
 #include "EncerraVendaTeste.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace vantre::test {
 namespace {
 
-class EncerraVendaCorteTest : public EncerraVendaTeste {
-protected:
-    // Runs the closing in a child that ends at `ponto`; true when the child got there.
-    bool EncerraAteCorte(int ponto, TelaEncerramentoTeste tela) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            // The child never touches the parent's connection: a connection of its own, and _exit
-            // so that no destructor closes what the parent holds.
-            TConexao propria;
-            try {
-                ConectaTeste(propria);
-            } catch (...) {
-                _exit(2);
-            }
-            DefineConexaoPadrao(&propria);
-            TEncerraVenda::PontoTeste = [ponto](int passo) {
-                if (passo == ponto) _exit(42);
-            };
-            TEncerraVenda(tela).Executa();
-            _exit(3);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 42;
-    }
-};
+class EncerraVendaCorteTest : public EncerraVendaTeste {};
 
 TEST_F(EncerraVendaCorteTest, CorteEmQualquerPassoENovaConfirmacaoEncerraUmaVez) {
     enum Depois { ComoAntes, Aprovacao, Gravada, Autorizada, Encerrada };

@@ -70,6 +70,33 @@ public:
     void Fecha() override { ++fechada; }
 };
 
+// Runs `roda` (a closing) in a child process on a connection of its own, a workstation, that ends
+// itself when the closing reaches `ponto` (TEncerraVenda::PontoTeste), as a crash or a power cut
+// would; true when the child got there.
+inline bool CortaNoPasso(int ponto, const std::function<void()>& roda) {
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        // The child never touches the parent's connection: a connection of its own, and _exit so
+        // that no destructor closes what the parent holds.
+        TConexao propria;
+        try {
+            ConectaTeste(propria);
+        } catch (...) {
+            _exit(2);
+        }
+        DefineConexaoPadrao(&propria);
+        TEncerraVenda::PontoTeste = [ponto](int passo) {
+            if (passo == ponto) _exit(42);
+        };
+        roda();
+        _exit(3);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 42;
+}
+
 inline void AcrescentaLinha(const std::string& arquivo, const std::string& linha) {
     std::ofstream f(arquivo, std::ios::app);
     f << linha << "\n";
@@ -283,6 +310,11 @@ protected:
             resultados.push_back(linhas.empty() ? std::string("sem resultado") : linhas.front());
         }
         return resultados;
+    }
+
+    // The closing of `tela` cut off at `ponto` (CortaNoPasso).
+    bool EncerraAteCorte(int ponto, TelaEncerramentoTeste tela) {
+        return CortaNoPasso(ponto, [&] { TEncerraVenda(tela).Executa(); });
     }
 
     // The snapshot without what a failed closing keeps by design.

@@ -178,24 +178,7 @@ TEST_F(FechamentoMesaEstacoes, AClosingCutOffAtAnyStepEndsWithOneClosing) {
         std::filesystem::remove(pasta.File("fiscal.txt"));
         const int venda = Conta("M", ++mesa, 8, {{kXBurguer, 2, 20.00}, {kRefri, 1, 6.00}});
         Antecipado(venda, kPix, 10.00);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            TConexao propria;
-            try {
-                ConectaTeste(propria);
-            } catch (...) {
-                _exit(2);
-            }
-            DefineConexaoPadrao(&propria);
-            TEncerraVenda::PontoTeste = [c](int passo) {
-                if (passo == c.ponto) _exit(42);
-            };
-            Fecha(venda, 40.00);
-            _exit(3);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 42);
+        ASSERT_TRUE(CortaNoPasso(c.ponto, [&] { Fecha(venda, 40.00); }));
         // The next confirmation (none when the cut came after the sale was closed).
         const bool fechada = Inteiro("select sit_001 from venda where ven_001 = " + std::to_string(venda)) == 1;
         if (!fechada) EXPECT_EQ(Fecha(venda, 40.00), "fechou");

@@ -46,7 +46,7 @@ protected:
             "insert into encerravendaitem (emp_001, enc_001, ite_001, ite_004, ite_003, id_formapgto) values"
             " (71, 1, 1, 1, 30, 1), (71, 1, 2, 2, 20, 3);"
             "insert into creceber (id_empresa, id_venda, id_cliente, valor) values (71, 30, 1, 20);"
-            "insert into creceber_parcela (id_creceber, id_empresa, nro_parcela, valor, id_situacao)"
+            "insert into creceber_parcela (id_creceber, id_empresa, parcela, valor, id_situacao)"
             " select id_creceber, 71, n, 10, case n when 1 then 4 else 7 end from creceber, generate_series(1, 2) n"
             " where id_empresa=71");
         InsereItemCaixa(1, 1, "E", 30, "VENDA 30", 30, 1, 1, false, "V", 0, 0, 0);
@@ -79,7 +79,7 @@ TEST_F(CancelamentoTest, CancelaVendaFechadaEstornaCaixaEstoqueContaEReceber) {
     EXPECT_EQ(Texto("select concat_ws('|', id_situacao, id_usuario_cancelamento, data_cancelamento) from creceber "
                     "where id_empresa=71"),
               "2|71|2026-12-15 22:00:00");
-    EXPECT_EQ(Texto("select string_agg(id_situacao::text, ',' order by nro_parcela) from creceber_parcela "
+    EXPECT_EQ(Texto("select string_agg(id_situacao::text, ',' order by parcela) from creceber_parcela "
                     "where id_empresa=71"),
               "2,7");
     // Every product and ingredient back in its sector, noted as a reversal.

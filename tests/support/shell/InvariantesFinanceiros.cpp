@@ -1,0 +1,115 @@
+#include "InvariantesFinanceiros.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/db/Funcao_DB.h"
+#include "shell/db/Query.h"
+
+namespace vantre::test {
+
+namespace {
+
+// The opening balances of MarcaAberturaContasCorrentes live in a temporary table of the session.
+const char* const kAbertura =
+    "create temp table if not exists invariantes_abertura_cc (id_empresa integer, id_contacorrente integer,"
+    " abertura numeric(15,2), primary key (id_empresa, id_contacorrente))";
+
+}  // namespace
+
+const std::vector<InvarianteFinanceiro>& InvariantesFinanceiros() {
+    static const std::vector<InvarianteFinanceiro> regras = {
+        {"saldo_atual",
+         "the credit-sale balance of each customer equals the sum of its \"C\" movements (E adds, S subtracts)",
+         "select 'cliente ' || c.emp_001 || '/' || c.cli_001 || ': saldo_atual ' || coalesce(c.saldo_atual, 0) ||"
+         " ', movimentos ' || coalesce(m.soma, 0) as problema"
+         " from clientes c left join (select id_empresa, id_cliente, sum(case when tipo_movimento = 'E' then valor"
+         "  else -valor end) as soma from movimentocontacliente where tipo = 'C' group by 1, 2) m"
+         "  on m.id_empresa = c.emp_001 and m.id_cliente = c.cli_001"
+         " where coalesce(c.saldo_atual, 0) <> coalesce(m.soma, 0) order by c.emp_001, c.cli_001"},
+        {"em_haver",
+         "the prepaid credit of each customer equals the sum of its \"H\" movements",
+         "select 'cliente ' || c.emp_001 || '/' || c.cli_001 || ': em_haver ' || coalesce(c.em_haver, 0) ||"
+         " ', movimentos ' || coalesce(m.soma, 0) as problema"
+         " from clientes c left join (select id_empresa, id_cliente, sum(case when tipo_movimento = 'E' then valor"
+         "  else -valor end) as soma from movimentocontacliente where tipo = 'H' group by 1, 2) m"
+         "  on m.id_empresa = c.emp_001 and m.id_cliente = c.cli_001"
+         " where coalesce(c.em_haver, 0) <> coalesce(m.soma, 0) order by c.emp_001, c.cli_001"},
+        {"valor_pago",
+         "the amount paid of each receivable not cancelled equals the principal of its active partial payments",
+         "select 'receber ' || r.id_creceber || ': valor_pago ' || r.valor_pago || ', parcelas ' ||"
+         " coalesce(p.soma, 0) as problema"
+         " from creceber r left join (select id_creceber, sum(valor_pago) as soma from creceber_parcela"
+         "  where id_situacao = 4 group by 1) p on p.id_creceber = r.id_creceber"
+         " where r.id_situacao <> 2 and r.valor_pago <> coalesce(p.soma, 0) order by r.id_creceber"},
+        {"situacao",
+         "a receivable not cancelled is open (4) with nothing paid, partly received (13) with less than its value"
+         " paid, received (7) with its value paid",
+         "select 'receber ' || id_creceber || ': situação ' || id_situacao || ', valor ' || valor || ', pago ' ||"
+         " valor_pago as problema from creceber"
+         " where id_situacao <> 2 and id_situacao <> case when valor_pago <= 0 then 4 when valor_pago < valor then 13"
+         "  else 7 end order by id_creceber"},
+        {"acerto",
+         "the money each settlement brought in (its cash and bank movements, entries less exits) equals its"
+         " active partial payments plus the change it left as prepaid credit",
+         "with dinheiro as ("
+         "  select id_empresa, id_creceber_acerto as acerto,"
+         "   sum(case when upper(tipo_movimento) = 'E' then valor else -valor end) as valor"
+         "   from caixaitem where id_creceber_acerto is not null group by 1, 2"
+         "  union all select id_empresa, id_creceber_acerto,"
+         "   sum(case when upper(tipo_movimento) = 'E' then valor else -valor end)"
+         "   from movimentocontacorrente where id_creceber_acerto is not null group by 1, 2),"
+         " entrou as (select id_empresa, acerto, sum(valor) as valor from dinheiro group by 1, 2),"
+         " pago as (select id_empresa, id_creceber_acerto as acerto, sum(valor) as valor from creceber_parcela"
+         "  where id_creceber_acerto is not null and id_situacao = 4 group by 1, 2),"
+         " haver as (select id_empresa, id_creceber_acerto as acerto,"
+         "  sum(case when tipo_movimento = 'E' then valor else -valor end) as valor from movimentocontacliente"
+         "  where tipo = 'H' and id_creceber_acerto is not null group by 1, 2),"
+         " acertos as (select id_empresa, acerto from entrou union select id_empresa, acerto from pago"
+         "  union select id_empresa, acerto from haver)"
+         " select 'acerto ' || a.acerto || ': entrou ' || coalesce(e.valor, 0) || ', parcelas ' ||"
+         "  coalesce(p.valor, 0) || ', haver ' || coalesce(h.valor, 0) as problema"
+         " from acertos a left join entrou e using (id_empresa, acerto) left join pago p using (id_empresa, acerto)"
+         " left join haver h using (id_empresa, acerto)"
+         " where coalesce(e.valor, 0) <> coalesce(p.valor, 0) + coalesce(h.valor, 0) order by a.acerto"},
+        {"saldo_contacorrente",
+         "the balance of each bank account equals its opening balance plus its movements (E adds, any other"
+         " kind subtracts)",
+         "select 'conta corrente ' || c.id_empresa || '/' || c.id_contacorrente || ': saldo ' || c.saldo ||"
+         " ', abertura ' || coalesce(a.abertura, 0) || ', movimentos ' || coalesce(m.soma, 0) as problema"
+         " from contacorrente c left join (select id_empresa, id_contacorrente, sum(case when upper(tipo_movimento)"
+         "  = 'E' then valor else -valor end) as soma from movimentocontacorrente group by 1, 2) m"
+         "  using (id_empresa, id_contacorrente)"
+         " left join invariantes_abertura_cc a using (id_empresa, id_contacorrente)"
+         " where c.saldo <> coalesce(a.abertura, 0) + coalesce(m.soma, 0) order by 1"},
+    };
+    return regras;
+}
+
+void MarcaAberturaContasCorrentes(TConexao& conexao) {
+    conexao.Executa(kAbertura);
+    conexao.Executa(
+        "truncate invariantes_abertura_cc;"
+        "insert into invariantes_abertura_cc select c.id_empresa, c.id_contacorrente, c.saldo - coalesce(sum(case"
+        " when upper(m.tipo_movimento) = 'E' then m.valor else -m.valor end), 0) from contacorrente c"
+        " left join movimentocontacorrente m using (id_empresa, id_contacorrente) group by 1, 2, c.saldo");
+}
+
+std::vector<std::string> VerificaInvariantesFinanceiros(TConexao& conexao) {
+    conexao.Executa(kAbertura);
+    std::vector<std::string> quebradas;
+    for (const InvarianteFinanceiro& r : InvariantesFinanceiros()) {
+        TQuery q(conexao);
+        AbreSQL(q, r.sql);
+        if (q.IsEmpty()) continue;
+        std::string texto = r.nome + ": " + r.descricao;
+        for (q.First(); !q.Eof(); q.Next()) texto += "\n  " + q.FieldByName("problema").AsString();
+        quebradas.push_back(texto);
+    }
+    return quebradas;
+}
+
+void ConfereInvariantesFinanceiros(TConexao& conexao) {
+    for (const std::string& quebrada : VerificaInvariantesFinanceiros(conexao)) ADD_FAILURE() << quebrada;
+}
+
+}  // namespace vantre::test
