@@ -20,6 +20,7 @@
 #include "shell/access/uPermissoes.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/uProjeto.h"
+#include "shell/forms/BuscaDescricaoCodigo.h"
 #include "shell/forms/Telas.h"
 #include "shell/forms/uBuscaRegistro.h"
 #include "ui/DataGrid.h"
@@ -270,29 +271,14 @@ void TfrmControleNotaFiscalEntrada::btEstornaNotaClick() {
 }
 
 void TfrmControleNotaFiscalEntrada::edFornecedorExit() {
-    cod_fornecedor_filtro = StrToIntDef(Trim(edFornecedor->text().toStdString()), 0);
-    std::string nome;
-    if (cod_fornecedor_filtro == 0 ||
-        !BuscaValorString(nome, "select razao_social from fornecedor where id_fornecedor=:id and id_empresa=:emp",
-                          {cod_fornecedor_filtro, ProjetoAtual().iEmp}, "Fornecedor", false)) {
-        // Nothing found: the code and its name cleared, the focus back in the box.
-        if (cod_fornecedor_filtro != 0) edFornecedor->setFocus();
-        cod_fornecedor_filtro = 0;
-        nome.clear();
-    }
-    lbFornecedor->setText(QString::fromStdString(nome));
+    BuscaDescricaoCodigo(cod_fornecedor_filtro, edFornecedor, lbFornecedor,
+                         "select razao_social from fornecedor where id_fornecedor=:id and id_empresa=:emp",
+                         {ProjetoAtual().iEmp}, "Fornecedor", false);
 }
 
 void TfrmControleNotaFiscalEntrada::edCFOPExit() {
-    cfop_filtro = StrToIntDef(Trim(edCFOP->text().toStdString()), 0);
-    std::string descricao;
-    if (cfop_filtro == 0 || !BuscaValorString(descricao, "select cfop_descricao from cfop where cfop_codigo=:cfop",
-                                              {IntToStr(cfop_filtro)}, "CFOP", false)) {
-        if (cfop_filtro != 0) edCFOP->setFocus();
-        cfop_filtro = 0;
-        descricao.clear();
-    }
-    lbCFOP->setText(QString::fromStdString(descricao));
+    BuscaDescricaoCodigo(cfop_filtro, edCFOP, lbCFOP, "select cfop_descricao from cfop where cfop_codigo=:cfop::text",
+                         {}, "CFOP", false);
 }
 
 void TfrmControleNotaFiscalEntrada::btBuscaFornecedorClick() {

@@ -56,7 +56,7 @@ const std::vector<ColunaGrade>& Colunas() {
         {"flag_encontrado", "", 26, nullptr, false},
         {"item", "ITEM", 40, nullptr, false},
         {"codigo", "CÓD NFE", 90, nullptr, false},
-        {"descricao", "NOME DO PRODUTO", 240, nullptr, true},
+        {"descricao", "NOME DO PRODUTO", 200, nullptr, true},
         {"cfop", "cfop", 45, nullptr, false},
         {"quantidade", "QTDE", 60, "#,##0.000", false},
         {"valor_unitario", "V. UNIT", 70, "#,##0.00", false},
@@ -471,7 +471,7 @@ TfrmControleNotaFiscalEntradaImportacao::TfrmControleNotaFiscalEntradaImportacao
 
     pgControle->setCurrentIndex(0);
     importacao.FFieldNameCol.clear();
-    resize(1200, 720);
+    resize(1280, 720);
     Mostra();
 }
 

@@ -57,7 +57,9 @@ TfrmDetalheIBPT::TfrmDetalheIBPT(QWidget* owner, int ibpt_001)
 
 void TfrmDetalheIBPT::NovoRegistro() {
     // The proposal; the key is taken inside the insert, the table's highest plus one under its lock.
-    DefineCampo("ibpt_001", ProximoCodigo("ibpt", "ibpt_001", 0, "0", ""));
+    int id = 1;
+    BuscaValorInteiro(id, "select coalesce(max(ibpt_001), 0) + 1 from ibpt", {}, "", false);
+    DefineCampo("ibpt_001", id);
     for (const char* c : {"aliqfednacional", "aliqfedimportado", "aliqestadual", "aliqmunicipal"}) DefineCampo(c, 0.0);
     DefineCampo("tabela", 0);
 }
