@@ -856,6 +856,20 @@ std::string CodigoReferencia(const std::string& ean, int64_t id) { return Codigo
 
 }  // namespace
 
+void TImportacaoNFeEntrada::Cadastrada(int linha, const std::string& tipo_item, int id, const std::string& referencia) {
+    cdsNotaEntradaItem.SetRecNo(linha);
+    cdsNotaEntradaItem.SetValue("id_produto_interno", id);
+    cdsNotaEntradaItem.SetValue("cod_ref_interno", referencia);
+    cdsNotaEntradaItem.SetValue("flag_encontrado", true);
+    cdsItensCadastrados.Append();
+    cdsItensCadastrados.SetValue("item", Item(linha, "item"));
+    cdsItensCadastrados.SetValue("tipo_item", tipo_item);
+    cdsItensCadastrados.SetValue("codigo", Item(linha, "codigo"));
+    cdsItensCadastrados.SetValue("codigo_ean", Item(linha, "codigo_ean"));
+    cdsItensCadastrados.SetValue("id_produto_interno", id);
+    cdsItensCadastrados.SetValue("cod_ref_interno", referencia);
+}
+
 void TImportacaoNFeEntrada::CadastraProduto(int linha) {
     const int emp = ProjetoAtual().iEmp;
     TTransacao t;
@@ -891,17 +905,7 @@ void TImportacaoNFeEntrada::CadastraProduto(int linha) {
     VinculaProdutoFornecedor(id, fornecedor.AsInteger(), Item(linha, "unidade").AsString(),
                              Item(linha, "fracao").AsFloat(), Item(linha, "codigo").AsString());
     t.Commit();
-    cdsNotaEntradaItem.SetRecNo(linha);
-    cdsNotaEntradaItem.SetValue("id_produto_interno", id);
-    cdsNotaEntradaItem.SetValue("cod_ref_interno", referencia);
-    cdsNotaEntradaItem.SetValue("flag_encontrado", true);
-    cdsItensCadastrados.Append();
-    cdsItensCadastrados.SetValue("item", Item(linha, "item"));
-    cdsItensCadastrados.SetValue("tipo_item", std::string("M"));
-    cdsItensCadastrados.SetValue("codigo", Item(linha, "codigo"));
-    cdsItensCadastrados.SetValue("codigo_ean", Item(linha, "codigo_ean"));
-    cdsItensCadastrados.SetValue("id_produto_interno", id);
-    cdsItensCadastrados.SetValue("cod_ref_interno", referencia);
+    Cadastrada(linha, "M", id, referencia);
 }
 
 void TImportacaoNFeEntrada::CadastraComposicao(int linha) {
@@ -927,17 +931,7 @@ void TImportacaoNFeEntrada::CadastraComposicao(int linha) {
     VinculaComposicaoFornecedor(id, fornecedor.AsInteger(), Item(linha, "unidade").AsString(), fracao,
                                 Item(linha, "codigo").AsString());
     t.Commit();
-    cdsNotaEntradaItem.SetRecNo(linha);
-    cdsNotaEntradaItem.SetValue("id_produto_interno", id);
-    cdsNotaEntradaItem.SetValue("cod_ref_interno", referencia);
-    cdsNotaEntradaItem.SetValue("flag_encontrado", true);
-    cdsItensCadastrados.Append();
-    cdsItensCadastrados.SetValue("item", Item(linha, "item"));
-    cdsItensCadastrados.SetValue("tipo_item", std::string("C"));
-    cdsItensCadastrados.SetValue("codigo", Item(linha, "codigo"));
-    cdsItensCadastrados.SetValue("codigo_ean", Item(linha, "codigo_ean"));
-    cdsItensCadastrados.SetValue("id_produto_interno", id);
-    cdsItensCadastrados.SetValue("cod_ref_interno", referencia);
+    Cadastrada(linha, "C", id, referencia);
 }
 
 int TImportacaoNFeEntrada::ObtemUnidade(const std::string& unidade) {

@@ -134,6 +134,8 @@ private:
     };
     void Vincula(int linha, const std::string& tipo_item, const Registro& r);
     void VerificaCategoria(int linha);
+    // The line tied to the record just registered for it, which later lines of the load may reuse.
+    void Cadastrada(int linha, const std::string& tipo_item, int id, const std::string& referencia);
     // The line's unit cost as the invoice keeps it.
     double CustoUnitario(int linha) const;
     // Runs `escrita` as one transaction; the working tables come back as they were when it fails.

@@ -73,83 +73,58 @@ void LancarEstoque(TDataSet& itens, const std::string& movimento, int usuario_mo
     }
 }
 
-bool LancaNotaEntrada(int id_nota, int usuario_mov) {
+namespace {
+
+// One payable per instalment of the invoice into the company's default account; false when the
+// company has no such account (nothing written then).
+bool LancaPagar(int id_nota, const Cabecalho& c, int usuario_mov) {
     const int emp = ProjetoAtual().iEmp;
-    bool lancada = false, sem_conta = false;
-    std::string aviso;  // told once the locks are gone
-    RepeteEmConflito(ConexaoPadrao(), [&] {
-        lancada = sem_conta = false;
-        aviso.clear();
-        Cabecalho c;
-        if (!LeCabecalho(id_nota, c)) return;
-        if (c.id_situacao != 0) {
-            aviso = "Esta nota já foi lançada!";
-            return;
-        }
-        TQuery itens;
-        if (!LeItens(id_nota, itens)) {
-            aviso = kSemItens;
-            return;
-        }
-        LancarEstoque(itens, "E", usuario_mov, kSetorEstoqueNotaEntrada);
-        Ponto(21);
-        TQuery duplicatas;
-        if (AbreSQL(duplicatas,
-                    " select d.item, n.numero, d.numero_duplicata, d.data_vencimento, d.valor"
-                    "  from nota_entrada_duplicata d  join nota_entrada n on n.id_nota_entrada=d.id_nota_entrada and"
-                    " n.id_empresa=d.id_empresa  where n.id_nota_entrada=:id and n.id_empresa=:emp  order by d.item ",
-                    {id_nota, emp})) {
-            int conta = 0;
-            BuscaValorInteiro(conta, "select id_conta_padrao_cpagar_nfe from empresas where emp_001=:emp", {emp}, "",
-                              false);
-            if (conta == 0) {
-                sem_conta = true;
-            } else {
-                int k = 0;
-                for (duplicatas.First(); !duplicatas.Eof(); duplicatas.Next()) {
-                    ++k;
-                    ExecutaSQLParametros(
-                        " insert into cpagar (id_empresa, id_fornecedor, data,  id_conta, nota, descricao,  valor_nota,"
-                        " valor, data_vencimento,  documento,  parcela_nota, id_usuario, id_situacao, id_nota_entrada)"
-                        "  values (:id_empresa,:id_fornecedor, localtimestamp, :conta, :numero_nota, :descricao,"
-                        "  :valor_nota, :valor_conta, :vencimento,  :num_doc, :parcela,  :id_usuario,  4, :id_nota)",
-                        {emp, c.id_fornecedor, conta, c.numero,
-                         "Fatura do fornecedor: " + duplicatas.FieldByName("numero_duplicata").AsString(),
-                         c.valor_total, duplicatas.FieldByName("valor").AsFloat(),
-                         duplicatas.FieldByName("data_vencimento").AsDateTime(), Format("%d/%d", {c.numero, k}), k,
-                         usuario_mov, id_nota});
-                }
-            }
-        }
-        Ponto(22);
-        MudaSituacao(id_nota, 1);
-        lancada = true;
-    });
-    Aviso(aviso);
-    if (sem_conta)
-        Aviso("Não foi definida nas configurações a conta padrão para lançamento das contas a pagar, as duplicatas "
-              "dessa nota não foram lançadas!");
-    return lancada;
+    TQuery duplicatas;
+    if (!AbreSQL(duplicatas,
+                 " select d.item, n.numero, d.numero_duplicata, d.data_vencimento, d.valor"
+                 "  from nota_entrada_duplicata d  join nota_entrada n on n.id_nota_entrada=d.id_nota_entrada and"
+                 " n.id_empresa=d.id_empresa  where n.id_nota_entrada=:id and n.id_empresa=:emp  order by d.item ",
+                 {id_nota, emp}))
+        return true;
+    int conta = 0;
+    BuscaValorInteiro(conta, "select id_conta_padrao_cpagar_nfe from empresas where emp_001=:emp", {emp}, "", false);
+    if (conta == 0) return false;
+    int k = 0;
+    for (duplicatas.First(); !duplicatas.Eof(); duplicatas.Next()) {
+        ++k;
+        ExecutaSQLParametros(
+            " insert into cpagar (id_empresa, id_fornecedor, data,  id_conta, nota, descricao,  valor_nota,"
+            " valor, data_vencimento,  documento,  parcela_nota, id_usuario, id_situacao, id_nota_entrada)"
+            "  values (:id_empresa,:id_fornecedor, localtimestamp, :conta, :numero_nota, :descricao,"
+            "  :valor_nota, :valor_conta, :vencimento,  :num_doc, :parcela,  :id_usuario,  4, :id_nota)",
+            {emp, c.id_fornecedor, conta, c.numero,
+             "Fatura do fornecedor: " + duplicatas.FieldByName("numero_duplicata").AsString(), c.valor_total,
+             duplicatas.FieldByName("valor").AsFloat(), duplicatas.FieldByName("data_vencimento").AsDateTime(),
+             Format("%d/%d", {c.numero, k}), k, usuario_mov, id_nota});
+    }
+    return true;
 }
 
-bool EstornaNotaEntrada(int id_nota, int usuario_mov) {
-    bool estornada = false;
+// The posting (`lanca`) or its reversal as one transaction; what is told comes after it.
+bool MudaNota(int id_nota, int usuario_mov, bool lanca) {
+    const int emp = ProjetoAtual().iEmp;
+    bool feito = false, sem_conta = false;
     std::string aviso;  // told once the locks are gone
     RepeteEmConflito(ConexaoPadrao(), [&] {
-        estornada = false;
+        feito = sem_conta = false;
         aviso.clear();
         Cabecalho c;
         if (!LeCabecalho(id_nota, c)) return;
-        if (c.id_situacao != 1) {
-            aviso = "Esta nota não foi lançada, não será possível estorno!";
+        if (c.id_situacao != (lanca ? 0 : 1)) {
+            aviso = lanca ? "Esta nota já foi lançada!" : "Esta nota não foi lançada, não será possível estorno!";
             return;
         }
-        const int emp = ProjetoAtual().iEmp;
         int movimentadas = 0;
-        BuscaValorInteiro(movimentadas,
-                          "select count(*) from (select id_situacao from cpagar where id_empresa=:emp and"
-                          " id_nota_entrada=:id for update) p where p.id_situacao <> 4",
-                          {emp, id_nota}, "", false);
+        if (!lanca)
+            BuscaValorInteiro(movimentadas,
+                              "select count(*) from (select id_situacao from cpagar where id_empresa=:emp and"
+                              " id_nota_entrada=:id for update) p where p.id_situacao <> 4",
+                              {emp, id_nota}, "", false);
         if (movimentadas > 0) {
             aviso = "Esta nota possui contas a pagar movimentada!";
             return;
@@ -159,16 +134,28 @@ bool EstornaNotaEntrada(int id_nota, int usuario_mov) {
             aviso = kSemItens;
             return;
         }
-        LancarEstoque(itens, "S", usuario_mov, kSetorEstoqueNotaEntrada);
-        Ponto(31);
-        ExecutaSQLParametros("delete from cpagar where id_empresa=:emp and id_nota_entrada=:id", {emp, id_nota});
-        Ponto(32);
-        MudaSituacao(id_nota, 0);
-        estornada = true;
+        LancarEstoque(itens, lanca ? "E" : "S", usuario_mov, kSetorEstoqueNotaEntrada);
+        Ponto(lanca ? 21 : 31);
+        if (lanca)
+            sem_conta = !LancaPagar(id_nota, c, usuario_mov);
+        else
+            ExecutaSQLParametros("delete from cpagar where id_empresa=:emp and id_nota_entrada=:id", {emp, id_nota});
+        Ponto(lanca ? 22 : 32);
+        MudaSituacao(id_nota, lanca ? 1 : 0);
+        feito = true;
     });
     Aviso(aviso);
-    return estornada;
+    if (sem_conta)
+        Aviso("Não foi definida nas configurações a conta padrão para lançamento das contas a pagar, as duplicatas "
+              "dessa nota não foram lançadas!");
+    return feito;
 }
+
+}  // namespace
+
+bool LancaNotaEntrada(int id_nota, int usuario_mov) { return MudaNota(id_nota, usuario_mov, true); }
+
+bool EstornaNotaEntrada(int id_nota, int usuario_mov) { return MudaNota(id_nota, usuario_mov, false); }
 
 bool ExcluiNotaEntrada(int id_nota) {
     const int emp = ProjetoAtual().iEmp;

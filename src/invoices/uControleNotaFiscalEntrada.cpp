@@ -16,6 +16,7 @@
 #include "base/Format.h"
 #include "base/Text.h"
 #include "invoices/LancamentoNotaEntrada.h"
+#include "invoices/ListaNotas.h"
 #include "invoices/uDetalheNota.h"
 #include "shell/access/uPermissoes.h"
 #include "shell/db/Funcao_DB.h"
@@ -75,76 +76,38 @@ TfrmControleNotaFiscalEntrada::TfrmControleNotaFiscalEntrada(QWidget* owner) : T
     setWindowTitle(Q("Nota Fiscal de Entrada"));
 
     auto* v = new QVBoxLayout(pnPrincipal);
-    auto* filtros = new QGridLayout;
-    int coluna = 0;
-    auto campo = [&](const char* rotulo, QWidget* w, int largura = 1) {
-        filtros->addWidget(new QLabel(Q(rotulo), this), 0, coluna, 1, largura);
-        filtros->addWidget(w, 1, coluna, 1, largura);
-        coluna += largura;
-    };
-    auto lista = [&](const char* nome, std::initializer_list<const char*> itens) {
-        auto* c = new QComboBox(this);
-        c->setObjectName(nome);
-        for (const char* i : itens) c->addItem(Q(i));
-        return c;
-    };
-    auto codigo = [&](const char* nome, int tamanho, QToolButton*& busca, const char* nomeBusca, QLabel*& rotulo,
-                      const char* nomeRotulo) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(nome);
-        e->setMaxLength(tamanho);
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
-        busca = new QToolButton(this);
-        busca->setObjectName(nomeBusca);
-        busca->setText("...");
-        rotulo = new QLabel(this);
-        rotulo->setObjectName(nomeRotulo);
-        return e;
-    };
-    cbTipoData = lista("cbTipoData", {"Entrada", "Emissão"});
-    dtInicial = new QDateEdit(this);
-    dtInicial->setObjectName("dtInicial");
-    dtFinal = new QDateEdit(this);
-    dtFinal->setObjectName("dtFinal");
-    for (QDateEdit* d : {dtInicial, dtFinal}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat("dd/MM/yyyy");
-    }
-    cbSituacao = lista("cbSituacao", {"Todas", "Em digitação", "Lançada"});
-    edFornecedor = codigo("edFornecedor", 10, btBuscaFornecedor, "btBuscaFornecedor", lbFornecedor, "lbFornecedor");
-    edCFOP = codigo("edCFOP", 4, btBuscaCFOP, "btBuscaCFOP", lbCFOP, "lbCFOP");
-    btFiltrar = new QPushButton(Q("Filtrar"), this);
-    btFiltrar->setObjectName("btFiltrar");
-    btFiltrar->setAutoDefault(false);
-    campo("Data:", cbTipoData);
-    campo("Inicial", dtInicial);
-    campo("Final", dtFinal);
-    campo("Situação:", cbSituacao);
-    campo("Fornecedor:", edFornecedor);
-    filtros->addWidget(btBuscaFornecedor, 1, coluna++);
-    filtros->addWidget(lbFornecedor, 1, coluna++);
-    campo("CFOP:", edCFOP);
-    filtros->addWidget(btBuscaCFOP, 1, coluna++);
-    filtros->addWidget(lbCFOP, 1, coluna++);
-    filtros->addWidget(btFiltrar, 1, coluna);
-    v->addLayout(filtros);
+    TFiltrosListaNota filtros(this, v);
+    cbTipoData = filtros.Lista("cbTipoData", {"Entrada", "Emissão"});
+    dtInicial = filtros.Data("dtInicial");
+    dtFinal = filtros.Data("dtFinal");
+    cbSituacao = filtros.Lista("cbSituacao", {"Todas", "Em digitação", "Lançada"});
+    edFornecedor =
+        filtros.Codigo("edFornecedor", 10, btBuscaFornecedor, "btBuscaFornecedor", lbFornecedor, "lbFornecedor");
+    edCFOP = filtros.Codigo("edCFOP", 4, btBuscaCFOP, "btBuscaCFOP", lbCFOP, "lbCFOP");
+    filtros.Campo("Data:", cbTipoData);
+    filtros.Campo("Inicial", dtInicial);
+    filtros.Campo("Final", dtFinal);
+    filtros.Campo("Situação:", cbSituacao);
+    filtros.Campo("Fornecedor:", edFornecedor);
+    filtros.Junto(btBuscaFornecedor);
+    filtros.Junto(lbFornecedor);
+    filtros.Campo("CFOP:", edCFOP);
+    filtros.Junto(btBuscaCFOP);
+    filtros.Junto(lbCFOP);
+    btFiltrar = filtros.Filtrar();
 
-    cxGrid1 = new TDataGrid(this);
-    cxGrid1->setObjectName("cxGrid1");
     qrNotaEntrada = CriaQuery();
-    v->addWidget(cxGrid1, 1);
-    cxGrid1->SetColumnsFitWidth(true);
-    cxGrid1->SetDataSet(*qrNotaEntrada);
-    cxGrid1->SetColumns({{"numero", "Número", 80, {}, {}},
-                         {"serie", "Série", 50, {}, {}},
-                         {"data_entrada", "Data de Entrada", 100, Qt::AlignCenter, "dd/mm/yyyy"},
-                         {"nome_fornecedor", "Fornecedor", 240, {}, {}},
-                         {"cfop", "CFOP", 60, {}, {}},
-                         {"valor_total", "Valor Total", 90, {}, "#,##0.00"},
-                         {"valor_desconto", "Valor Desconto", 90, {}, "#,##0.00"},
-                         {"valor_base_icms", "Base ICMS", 90, {}, "#,##0.00"},
-                         {"valor_icms", "ICMS", 80, {}, "#,##0.00"},
-                         {"status", "Status", 110, {}, {}}});
+    cxGrid1 = GradeNotas(this, v, *qrNotaEntrada,
+                         {{"numero", "Número", 80, {}, {}},
+                          {"serie", "Série", 50, {}, {}},
+                          {"data_entrada", "Data de Entrada", 100, Qt::AlignCenter, "dd/mm/yyyy"},
+                          {"nome_fornecedor", "Fornecedor", 240, {}, {}},
+                          {"cfop", "CFOP", 60, {}, {}},
+                          {"valor_total", "Valor Total", 90, {}, "#,##0.00"},
+                          {"valor_desconto", "Valor Desconto", 90, {}, "#,##0.00"},
+                          {"valor_base_icms", "Base ICMS", 90, {}, "#,##0.00"},
+                          {"valor_icms", "ICMS", 80, {}, "#,##0.00"},
+                          {"status", "Status", 110, {}, {}}});
 
     btSair = AdicionaBotao("btSair", Q("Sair"));
     btImportarXML = AdicionaBotao("btImportarXML", Q("Importar XML"));
@@ -172,9 +135,7 @@ TfrmControleNotaFiscalEntrada::TfrmControleNotaFiscalEntrada(QWidget* owner) : T
     connect(edFornecedor, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { edFornecedorExit(); }); });
     connect(edCFOP, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { edCFOPExit(); }); });
 
-    const DateParts hoje = DecodeDateTime(Clock::Now());
-    dtInicial->setDate(QDate(hoje.Year, hoje.Month, 1));
-    dtFinal->setDate(QDate(hoje.Year, hoje.Month, hoje.Day));
+    DefineMesAtual(dtInicial, dtFinal);
     btPesquisarClick();
     resize(1100, 600);
 }
@@ -195,15 +156,7 @@ bool TfrmControleNotaFiscalEntrada::btPesquisarClick() {
     return achou;
 }
 
-bool TfrmControleNotaFiscalEntrada::Selecionada() {
-    if (!qrNotaEntrada->Active() || qrNotaEntrada->IsEmpty()) {
-        Aviso("Nenhuma nota selecionada!");
-        return false;
-    }
-    const int linha = cxGrid1->CurrentRow();
-    qrNotaEntrada->SetRecNo(linha >= 0 ? linha : 0);
-    return true;
-}
+bool TfrmControleNotaFiscalEntrada::Selecionada() { return NotaSelecionada(*qrNotaEntrada, *cxGrid1); }
 
 int TfrmControleNotaFiscalEntrada::IdNota() const { return qrNotaEntrada->FieldByName("id_nota_entrada").AsInteger(); }
 int TfrmControleNotaFiscalEntrada::Situacao() const { return qrNotaEntrada->FieldByName("id_situacao").AsInteger(); }

@@ -438,26 +438,35 @@ void TfrmDetalheNotaItem::Descricao(const std::string& campo, const std::string&
     });
 }
 
+bool TfrmDetalheNotaItem::LeProduto(TQuery& q, const std::string& onde, const Variant& chave, const std::string& campo,
+                                    const char* inativo) {
+    if (!AbreSQL(q,
+                 "select m.*, u.uni_003, s.quantidade as estoque from materiais m"
+                 " left join setor_estoque_material s on s.id_material = m.mat_001 and s.id_empresa = m.emp_001"
+                 "  and s.id_setor = m.id_setor" +
+                     onde + " and m.emp_001 = :emp",
+                 {chave, ProjetoAtual().iEmp})) {
+        MessageBox("Produto não encontrado!", "Atenção", DialogIcon::Information);
+        DefineCampo(campo, Null);
+        return false;
+    }
+    if (q.FieldByName("sit_001").AsInteger() == 3) {
+        MessageBox(inativo, "Atenção", DialogIcon::Information);
+        DefineCampo(campo, Null);
+        return false;
+    }
+    return true;
+}
+
 void TfrmDetalheNotaItem::EscolheProduto() {
     const Variant id = Campo("id_material");
     if (id.IsEmpty()) return;
     TQuery q;
-    if (!AbreSQL(q,
-                 "select m.*, u.uni_003, s.quantidade as estoque from materiais m"
-                 " join unidades u on u.uni_001 = m.uni_001 and u.emp_001 = m.emp_001"
-                 " left join setor_estoque_material s on s.id_material = m.mat_001 and s.id_empresa = m.emp_001"
-                 "  and s.id_setor = m.id_setor where m.mat_001 = :mat and m.emp_001 = :emp",
-                 {id.AsInteger(), ProjetoAtual().iEmp})) {
-        MessageBox("Produto não encontrado!", "Atenção", DialogIcon::Information);
-        DefineCampo("id_material", Null);
+    // A product without a unit row counts as missing.
+    if (!LeProduto(q, " join unidades u on u.uni_001 = m.uni_001 and u.emp_001 = m.emp_001 where m.mat_001 = :chave",
+                   id.AsInteger(), "id_material",
+                   "Não é possível adicionar estes item pois o produto encontra-se inativo!"))
         return;
-    }
-    if (q.FieldByName("sit_001").AsInteger() == 3) {
-        MessageBox("Não é possível adicionar estes item pois o produto encontra-se inativo!", "Atenção",
-                   DialogIcon::Information);
-        DefineCampo("id_material", Null);
-        return;
-    }
     auto valor = [&](const char* c) { return q.FieldByName(c).Value(); };
     DefineCampo("descricao_material", valor("mat_003"));
     DefineCampo("codigo_material", valor("mat_004"));
@@ -484,22 +493,11 @@ void TfrmDetalheNotaItem::EscolheProdutoPorCodigo() {
     const std::string codigo = Trim(Campo("codigo_material").AsString());
     if (codigo.empty() || Campo("tipo_item").AsString() != "M") return;
     TQuery q;
-    if (!AbreSQL(q,
-                 "select m.*, u.uni_003, s.quantidade as estoque from materiais m"
-                 " left join unidades u on u.uni_001 = m.uni_001 and u.emp_001 = m.emp_001"
-                 " left join setor_estoque_material s on s.id_material = m.mat_001 and s.id_empresa = m.emp_001"
-                 "  and s.id_setor = m.id_setor where m.mat_004 = :codigo and m.emp_001 = :emp and not m.utiliza_combo",
-                 {codigo, ProjetoAtual().iEmp})) {
-        MessageBox("Produto não encontrado!", "Atenção", DialogIcon::Information);
-        DefineCampo("codigo_material", Null);
+    if (!LeProduto(q,
+                   " left join unidades u on u.uni_001 = m.uni_001 and u.emp_001 = m.emp_001"
+                   " where m.mat_004 = :chave and not m.utiliza_combo",
+                   codigo, "codigo_material", "Não é possível adicionar este item pois o produto encontra-se inativo!"))
         return;
-    }
-    if (q.FieldByName("sit_001").AsInteger() == 3) {
-        MessageBox("Não é possível adicionar este item pois o produto encontra-se inativo!", "Atenção",
-                   DialogIcon::Information);
-        DefineCampo("codigo_material", Null);
-        return;
-    }
     DefineCampo("id_material", q.FieldByName("mat_001").Value());
     DefineCampo("descricao", q.FieldByName("mat_003").Value());
     DefineCampo("estoque", q.FieldByName("estoque").Value());

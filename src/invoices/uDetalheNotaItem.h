@@ -24,6 +24,7 @@ class QToolButton;
 namespace vantre {
 
 class TMoneyEdit;
+class TQuery;
 class TRadioGroup;
 
 class TfrmDetalheNotaItem : public TfrmCadastroFilhaNota {
@@ -69,6 +70,11 @@ protected:
     void NovoRegistro() override;
 
 private:
+    // The company's product of the condition `onde` (its ":chave" the value of `chave`), with its
+    // unit and the stock of its own sector, into `q`; none, or an inactive one (told `inativo`),
+    // clears `campo`: false.
+    bool LeProduto(TQuery& q, const std::string& onde, const Variant& chave, const std::string& campo,
+                   const char* inativo);
     void EscolheProduto();
     void EscolheProdutoPorCodigo();
     void EscolheComposicao();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "EditoresTeste.h"
 #include "NotaEntradaTeste.h"
 #include "invoices/uDetalheNota.h"
 #include "invoices/uDetalheNotaDuplicata.h"
@@ -46,13 +47,6 @@ protected:
         Limpa();
         Sql("delete from empresas where emp_001=2");
         NotaEntradaTeste::TearDown();
-    }
-    static void Digita(QLineEdit* e, const std::string& texto) { e->setText(QString::fromStdString(texto)); }
-    template <class T>
-    static T* Controle(QWidget& tela, const char* nome) {
-        T* c = tela.findChild<T*>(nome);
-        EXPECT_NE(c, nullptr) << nome;
-        return c;
     }
 };
 

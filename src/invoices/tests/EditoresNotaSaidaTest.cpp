@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "EditoresTeste.h"
 #include "TelasTeste.h"
 #include "base/Clock.h"
 #include "invoices/uDetalheNota.h"
@@ -82,13 +83,6 @@ protected:
             " delete from nota_saida_doc_referenciado; delete from nota_saida; delete from clientes where emp_001=1;"
             " delete from materiais where emp_001=1; delete from unidades where emp_001=1;"
             " delete from formapgto where emp_001=1; delete from condicaopagamento where id_empresa=1");
-    }
-    static void Digita(QLineEdit* e, const std::string& texto) { e->setText(QString::fromStdString(texto)); }
-    template <class T>
-    static T* Controle(QWidget& tela, const char* nome) {
-        T* c = tela.findChild<T*>(nome);
-        EXPECT_NE(c, nullptr) << nome;
-        return c;
     }
     std::string Duplicatas() {
         return Texto("select coalesce(string_agg(item || ' ' || numero_duplicata || ' ' || valor || ' ' ||"
