@@ -68,6 +68,11 @@ int NumeroCodigo(const std::string& codigo) {
     return n;
 }
 
+// A field of a row of a working table.
+Variant Valor(const TMemDataSet& ds, int linha, const char* campo) {
+    return ds.Row(linha)[size_t(ds.FieldIndex(campo))];
+}
+
 // A bar code the company's records may carry as their reference code.
 bool CodigoBarrasUtil(const std::string& codigo) { return codigo.size() >= 8 && codigo.size() <= 13; }
 
@@ -831,8 +836,7 @@ void TImportacaoNFeEntrada::ImportaProdutos() {
         // serves this one too; only the first line brings it up to date.
         bool reaproveitado = false;
         for (int j = 0; j < cdsItensCadastrados.RecordCount() && !reaproveitado; ++j) {
-            const auto& r = cdsItensCadastrados.Row(j);
-            auto campo = [&](const char* c) { return r[size_t(cdsItensCadastrados.FieldIndex(c))]; };
+            auto campo = [&](const char* c) { return Valor(cdsItensCadastrados, j, c); };
             if (campo("tipo_item").AsString() != tipo) continue;
             if (campo("codigo").AsString() == codigo || (!Trim(ean).empty() && campo("codigo_ean").AsString() == ean)) {
                 cdsNotaEntradaItem.SetRecNo(i);
@@ -1209,8 +1213,7 @@ bool TImportacaoNFeEntrada::btnImportarNFeClick() {
                              {composicoes.dump(), emp});
         Ponto(3);
         for (int i = 0; i < cdsDocRef.RecordCount(); ++i) {
-            const auto& r = cdsDocRef.Row(i);
-            auto v = [&](const char* c) { return r[size_t(cdsDocRef.FieldIndex(c))]; };
+            auto v = [&](const char* c) { return Valor(cdsDocRef, i, c); };
             ExecutaSQLParametros(
                 " INSERT INTO nota_entrada_doc_referenciado  (id_nota_entrada, id_empresa, item, tipo_doc, chave_nfe,"
                 " numero_ecf, numero_cupom_ecf, id_situacao) VALUES  (:id_nota_entrada, :id_empresa, :item, :tipo_doc,"
@@ -1219,8 +1222,7 @@ bool TImportacaoNFeEntrada::btnImportarNFeClick() {
                  v("numero_ecf").AsInteger(), v("numero_cupom_ecf").AsInteger()});
         }
         for (int i = 0; i < cdsDuplicata.RecordCount(); ++i) {
-            const auto& r = cdsDuplicata.Row(i);
-            auto v = [&](const char* c) { return r[size_t(cdsDuplicata.FieldIndex(c))]; };
+            auto v = [&](const char* c) { return Valor(cdsDuplicata, i, c); };
             ExecutaSQLParametros(
                 " INSERT INTO nota_entrada_duplicata  (id_nota_entrada, id_empresa, item, numero_duplicata,"
                 " data_vencimento, valor, id_situacao)  VALUES (:id_nota_entrada, :id_empresa, :item,"

@@ -342,28 +342,24 @@ TfrmDetalheNotaItem::TfrmDetalheNotaItem(QWidget* sender, const TipoNota& tipo_n
     connect(btBuscaMaterial, &QToolButton::clicked, this, [this, empresa] {
         RunGuarded([this, empresa] {
             if (!EmEdicao()) return;
+            // An incoming line chooses by the code, shown with the cost, among the products that are no
+            // combo; an outgoing one by the id, shown with the price.
+            const bool entrada = tipo.entrada;
+            if (entrada && Campo("tipo_item").AsString() != "M") return;
             Variant v;
-            if (tipo.entrada) {
-                if (Campo("tipo_item").AsString() != "M") return;
-                if (PesquisaRegistro(this,
-                                     "select m.mat_001, m.mat_004, m.mat_003, c.cat_002, u.uni_002, m.mat_012"
+            if (PesquisaRegistro(this,
+                                 std::string("select m.mat_001, m.mat_004, m.mat_003, c.cat_002, u.uni_002, ") +
+                                     (entrada ? "m.mat_012" : "m.mat_008") +
                                      " from materiais m"
                                      " left join unidades u on u.uni_001 = m.uni_001 and u.emp_001 = m.emp_001"
                                      " left join categoria c on c.cat_001 = m.cat_001 and c.emp_001 = m.emp_001",
-                                     ArrayInt({1, 2, 3, 4, 5}),
-                                     ArrayStr({"Código", "Produto", "Categoria", "Unidade", "Pr. Custo"}), 1, 1,
-                                     " m.sit_001=4 and not m.utiliza_combo and m.emp_001=" + empresa, v))
-                    DefineCampo("codigo_material", v);
-                return;
-            }
-            if (PesquisaRegistro(this,
-                                 "select m.mat_001, m.mat_004, m.mat_003, c.cat_002, u.uni_002, m.mat_008 from materiais m"
-                                 " left join unidades u on u.uni_001 = m.uni_001 and u.emp_001 = m.emp_001"
-                                 " left join categoria c on c.cat_001 = m.cat_001 and c.emp_001 = m.emp_001",
                                  ArrayInt({1, 2, 3, 4, 5}),
-                                 ArrayStr({"Código", "Produto", "Categoria", "Unidade", "Preço"}), 0, 1,
-                                 " m.sit_001=4 and m.emp_001=" + empresa, v))
-                DefineCampo("id_material", v);
+                                 ArrayStr({"Código", "Produto", "Categoria", "Unidade", entrada ? "Pr. Custo" : "Preço"}),
+                                 entrada ? 1 : 0, 1,
+                                 std::string(" m.sit_001=4 and ") + (entrada ? "not m.utiliza_combo and " : "") +
+                                     "m.emp_001=" + empresa,
+                                 v))
+                DefineCampo(entrada ? "codigo_material" : "id_material", v);
         });
     });
     if (entrada) {
