@@ -98,6 +98,7 @@ void TfrmDetalheNota::MontaParte(QGridLayout* cab, int& linha) {
         caixa->setObjectName("gbFornecedor");
         auto* g = new QGridLayout(caixa);
         edIdFornecedor = Texto(p, "edIdFornecedor", 10);
+        edIdFornecedor->setMaximumWidth(120);
         btBuscaFornecedor = Busca(p, "btBuscaFornecedor");
         lbNomeFornecedor = Rotulo(p, "lbNomeFornecedor");
         lbCnpjFornecedor = Rotulo(p, "lbCnpjFornecedor");
@@ -204,8 +205,8 @@ TfrmDetalheNota::TfrmDetalheNota(QWidget* sender, const TipoNota& tipo_nota, int
         auto* e = new TMoneyEdit(valores);
         e->setObjectName(nome);
         e->setReadOnly(!editavel);
-        gv->addWidget(new QLabel(Q(r), valores), (c / 6) * 2, c % 6);
-        gv->addWidget(e, (c / 6) * 2 + 1, c % 6);
+        gv->addWidget(new QLabel(Q(r), valores), (c / 7) * 2, c % 7);
+        gv->addWidget(e, (c / 7) * 2 + 1, c % 7);
         ++c;
         auto& vin = Vincula(e, campo, r).Mascara("#,##0.00");
         if (!editavel) vin.Exibe();
@@ -302,20 +303,30 @@ TfrmDetalheNota::TfrmDetalheNota(QWidget* sender, const TipoNota& tipo_nota, int
     }
     QWidget* transp = pagina("Transportador / Volumes");
     {
-        auto* f = new QFormLayout(transp);
+        // Two pairs of caption and field a row, so the page stays short.
+        auto* f = new QGridLayout(transp);
+        int n = 0;
+        auto linha = [&](const char* r, QWidget* w, int largura = 1) {
+            const int l = n / 2, c = (n % 2) * 2;
+            f->addWidget(new QLabel(Q(r), transp), l, c);
+            f->addWidget(w, l, c + 1, 1, largura == 2 ? 3 : 1);
+            n += largura;
+        };
         edIdTransportador = texto("edIdTransportador", 10);
         btBuscaTransportador = Busca(p, "btBuscaTransportador");
         lbNomeTransportador = Rotulo(p, "lbNomeTransportador");
-        auto* h = new QHBoxLayout;
+        auto* caixa = new QWidget(transp);
+        auto* h = new QHBoxLayout(caixa);
+        h->setContentsMargins(0, 0, 0, 0);
         h->addWidget(edIdTransportador);
         h->addWidget(btBuscaTransportador);
         h->addWidget(lbNomeTransportador, 1);
-        f->addRow("Transportador", h);
+        linha("Transportador", caixa, 2);
         cbModalidadeFrete = lista("cbModalidadeFrete");
-        f->addRow("Modalidade do frete", cbModalidadeFrete);
+        linha("Modalidade do frete", cbModalidadeFrete, 2);
         auto campo = [&](const char* nome, const char* r, const std::string& col, int tam) {
             auto* e = texto(nome, tam);
-            f->addRow(Q(r), e);
+            linha(r, e);
             return &Vincula(e, col, r);
         };
         campo("edNumeroVolumes", "Numeração dos volumes", "transp_numero_volumes", 20);
@@ -326,9 +337,10 @@ TfrmDetalheNota::TfrmDetalheNota(QWidget* sender, const TipoNota& tipo_nota, int
         campo("edPesoBruto", "Peso bruto", "transp_peso_bruto", 15)->Mascara("#,##0.000");
         campo("edPlacaNumero", "Placa", "transp_placa_numero", 8)->CaixaAlta();
         edPlacaUF = texto("edPlacaUF", 2);
-        f->addRow("UF da placa", edPlacaUF);
+        linha("UF da placa", edPlacaUF);
         Vincula(edPlacaUF, "transp_placa_uf", "UF da placa").CaixaAlta();
         campo("edRNTC", "RNTC (ANTT)", "transp_rntc", 20);
+        f->setRowStretch(n / 2 + 1, 1);
     }
 
     btCancelar = AdicionaBotao("btCancelar", "Cancelar");
@@ -577,7 +589,7 @@ TfrmDetalheNota::TfrmDetalheNota(QWidget* sender, const TipoNota& tipo_nota, int
              ArrayInt({0, 1, 2, 3, 4}), ArrayStr({"Código", "Fornecedor", "Razão Social", "Tipo", "Status"}), 1,
              " id_situacao=4 and id_empresa=");
 
-    resize(1000, 720);
+    resize(1000, 700);
     AbreRegistro(id_nota);
     if (id_nota != 0 && TemRegistro()) {
         const int situacao = Campo("id_situacao").AsInteger();
