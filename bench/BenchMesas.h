@@ -2,11 +2,9 @@
 // The house of the table-service benchmarks on the local database: company 93 with 200 tables,
 // 150 of them with a sale (open, pre-billed or waiting for the release) of 6 lines, 60 open tabs, a
 // waiter with the table and touch rights and an open shift, the products of codes 789 and 12, and
-// the open table 201; its login; the 95th percentile of the times measured.
+// the open table 201; its login. (The 95th percentile of the times measured is BenchConexao.h's.)
 
-#include <algorithm>
-#include <vector>
-
+#include "BenchConexao.h"
 #include "shell/db/uProjeto.h"
 
 namespace vantre::bench {
@@ -41,12 +39,6 @@ inline void LoginMesas() {
     p.iUsuario = 9301;
     p.sUsuario = "GARCOM BENCH";
     p.iIDCaixa = 9301;
-}
-
-inline double P95(std::vector<double> ms) {
-    if (ms.empty()) return 0;
-    std::sort(ms.begin(), ms.end());
-    return ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.95))];
 }
 
 }  // namespace vantre::bench

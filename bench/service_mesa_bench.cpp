@@ -4,7 +4,6 @@
 // connections launching on the same table at most three times that. Each reports "p95_ms".
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "BenchConexao.h"
+#include "BenchQt.h"
 #include "BenchMesas.h"
 #include "service/GradeMesas.h"
 #include "service/MapaMesas.h"
@@ -112,11 +112,4 @@ BENCHMARK(BM_LancamentoItemMesaOitoConexoes)->UseManualTime()->Unit(benchmark::k
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return vantre::bench::ExecutaBenchQt(argc, argv); }

@@ -3,13 +3,13 @@
 // lines with options written with the sale's total at most 50 ms. Each reports "p95_ms".
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "BenchConexao.h"
+#include "BenchQt.h"
 #include "BenchMesas.h"
 #include "service/VendaMesa.h"
 #include "service/uVendaTouch.h"
@@ -84,11 +84,4 @@ BENCHMARK(BM_PedidoTouch10Linhas)->UseManualTime()->Unit(benchmark::kMillisecond
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return vantre::bench::ExecutaBenchQt(argc, argv); }

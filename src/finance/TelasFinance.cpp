@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "finance/uControleContasReceber.h"
+#include "finance/uControleContasReceberFiado.h"
 #include "finance/uDetalheCliente.h"
 #include "finance/uDetalheConta.h"
 #include "finance/uDetalheContaCorrente.h"
@@ -16,6 +18,13 @@ void RegistraTelasFinance() {
     RegistraTelaId<TfrmDetalheCliente>("TfrmDetalheCliente");
     RegistraTelaId<TfrmDetalheConta>("TfrmDetalheConta");
     RegistraTelaId<TfrmDetalheContaCorrente>("TfrmDetalheContaCorrente");
+    // The checkout's F10 and the ribbon's "CONTAS A RECEBER".
+    RegistraTela("TfrmControleContasReceberFiado", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmControleContasReceberFiado>(owner);
+    });
+    RegistraTela("TfrmControleContasReceber", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmControleContasReceber>(owner);
+    });
     // Every closing (counter, checkout, table, delivery) opens it for a credit sale.
     InstalaDialogoFiado();
 }

@@ -71,12 +71,13 @@ public:
     void Fecha() override { ++fechada; }
 };
 
-// Runs `roda` (a closing) in a child process on a connection of its own, a workstation, that ends
-// itself when the closing reaches `ponto` (TEncerraVenda::PontoTeste), as a crash or a power cut
-// would; true when the child got there.
-inline bool CortaNoPasso(int ponto, const std::function<void()>& roda) {
-    return CortaNoPasso(ponto, [](std::function<void(int)> passo) { TEncerraVenda::PontoTeste = std::move(passo); },
-                        roda);
+// Runs `roda` (a closing, or another write with a test hook of the same kind) in a child process on
+// a connection of its own, a workstation, that ends itself when the write reaches `ponto` (the hook
+// `gancho`, TEncerraVenda::PontoTeste by default), as a crash or a power cut would; true when the
+// child got there.
+inline bool CortaNoPasso(int ponto, const std::function<void()>& roda,
+                         std::function<void(int)>* gancho = &TEncerraVenda::PontoTeste) {
+    return CortaNoPasso(ponto, [gancho](std::function<void(int)> passo) { *gancho = std::move(passo); }, roda);
 }
 
 inline void AcrescentaLinha(const std::string& arquivo, const std::string& linha) {
