@@ -171,12 +171,6 @@ CREATE INDEX IF NOT EXISTS unidades_sigla_idx ON unidades (emp_001, upper(uni_00
 CREATE INDEX IF NOT EXISTS cidades_ibge_idx ON cidades (cid_003);
 
 -- The payables a posting wrote carry their invoice, so that its reversal finds exactly those.
-DO $$
-BEGIN
-    IF to_regclass('cpagar') IS NOT NULL THEN
-        ALTER TABLE cpagar ADD COLUMN IF NOT EXISTS id_nota_entrada integer;
-        CREATE INDEX IF NOT EXISTS cpagar_nota_entrada_idx ON cpagar (id_empresa, id_nota_entrada)
-            WHERE id_nota_entrada IS NOT NULL;
-    END IF;
-END
-$$;
+ALTER TABLE cpagar ADD COLUMN IF NOT EXISTS id_nota_entrada integer;
+CREATE INDEX IF NOT EXISTS cpagar_nota_entrada_idx ON cpagar (id_empresa, id_nota_entrada)
+    WHERE id_nota_entrada IS NOT NULL;

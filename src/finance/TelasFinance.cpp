@@ -7,6 +7,8 @@
 #include "finance/uDetalheCliente.h"
 #include "finance/uDetalheConta.h"
 #include "finance/uDetalheContaCorrente.h"
+#include "finance/uControleContasPagar.h"
+#include "finance/uLancamentocontas.h"
 #include "finance/uVendaFiadoCrediario.h"
 #include "shell/forms/Telas.h"
 #include "shell/forms/uConsCadastro.h"
@@ -18,6 +20,12 @@ void RegistraTelasFinance() {
     RegistraTelaId<TfrmDetalheCliente>("TfrmDetalheCliente");
     RegistraTelaId<TfrmDetalheConta>("TfrmDetalheConta");
     RegistraTelaId<TfrmDetalheContaCorrente>("TfrmDetalheContaCorrente");
+    RegistraTela("TfrmControleContasPagar", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmControleContasPagar>(owner);
+    });
+    RegistraTela("TfrmLancamentocontas", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmLancamentocontas>(owner);
+    });
     // The checkout's F10 and the ribbon's "CONTAS A RECEBER".
     RegistraTela("TfrmControleContasReceberFiado", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmControleContasReceberFiado>(owner);

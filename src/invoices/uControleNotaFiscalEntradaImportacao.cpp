@@ -75,12 +75,6 @@ const std::vector<ColunaGrade>& Colunas() {
     return c;
 }
 
-int ColunaDe(const std::string& campo) {
-    for (size_t i = 0; i < Colunas().size(); ++i)
-        if (campo == Colunas()[i].campo) return int(i);
-    return -1;
-}
-
 const char* TextoTipo(const std::string& tipo) { return tipo == "C" ? "Matéria Prima" : "Produto"; }
 
 // The lines' grid: the unit and the kind are chosen from lists; CÓD INT and CAT. open their

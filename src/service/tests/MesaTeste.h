@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "BalcaoTeste.h"
-#include "EstacoesTeste.h"
+#include "Barreira.h"
 #include "service/TelasService.h"
 #include "service/VendaMesa.h"
 #include "shell/db/Funcao_DB.h"
