@@ -15,31 +15,38 @@
 
 namespace vantre::test {
 
-// Runs `roda` in a child process (a workstation) that ends itself when the code under test reaches
-// the test point `ponto`: `instala` puts the given step function where that code calls its test
-// point. True when the child got there.
+// A workstation in a child process: it connects on its own as the shared connection, runs
+// `roda` (what it throws ends it as well) and ends with _exit(3); exit code 2 when it could not
+// connect. The child's pid, or -1 when none started.
+inline pid_t EstacaoFilha(const std::function<void()>& roda) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    TConexao propria;
+    try {
+        ConectaTeste(propria);
+    } catch (...) {
+        _exit(2);
+    }
+    DefineConexaoPadrao(&propria);
+    try {
+        roda();
+    } catch (...) {
+    }
+    _exit(3);
+}
+
+// Runs `roda` in a workstation of its own that ends itself when the code under test reaches the
+// test point `ponto`: `instala` puts the given step function where that code calls its test point.
+// True when the child got there.
 inline bool CortaNoPasso(int ponto, const std::function<void(std::function<void(int)>)>& instala,
                          const std::function<void()>& roda) {
-    const pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        TConexao propria;
-        try {
-            ConectaTeste(propria);
-        } catch (...) {
-            _exit(2);
-        }
-        DefineConexaoPadrao(&propria);
+    const pid_t pid = EstacaoFilha([&] {
         instala([ponto](int passo) {
             if (passo == ponto) _exit(42);
         });
-        try {
-            roda();
-        } catch (...) {
-            _exit(4);
-        }
-        _exit(3);
-    }
+        roda();
+    });
+    if (pid < 0) return false;
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 42;
