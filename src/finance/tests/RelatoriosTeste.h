@@ -56,7 +56,7 @@ protected:
     }
 
     static std::string LimpezaRelatorios() {
-        return "delete from nota_saida; update empresas set comissao_vendedor = 0;";
+        return "delete from nota_saida; delete from mesa; update empresas set comissao_vendedor = 0;";
     }
 
     // The month's rows (company 1).

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <functional>
@@ -16,12 +17,14 @@
 #include "finance/TelasFinance.h"
 #include "finance/uRelatorioVendas.h"
 #include "shell/forms/RadioGroup.h"
+#include "base/SettingsStore.h"
+#include "shell/forms/Telas.h"
 #include "ui/Edits.h"
 
 namespace vantre::test {
 namespace {
 
-class RelatoriosVendas : public RelatoriosTeste {
+class TelaRelatorios : public RelatoriosTeste {
 protected:
     std::unique_ptr<TfrmRelatorioVendas> Tela(int relatorio) {
         auto t = std::make_unique<TfrmRelatorioVendas>(nullptr, relatorio);
@@ -43,7 +46,7 @@ struct Caso {
     std::vector<std::string> textos;
 };
 
-TEST_F(RelatoriosVendas, EveryReportOfTheMonthPrintsItsTitleCaptionsAndTotals) {
+TEST_F(TelaRelatorios, EveryReportOfTheMonthPrintsItsTitleCaptionsAndTotals) {
     const std::vector<Caso> casos = {
         // Sale 2 took money in two shifts and counts once; sale 5 (1 June 00:00) is out.
         {rvProdutosVendidos, {}, {"RELATÓRIO DE VENDA DE PRODUTOS", "Código Descrição Qtde. Acréscimo Desconto Total",
@@ -109,6 +112,188 @@ TEST_F(RelatoriosVendas, EveryReportOfTheMonthPrintsItsTitleCaptionsAndTotals) {
         ASSERT_FALSE(texto.empty()) << dialogs.LastMessage();
         for (const auto& s : c.textos) EXPECT_NE(texto.find(s), std::string::npos) << s << "\n" << texto;
     }
+}
+
+TEST_F(TelaRelatorios, AnEmptyPeriodGivesTheReportsMessageAndShowsNothing) {
+    for (int r = 0; r < kQuantidadeRelatoriosVendas; ++r) {
+        const InfoRelatorioVenda& info = vantre::RelatoriosVendas()[size_t(r)];
+        std::string instalada;
+        if (!info.periodo || !TabelasRelatorioExistem(r, instalada)) continue;
+        SCOPED_TRACE(r);
+        auto t = Tela(r);
+        t->dtpDataInicial->SetDate(EncodeDate(2026, 4, 1));
+        t->dtpDataFinal->SetDate(EncodeDate(2026, 4, 30));
+        if (r == rvProdutosFornecedor) t->edCodigofornecedor->setText("1");
+        EXPECT_EQ(Texto(*t, "vazio"), "");
+        EXPECT_EQ(dialogs.LastMessage(), info.sem_dados_periodo ? "Sem dados no período selecionado!" : "Sem dados para exibir!");
+        EXPECT_EQ(dialogs.Shown().back().Title, "Atenção");
+        EXPECT_EQ(dialogs.Shown().back().Icon, DialogIcon::Information);
+    }
+}
+
+// Two of everything a report reads, one at 23:59:59 on 31 May (worth 1) and one at 00:00 on
+// 1 June (worth 10): a report of May sums 1 when it stops before 1 June and 11 when it takes it.
+TEST_F(TelaRelatorios, EachReportKeepsItsOwnPeriodBound) {
+    Sql(Limpeza() + ";" + LimpezaRelatorios());
+    Sql(Mes().substr(0, Mes().find("insert into venda ")));
+    Sql("update empresas set comissao_vendedor = 100 where emp_001 = 1;"
+        "insert into caixa (id_caixa, id_empresa, id_usuario, data_abertura, hora_abertura, id_situacao) values"
+        " (3, 1, 1, '2026-05-31 23:59:59', '23:59:59', 4), (4, 1, 1, '2026-06-01 00:00', '00:00', 4);"
+        "insert into venda (ven_001, emp_001, ven_029, ven_024, sit_001, ven_004, cli_001, ven_025, ven_008, ven_009,"
+        " valor_couvert_m, id_vendedor, tipofiscal, ven_038, ven_037, numero_cupom) values"
+        " (11, 1, 11, 'M', 1, '2026-05-31 23:59:59', 1, 1, 2, 1, 1, 54, 'SAT', repeat('1', 44), '2026-05-31 23:59:59', 1),"
+        " (12, 1, 12, 'M', 1, '2026-06-01 00:00', 1, 1, 20, 10, 10, 54, 'SAT', repeat('2', 44), '2026-06-01 00:00', 2),"
+        " (13, 1, 13, 'M', 2, '2026-05-31 23:59:59', null, 1, 0, 1, null, null, null, null, null, null),"
+        " (14, 1, 14, 'M', 2, '2026-06-01 00:00', null, 1, 0, 10, null, null, null, null, null, null);"
+        "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, sit_001, gar_001) values"
+        " (1, 11, 1, 2, 1, 1, 1, 4, 52), (1, 12, 1, 2, 10, 1, 10, 4, 52), (1, 13, 1, 2, 1, 1, 1, 4, 52),"
+        " (1, 14, 1, 2, 10, 1, 10, 4, 52);"
+        "insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento, valor, data, id_formapgto, id_venda,"
+        " classificacao) values (3, 1, 1, 'E', 1, '2026-05-31 23:59:59', 1, 11, 'V'),"
+        " (4, 1, 1, 'E', 10, '2026-06-01 00:00', 1, 12, 'V'), (3, 1, 2, 'S', 1, '2026-05-31 23:59:59', 1, null, 'R'),"
+        " (4, 1, 2, 'S', 10, '2026-06-01 00:00', 1, null, 'R'), (3, 1, 3, 'E', 1, '2026-05-31 23:59:59', 1, 13, 'V'),"
+        " (4, 1, 3, 'E', 10, '2026-06-01 00:00', 1, 14, 'V');"
+        "insert into venda_pag_antecipado (id_venda, id_empresa, id_formapgto, valor, data_hora, id_situacao) values"
+        " (11, 1, 1, 1, '2026-05-31 23:00', 4), (12, 1, 1, 10, '2026-05-31 23:30', 4);"
+        "insert into trocogarcom (id_caixa, id_empresa, id_usuario, id_venda, valor) values (3, 1, 52, 11, 1),"
+        " (4, 1, 52, 12, 10);"
+        "insert into creceber (id_empresa, data, data_vencimento, id_cliente, valor, id_situacao) values"
+        " (1, '2026-05-01', '2026-05-31', 1, 1, 4), (1, '2026-05-01', '2026-06-01', 1, 10, 4),"
+        " (1, '2026-05-01', '2026-06-02', 1, 100, 4);"
+        "insert into nota_saida (id_empresa, id_cliente, numero, cfop, valor_total, id_situacao, data_emissao) values"
+        " (1, 1, 1, '5102', 1, 11, '2026-05-31 23:59:59'), (1, 1, 2, '5102', 10, 11, '2026-06-01 00:00')");
+    struct Limite {
+        int relatorio;
+        const char* soma;  // what the rows are worth
+        double esperado;
+    };
+    const Limite casos[] = {
+        {rvProdutosVendidos, "valor", 1},       {rvProdutosVendidosData, "valor", 11},
+        {rvProdutosCancelados, "valor", 1},     {rvTaxasServicos, "valor", 1},
+        {rvTaxasCouvert, "valor", 1},           {rvCFeSAT, "valor", 11},
+        {rvCaixinhaGarcons, "total", 11},       {rvComissao, "total_comissao", 11},
+        {rvComissaoDetalhado, "comissao", 11},  {rvNFeSaida, "valor_total", 1},
+        {rvPagamentosParciais, "valor", 1},     {rvSangriaSuprimento, "valor", 1},
+        {rvEntradaFormaPagamento, "total", 1},  {rvVendasGarcom, "total", 11},
+        {rvContasReceber, "valor", 11},         {rvVendidosMargem, "valor", 11},
+    };
+    FiltroRelatorioVendas f;
+    f.inicio = EncodeDate(2026, 5, 1);
+    f.fim = EncodeDate(2026, 5, 31);
+    for (const Limite& c : casos) {
+        SCOPED_TRACE(c.relatorio);
+        f.tipo_fiscal = TipoFiscalRelatorio(c.relatorio);
+        TQuery q;
+        AbreConsultaRelatorio(q, ConsultaRelatorioVenda(c.relatorio, f));
+        double soma = 0;
+        for (q.First(); !q.Eof(); q.Next()) soma += q.FieldByName(c.soma).AsFloat();
+        EXPECT_DOUBLE_EQ(soma, c.esperado);
+    }
+    // The period reaches the last day: a report of 31 May alone takes its 23:59:59.
+    f.inicio = EncodeDate(2026, 5, 31);
+    TQuery q;
+    ASSERT_TRUE(AbreConsultaRelatorio(q, ConsultaRelatorioVenda(rvProdutosVendidos, f)));
+    EXPECT_EQ(q.FieldByName("valor").AsFloat(), 1);
+}
+
+TEST_F(TelaRelatorios, TheFiltersTakeTheirValuesAsParameters) {
+    FiltroRelatorioVendas f;
+    f.inicio = EncodeDate(2026, 5, 1);
+    f.fim = EncodeDate(2026, 5, 31);
+    auto linhas = [&](int relatorio) {
+        TQuery q;
+        AbreConsultaRelatorio(q, ConsultaRelatorioVenda(relatorio, f));
+        return q.RecordCount();
+    };
+    f.cfop = "5102";
+    EXPECT_EQ(linhas(rvNFeSaida), 1);
+    f.cfop = "5102' or '1'='1";
+    EXPECT_EQ(linhas(rvNFeSaida), 0);
+    f.cfop = "0";
+    f.cod_cliente = 1;
+    EXPECT_EQ(linhas(rvNFeSaida), 0);
+    EXPECT_EQ(linhas(rvNFeSaidaCanceladas), 1);
+    f.cod_cliente = 0;
+    f.tipo_venda = "M";
+    EXPECT_EQ(linhas(rvProdutosVendidos), 2);  // the table's X-BURGUER and REFRIGERANTE
+    f.tipo_venda = "M' or 'x'='x";
+    EXPECT_EQ(linhas(rvProdutosVendidos), 0);
+    f.tipo_venda.clear();
+    f.id_categoria = 2;
+    EXPECT_EQ(linhas(rvProdutosVendidos), 1);  // LANCHES: the X-BURGUER
+    EXPECT_EQ(linhas(rvProdutosMargem), 1);
+    f.id_categoria = 0;
+    f.id_fornecedor = 1;
+    EXPECT_EQ(linhas(rvProdutosFornecedor), 1);
+
+    // On the screen: the CFOP and the customer are looked up when their boxes are left.
+    auto t = Tela(rvNFeSaida);
+    t->edCFOP->setText("6102");
+    t->edCFOPExit();
+    EXPECT_EQ(t->cfop, 6102);
+    EXPECT_NE(Texto(*t, "cfop").find("CFOP: 6102"), std::string::npos);
+    t->edCFOP->setText("9999");
+    t->edCFOPExit();
+    EXPECT_EQ(t->cfop, 0);
+    EXPECT_EQ(t->edCFOP->text(), "");
+    t->edCodCliente->setText("1");
+    t->edCodClienteExit();
+    EXPECT_EQ(t->lbCliente->text(), "MARIA SILVA");
+    EXPECT_EQ(t->cod_cliente, 1);
+    // A supplier code that is not a number is refused and nothing is shown.
+    auto s = Tela(rvProdutosFornecedor);
+    s->edCodigofornecedor->setText("1a");
+    EXPECT_EQ(Texto(*s, "fornecedor"), "");
+    EXPECT_EQ(dialogs.LastMessage(), "Fornecedor inválido, Por favor informe um fornecedor válido");
+}
+
+TEST_F(TelaRelatorios, TheReceiptPrinterVariantsPrintOnTheCashRegistersRoll) {
+    GravaTextoXML("CAMIMPCAIXA", "Caixa_Bobina", ArquivoConfiguracao());
+    for (int r : {rvProdutosVendidos, rvTaxasServicos, rvTaxasCouvert}) {
+        SCOPED_TRACE(r);
+        auto t = Tela(r);
+        t->rgImpressora->DefineValor("B");
+        auto previa = CapturaPreview("bobina" + std::to_string(r));
+        ASSERT_TRUE(t->btImprimirClick());
+        const std::string info = CommandOutput("pdfinfo '" + previa->pdf + "'");
+        // Report 5 always prints on A4.
+        const bool bobina = r != rvTaxasCouvert;
+        EXPECT_EQ(previa->fila, bobina ? "Caixa_Bobina" : "");
+        EXPECT_EQ(info.find("595.") != std::string::npos, !bobina) << info;
+        if (r == rvProdutosVendidos) {
+            EXPECT_NE(previa->Texto().find("SubTotal: 132,00"), std::string::npos);
+        } else if (r == rvTaxasServicos) {
+            EXPECT_NE(previa->Texto().find("ACRÉSCIMOS E TAXAS EM VENDAS"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(TelaRelatorios, TheFiscalListIsWrittenAsPDFWithoutTheScreen) {
+    const std::string pdf = pasta.File("export/2026/05/cfe.pdf");
+    ASSERT_TRUE(GeraRelatorioCFe(rvCFeSAT, EncodeDate(2026, 5, 1), EncodeDate(2026, 6, 1), "MFE", true, pdf, "0"));
+    const std::string texto = PdfText(pdf);
+    EXPECT_NE(texto.find("RELATÓRIO DE CFe EMITIDOS (MFE)"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("301 01/06/2026 00:00:00 CLIENTE COSUMIDOR 20,00"), std::string::npos);
+    EXPECT_EQ(texto.find("201"), std::string::npos);  // the SAT document is not an MF-e
+    EXPECT_TRUE(dialogs.Shown().empty());
+    // Written again over the file.
+    ASSERT_TRUE(GeraRelatorioCFe(rvNFeSaida, EncodeDate(2026, 5, 1), EncodeDate(2026, 5, 31), "NFe", true, pdf, "6102"));
+    EXPECT_NE(PdfText(pdf).find("CFOP: 6102"), std::string::npos);
+    // An empty list writes nothing.
+    const std::string vazio = pasta.File("export/vazio.pdf");
+    EXPECT_FALSE(GeraRelatorioCFe(rvCFeSAT, EncodeDate(2026, 4, 1), EncodeDate(2026, 4, 30), "MFE", true, vazio, "0"));
+    EXPECT_FALSE(std::filesystem::exists(vazio));
+    // Through the screen registry, as the monthly export reaches it.
+    RegistraTelasFinance();
+    std::unique_ptr<QDialog> tela = CriaTela("TfrmRelatorioVendas", nullptr, {rvNFeSaida});
+    bool ok = false;
+    const std::string outro = pasta.File("export/nfe.pdf");
+    ASSERT_TRUE(QMetaObject::invokeMethod(tela.get(), "GeraRelatorioCFe", Qt::DirectConnection, Q_RETURN_ARG(bool, ok),
+                                          Q_ARG(int, rvMFECancelados), Q_ARG(QDate, QDate(2026, 5, 1)),
+                                          Q_ARG(QDate, QDate(2026, 5, 31)), Q_ARG(QString, "MFE"), Q_ARG(bool, true),
+                                          Q_ARG(QString, QString::fromStdString(outro)), Q_ARG(QString, "0")));
+    EXPECT_TRUE(ok);
+    EXPECT_NE(PdfText(outro).find("RELATÓRIO DE CFe CANCELADOS (MFE)"), std::string::npos);
 }
 
 }  // namespace
