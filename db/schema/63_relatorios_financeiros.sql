@@ -13,11 +13,6 @@ ALTER TABLE empresas ADD COLUMN IF NOT EXISTS comissao_vendedor numeric(7,4) NOT
 ALTER TABLE bairro ADD COLUMN IF NOT EXISTS usu_001_1 integer;
 ALTER TABLE bairro ADD COLUMN IF NOT EXISTS dat_001_1 timestamp DEFAULT localtimestamp;
 
--- The reports read a period of the company's sales by their status and date, and each sale's cash
--- movements and lines.
-CREATE INDEX IF NOT EXISTS venda_situacao_data_idx ON venda (emp_001, sit_001, ven_004);
--- The fiscal-document listings read the documents of a period by their issue time.
-CREATE INDEX IF NOT EXISTS venda_emissao_fiscal_idx ON venda (emp_001, ven_037) WHERE ven_038 IS NOT NULL;
 -- The cash listings read a period of the company's movements by their date.
 CREATE INDEX IF NOT EXISTS caixaitem_data_idx ON caixaitem (id_empresa, data);
 -- The financial analysis and the accumulated chart read the closings by their date.

@@ -22,6 +22,7 @@
 #include "finance/uAnalisefinanceira.h"
 #include "report/ReportEngine.h"
 #include "shell/db/uProjeto.h"
+#include "shell/forms/CamposPeriodo.h"
 #include "shell/forms/RadioGroup.h"
 #include "ui/CliqueGuardado.h"
 #include "ui/Edits.h"
@@ -120,16 +121,12 @@ TfrmGraficoVendas::TfrmGraficoVendas(QWidget* owner, int indice) : TfrmModelo(ow
     cbRelatorio->addItems({"Produtos mais vendidos", "Produtos menos vendidos", "Clientes mais frequentes",
                            "Lucro de produtos vendidos", "Taxas e serviços", "Financeiro Acumulado"});
     g->addWidget(cbRelatorio, 0, 0, 1, 2);
-    dtpDataInicial = new TDateEdit(pnPrincipal);
-    dtpDataInicial->setObjectName("dtpDataInicial");
-    dtpDataFinal = new TDateEdit(pnPrincipal);
-    dtpDataFinal->setObjectName("dtpDataFinal");
-    auto* datas = new QHBoxLayout;
-    datas->addWidget(new QLabel("Início", pnPrincipal));
-    datas->addWidget(dtpDataInicial);
-    datas->addWidget(new QLabel("Fim", pnPrincipal));
-    datas->addWidget(dtpDataFinal);
-    g->addLayout(datas, 0, 2, 1, 2);
+    pnDatas = new QWidget(pnPrincipal);
+    pnDatas->setObjectName("pnDatas");
+    auto* datas = new QGridLayout(pnDatas);
+    datas->setContentsMargins(0, 0, 0, 0);
+    CriaCamposPeriodo(pnDatas, datas, 0, 0, dtpDataInicial, dtpDataFinal);
+    g->addWidget(pnDatas, 0, 2, 1, 2);
     rgFiltro = new TRadioGroup("Filtrar por",
                                {{"Todos", ""}, {"Mesa", "M"}, {"Delivery", "D"}, {"Balcão", "B"}, {"Comanda", "C"},
                                 {"PDV", "P"}},
@@ -190,8 +187,6 @@ TfrmGraficoVendas::TfrmGraficoVendas(QWidget* owner, int indice) : TfrmModelo(ow
     cbAnoInicial->setCurrentText(QString::number(hoje.Year));
     cbMesFinal->setCurrentIndex(hoje.Month - 1);
     cbAnoFinal->setCurrentText(QString::number(hoje.Year));
-    dtpDataInicial->SetDate(EncodeDate(hoje.Year, hoje.Month, 1));
-    dtpDataFinal->SetDate(DateOf(Clock::Now()));
     cbRelatorio->setCurrentIndex(indice >= 0 && indice < cbRelatorio->count() ? indice : 0);
     cbRelatorioChange();
     DBChart1->hide();
@@ -203,9 +198,7 @@ void TfrmGraficoVendas::showEvent(QShowEvent* event) {
     TfrmModelo::showEvent(event);
     if (mostrado_) return;
     mostrado_ = true;
-    const DateParts hoje = DecodeDateTime(Clock::Now());
-    dtpDataInicial->SetDate(EncodeDate(hoje.Year, hoje.Month, 1));
-    dtpDataFinal->SetDate(DateOf(Clock::Now()));
+    PeriodoMesAtual(dtpDataInicial, dtpDataFinal);
     cbRelatorioChange();
     btAbrirRegistroClick();
 }
@@ -213,8 +206,7 @@ void TfrmGraficoVendas::showEvent(QShowEvent* event) {
 void TfrmGraficoVendas::cbRelatorioChange() {
     const int r = cbRelatorio->currentIndex();
     const bool financeiro = r == gvFinanceiro;
-    for (QWidget* w : {static_cast<QWidget*>(dtpDataInicial), static_cast<QWidget*>(dtpDataFinal),
-                       static_cast<QWidget*>(rgFiltro), static_cast<QWidget*>(rgFiltroTipo)})
+    for (QWidget* w : {static_cast<QWidget*>(pnDatas), static_cast<QWidget*>(rgFiltro), static_cast<QWidget*>(rgFiltroTipo)})
         w->setVisible(!financeiro);
     gbPeriodo->setVisible(financeiro);
     const bool medida_fixa = financeiro || r == gvLucro;

@@ -52,6 +52,7 @@ public:
     TfrmGraficoVendas(QWidget* owner, int indice);
 
     QComboBox* cbRelatorio;
+    QWidget* pnDatas;  // "Início" and "Fim"
     TDateEdit *dtpDataInicial, *dtpDataFinal;
     TRadioGroup *rgFiltro, *rgFiltroTipo, *rgFiltroGraficoTipoValor;
     QSpinBox* edNroRec;

@@ -9,6 +9,7 @@
 #include "base/Dialogs.h"
 #include "finance/RelatoriosFinance.h"
 #include "shell/db/uProjeto.h"
+#include "shell/forms/CamposPeriodo.h"
 #include "shell/forms/RadioGroup.h"
 #include "ui/CliqueGuardado.h"
 #include "ui/DataGrid.h"
@@ -24,22 +25,11 @@ const char* const kDinheiro = "#,##0.00";
 // The period fields, the grid and the three buttons of both screens.
 template <class Tela>
 void MontaTela(Tela& t, QGridLayout* g, int linha_grade) {
-    t.dtpDataInicial = new TDateEdit(t.pnPrincipal);
-    t.dtpDataInicial->setObjectName("dtpDataInicial");
-    t.dtpDataFinal = new TDateEdit(t.pnPrincipal);
-    t.dtpDataFinal->setObjectName("dtpDataFinal");
-    g->addWidget(new QLabel("Início", t.pnPrincipal), 0, 0);
-    g->addWidget(t.dtpDataInicial, 0, 1);
-    g->addWidget(new QLabel("Fim", t.pnPrincipal), 0, 2);
-    g->addWidget(t.dtpDataFinal, 0, 3);
+    CriaCamposPeriodo(t.pnPrincipal, g, 0, 0, t.dtpDataInicial, t.dtpDataFinal);
     t.grdRelatorio = new TDataGrid(t.pnPrincipal);
     t.grdRelatorio->setObjectName("grdRelatorio");
     g->addWidget(t.grdRelatorio, linha_grade, 0, 1, 4);
     g->setRowStretch(linha_grade, 1);
-    const TDateTime hoje = DateOf(Clock::Now());
-    const DateParts d = DecodeDateTime(hoje);
-    t.dtpDataInicial->SetDate(EncodeDate(d.Year, d.Month, 1));
-    t.dtpDataFinal->SetDate(hoje);
 }
 
 std::string Periodo(const TDateEdit* inicio, const TDateEdit* fim) { return TextoPeriodo(inicio->Date(), fim->Date()); }

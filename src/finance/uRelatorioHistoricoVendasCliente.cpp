@@ -16,6 +16,7 @@
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/RelatorioSql.h"
 #include "shell/db/uProjeto.h"
+#include "shell/forms/CamposPeriodo.h"
 #include "shell/forms/RadioGroup.h"
 #include "ui/CliqueGuardado.h"
 #include "ui/DataGrid.h"
@@ -78,14 +79,7 @@ TfrmRelatorioHistoricoVendasCliente::TfrmRelatorioHistoricoVendasCliente(QWidget
     setWindowTitle("Histórico  de Vendas");
     auto* v = new QVBoxLayout(pnPrincipal);
     auto* g = new QGridLayout;
-    dtpDataInicial = new TDateEdit(pnPrincipal);
-    dtpDataInicial->setObjectName("dtpDataInicial");
-    dtpDataFinal = new TDateEdit(pnPrincipal);
-    dtpDataFinal->setObjectName("dtpDataFinal");
-    g->addWidget(new QLabel("Início", pnPrincipal), 0, 0);
-    g->addWidget(dtpDataInicial, 0, 1);
-    g->addWidget(new QLabel("Fim", pnPrincipal), 0, 2);
-    g->addWidget(dtpDataFinal, 0, 3);
+    CriaCamposPeriodo(pnPrincipal, g, 0, 0, dtpDataInicial, dtpDataFinal);
     auto* datas = new QHBoxLayout;
     btHoje = Botao(pnPrincipal, "btHoje", "Hoje");
     btOntem = Botao(pnPrincipal, "btOntem", "Ontem");
@@ -164,8 +158,6 @@ TfrmRelatorioHistoricoVendasCliente::TfrmRelatorioHistoricoVendasCliente(QWidget
     rgFiltro->DefineValor("");
     rgSituacao->DefineValor("T");
     cbRelatorio->setCurrentIndex(0);
-    btMesAtual->click();
-    dtpDataFinal->SetDate(DateOf(Clock::Now()));
     resize(1000, 620);
 }
 
@@ -173,8 +165,7 @@ void TfrmRelatorioHistoricoVendasCliente::showEvent(QShowEvent* event) {
     TfrmModelo::showEvent(event);
     if (mostrado_) return;
     mostrado_ = true;
-    btMesAtual->click();
-    dtpDataFinal->SetDate(DateOf(Clock::Now()));
+    PeriodoMesAtual(dtpDataInicial, dtpDataFinal);
 }
 
 void TfrmRelatorioHistoricoVendasCliente::edCodClienteExit() { SaiCodigoCliente(cod_cliente, edCodCliente, lbCliente); }

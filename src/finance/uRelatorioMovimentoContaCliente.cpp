@@ -10,6 +10,7 @@
 #include "base/Clock.h"
 #include "base/Dialogs.h"
 #include "finance/RelatoriosFinance.h"
+#include "shell/forms/CamposPeriodo.h"
 #include "shell/db/uProjeto.h"
 #include "ui/CliqueGuardado.h"
 #include "ui/Edits.h"
@@ -21,14 +22,7 @@ TfrmRelatorioMovimentoContaCliente::TfrmRelatorioMovimentoContaCliente(QWidget* 
     setObjectName("frmRelatorioMovimentoContaCliente");
     setWindowTitle("Relatório de movimento de conta cliente");
     auto* g = new QGridLayout(pnPrincipal);
-    dtpDataInicial = new TDateEdit(pnPrincipal);
-    dtpDataInicial->setObjectName("dtpDataInicial");
-    dtpDataFinal = new TDateEdit(pnPrincipal);
-    dtpDataFinal->setObjectName("dtpDataFinal");
-    g->addWidget(new QLabel("Início", pnPrincipal), 0, 0);
-    g->addWidget(dtpDataInicial, 0, 1);
-    g->addWidget(new QLabel("Fim", pnPrincipal), 0, 2);
-    g->addWidget(dtpDataFinal, 0, 3);
+    CriaCamposPeriodo(pnPrincipal, g, 0, 0, dtpDataInicial, dtpDataFinal);
     edCodCliente = new QLineEdit(pnPrincipal);
     edCodCliente->setObjectName("edCodCliente");
     edCodCliente->setMaxLength(10);
@@ -51,10 +45,6 @@ TfrmRelatorioMovimentoContaCliente::TfrmRelatorioMovimentoContaCliente(QWidget* 
     LigarClique(btBuscaCliente, this, &TfrmRelatorioMovimentoContaCliente::acBuscaCliente);
     connect(btSair, &QPushButton::clicked, this, [this] { reject(); });
     connect(edCodCliente, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { edCodClienteExit(); }); });
-    const TDateTime hoje = DateOf(Clock::Now());
-    const DateParts d = DecodeDateTime(hoje);
-    dtpDataInicial->SetDate(EncodeDate(d.Year, d.Month, 1));
-    dtpDataFinal->SetDate(hoje);
     resize(560, 220);
 }
 

@@ -20,6 +20,7 @@
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/uProjeto.h"
 #include "shell/forms/BuscaDescricaoCodigo.h"
+#include "shell/forms/CamposPeriodo.h"
 #include "shell/forms/RadioGroup.h"
 #include "shell/forms/uBuscaRegistro.h"
 #include "shell/forms/uRegistroCadastro.h"
@@ -62,10 +63,39 @@ QPushButton* Busca(QWidget* pai, const char* nome) {
     return b;
 }
 
+// The search dialog over the columns of `sql` (those of the company in `coluna_empresa`, when
+// named); the first column of the row chosen goes into `edit`. False when cancelled.
+bool PesquisaCodigo(QWidget* owner, QLineEdit* edit, const std::string& sql, const std::vector<std::string>& captions,
+                    const std::string& coluna_empresa) {
+    std::vector<int> colunas;
+    for (size_t i = 0; i < captions.size(); ++i) colunas.push_back(int(i));
+    Variant v;
+    const std::string filtro =
+        coluna_empresa.empty() ? std::string() : " " + coluna_empresa + "=" + std::to_string(ProjetoAtual().iEmp);
+    if (!PesquisaRegistro(owner, sql, colunas, captions, 0, 1, filtro, v)) return false;
+    edit->setText(QString::fromStdString(v.AsString()));
+    return true;
+}
+
 QLabel* Nome(QWidget* pai, const char* nome) {
     auto* l = new QLabel(pai);
     l->setObjectName(nome);
     return l;
+}
+
+// A titled box of a code, its search button and the name found.
+QGroupBox* GrupoCodigo(QWidget* pai, const char* titulo, const char* nome, QLineEdit*& edit, const char* nome_edit,
+                       QPushButton*& busca, const char* nome_busca, QLabel*& label, const char* nome_label) {
+    auto* grupo = new QGroupBox(titulo, pai);
+    grupo->setObjectName(nome);
+    auto* h = new QHBoxLayout(grupo);
+    edit = Codigo(grupo, nome_edit);
+    busca = Busca(grupo, nome_busca);
+    label = Nome(grupo, nome_label);
+    h->addWidget(edit);
+    h->addWidget(busca);
+    h->addWidget(label, 1);
+    return grupo;
 }
 
 }  // namespace
@@ -109,14 +139,7 @@ TfrmRelatorioVendas::TfrmRelatorioVendas(QWidget* owner, int i_relatorio) : Tfrm
     for (const auto& r : RelatoriosVendas()) cbRelatorio->addItem(QString::fromStdString(r.caption));
     g->addWidget(new QLabel("Relatório", pnPrincipal), 0, 0);
     g->addWidget(cbRelatorio, 0, 1, 1, 3);
-    dtpDataInicial = new TDateEdit(pnPrincipal);
-    dtpDataInicial->setObjectName("dtpDataInicial");
-    dtpDataFinal = new TDateEdit(pnPrincipal);
-    dtpDataFinal->setObjectName("dtpDataFinal");
-    g->addWidget(new QLabel("Início", pnPrincipal), 1, 0);
-    g->addWidget(dtpDataInicial, 1, 1);
-    g->addWidget(new QLabel("Fim", pnPrincipal), 1, 2);
-    g->addWidget(dtpDataFinal, 1, 3);
+    CriaCamposPeriodo(pnPrincipal, g, 1, 0, dtpDataInicial, dtpDataFinal);
 
     rgFiltro = new TRadioGroup("Filtrar por",
                                {{"Todos", ""}, {"Mesa", "M"}, {"Delivery", "D"}, {"Balcão", "B"}, {"Comanda", "C"},
@@ -162,26 +185,11 @@ TfrmRelatorioVendas::TfrmRelatorioVendas(QWidget* owner, int i_relatorio) : Tfrm
     gn->setColumnStretch(3, 1);
     g->addWidget(gbFiltroNFe, 6, 0, 1, 4);
 
-    gbFornecedor = new QGroupBox("Fornecedor", pnPrincipal);
-    gbFornecedor->setObjectName("gbFornecedor");
-    auto* gf = new QHBoxLayout(gbFornecedor);
-    edCodigofornecedor = Codigo(gbFornecedor, "edCodigofornecedor");
-    btBuscafornecedor = Busca(gbFornecedor, "btBuscafornecedor");
-    lblFornecedor = Nome(gbFornecedor, "lblFornecedor");
-    gf->addWidget(edCodigofornecedor);
-    gf->addWidget(btBuscafornecedor);
-    gf->addWidget(lblFornecedor, 1);
+    gbFornecedor = GrupoCodigo(pnPrincipal, "Fornecedor", "gbFornecedor", edCodigofornecedor, "edCodigofornecedor",
+                               btBuscafornecedor, "btBuscafornecedor", lblFornecedor, "lblFornecedor");
     g->addWidget(gbFornecedor, 7, 0, 1, 4);
-
-    gbCliente = new QGroupBox("Cliente", pnPrincipal);
-    gbCliente->setObjectName("gbCliente");
-    auto* gc = new QHBoxLayout(gbCliente);
-    edCodigoCliente = Codigo(gbCliente, "edCodigoCliente");
-    btBuscaClienteVenda = Busca(gbCliente, "btBuscaClienteVenda");
-    lblCliente = Nome(gbCliente, "lblCliente");
-    gc->addWidget(edCodigoCliente);
-    gc->addWidget(btBuscaClienteVenda);
-    gc->addWidget(lblCliente, 1);
+    gbCliente = GrupoCodigo(pnPrincipal, "Cliente", "gbCliente", edCodigoCliente, "edCodigoCliente", btBuscaClienteVenda,
+                            "btBuscaClienteVenda", lblCliente, "lblCliente");
     g->addWidget(gbCliente, 8, 0, 1, 4);
     g->setRowStretch(9, 1);
 
@@ -210,10 +218,6 @@ TfrmRelatorioVendas::TfrmRelatorioVendas(QWidget* owner, int i_relatorio) : Tfrm
     cbRelatorio->setCurrentIndex(i_relatorio >= 0 && i_relatorio < cbRelatorio->count() ? i_relatorio : 0);
     connect(cbRelatorio, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             [this] { RunGuarded([this] { cbRelatorioChange(); }); });
-    const TDateTime hoje = DateOf(Clock::Now());
-    const DateParts d = DecodeDateTime(hoje);
-    dtpDataInicial->SetDate(EncodeDate(d.Year, d.Month, 1));
-    dtpDataFinal->SetDate(hoje);
     cbRelatorioChange();
     setMinimumSize(530, 630);
     resize(530, 630);
@@ -223,10 +227,7 @@ void TfrmRelatorioVendas::showEvent(QShowEvent* event) {
     TfrmModelo::showEvent(event);
     if (mostrado_) return;
     mostrado_ = true;
-    const TDateTime hoje = DateOf(Clock::Now());
-    const DateParts d = DecodeDateTime(hoje);
-    dtpDataInicial->SetDate(EncodeDate(d.Year, d.Month, 1));
-    dtpDataFinal->SetDate(hoje);
+    PeriodoMesAtual(dtpDataInicial, dtpDataFinal);
     cbRelatorioChange();
 }
 
@@ -350,54 +351,31 @@ void TfrmRelatorioVendas::edCFOPExit() {
 }
 
 void TfrmRelatorioVendas::acBuscaCFOPExecute() {
-    Variant v;
-    if (!PesquisaRegistro(this, " select cfop_codigo, cfop_descricao from cfop ", {0, 1}, {"CFOP", "Descrição"}, 0, 1,
-                          "", v))
-        return;
-    edCFOP->setText(QString::fromStdString(v.AsString()));
-    edCFOPExit();
+    if (PesquisaCodigo(this, edCFOP, " select cfop_codigo, cfop_descricao from cfop ", {"CFOP", "Descrição"}, "")) edCFOPExit();
 }
 
 void TfrmRelatorioVendas::edCodigofornecedorExit() {
-    if (Trim(edCodigofornecedor->text().toStdString()).empty()) {
-        cod_fornecedor = 0;
-        lblFornecedor->clear();
-        return;
-    }
     BuscaDescricaoCodigo(cod_fornecedor, edCodigofornecedor, lblFornecedor,
                          "select nome_fantasia from fornecedor where id_fornecedor = :codigo and id_empresa = :emp",
                          {ProjetoAtual().iEmp}, "Fornecedor", false);
 }
 
 void TfrmRelatorioVendas::acBuscafornecedorExecute() {
-    Variant v;
-    if (!PesquisaRegistro(this, " select id_fornecedor, nome_fantasia, razao_social from fornecedor ", {0, 1, 2},
-                          {"Código", "Nome Fantasia", "Razão Social"}, 0, 1,
-                          " id_empresa=" + std::to_string(ProjetoAtual().iEmp), v))
-        return;
-    edCodigofornecedor->setText(QString::fromStdString(v.AsString()));
-    edCodigofornecedorExit();
+    if (PesquisaCodigo(this, edCodigofornecedor, " select id_fornecedor, nome_fantasia, razao_social from fornecedor ",
+                       {"Código", "Nome Fantasia", "Razão Social"}, "id_empresa"))
+        edCodigofornecedorExit();
 }
 
 void TfrmRelatorioVendas::edCodigoClienteExit() {
-    if (Trim(edCodigoCliente->text().toStdString()).empty()) {
-        cod_cliente = 0;
-        lblCliente->clear();
-        return;
-    }
     BuscaDescricaoCodigo(cod_cliente, edCodigoCliente, lblCliente,
                          "select cli_002 from clientes where cli_001 = :codigo and emp_001 = :emp and sit_001 = 4",
                          {ProjetoAtual().iEmp}, "Cliente", false);
 }
 
 void TfrmRelatorioVendas::acClienteExecute() {
-    Variant v;
-    if (!PesquisaRegistro(this, " select cli_001, cli_002, cep_003, cidade_desc from clientes ", {0, 1, 2, 3},
-                          {"Código", "Nome Fantasia", "Bairro", "Cidade"}, 0, 1,
-                          " emp_001=" + std::to_string(ProjetoAtual().iEmp), v))
-        return;
-    edCodigoCliente->setText(QString::fromStdString(v.AsString()));
-    edCodigoClienteExit();
+    if (PesquisaCodigo(this, edCodigoCliente, " select cli_001, cli_002, cep_003, cidade_desc from clientes ",
+                       {"Código", "Nome Fantasia", "Bairro", "Cidade"}, "emp_001"))
+        edCodigoClienteExit();
 }
 
 }  // namespace vantre
