@@ -4,8 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "shell/db/Conexao.h"
 
@@ -59,5 +62,31 @@ public:
 private:
     std::string semeia_, limpa_;
 };
+
+// Times `passo` once per iteration (manual time; `antes` runs first, untimed) and reports the 95th
+// percentile as "p95_ms".
+template <class Antes, class Passo>
+void MedeIteracoes(benchmark::State& state, Antes antes, Passo passo);
+
+// The 95th percentile of the times measured (0 for none).
+inline double P95(std::vector<double> ms) {
+    if (ms.empty()) return 0;
+    std::sort(ms.begin(), ms.end());
+    return ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.95))];
+}
+
+template <class Antes, class Passo>
+void MedeIteracoes(benchmark::State& state, Antes antes, Passo passo) {
+    std::vector<double> ms;
+    for (auto _ : state) {
+        antes();
+        const auto inicio = std::chrono::steady_clock::now();
+        passo();
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+        state.SetIterationTime(s);
+        ms.push_back(s * 1000);
+    }
+    state.counters["p95_ms"] = P95(ms);
+}
 
 }  // namespace vantre::bench

@@ -5,7 +5,6 @@
 // the 95th percentile as "p95_ms".
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "BenchConexao.h"
+#include "BenchQt.h"
 #include "catalog/uConsProduto.h"
 #include "catalog/uDetalheProduto.h"
 #include "shell/db/uProjeto.h"
@@ -133,11 +133,4 @@ BENCHMARK(BM_ProdutoSalvoComPromocao)->UseManualTime()->Unit(benchmark::kMillise
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return vantre::bench::ExecutaBenchQt(argc, argv); }

@@ -4,7 +4,6 @@
 // Reports the 95th percentile as "p95_ms" and the rows found as "linhas".
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "BenchConexao.h"
+#include "BenchQt.h"
 #include "shell/db/uProjeto.h"
 #include "shell/forms/uConsCadastro.h"
 
@@ -56,10 +56,7 @@ void Pesquisa(benchmark::State& state, const char* termo) {
         ms.push_back(s * 1000);
     }
     state.counters["linhas"] = lista.qrConsulta.RecordCount();
-    if (!ms.empty()) {
-        std::sort(ms.begin(), ms.end());
-        state.counters["p95_ms"] = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.95))];
-    }
+    state.counters["p95_ms"] = vantre::bench::P95(ms);
 }
 
 void BM_ListaClientesPesquisaNome(benchmark::State& state) { Pesquisa(state, "lucas souza 2"); }
@@ -69,11 +66,4 @@ BENCHMARK(BM_ListaClientesPesquisaSobrenome)->UseManualTime()->Unit(benchmark::k
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return vantre::bench::ExecutaBenchQt(argc, argv); }

@@ -4,13 +4,8 @@
 // as busy, with received receivables beside the closings. Reports the 95th percentile as "p95_ms".
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
-#include <algorithm>
-#include <chrono>
-#include <vector>
-
 #include "BenchConexao.h"
+#include "BenchQt.h"
 #include "base/DateTime.h"
 #include "finance/RelatoriosVendas.h"
 #include "finance/uGraficoVendas.h"
@@ -66,18 +61,7 @@ void Mede(benchmark::State& state, F&& f) {
     vantre::bench::BancoBench b(kSemeia, kLimpa);
     if (!b.Abre(state)) return;
     ProjetoAtual().iEmp = 95;
-    std::vector<double> ms;
-    for (auto _ : state) {
-        const auto inicio = std::chrono::steady_clock::now();
-        f(state);
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-        state.SetIterationTime(s);
-        ms.push_back(s * 1000);
-    }
-    if (!ms.empty()) {
-        std::sort(ms.begin(), ms.end());
-        state.counters["p95_ms"] = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.95))];
-    }
+    vantre::bench::MedeIteracoes(state, [] {}, [&] { f(state); });
 }
 
 void BM_RelatorioProdutosVendidosMes(benchmark::State& state) {
@@ -104,11 +88,4 @@ BENCHMARK(BM_GraficoFinanceiro13Meses)->UseManualTime()->Unit(benchmark::kMillis
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return vantre::bench::ExecutaBenchQt(argc, argv); }

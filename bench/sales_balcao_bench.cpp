@@ -3,13 +3,13 @@
 // lines grid re-read and the sale's total posted. Reports the 95th percentile as "p95_ms".
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 
 #include <algorithm>
 #include <chrono>
 #include <vector>
 
 #include "BenchConexao.h"
+#include "BenchQt.h"
 #include "sales/uVendaBalcao.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/uProjeto.h"
@@ -66,11 +66,4 @@ BENCHMARK(BM_LancamentoItemBalcao)->UseManualTime()->Unit(benchmark::kMillisecon
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return vantre::bench::ExecutaBenchQt(argc, argv); }

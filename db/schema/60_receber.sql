@@ -27,6 +27,15 @@ ALTER TABLE creceber ADD CONSTRAINT creceber_mescompetencia_check CHECK (mescomp
 -- The control list and the overdue tests read the company's receivables by due date.
 CREATE INDEX IF NOT EXISTS creceber_vencimento_idx ON creceber (id_empresa, data_vencimento);
 
+-- The groups of the chart of accounts, shown beside an account in the searches.
+CREATE TABLE IF NOT EXISTS grupo_conta (
+    id_grupo     integer      NOT NULL,
+    id_empresa   integer      NOT NULL REFERENCES empresas (emp_001),
+    descricao    varchar(100) NOT NULL,
+    PRIMARY KEY (id_empresa, id_grupo)
+);
+ALTER TABLE conta ADD COLUMN IF NOT EXISTS id_grupo integer;
+
 -- The partial payments: one row per receivable per settlement, numbered 1, 2 ... within the
 -- receivable (`parcela`, the one counter); status 4 active, 2 reversed. Each names the channel its
 -- money came in by: the shift and its movement, or the bank movement (no shift).

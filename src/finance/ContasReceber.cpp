@@ -63,10 +63,9 @@ int TipoCalculoJurosEmpresa(int id_empresa) {
 }
 
 std::string SqlContasReceber() {
-    return "select cr.id_creceber, cr.id_empresa, cr.nota, cr.data, cr.id_conta, cr.descricao, cr.data_vencimento,"
-           " cr.documento, cr.especie, cr.valor, cr.valor_desconto, cr.valor_juros, cr.valor_acrescimo, cr.valor_pago,"
-           " cr.valor_total, cr.id_cliente, cr.id_situacao, cr.data_cancelamento, cr.data_pagamento, cr.id_venda,"
-           " cr.conta_avulsa,"
+    return "select cr.id_creceber, cr.nota, cr.data, cr.data_vencimento, cr.documento, cr.valor, cr.valor_desconto,"
+           " cr.valor_acrescimo, cr.valor_pago, cr.id_cliente, cr.id_situacao, cr.data_cancelamento, cr.data_pagamento,"
+           " cr.id_venda,"
            " case when e.b_utiliza_controle_cliente then coalesce(nullif(cli.taxa_juros, 0), e.taxa_juros, 0)"
            "  else 0 end::float8 as taxa_juros,"
            " case when coalesce(cr.data_vencimento::date >= :hoje::date, true) then 0"
@@ -79,14 +78,11 @@ std::string SqlContasReceber() {
            "  when cr.data_vencimento::date < :hoje::date then 1 when cr.data_vencimento::date = :hoje::date then 2"
            "  else 3 end as cod_status_pag, " +
            SqlEspecieDescricao() +
-           " as especie_desc, cli.cli_002 as nome_cliente, ct.descricao as conta_desc, ui.usu_002 as usuario_insercao,"
-           " up.usu_002 as usuario_pagamento, uc.usu_002 as usuario_cancelamento"
+           " as especie_desc, cli.cli_002 as nome_cliente, ct.descricao as conta_desc, up.usu_002 as usuario_pagamento"
            " from creceber cr"
            " join clientes cli on cli.cli_001 = cr.id_cliente and cli.emp_001 = cr.id_empresa"
            " left join conta ct on ct.id_conta = cr.id_conta and ct.id_empresa = cr.id_empresa"
-           " left join usuarios ui on ui.usu_001 = cr.id_usuario"
            " left join usuarios up on up.usu_001 = cr.id_usuario_pagamento"
-           " left join usuarios uc on uc.usu_001 = cr.id_usuario_cancelamento"
            " left join empresas e on e.emp_001 = cr.id_empresa"
            " where cr.id_empresa = :id_empresa";
 }

@@ -40,16 +40,15 @@ int TipoCalculoJurosEmpresa(int id_empresa);
 
 // The list query of receivables: its parameters are :hoje (the server's date, first) and
 // :id_empresa; the text ends in " where cr.id_empresa = :id_empresa", so a caller appends " and ..."
-// conditions. Columns: the receivable's own (id_creceber, id_empresa, nota, data, id_conta,
-// descricao, data_vencimento, documento, especie, valor, valor_desconto, valor_juros,
-// valor_acrescimo, valor_pago, valor_total, id_cliente, id_situacao, data_cancelamento,
-// data_pagamento, id_venda, conta_avulsa) and: taxa_juros (the customer's rate, or the company's when
-// the customer's is 0 or none, when the company uses customer control; else 0), dias_vencimento (0
-// when due today or later; else the days since the due date or since the last partial payment when
-// it is later), data_referencia_juros (that date), saldo (0 for a received one with a discount, else
-// valor - valor_pago), cod_status_pag (0 received, 4 cancelled, 1 overdue, 2 due today, 3 other),
-// especie_desc, nome_cliente, conta_desc and the names of the users who entered, received and
-// cancelled it (usuario_insercao, usuario_pagamento, usuario_cancelamento).
+// conditions. Columns: the receivable's own that the screens show or check (id_creceber, nota,
+// data, data_vencimento, documento, valor, valor_desconto, valor_acrescimo, valor_pago, id_cliente,
+// id_situacao, data_cancelamento, data_pagamento, id_venda) and: taxa_juros (the customer's rate,
+// or the company's when the customer's is 0 or none, when the company uses customer control; else
+// 0), dias_vencimento (0 when due today or later; else the days since the due date or since the
+// last partial payment when it is later), data_referencia_juros (that date), saldo (0 for a
+// received one with a discount, else valor - valor_pago), cod_status_pag (0 received, 4 cancelled,
+// 1 overdue, 2 due today, 3 other), especie_desc, nome_cliente, conta_desc and usuario_pagamento
+// (who received it last).
 std::string SqlContasReceber();
 
 // Runs `sql` (SqlContasReceber with the caller's conditions; the values after :hoje and

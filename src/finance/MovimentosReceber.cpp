@@ -18,7 +18,13 @@ namespace vantre {
 const char* const kMsgReceberAlterado =
     "As contas a receber selecionadas foram alteradas em outro terminal. Confira os valores e confirme novamente.";
 
+std::function<void(int ponto)> PontoTesteReceber;
+
 namespace {
+
+void Marca(int ponto) {
+    if (PontoTesteReceber) PontoTesteReceber(ponto);
+}
 
 // The ids as one array parameter ("{3,5,8}").
 std::string ArrayIds(std::vector<int> ids) {
@@ -110,6 +116,7 @@ int GravaAcertoContas(const AcertoContas& a) {
             movimento = entrada(a.valor_recebido, a.observacao);
         else
             item = int(entrada(a.valor_recebido, a.observacao));
+        Marca(1);
 
         int64_t principal = 0;
         for (const auto& c : a.contas) {
@@ -128,6 +135,7 @@ int GravaAcertoContas(const AcertoContas& a) {
                                 {"valor_juros", c.valor_juros},
                                 {"valor_pago", c.valor_pago},
                                 {"id_creceber_acerto", acerto}});
+            Marca(2);
             ExecutaSQLParametros(
                 "update creceber set id_usuario_pagamento = :usu, data_pagamento = :agora,"
                 " valor_pago = valor_pago + :pago, valor_juros = valor_juros + :juros,"
@@ -147,6 +155,7 @@ int GravaAcertoContas(const AcertoContas& a) {
                                   Variant(Null), false, 0, false, acerto);
             entrada(a.troco, "HAVER (TROCO) - " + a.nome_cliente + " - " + a.observacao);
         }
+        Marca(3);
     });
     return acerto;
 }
@@ -188,6 +197,7 @@ void EstornaRecebimentos(int id_creceber, int id_usuario, int id_caixa) {
                 MovimentaContaCorrente(emp, q.FieldByName("id_contacorrente").AsInteger(), id_usuario, valor, "S",
                                        "Extorno de recebimento", agora, 0, id_creceber, acerto);
             }
+            Marca(11);
             const double principal = q.FieldByName("valor_pago").AsFloat();
             if (Centavos(principal) > 0 && c.id_cliente > 0)
                 MovimentaContaCliente("C", emp, c.id_cliente, id_usuario, principal, "S", "Extorno de recebimento", agora,
@@ -200,6 +210,7 @@ void EstornaRecebimentos(int id_creceber, int id_usuario, int id_caixa) {
                              " valor_total = 0, valor_desconto = 0, valor_acrescimo = 0, id_usuario_pagamento = null"
                              " where id_creceber = :id and id_empresa = :emp",
                              {id_creceber, emp});
+        Marca(12);
     });
 }
 
@@ -271,7 +282,8 @@ void IncluiContasReceber(const InclusaoContas& n) {
     RepeteEmConflito(ConexaoPadrao(), [&] {
         MovimentaContaCliente("C", emp, n.id_cliente, n.id_usuario_login, n.valor_nota, "S", "", n.emissao,
                               Variant(Null), false, 0, false, 0);
-        for (const ParcelaInclusao& p : n.parcelas)
+        Marca(21);
+        for (const ParcelaInclusao& p : n.parcelas) {
             ExecutaSQLParametros(
                 "insert into creceber (id_empresa, id_cliente, data, id_conta, nota, valor_nota, descricao, valor,"
                 " data_vencimento, documento, especie, parcela_nota, id_usuario, valor_pago, id_situacao, conta_avulsa,"
@@ -279,6 +291,9 @@ void IncluiContasReceber(const InclusaoContas& n) {
                 " :valor, :venc, :documento, :especie, :parcela, :usu, 0, 4, 1, :mes, :ano)",
                 {emp, n.id_cliente, n.emissao, n.id_conta, n.nota, n.valor_nota, p.descricao, p.valor, p.vencimento,
                  p.documento, p.especie, p.nro_parcela, n.id_usuario, n.mescompetencia, n.anocompetencia});
+            Marca(22);
+        }
+        Marca(23);
     });
 }
 

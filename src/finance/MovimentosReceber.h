@@ -11,6 +11,7 @@
 // of their total), cancelling or deleting one gives back its open value ("C"/"E"), reopening one
 // debits it again; a receipt credits the principal it paid, its reversal debits it back.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,12 @@ VANTRE_EXCEPTION(EReceberRecusado, EAbort);
 // "As contas a receber selecionadas foram alteradas em outro terminal. Confira os valores e
 // confirme novamente."
 extern const char* const kMsgReceberAlterado;
+
+// Tests only: called inside the writes' transactions, at 1 a settlement's money written, 2 its
+// first partial payment written, 3 before its commit; 11 a reversal's first opposite movement
+// written, 12 before its commit; 21 new receivables' customer debit written, 22 their first
+// receivable written, 23 before their commit.
+extern std::function<void(int ponto)> PontoTesteReceber;
 
 // One receivable of a settlement as the payment screen showed and computed it.
 struct RecebimentoConta {

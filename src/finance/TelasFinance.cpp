@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "finance/uControleContasReceber.h"
+#include "finance/uControleContasReceberFiado.h"
 #include "finance/uDetalheCliente.h"
 #include "finance/uDetalheConta.h"
 #include "finance/uDetalheClienteMovimentoConta.h"
@@ -24,6 +26,13 @@ void RegistraTelasFinance() {
     RegistraTelaId<TfrmDetalheCliente>("TfrmDetalheCliente");
     RegistraTelaId<TfrmDetalheConta>("TfrmDetalheConta");
     RegistraTelaId<TfrmDetalheContaCorrente>("TfrmDetalheContaCorrente");
+    // The checkout's F10 and the ribbon's "CONTAS A RECEBER".
+    RegistraTela("TfrmControleContasReceberFiado", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmControleContasReceberFiado>(owner);
+    });
+    RegistraTela("TfrmControleContasReceber", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmControleContasReceber>(owner);
+    });
     // The customer register's account entry: the customer, then "C" (credit) or "D" (debit).
     RegistraTela("TfrmDetalheClienteMovimentoConta", [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmDetalheClienteMovimentoConta>(owner, a.size() > 1 ? a[1].AsString() : "C",

@@ -25,6 +25,7 @@
 #include "base/Text.h"
 #include "base/TextUtils.h"
 #include "finance/DAZaConsultaCNPJ.h"
+#include "sales/CupomVenda.h"
 #include "shell/access/uPermissoes.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/uProjeto.h"
@@ -44,7 +45,6 @@ namespace {
 
 constexpr const char* kTelaBairro = "TfrmDetalheBairro";
 constexpr const char* kTelaMovimentoConta = "TfrmDetalheClienteMovimentoConta";
-constexpr const char* kTelaFechamento = "TfrmPDVFechamento";
 constexpr const char* kAtencao = "ATENÇÃO";
 
 // The document text of a receivable: "AV - " for one typed by hand, "VD - " for a sale's.
@@ -949,10 +949,7 @@ void TfrmDetalheCliente::ReimprimirCupomClick() {
     const int linha = grdProdutos->CurrentRow();
     if (linha >= 0) qrProdutoscomprados.SetRecNo(linha);
     const int venda = qrProdutoscomprados.FieldByName("ven_001").AsInteger();
-    std::unique_ptr<QDialog> tela = CriaTela(kTelaFechamento, this, {venda, false, 0.0});
-    if (!tela) return;
-    if (!QMetaObject::invokeMethod(tela.get(), "ReimpressaoCupom", Qt::DirectConnection))
-        MessageBox("Não foi possível reimprimir o cupom desta venda.", "Atenção", DialogIcon::Warning);
+    ReimprimeCupomVenda(this, venda);
 }
 
 }  // namespace vantre

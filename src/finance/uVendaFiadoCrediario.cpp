@@ -27,6 +27,7 @@
 #include "shell/forms/Telas.h"
 #include "shell/forms/uBuscaRegistro.h"
 #include "shell/venda/uPrecos.h"
+#include "ui/CliqueGuardado.h"
 #include "ui/Edits.h"
 #include "ui/EventBoundary.h"
 
@@ -128,10 +129,10 @@ TfrmVendaFiadoCrediario::TfrmVendaFiadoCrediario(QWidget* owner, int id_venda_, 
                                         {"descricao", TFieldType::String, 100},
                                         {"periodicidade_inicio", TFieldType::Integer}});
 
-    connect(btGeraParcelas, &QPushButton::clicked, this, [this] { RunGuarded([this] { btGeraParcelasClick(); }); });
-    connect(btConfirma, &QPushButton::clicked, this, [this] { RunGuarded([this] { btConfirmaClick(); }); });
+    LigarClique(btGeraParcelas, this, &TfrmVendaFiadoCrediario::btGeraParcelasClick);
+    LigarClique(btConfirma, this, &TfrmVendaFiadoCrediario::btConfirmaClick);
     connect(btCancela, &QPushButton::clicked, this, [this] { btCancelaClick(); });
-    connect(btBuscaCliente, &QPushButton::clicked, this, [this] { RunGuarded([this] { acBuscaClienteExecute(); }); });
+    LigarClique(btBuscaCliente, this, &TfrmVendaFiadoCrediario::acBuscaClienteExecute);
     connect(edCodCliente, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { edCodClienteExit(); }); });
     connect(edCodCliente, &QLineEdit::textChanged, this,
             [this] { RunGuarded([this] { edCodClientePropertiesChange(); }); });

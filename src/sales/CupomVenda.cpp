@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 
+#include <QDialog>
+
 #include "base/Dialogs.h"
 #include "base/Exception.h"
 #include "base/Format.h"
@@ -19,6 +21,7 @@
 #include "shell/db/RelatorioSql.h"
 #include "shell/db/Query.h"
 #include "shell/db/uProjeto.h"
+#include "shell/forms/Telas.h"
 #include "shell/printing/CupomPOS.h"
 #include "shell/printing/ImpressoraPOS.h"
 
@@ -388,6 +391,13 @@ void ImprimeProdutosVenda(int id_venda) {
         if (rep->DataSetName.empty()) rep->Source = &ticket;
         ImprimeNaFila(TReportEngine().Prepare(*rep), fila, "Produto " + q->FieldByName("produto").AsString(), vias);
     }
+}
+
+bool ReimprimeCupomVenda(QWidget* owner, int id_venda) {
+    std::unique_ptr<QDialog> tela = CriaTela("TfrmPDVFechamento", owner, {id_venda, false, 0.0});
+    if (tela && QMetaObject::invokeMethod(tela.get(), "ReimpressaoCupom", Qt::DirectConnection)) return true;
+    MessageBox("Não foi possível reimprimir o cupom desta venda.", "Atenção", DialogIcon::Warning);
+    return false;
 }
 
 }  // namespace vantre

@@ -8,7 +8,14 @@
 
 #include "base/DataSet.h"
 
+class QWidget;
+
 namespace vantre {
+
+// One more copy of a closed sale's non-fiscal coupon, as its closing printed it: the closing screen
+// created hidden for the sale (by its class name, TfrmPDVFechamento) runs its ReimpressaoCupom.
+// False, after a box, when that screen could not do it.
+bool ReimprimeCupomVenda(QWidget* owner, int id_venda);
 
 // What the closing screen knows about how its receipt prints.
 struct OpcoesCupom {

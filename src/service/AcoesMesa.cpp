@@ -85,9 +85,13 @@ bool TAcoesMesa::FechamentoDisponivel() const {
     return Disponivel("TfrmFechamentoMesaComanda") && Disponivel("TfrmControleMesaFechamento");
 }
 
-bool TAcoesMesa::Autoriza(bool exige, const std::string& direito, int& id_usuario) {
+bool TAcoesMesa::Autoriza(bool exige, const std::string& direito, int& id_usuario) const {
     id_usuario = ProjetoAtual().iUsuario;
-    return !exige || ConfirmacaoSenha(direito, id_usuario);
+    return !exige || Confirma(direito, id_usuario);
+}
+
+bool TAcoesMesa::Confirma(const std::string& direito, int& id_usuario) const {
+    return ConfirmaSupervisor ? ConfirmaSupervisor(direito, id_usuario) : ConfirmacaoSenha(direito, id_usuario);
 }
 
 void TAcoesMesa::AtualizaTotalMesa(int id_venda) {
@@ -150,7 +154,7 @@ TAcoesMesa::TReabertura TAcoesMesa::Reabre(int id_venda, const std::string& tipo
         return TReabertura::rbNao;
     int usuario = ProjetoAtual().iUsuario;
     const bool pedir = cfg.senha_reabrir.De(tipo) || !PermissaoUsuario("b_reabrir_mesa_comanda");
-    if (pedir && !ConfirmacaoSenha("b_reabrir_mesa_comanda", usuario)) return TReabertura::rbRecusada;
+    if (pedir && !Confirma("b_reabrir_mesa_comanda", usuario)) return TReabertura::rbRecusada;
     return ReabreVendaMesa(ConexaoPadrao(), ProjetoAtual().iEmp, id_venda) ? TReabertura::rbReaberta
                                                                           : TReabertura::rbRecusada;
 }
@@ -182,7 +186,7 @@ TAcoesMesa::TCancelamento TAcoesMesa::Cancela(int id_venda, const std::string& t
     // 3.1
     int usuario = ProjetoAtual().iUsuario;
     const bool pedir = cfg.senha_cancelamento.De(tipo) || !PermissaoUsuario("b_cancelamento_mesa");
-    if (pedir && !ConfirmacaoSenha("b_cancelamento_mesa", usuario)) return TCancelamento::cmNada;
+    if (pedir && !Confirma("b_cancelamento_mesa", usuario)) return TCancelamento::cmNada;
     return CancelaVenda(id_venda, usuario, "", true, true, true, nullptr, kMesaEmServico) ? TCancelamento::cmCancelada
                                                                                           : TCancelamento::cmNada;
 }

@@ -12,6 +12,7 @@
 // bool preview).
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -60,7 +61,11 @@ public:
 
     // The supervisor identification with `direito` when `exige`; not asked: the logged-in user.
     // False when refused (nothing is to be written).
-    static bool Autoriza(bool exige, const std::string& direito, int& id_usuario);
+    bool Autoriza(bool exige, const std::string& direito, int& id_usuario) const;
+    // The supervisor identification itself: ConfirmaSupervisor when set (the touch screens' own
+    // dialog), else the shell's ConfirmacaoSenha.
+    bool Confirma(const std::string& direito, int& id_usuario) const;
+    std::function<bool(const std::string& direito, int& id_usuario)> ConfirmaSupervisor;
 
     // The stored total of the sale recomputed (fn_calcula_total_venda).
     static void AtualizaTotalMesa(int id_venda);

@@ -14,7 +14,7 @@ const std::string kOrdemVendas = "v.sit_001 = 1, v.ven_001 desc";
 // The sale's columns the rows read.
 const std::string kColunasVenda =
     "v.ven_001, v.ven_009, v.sit_001, v.ven_029, v.ven_027, v.dat_001_1, v.nro_pessoas, v.nro_couvert_m,"
-    " v.nro_couvert_f, v.cpf_cliente, v.cli_001";
+    " v.nro_couvert_f, v.cpf_cliente, v.cli_001, v.id_garcom_abertura";
 
 // A table's row over its table m and its live sale v.
 const std::string kColunasMesa =
@@ -28,7 +28,8 @@ const std::string kColunasMesa =
     " '')) as varchar(100)) as nro_nome_mesa, v.ven_027 as obs_mesa, m.nome_reserva, m.telefone_reserva,"
     " to_char(m.data_reserva, 'DD/MM/YYYY') as data_reserva, to_char(m.hora_reserva, 'HH24:MI') as hora_reserva,"
     " to_char(v.dat_001_1, 'DD/MM/YYYY HH24:MI') as data_abertura, v.nro_pessoas, v.nro_couvert_m,"
-    " v.nro_couvert_f, v.cpf_cliente, cast('M' as varchar(1)) as tipo_venda, v.cli_001 from mesa m ";
+    " v.nro_couvert_f, v.cpf_cliente, cast('M' as varchar(1)) as tipo_venda, v.cli_001, v.id_garcom_abertura"
+    " from mesa m ";
 const std::string kFiltroMesa =
     " where m.emp_001 = :emp and (m.sit_001 = 19 or (m.sit_001 = 4 and v.ven_001 is not null))";
 // A tab's row over its live sale v.
@@ -40,7 +41,8 @@ const std::string kColunasComanda =
     " v.ven_027 as obs_mesa, cast(null as varchar) as nome_reserva, cast(null as varchar) as telefone_reserva,"
     " cast(null as text) as data_reserva, cast(null as text) as hora_reserva,"
     " to_char(v.dat_001_1, 'DD/MM/YYYY HH24:MI') as data_abertura, v.nro_pessoas, v.nro_couvert_m,"
-    " v.nro_couvert_f, v.cpf_cliente, cast('C' as varchar(1)) as tipo_venda, v.cli_001 from ";
+    " v.nro_couvert_f, v.cpf_cliente, cast('C' as varchar(1)) as tipo_venda, v.cli_001, v.id_garcom_abertura"
+    " from ";
 
 // The rows `linhas` with what the map adds to each: the status text, the advance payments in force
 // (`pagamentos`: a join giving `a.valor` by mp.id_venda), the pending value, the customer.
@@ -50,6 +52,11 @@ std::string ComDetalhes(const std::string& linhas, const std::string& pagamentos
            " valor_pendente, coalesce(cl.cli_003, '') as nome_cliente from (" +
            linhas + ") mp " + pagamentos + " left join clientes cl on cl.emp_001 = :emp and cl.cli_001 = mp.cli_001";
 }
+
+// The advance payments in force of each sale of the company.
+const std::string kPagamentosMapa =
+    "left join (select p.id_venda, sum(p.valor) as valor from venda_pag_antecipado p where"
+    " p.id_empresa = :emp and p.id_situacao = 4 group by p.id_venda) a on a.id_venda = mp.id_venda";
 
 // The whole map: every table with a live sale or a reservation and every live tab, of one kind
 // (:tipo, null for both), ordered by kind and number.
@@ -61,9 +68,29 @@ const std::string& SqlMapa() {
                         kFiltroMesa + " union all " + kColunasComanda + "(select distinct on (v.ven_026) v.ven_026, " +
                         kColunasVenda + " from venda v where v.emp_001 = :emp and v.ven_024 = 'C' and " +
                         kVendaNoMapa + " order by v.ven_026, " + kOrdemVendas + ") v",
-                    "left join (select p.id_venda, sum(p.valor) as valor from venda_pag_antecipado p where"
-                    " p.id_empresa = :emp and p.id_situacao = 4 group by p.id_venda) a on a.id_venda = mp.id_venda") +
+                    kPagamentosMapa) +
         " where cast(:tipo as varchar) is null or mp.tipo_venda = :tipo order by mp.ordenacao, mp.nro_mesa";
+    return sql;
+}
+
+// The touch map: every usable or reserved table of the company with its live sale, every live
+// tab, and the counts of active and cancelled lines of each sale.
+const std::string& SqlMapaTouch() {
+    static const std::string sql =
+        "select t.*, coalesce(n.nro_itens, 0) as nro_itens, coalesce(n.nro_itens_cacelados, 0) as"
+        " nro_itens_cacelados from (" +
+        ComDetalhes(kColunasMesa + "left join (select distinct on (v.ven_025) v.ven_025, " + kColunasVenda +
+                        " from venda v where v.emp_001 = :emp and v.ven_024 = 'M' and v.ven_025 is not null and " +
+                        kVendaNoMapa + " order by v.ven_025, " + kOrdemVendas + ") v on v.ven_025 = m.mes_001" +
+                        " where m.emp_001 = :emp and m.sit_001 in (4, 19) union all " + kColunasComanda +
+                        "(select distinct on (v.ven_026) v.ven_026, " + kColunasVenda +
+                        " from venda v where v.emp_001 = :emp and v.ven_024 = 'C' and " + kVendaNoMapa +
+                        " order by v.ven_026, " + kOrdemVendas + ") v",
+                    kPagamentosMapa) +
+        ") t left join (select i.ven_001, count(*) filter (where i.sit_001 = 4) as nro_itens, count(*) filter"
+        " (where i.sit_001 = 2) as nro_itens_cacelados from vendaitem i join venda v on v.emp_001 = i.emp_001 and"
+        " v.ven_001 = i.ven_001 and " + kVendaNoMapa + " where i.emp_001 = :emp group by i.ven_001) n"
+        " on n.ven_001 = t.id_venda order by t.ordenacao, t.nro_mesa";
     return sql;
 }
 
@@ -90,10 +117,18 @@ const std::string& SqlConta(bool mesa) {
 
 TMapaMesas::TMapaMesas(TConexao& conexao) : conexao_(conexao) {}
 
+const std::vector<LinhaMapa>& TMapaMesas::AbreTouch(int emp) { return Abre(emp, "", 0, true); }
+
 const std::vector<LinhaMapa>& TMapaMesas::Abre(int emp, const std::string& tipo, int numero) {
+    return Abre(emp, tipo, numero, false);
+}
+
+const std::vector<LinhaMapa>& TMapaMesas::Abre(int emp, const std::string& tipo, int numero, bool touch) {
     TQuery q(conexao_);
     q.Preparada = true;  // every refresh and every line launched runs it again
-    if (numero > 0) {
+    if (touch) {
+        q.SQL.Add(SqlMapaTouch());
+    } else if (numero > 0) {
         q.SQL.Add(SqlConta(tipo == "M"));
         q.ParamByName("numero") = numero;
     } else {
@@ -115,7 +150,9 @@ const std::vector<LinhaMapa>& TMapaMesas::Abre(int emp, const std::string& tipo,
               f_pessoas = q.FieldIndex("nro_pessoas"), f_couvert_m = q.FieldIndex("nro_couvert_m"),
               f_couvert_f = q.FieldIndex("nro_couvert_f"), f_cpf = q.FieldIndex("cpf_cliente"),
               f_antecipado = q.FieldIndex("valor_antecipado"), f_tipo = q.FieldIndex("tipo_venda"),
-              f_pendente = q.FieldIndex("valor_pendente"), f_cliente = q.FieldIndex("nome_cliente");
+              f_pendente = q.FieldIndex("valor_pendente"), f_cliente = q.FieldIndex("nome_cliente"),
+              f_garcom = q.FieldIndex("id_garcom_abertura"), f_itens = q.FieldIndex("nro_itens"),
+              f_cancelados = q.FieldIndex("nro_itens_cacelados");
     for (q.First(); !q.Eof(); q.Next()) {
         auto v = [&q](int f) { return q.Field(f); };
         LinhaMapa l;
@@ -143,6 +180,11 @@ const std::vector<LinhaMapa>& TMapaMesas::Abre(int emp, const std::string& tipo,
         l.tipo_venda = v(f_tipo).AsString();
         l.valor_pendente = v(f_pendente).AsFloat();
         l.nome_cliente = v(f_cliente).AsString();
+        l.id_garcom_abertura = v(f_garcom).AsInteger();
+        if (touch) {
+            l.nro_itens = v(f_itens).AsInteger();
+            l.nro_itens_cancelados = v(f_cancelados).AsInteger();
+        }
         linhas_.push_back(std::move(l));
     }
     return linhas_;
@@ -196,6 +238,26 @@ AcoesMapa AcoesStatusMapa(bool tem_linha, int status, const std::string& tipo, b
     if (tipo != "M") {
         a.reservar = false;
         if (comanda_bloqueada) a.juntar = false;
+    }
+    return a;
+}
+
+AcoesTouch AcoesStatusTouch(bool tem_linha, int status, const std::string& tipo, bool lista_aberta,
+                             bool tem_itens) {
+    AcoesTouch a;
+    if (!tem_linha) return a;
+    switch (status) {
+        case 4:
+        case 19: a.abertura = true; break;
+        case 8:
+            a.prefechamento = a.fechar = a.pagamento_antecipado = a.cancelar = a.inserir = a.renomear = true;
+            a.cancelar_item = a.transferir_item = lista_aberta && tem_itens;
+            a.transferir = tipo == "M";
+            if (tipo != "M") a.transferir_item = false;
+            break;
+        case 21: a.fechar = a.reabrir = a.cancelar = a.renomear = true; break;
+        case 15: a.liberar = true; break;
+        default: break;
     }
     return a;
 }

@@ -32,6 +32,8 @@ struct LinhaMapa {
     std::string tipo_venda;  // "M" or "C"
     double valor_pendente = 0;
     std::string nome_cliente;  // cli_003 of the sale's customer
+    int id_garcom_abertura = 0;  // the waiter who opened the sale; 0: none
+    int nro_itens = 0, nro_itens_cancelados = 0;  // active and cancelled lines (the touch map only)
 };
 
 // The map query (one statement) on a connection of the caller.
@@ -43,10 +45,15 @@ public:
     const std::vector<LinhaMapa>& Abre(int id_empresa, const std::string& tipo_venda, int numero = 0);
     const std::vector<LinhaMapa>& Linhas() const { return linhas_; }
     // The index of the row of that number and kind; -1 when there is none.
+    // The touch map: every usable (4) or reserved (19) table with its live sale, every live tab,
+    // with the line counts of each sale; ordered by kind and number.
+    const std::vector<LinhaMapa>& AbreTouch(int id_empresa);
     int Procura(int numero, const std::string& tipo_venda) const;
     int ProcuraMesa(int id_mesa) const;
 
 private:
+    const std::vector<LinhaMapa>& Abre(int id_empresa, const std::string& tipo_venda, int numero, bool touch);
+
     TConexao& conexao_;
     std::vector<LinhaMapa> linhas_;
 };
@@ -65,6 +72,16 @@ struct AcoesMapa {
          pessoas = false, liberar = false;
 };
 AcoesMapa AcoesStatusMapa(bool tem_linha, int status, const std::string& tipo_venda, bool comanda_bloqueada);
+
+// The touch map's actions in the selected tile's state: a tab is never moved, nor its lines; the
+// line actions need the line list open with lines.
+struct AcoesTouch {
+    bool abertura = false, inserir = false, cancelar_item = false, prefechamento = false, fechar = false,
+         transferir = false, transferir_item = false, pagamento_antecipado = false, reabrir = false,
+         cancelar = false, renomear = false, liberar = false;
+};
+AcoesTouch AcoesStatusTouch(bool tem_linha, int status, const std::string& tipo_venda, bool lista_aberta,
+                            bool tem_itens);
 
 // Order entry's actions in its sale row's state; the line actions need lines.
 struct AcoesLancamento {

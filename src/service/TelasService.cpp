@@ -27,9 +27,13 @@
 #include "service/uImportamesa.h"
 #include "service/uImportamesaecomanda.h"
 #include "service/uImportarcomanda.h"
+#include "service/uJuncaoefechamentocomanda.h"
 #include "service/uMonitorpreparo.h"
 #include "service/uResumodacasa.h"
 #include "service/uTransferenciaiten.h"
+#include "service/uVendaTouch.h"
+#include "service/uVendaTouchAbertura.h"
+#include "service/uVendaTouchInsercao.h"
 #include "service/uVinculacaomesaeambiente.h"
 #include "shell/forms/Telas.h"
 
@@ -149,6 +153,23 @@ void RegistraTelasService() {
     });
     RegistraTela("TfrmImportamesa", [](QWidget* owner, const VariantArray&) -> Tela {
         return std::make_unique<TfrmImportamesa>(owner);
+    });
+    // Arguments: password required, covers required, mode (1 opening, 3 authorisation), right column.
+    RegistraTela("TfrmVendaTouchAbertura", [arg](QWidget* owner, const VariantArray& a) -> Tela {
+        return std::make_unique<TfrmVendaTouchAbertura>(owner, arg(a, 0, false).AsBoolean(), arg(a, 1, false).AsBoolean(),
+                                                        arg(a, 2, 1).AsInteger(), arg(a, 3, "").AsString());
+    });
+    // Arguments: id_venda, id_garcom.
+    RegistraTela("TfrmVendaTouchInsercao", [arg](QWidget* owner, const VariantArray& a) -> Tela {
+        return std::make_unique<TfrmVendaTouchInsercao>(owner, arg(a, 0).AsInteger(), arg(a, 1).AsInteger());
+    });
+    // The cashier's desk for tabs.
+    RegistraTela("TfrmJuncaoefechamentocomanda", [](QWidget* owner, const VariantArray&) -> Tela {
+        return std::make_unique<TfrmJuncaoefechamentocomanda>(owner);
+    });
+    // The touch service map.
+    RegistraTela("TfrmVendaTouch", [](QWidget* owner, const VariantArray&) -> Tela {
+        return std::make_unique<TfrmVendaTouch>(owner);
     });
     RegistraTela("TfrmBloqueiocomanda", [](QWidget* owner, const VariantArray&) -> Tela {
         return std::make_unique<TfrmBloqueiocomanda>(owner);

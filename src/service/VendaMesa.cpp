@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
+
 #include "base/Dialogs.h"
 #include "base/Workstation.h"
 #include "shell/db/Funcao_DB.h"
@@ -98,7 +100,8 @@ int GravaLinha(TConexao& c, int emp, int venda, const ItemMesa& item, int nro_ag
 
 }  // namespace
 
-int AbreVendaMesa(TConexao& c, int emp, const std::string& tipo_venda, int id_mesa, int nro_comanda) {
+int AbreVendaMesa(TConexao& c, int emp, const std::string& tipo_venda, int id_mesa, int nro_comanda,
+                  const AberturaMesa* abertura) {
     const bool mesa = tipo_venda == "M";
     const Projeto& p = ProjetoAtual();
     const Variant cliente = IdOuNulo(ClienteConsumidor());
@@ -116,11 +119,16 @@ int AbreVendaMesa(TConexao& c, int emp, const std::string& tipo_venda, int id_me
             id = int(ProximoIdBloqueado(c, "venda", "ven_001", {{"emp_001", emp}}));
             Executa(c,
                     "insert into venda (ven_001, ven_002, emp_001, dat_001_1, ven_025, cli_001, sit_001, usu_001_1,"
-                    " ven_024, ven_029, ven_004, ven_023, id_caixa_abertura, ven_026, terminal_abertura) values"
+                    " ven_024, ven_029, ven_004, ven_023, id_caixa_abertura, ven_026, terminal_abertura, nro_pessoas,"
+                    " nro_couvert_m, nro_couvert_f, id_garcom_abertura) values"
                     " (:id, 0, :emp, localtimestamp, :mesa, :cliente, 8, :usuario, :tipo, :nro, localtimestamp, 'N',"
-                    " :caixa, :comanda, :terminal)",
+                    " :caixa, :comanda, :terminal, :pessoas, :couvert_m, :couvert_f, :garcom)",
                     {id, emp, mesa ? Variant(id_mesa) : Variant(Null), cliente, p.iUsuario, tipo_venda, id,
-                     IdOuNulo(p.iIDCaixa), mesa ? Variant(Null) : Variant(nro_comanda), terminal});
+                     IdOuNulo(p.iIDCaixa), mesa ? Variant(Null) : Variant(nro_comanda), terminal,
+                     abertura ? Variant(abertura->nro_pessoas) : Variant(Null),
+                     abertura ? Variant(abertura->nro_couvert_m) : Variant(Null),
+                     abertura ? Variant(abertura->nro_couvert_f) : Variant(Null),
+                     IdOuNulo(abertura ? abertura->id_garcom : 0)});
         });
     } catch (const EPgError& e) {
         if (!Duplicado(e)) throw;
@@ -172,6 +180,61 @@ bool LancaFracionadoMesa(TConexao& c, int emp, int venda, const std::string& tip
         for (size_t i = 0; i < partes.size(); ++i)
             GravaLinha(c, emp, venda, partes[i], 0, valores[i].first, valores[i].second, false, fracao, Variant(Null),
                        cresceu);
+    });
+}
+
+bool GravaPedidoMesa(TConexao& c, int emp, int venda, const std::vector<ItemPedidoMesa>& itens,
+                     const std::vector<LinhaAgrupavel>& carregadas, bool agrupar) {
+    if (itens.empty()) return true;
+    return EscreveVendaSeAceita(c, emp, venda, [&] {
+        TravaVendaAberta(c, emp, venda);
+        // The batch's numbers, read while the sale's row is locked.
+        TQuery q(c);
+        Abre(q,
+             "select coalesce(max(ite_001),0)+1 as item, coalesce(max(numero_pedido),0)+1 as numero_pedido,"
+             " coalesce(max(item_fracionado),0) as item_fracionado from vendaitem where ven_001=:venda and"
+             " emp_001=:emp",
+             {venda, emp});
+        int nro = q.Field(0).AsInteger();
+        const int pedido = q.Field(1).AsInteger();
+        const int maior_grupo = q.Field(2).AsInteger();
+        for (const ItemPedidoMesa& item : itens) {
+            // Grouping: only a plain line (its options and its group would be lost on a grown line).
+            if (agrupar && item.opcionais.empty() && item.item_fracionado == 0 && item.desconto == 0) {
+                const auto igual = std::find_if(carregadas.begin(), carregadas.end(), [&](const LinhaAgrupavel& l) {
+                    return l.id_material == item.id_material && l.valor_unit == item.valor_unit && l.desconto == 0 &&
+                           l.tamanho == item.tamanho;
+                });
+                if (igual != carregadas.end() &&
+                    Executa(c,
+                            "update vendaitem set ite_002 = ite_002 + :qtde, quantidade_impressao ="
+                            " quantidade_impressao + :qtde2, ite_005 = ite_005 + :total, ite_011 = 'S', ite_008 = 'N'"
+                            " where emp_001 = :emp and ven_001 = :venda and ite_001 = :nro and mat_001 = :material"
+                            " and ite_003 = round(cast(:valor as numeric), 4) and desconto = 0 and"
+                            " coalesce(tamanho, '') = :tamanho and sit_001 = 4 and coalesce(item_fracionado, 0) = 0",
+                            {item.quantidade, item.quantidade, item.valor_total, emp, venda, igual->nro_item,
+                             item.id_material, item.valor_unit, item.tamanho}) == 1)
+                    continue;
+            }
+            Executa(c,
+                    "insert into vendaitem (emp_001, ven_001, mat_001, ite_002, ite_003, ite_005, ite_006, ite_001,"
+                    " gar_001, ite_013, ite_012, sit_001, ite_011, ite_008, tamanho, b_venda_tamanho, item_fracionado,"
+                    " quantidade_impressao, desconto, numero_pedido) values (:emp, :venda, :material, :qtde, :valor,"
+                    " :total, :obs, :nro, :garcom, :impressora, 'N', 4, 'S', 'N', :tamanho, :venda_tamanho, :grupo,"
+                    " :qtde2, :desconto, :pedido)",
+                    {emp, venda, item.id_material, item.quantidade, item.valor_unit, item.valor_total,
+                     TextoOuNulo(item.observacao), nro, item.id_garcom.IsEmpty() ? Variant(Null) : item.id_garcom,
+                     item.cod_impressora, TextoOuNulo(item.tamanho), item.b_venda_tamanho,
+                     item.item_fracionado > 0 ? Variant(maior_grupo + item.item_fracionado) : Variant(Null),
+                     item.quantidade, item.desconto, pedido});
+            for (int opcional : item.opcionais)
+                Executa(c,
+                        " insert into vendaitemopcional (id_venda, id_empresa, id_vendaitem, id_opcional) "
+                        " values (:id_venda, :id_empresa, :id_vendaietem, :id_opcional)",
+                        {venda, emp, nro, opcional});
+            ++nro;
+        }
+        Abre(q, "select fn_calcula_total_venda(:idvenda,:idempresa);", {venda, emp});
     });
 }
 

@@ -34,7 +34,13 @@ extern const char* const kMesaEmServico;  // "sit_001 in (8, 21)": open or await
 // the open shift, this workstation; a table's reservation is cleared (the table must still exist:
 // "Mesa inexistente!" otherwise). A live sale of the table or tab, also one opened by another
 // workstation a moment ago, gives kMsgVendaAtiva. The new sale's id; 0 when refused.
-int AbreVendaMesa(TConexao& conexao, int id_empresa, const std::string& tipo_venda, int id_mesa, int nro_comanda);
+// With `abertura` (the touch opening) the sale also records its persons, covers and waiter.
+struct AberturaMesa {
+    int nro_pessoas = 1, nro_couvert_m = 0, nro_couvert_f = 0;
+    int id_garcom = 0;  // 0: none
+};
+int AbreVendaMesa(TConexao& conexao, int id_empresa, const std::string& tipo_venda, int id_mesa, int nro_comanda,
+                  const AberturaMesa* abertura = nullptr);
 
 // A line as order entry prepares it.
 struct ItemMesa {
@@ -65,6 +71,34 @@ int LancaItemMesa(TConexao& conexao, int id_empresa, int id_venda, const std::st
 // for production; all of them or none. False when refused.
 bool LancaFracionadoMesa(TConexao& conexao, int id_empresa, int id_venda, const std::string& tipo_venda,
                          const std::vector<ItemMesa>& partes);
+
+// A line of one order of the touch pad: as order entry prepares it, priced (the weekday promotion's
+// discount and total already applied), with the order's own fraction group (0: none) and the ids of
+// its options.
+struct ItemPedidoMesa : ItemMesa {
+    int item_fracionado = 0;
+    double desconto = 0;
+    std::vector<int> opcionais;
+};
+// A line of the sale as the screen listed it before the order: what grouping compares.
+struct LinhaAgrupavel {
+    int nro_item = 0;
+    int id_material = 0;
+    double valor_unit = 0;
+    double desconto = 0;
+    std::string tamanho;
+};
+
+// One order of the touch pad written whole, in one transaction under the sale's hold, on an open
+// sale (status 8, else kMsgMesaNaoAberta): the next line number and the order number (numero_pedido)
+// read under the sale's row lock; with `agrupar`, a line without options, group or discount whose
+// product, unit price and size equal a listed line (`carregadas`) grows that line relatively
+// (quantity, total and print quantity, waiting for production again), as long as it is still that
+// active line; every other line is inserted waiting for production with the order number and its
+// options, the order's fraction groups numbered after the sale's highest; the total recomputed.
+// False after the refusal's box; a database error is raised. Either way nothing of it stays.
+bool GravaPedidoMesa(TConexao& conexao, int id_empresa, int id_venda, const std::vector<ItemPedidoMesa>& itens,
+                     const std::vector<LinhaAgrupavel>& carregadas, bool agrupar);
 
 // A row of the production resend as the operator left it.
 struct LinhaReenvio {

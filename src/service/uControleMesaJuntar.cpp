@@ -107,6 +107,12 @@ bool JuntaVendasMesa(TConexao& c, int emp, int principal, const std::vector<int>
                     "update caixaitem set id_venda = :principal where id_venda = :fonte and id_empresa = :emp"
                     " and antecipado",
                     {principal, f, emp});
+            // The card approvals of those advances (slot 0) follow them: a later cancellation of the
+            // main sale finds them among its own.
+            Executa(c,
+                    "update venda_transacao_tef set id_venda = :principal where id_venda = :fonte and"
+                    " id_empresa = :emp and slot = 0",
+                    {principal, f, emp});
             Executa(c, "delete from vendaitem where ven_001 = :fonte and emp_001 = :emp", {f, emp});
             if (Executa(c, "delete from venda where ven_001 = :fonte and emp_001 = :emp", {f, emp}) != 1)
                 throw EVendaRecusada(true, kMsgContaJuntarIndisponivel);

@@ -979,7 +979,7 @@ void TfrmControlemesalancamento::acCancelaItemExecute() {
         return;
     }
     int usuario = 0;
-    if (!TAcoesMesa::Autoriza(acoes_.cfg.senha_cancelamento.De(tipo_venda), "b_cancelamento_mesa", usuario)) return;
+    if (!acoes_.Autoriza(acoes_.cfg.senha_cancelamento.De(tipo_venda), "b_cancelamento_mesa", usuario)) return;
     AbreItensAcoes(TfrmControleMesaItensAcoes::mdCancelamento, usuario, true);
 }
 

@@ -117,6 +117,11 @@ TTouchKeyRows TTouchKeyboard::Qwerty() {
     return rows;
 }
 
+void TTouchKeyboard::SetKeyMinimumSize(int lado) {
+    keyMinimum_ = lado;
+    for (auto& [b, k] : buttons_) b->setMinimumSize(lado, lado);
+}
+
 void TTouchKeyboard::SetRows(const TTouchKeyRows& rows) {
     for (auto& [b, k] : buttons_) delete b;
     buttons_.clear();
@@ -131,7 +136,7 @@ void TTouchKeyboard::SetRows(const TTouchKeyRows& rows) {
             auto* b = new QPushButton(key.Caption, this);
             b->setFocusPolicy(Qt::NoFocus);
             b->setAutoDefault(false);
-            b->setMinimumSize(36, 36);
+            b->setMinimumSize(keyMinimum_, keyMinimum_);
             b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
             const int span = std::max(1, int(std::lround(key.Width * kUnits)));
             grid->addWidget(b, int(r), column, 1, span);

@@ -45,6 +45,8 @@ public:
     // Backspace, Tab, Enter, Caps Lock, Shift, Ctrl, Alt, Alt Gr, space and the arrows.
     static TTouchKeyRows Qwerty();
 
+    // Every key at least `lado` pixels wide and high (the touch screens ask 48); 36 by default.
+    void SetKeyMinimumSize(int lado);
     // Presses a key as a touch would (modifier keys change the state of the next key).
     void Press(const TTouchKey& key);
     // The button of the key with this caption (nullptr when there is none).
@@ -65,6 +67,7 @@ private:
 
     TTouchKeyRows rows_;
     std::vector<std::pair<QPushButton*, TTouchKey>> buttons_;
+    int keyMinimum_ = 36;
     bool shift_ = false, caps_ = false, ctrl_ = false, alt_ = false, altGr_ = false;
 };
 

@@ -101,6 +101,17 @@ std::vector<TelaTeste> LinhasTelas() {
         {"TfrmControleMesaJuntar", [](int id_venda) { return VariantArray{id_venda, "M", "MESA 1", 10.0}; },
          duasMesasAbertas},
         {"TfrmControleMesaRenomear", comVenda({}), {}},
+        // The touch screens: the waiter's map, the opening dialog, the order pad, the tab desk.
+        {"TfrmVendaTouch", args({}),
+         [](TConexao& c) {
+             c.Executa("update usuarios set b_acesso_venda_touch = true, b_acesso_venda_mesa = true,"
+                       " b_acesso_venda_comanda = true where usu_001 = 1");
+         }},
+        {"TfrmVendaTouchAbertura", args({true, true, 1, ""}),
+         [](TConexao& c) { c.Executa("update usuarios set b_funcao_garcom = true where usu_001 = 1"); }},
+        {"TfrmVendaTouchInsercao", comVenda({1}), {}},
+        {"TfrmJuncaoefechamentocomanda", args({}),
+         [](TConexao& c) { c.Executa("update usuarios set b_acesso_venda_comanda = true where usu_001 = 1"); }},
         {"TfrmControleMesaPessoas", [](int id_venda) { return VariantArray{1, id_venda}; }, {}},
         // The snack bar's sale as the open sale of table 1, closed on the table closing screen.
         {"TfrmControleMesaFechamento", comVenda({false}),

@@ -6,6 +6,7 @@
 // prepaid credit and balances are written as the program writes them (the customer's account
 // follows), and every test ends with the money rules checked (InvariantesFinanceiros).
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,13 +17,15 @@
 #include "sales/tests/EncerraVendaTeste.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/venda/uMovimentos.h"
+#include "support/Golden.h"
 
 namespace vantre::test {
 
 class ReceberTeste : public EncerraVendaTeste {
-protected:
+public:
     static constexpr int kMaria = 2, kContaReceber = 1, kBanco = 20, kCaixaLocal = 10;
 
+protected:
     void SetUp() override {
         EncerraVendaTeste::SetUp();
         LimpaReceber();
@@ -42,6 +45,14 @@ protected:
         LimpaReceber();
         EncerraVendaTeste::TearDown();
     }
+public:
+    // What the case tables' steps use of the fixture.
+    using BancoTeste::Inteiro;
+    using BancoTeste::Sql;
+    using BancoTeste::Texto;
+    using BancoTeste::Valor;
+    ScriptedDialogs& Dialogos() { return dialogs; }
+
     void LimpaReceber() {
         Sql("delete from creceber_parcela; delete from creceber; delete from condicaopagamentoparcela;"
             " delete from condicaopagamento; delete from conta;"
@@ -87,6 +98,10 @@ protected:
         ExecutaSQLParametros("update empresas set tipo_calculo_juros = :t, taxa_juros = :x, b_utiliza_controle_cliente = :c"
                              " where emp_001 = 1",
                              VariantArray{tipo, taxa, controle});
+    }
+    // A golden file of the finance tests (src/finance/tests/golden).
+    static std::string GoldenReceber(const std::string& nome, const std::string& atual) {
+        return ::vantre::test::Golden(std::filesystem::path(__FILE__).parent_path() / "golden", nome, atual);
     }
     // A customer's balances, "saldo/haver".
     std::string Saldos(int cliente) {

@@ -9,9 +9,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -186,12 +188,21 @@ TEST_F(VendaFiadoCrediario, ACounterSaleClosedOnCreditThroughTheClosingScreen) {
     t.edValorPag[0]->setFocus();
     t.edValorPag[0]->setText("100,00");
     t.ValorPagamentoExit(1);
-    ConfirmaDialogo(dialogs, [](TfrmVendaFiadoCrediario& d) {
+    // The dialog as the cashier sees it, over the closing screen.
+    ConfirmaDialogo(dialogs, [&t](TfrmVendaFiadoCrediario& d) {
         d.show();
-        const QImage shot = d.grab().toImage();
+        const QImage fechamento = t.grab().toImage();
+        const QImage dialogo = d.grab().toImage();
+        QImage tela(std::max(fechamento.width(), dialogo.width() + 80), std::max(fechamento.height(), dialogo.height() + 80),
+                    QImage::Format_RGB32);
+        tela.fill(Qt::darkGray);
+        QPainter pintor(&tela);
+        pintor.drawImage(0, 0, fechamento);
+        pintor.drawImage((tela.width() - dialogo.width()) / 2, (tela.height() - dialogo.height()) / 2, dialogo);
+        pintor.end();
         const QString pasta = QString::fromUtf8(qgetenv("VANTRE_BINARY_DIR")) + "/artifacts/finance";
         QDir().mkpath(pasta);
-        shot.save(pasta + "/venda_fiado_crediario.png", "PNG");
+        tela.save(pasta + "/venda_fiado_crediario.png", "PNG");
         d.hide();
     });
     t.btConfirma->click();

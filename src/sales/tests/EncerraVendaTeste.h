@@ -70,10 +70,12 @@ public:
     void Fecha() override { ++fechada; }
 };
 
-// Runs `roda` (a closing) in a child process on a connection of its own, a workstation, that ends
-// itself when the closing reaches `ponto` (TEncerraVenda::PontoTeste), as a crash or a power cut
-// would; true when the child got there.
-inline bool CortaNoPasso(int ponto, const std::function<void()>& roda) {
+// Runs `roda` (a closing, or another write with a test hook of the same kind) in a child process on
+// a connection of its own, a workstation, that ends itself when the write reaches `ponto` (the hook
+// `gancho`, TEncerraVenda::PontoTeste by default), as a crash or a power cut would; true when the
+// child got there.
+inline bool CortaNoPasso(int ponto, const std::function<void()>& roda,
+                         std::function<void(int)>* gancho = &TEncerraVenda::PontoTeste) {
     const pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
@@ -86,7 +88,7 @@ inline bool CortaNoPasso(int ponto, const std::function<void()>& roda) {
             _exit(2);
         }
         DefineConexaoPadrao(&propria);
-        TEncerraVenda::PontoTeste = [ponto](int passo) {
+        *gancho = [ponto](int passo) {
             if (passo == ponto) _exit(42);
         };
         roda();

@@ -129,13 +129,7 @@ TEST_F(FechamentoMesaFalhas, ACreditSaleIsCheckedThenRefusedUntilTheInstalmentsD
         TelaMesaTeste tela;
         ASSERT_TRUE(tela.Abre(venda));
         tela.Paga(kDinheiro, 10.00);
-        PagamentoFechamento fiado;
-        fiado.id_formapgto = kFiado;
-        fiado.valor = 30.00;
-        fiado.fiado = true;
-        fiado.desc_formapag = "Fiado";
-        InsereParcela(tela.d.pagamentos, fiado, 1);
-        CalculaMesa(tela.d, tela.m);
+        tela.Paga(kFiado, 30.00, "Fiado", false, true);
         EXPECT_FALSE(TEncerraVendaMesa(tela).Executa());
         EXPECT_EQ(dialogs.Shown().empty() ? std::string() : dialogs.LastMessage(), c.mensagem);
         EXPECT_EQ(Estado(venda), antes);

@@ -41,12 +41,13 @@ public:
         return true;
     }
     // A line added as a payment button adds it.
-    bool Paga(int forma, double valor, const std::string& nome = "Dinheiro", bool dinheiro = true) {
+    bool Paga(int forma, double valor, const std::string& nome = "Dinheiro", bool dinheiro = true, bool fiado = false) {
         PagamentoFechamento p;
         p.id_formapgto = forma;
         p.valor = valor;
         p.desc_formapag = nome;
         p.dinheiro = dinheiro;
+        p.fiado = fiado;
         const bool ok = InsereParcela(d.pagamentos, p, 1);
         CalculaMesa(d, m);
         return ok;

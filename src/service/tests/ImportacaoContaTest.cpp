@@ -32,7 +32,9 @@ protected:
         const bool mesa = std::string(classe) == "TfrmImportamesa";
         r.id = tela->property(mesa ? "id_venda_mesa_retorno" : "id_comanda_retorno").toInt();
         r.numero = tela->property(mesa ? "numero_mesa" : "numero_comanda").toInt();
-        if (!r.encontrou) EXPECT_EQ(t.edNumero->text(), "");
+        if (!r.encontrou) {
+            EXPECT_EQ(t.edNumero->text(), "");
+        }
         return r;
     }
 };

@@ -53,7 +53,10 @@ TEST_F(JuntarMesas, TheTableActionsJoinTheTickedTablesLinesAdvancesAndAll) {
         "; insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento, valor, id_venda, antecipado)"
         " values (1, 1, 1, 'E', 10, " + S(mesa4) + ", true), (1, 1, 2, 'E', 5, " + S(mesa4) + ", false);"
         "insert into venda_pag_antecipado (id_venda, id_empresa, id_formapgto, valor, id_caixa, id_caixaitem)"
-        " values (" + S(mesa4) + ", 1, 1, 10, 1, 1)");
+        " values (" + S(mesa4) + ", 1, 1, 10, 1, 1);"
+        // The card approval of that advance (slot 0) and a closing's slot of the same sale.
+        "insert into venda_transacao_tef (id_empresa, id_venda, slot, id_formapgto, valor, situacao) values"
+        " (1, " + S(mesa4) + ", 0, 2, 10, 'C'), (1, " + S(mesa4) + ", 1, 2, 10, 'A')");
     const int mesa2 = Conta("M", 2, 8);
     Conta("M", 5, 21, {{kRefri, 1, 6.00}});
     Conta("C", 6, 8, {{kRefri, 1, 6.00}});
@@ -89,6 +92,9 @@ TEST_F(JuntarMesas, TheTableActionsJoinTheTickedTablesLinesAdvancesAndAll) {
     EXPECT_EQ(Texto("select string_agg(item || ':' || id_venda, ' ' order by item) from caixaitem"),
               "1:" + S(principal) + " 2:" + S(mesa4));
     EXPECT_EQ(Texto("select id_venda::text from venda_pag_antecipado"), S(principal));
+    // The advance's card approval follows it, so a cancellation of the main sale finds it.
+    EXPECT_EQ(Texto("select string_agg(slot || ':' || id_venda, ' ' order by slot) from venda_transacao_tef"),
+              "0:" + S(principal) + " 1:" + S(mesa4));
     EXPECT_EQ(Vendas("ven_001 in (" + S(mesa3) + ", " + S(mesa4) + ")"), 0);
     EXPECT_EQ(Venda(principal, "ven_009"), "108.00");
 }

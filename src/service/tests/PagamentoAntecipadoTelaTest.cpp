@@ -24,6 +24,7 @@
 #include "service/uControleMesaPagamentoAntecipadoNovo.h"
 #include "shell/forms/Telas.h"
 #include "shell/venda/uMovimentos.h"
+#include "support/TelasGravadas.h"
 #include "support/tef/GerenciadorTEFSimulado.h"
 #include "ui/Edits.h"
 #include "ui/TouchKeyboard.h"
@@ -32,24 +33,6 @@
 namespace vantre::test {
 namespace {
 
-// The previews the screens asked for, kept instead of shown.
-class PreviasGravadas : public TReportScreens {
-public:
-    std::vector<TPreparedReport> Previas;
-    PreviasGravadas() : anteriores_(SetReportScreens(this)) {}
-    ~PreviasGravadas() override { SetReportScreens(anteriores_); }
-    void Preview(const TPreparedReport& r, const TReportPrintOptions&) override { Previas.push_back(r); }
-    bool ChoosePrinter(TReportPrintOptions&) override { return true; }
-    // The texts of the first page, one per line.
-    std::vector<std::string> Linhas(size_t i) const {
-        std::vector<std::string> l;
-        for (const auto& item : Previas.at(i).Pages.at(0).Items) l.push_back(item.Text);
-        return l;
-    }
-
-private:
-    TReportScreens* anteriores_;
-};
 
 class PagamentoAntecipadoTela : public MesaTeste {
 protected:
@@ -114,7 +97,7 @@ protected:
     }
 
     int venda = 0;
-    PreviasGravadas previas;
+    TelasGravadas previas;
     std::unique_ptr<GerenciadorTEFSimulado> gp;
     std::unique_ptr<TFTef> tef;
     std::function<void()> ao_dormir;

@@ -60,6 +60,14 @@ std::optional<UsuarioIdentificado> IdentificaUsuario(const std::string& login, c
     return std::nullopt;
 }
 
+bool VerificaSenhaUsuario(int id_usuario, const std::string& senha) {
+    std::string hash;
+    if (!BuscaValorString(hash, "select usu_004 from usuarios where usu_001 = :usu and sit_001 = 4 and dat_001_3 is null",
+                          {id_usuario}, "", false))
+        return false;
+    return VerificaSenha(senha, hash);
+}
+
 bool PermissaoUsuario(const std::string& coluna) {
     bool valor = false;
     BuscaValorBoolean(valor, "select " + ColunaVerificada(coluna) + " from usuarios where usu_001 = :usu",

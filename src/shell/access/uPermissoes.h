@@ -19,6 +19,10 @@ struct UsuarioIdentificado {
 std::optional<UsuarioIdentificado> IdentificaUsuario(const std::string& login, const std::string& senha,
                                                      const std::string& coluna = {});
 
+// True when the active, not deleted user `id_usuario` has the password `senha` (verified against
+// its stored hash): the touch screens, where the user is picked from tiles.
+bool VerificaSenhaUsuario(int id_usuario, const std::string& senha);
+
 // True when `coluna` is one of the right columns of `usuarios`.
 bool ColunaPermissaoValida(const std::string& coluna);
 // The logged-in user's own value of a right column.

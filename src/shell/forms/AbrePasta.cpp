@@ -21,6 +21,11 @@ bool AbrePastaArquivos(const std::string& pasta) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(pasta)));
 }
 
+bool AbreArquivoPadrao(const std::string& arquivo) {
+    if (Gancho()) return Gancho()(arquivo);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(arquivo)));
+}
+
 void DefineAbrePasta(std::function<bool(const std::string&)> abre) { Gancho() = std::move(abre); }
 
 }  // namespace vantre

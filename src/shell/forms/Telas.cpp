@@ -22,6 +22,8 @@ void RegistraTela(const std::string& classe, FabricaTela fabrica) { Registro()[c
 
 bool TelaRegistrada(const std::string& classe) { return Registro().count(classe) > 0; }
 
+void RemoveTela(const std::string& classe) { Registro().erase(classe); }
+
 std::vector<std::string> TelasRegistradas() {
     std::vector<std::string> classes;
     for (const auto& [classe, fabrica] : Registro()) classes.push_back(classe);

@@ -22,6 +22,9 @@ using FabricaTela = std::function<std::unique_ptr<QDialog>(QWidget* owner, const
 
 void RegistraTela(const std::string& classe, FabricaTela fabrica);
 bool TelaRegistrada(const std::string& classe);
+// Removes the registration of `classe` (nothing when it has none): a stand-in a test registered for
+// a while.
+void RemoveTela(const std::string& classe);
 // The class names of every registered screen, in name order.
 std::vector<std::string> TelasRegistradas();
 // Registers a screen whose constructor takes (owner, id): the first argument, 0 when none is given

@@ -25,6 +25,7 @@
 #include "report/ReportScreens.h"
 #include "report/tests/ReportTools.h"
 #include "support/CupsTestServer.h"
+#include "support/TelasGravadas.h"
 
 namespace vantre::test {
 
@@ -147,42 +148,5 @@ inline std::string SalvarPaginaArtefato(const std::string& nome, const TPrepared
     return SalvarArtefato(nome, ReportPagePNG(paginas, pagina, 96));
 }
 
-// The report screens of the tests: each preview is kept (its pages and the print options it was
-// given) instead of shown; the printer dialog answers `EscolherImpressora` (true: go on) after
-// applying `Escolha` when set; every dialog shown is counted. Installed while the object lives.
-class TelasGravadas : public TReportScreens {
-public:
-    struct Previa {
-        TPreparedReport Paginas;
-        TReportPrintOptions Opcoes;
-    };
-    std::vector<Previa> Previas;
-    int DialogosImpressora = 0;
-    bool EscolherImpressora = true;
-    std::string Fila;  // the queue the dialog chooses when not empty
-
-    TelasGravadas() : anteriores_(SetReportScreens(this)) {}
-    ~TelasGravadas() override { SetReportScreens(anteriores_); }
-    TelasGravadas(const TelasGravadas&) = delete;
-    TelasGravadas& operator=(const TelasGravadas&) = delete;
-
-    void Preview(const TPreparedReport& report, const TReportPrintOptions& options) override {
-        Previas.push_back({report, options});
-    }
-    bool ChoosePrinter(TReportPrintOptions& options) override {
-        ++DialogosImpressora;
-        if (!Fila.empty()) options.Queue = Fila;
-        return EscolherImpressora;
-    }
-
-    // The preview `i` written as a PDF file, for reading back; the file's name.
-    std::string PDF(size_t i, const std::string& arquivo) const {
-        SaveReportPDF(Previas.at(i).Paginas, arquivo);
-        return arquivo;
-    }
-
-private:
-    TReportScreens* anteriores_;
-};
 
 }  // namespace vantre::test
