@@ -73,4 +73,12 @@ void TMemDataSet::EmptyDataSet() {
     cur_ = 0;
 }
 
+void CopiaDataSet(TDataSet& origem, TMemDataSet& destino) {
+    destino.EmptyDataSet();
+    for (origem.First(); !origem.Eof(); origem.Next()) {
+        destino.Append();
+        for (int i = 0; i < origem.FieldCount(); ++i) destino.SetValue(origem.FieldDef(i).Name, origem.Value(i));
+    }
+}
+
 }  // namespace vantre

@@ -104,4 +104,8 @@ private:
     int cur_ = 0;
 };
 
+// Empties `destino`, then appends every row of `origem` from the first, each field into the
+// destination field of the same name (EDatabaseError when the destination lacks one).
+void CopiaDataSet(TDataSet& origem, TMemDataSet& destino);
+
 }  // namespace vantre

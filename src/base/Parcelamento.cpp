@@ -19,6 +19,23 @@ std::vector<double> DivideParcelas(double valor, int n) {
     return r;
 }
 
+double DiferencaParcelas(const std::vector<double>& valores, double valor) {
+    int64_t soma = 0;
+    for (double v : valores) soma += Centavos(v);
+    return Reais(soma - Centavos(valor));
+}
+
+std::vector<ParcelaMensal> ParcelasMensais(double valor, int n, TDateTime base, int primeiro_mes,
+                                           const std::string& documento) {
+    std::vector<ParcelaMensal> r;
+    if (n < 1) return r;
+    const std::vector<double> valores = DivideParcelas(valor, n);
+    for (int i = 1; i <= n; ++i)
+        r.push_back({i, IncMonth(base, primeiro_mes + i - 1),
+                     documento.empty() ? std::to_string(i) : documento + "/" + std::to_string(i), valores[size_t(i - 1)]});
+    return r;
+}
+
 TDateTime PrimeiroVencimentoDia(TDateTime hoje, int dia) {
     hoje = DateOf(hoje);
     const DateParts p = DecodeDateTime(hoje);

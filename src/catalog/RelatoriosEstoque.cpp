@@ -27,11 +27,7 @@ const char* const kSaldoProduto =
     " left join setor_estoque_material sem on sem.id_material = m.mat_001 and sem.id_empresa = m.emp_001"
     " left join setor_estoque se on se.id_setor = sem.id_setor and se.id_empresa = sem.id_empresa ";
 
-struct Coluna {
-    std::string caption, texto;
-    double largura;  // share of the line
-    bool direita = false;
-};
+using Coluna = TReportColumn;
 
 struct Definicao {
     std::string nome, titulo;
@@ -308,17 +304,8 @@ std::unique_ptr<TReport> ModeloRelatorioEstoque(int relatorio) {
     rep->Page.SetMarginsMM(10, 10, 10, 10);
     rep->SetVariable("sTituloRep", d.titulo);
     const double largura = rep->Page.Width - rep->Page.MarginLeft - rep->Page.MarginRight;
-    double partes = 0;
-    for (const auto& c : d.colunas) partes += c.largura;
     auto linha = [&](TReportBand& banda, double topo, bool captions) {
-        double x = 0;
-        for (const auto& c : d.colunas) {
-            const double w = largura * c.largura / partes;
-            auto& t = rep->AddText(banda, captions ? c.caption : c.texto, x, topo, w - 4, 14);
-            t.Font.Bold = captions;
-            if (c.direita) t.HAlign = THAlign::Right;
-            x += w;
-        }
+        AddColumnLine(*rep, banda, d.colunas, largura, topo, captions);
     };
     auto& topo = rep->AddBand(TBandKind::PageHeader, 40, "cabecalho");
     auto& titulo = rep->AddText(topo, "[sTituloRep]", 0, 0, largura, 20);

@@ -17,7 +17,7 @@
 #include "base/Format.h"
 #include "base/SettingsStore.h"
 #include "base/Text.h"
-#include "catalog/ListaMarcada.h"
+#include "catalog/FiltroCategoria.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/Query.h"
 #include "shell/db/Transacao.h"

@@ -148,6 +148,7 @@ TfrmDetalheFornecedor::TfrmDetalheFornecedor(QWidget* owner, int id_fornecedor)
     Vincula(mmObservacoes, "observacoes", "Observações");
     Referencia("movimentoestoque", "id_fornecedor", "id_empresa");
     Referencia("movimento_estoque_composicao", "id_fornecedor", "id_empresa");
+    Referencia("cpagar", "id_fornecedor", "id_empresa");
 
     RegraCampo("cnpj", [this] { RegraDocumento("cnpj", "CNPJ", true); });
     RegraCampo("cpf", [this] { RegraDocumento("cpf", "CPF", false); });

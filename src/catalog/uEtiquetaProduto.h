@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "base/DataSet.h"
-#include "catalog/ListaMarcada.h"
+#include "catalog/FiltroCategoria.h"
+#include "shell/forms/ListaMarcada.h"
 #include "report/RecordSource.h"
 #include "shell/forms/uFrmModelo.h"
 

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "base/DataSet.h"
-#include "catalog/ListaMarcada.h"
+#include "catalog/FiltroCategoria.h"
+#include "shell/forms/ListaMarcada.h"
 #include "shell/forms/uFrmModelo.h"
 
 class QCheckBox;

@@ -2,14 +2,16 @@
 
 #include <QDialog>
 
+#include "finance/uAnalisefinanceira.h"
+#include "finance/uControleContasPagar.h"
 #include "finance/uControleContasReceber.h"
 #include "finance/uControleContasReceberFiado.h"
 #include "finance/uDetalheCliente.h"
-#include "finance/uDetalheConta.h"
 #include "finance/uDetalheClienteMovimentoConta.h"
+#include "finance/uDetalheConta.h"
 #include "finance/uDetalheContaCorrente.h"
-#include "finance/uAnalisefinanceira.h"
 #include "finance/uGraficoVendas.h"
+#include "finance/uLancamentocontas.h"
 #include "finance/uRelatorioABC.h"
 #include "finance/uRelatorioAniversariantes.h"
 #include "finance/uRelatorioHistoricoVendasCliente.h"
@@ -26,13 +28,16 @@ void RegistraTelasFinance() {
     RegistraTelaId<TfrmDetalheCliente>("TfrmDetalheCliente");
     RegistraTelaId<TfrmDetalheConta>("TfrmDetalheConta");
     RegistraTelaId<TfrmDetalheContaCorrente>("TfrmDetalheContaCorrente");
-    // The checkout's F10 and the ribbon's "CONTAS A RECEBER".
-    RegistraTela("TfrmControleContasReceberFiado", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
-        return std::make_unique<TfrmControleContasReceberFiado>(owner);
-    });
-    RegistraTela("TfrmControleContasReceber", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
-        return std::make_unique<TfrmControleContasReceber>(owner);
-    });
+    // The screens opened without arguments (the ribbon's entries; the receivables of credit sales are also
+    // the checkout's F10).
+    auto semArgumentos = [](const char* classe, auto cria) {
+        RegistraTela(classe, [cria](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> { return cria(owner); });
+    };
+    semArgumentos("TfrmControleContasPagar", [](QWidget* o) { return std::make_unique<TfrmControleContasPagar>(o); });
+    semArgumentos("TfrmLancamentocontas", [](QWidget* o) { return std::make_unique<TfrmLancamentocontas>(o); });
+    semArgumentos("TfrmControleContasReceberFiado",
+                  [](QWidget* o) { return std::make_unique<TfrmControleContasReceberFiado>(o); });
+    semArgumentos("TfrmControleContasReceber", [](QWidget* o) { return std::make_unique<TfrmControleContasReceber>(o); });
     // The customer register's account entry: the customer, then "C" (credit) or "D" (debit).
     RegistraTela("TfrmDetalheClienteMovimentoConta", [](QWidget* owner, const VariantArray& a) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmDetalheClienteMovimentoConta>(owner, a.size() > 1 ? a[1].AsString() : "C",
@@ -41,10 +46,6 @@ void RegistraTelasFinance() {
     // The sales reports on the report chosen at start (the ribbon's entries, the NF-e list's "Relatório").
     RegistraTelaId<TfrmRelatorioVendas>("TfrmRelatorioVendas");
     RegistraTelaId<TfrmGraficoVendas>("TfrmGraficoVendas");
-    // The screens of the ribbon's reports, opened without arguments.
-    auto semArgumentos = [](const char* classe, auto cria) {
-        RegistraTela(classe, [cria](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> { return cria(owner); });
-    };
     semArgumentos("TfrmRelatorioHistoricoVendasCliente",
                   [](QWidget* o) { return std::make_unique<TfrmRelatorioHistoricoVendasCliente>(o); });
     semArgumentos("TfrmRelatorioMovimentoContaCliente",

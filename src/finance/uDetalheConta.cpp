@@ -31,6 +31,7 @@ TfrmDetalheConta::TfrmDetalheConta(QWidget* owner, int id_conta)
     Vincula(ckReceber, "b_receber", "Utiliza em contas a Receber", true);
     Referencia("formapgto", "id_conta", "emp_001");
     Referencia("creceber", "id_conta", "id_empresa");
+    Referencia("cpagar", "id_conta", "id_empresa");
     resize(440, 190);
     Abre();
 }

@@ -61,6 +61,10 @@ TfrmDetalheContaCorrente::TfrmDetalheContaCorrente(QWidget* owner, int id_contac
     Vincula(edSaldo, "saldo", "Saldo", true);
     Vincula(ckAtivo, "id_situacao", "Ativo ?", true).Valores(4, 3);
     Referencia("movimentocontacorrente", "id_contacorrente", "id_empresa");
+    Referencia("tipo_movimento", "id_contacorrente", "id_empresa");
+    // A balance changed here is written as the change, so that what the ledger and the payments
+    // write meanwhile at other workstations stays in it.
+    Incremental("saldo");
     Referencia("formapgto", "id_contacorrente", "emp_001");
     Referencia("empresas", "id_contacorrente_caixa", "emp_001");
     Faixa("saldo", "Saldo", -99999999.99, 99999999.99);

@@ -149,4 +149,37 @@ void ScaleReport(TReport& report, double factor) {
 
 void TReport::BindSource(const std::string& dataSetName, TRecordSource* source) { Bind(*this, dataSetName, source); }
 
+namespace {
+
+double Shares(const std::vector<TReportColumn>& columns) {
+    double total = 0;
+    for (const auto& c : columns) total += c.Share;
+    return total > 0 ? total : 1;
+}
+
+}  // namespace
+
+double ColumnWidth(const std::vector<TReportColumn>& columns, size_t index, double width) {
+    return width * columns.at(index).Share / Shares(columns);
+}
+
+double ColumnLeft(const std::vector<TReportColumn>& columns, size_t index, double width) {
+    double x = 0;
+    for (size_t i = 0; i < index && i < columns.size(); ++i) x += ColumnWidth(columns, i, width);
+    return x;
+}
+
+void AddColumnLine(TReport& report, TReportBand& band, const std::vector<TReportColumn>& columns, double width,
+                   double top, bool captions, double height) {
+    double x = 0;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const TReportColumn& c = columns[i];
+        const double w = ColumnWidth(columns, i, width);
+        auto& t = report.AddText(band, captions ? c.Caption : c.Text, x, top, w - 4, height);
+        t.Font.Bold = captions;
+        if (c.Right) t.HAlign = THAlign::Right;
+        x += w;
+    }
+}
+
 }  // namespace vantre

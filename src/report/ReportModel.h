@@ -264,4 +264,19 @@ struct TReportJob : TDocumentInfo {
     int Copies = 1;
 };
 
+// A column of a listing's line: its caption, its text ("[field]", "[field:mask]"), its share of
+// the line's width, and whether it is right-aligned.
+struct TReportColumn {
+    std::string Caption, Text;
+    double Share = 1;
+    bool Right = false;
+};
+// One line of `columns` in `band` at `top`, across `width` split by their shares: the captions
+// (bold) or the texts, each 4 units narrower than its column.
+void AddColumnLine(TReport& report, TReportBand& band, const std::vector<TReportColumn>& columns, double width,
+                   double top, bool captions, double height = 14);
+// Where column `index` of such a line starts, and how wide it is.
+double ColumnLeft(const std::vector<TReportColumn>& columns, size_t index, double width);
+double ColumnWidth(const std::vector<TReportColumn>& columns, size_t index, double width);
+
 }  // namespace vantre

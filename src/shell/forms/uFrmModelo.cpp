@@ -47,6 +47,10 @@ void TfrmModelo::reject() {
     QDialog::reject();
 }
 
+void TfrmModelo::SilenciaControles() {
+    for (QWidget* w : findChildren<QWidget*>()) w->blockSignals(true);
+}
+
 QPushButton* TfrmModelo::AdicionaBotao(const QString& nome, const QString& caption) {
     auto* b = new QPushButton(caption, pnBotoes);
     b->setObjectName(nome);

@@ -36,6 +36,9 @@ public:
     virtual bool AlteracoesPendentes() const;
 
 protected:
+    // For a child's destructor: its controls emit nothing more, so that the focus leaving an edit
+    // while a shown screen is destroyed runs no handler over members already gone.
+    void SilenciaControles();
     // Adds a button to pnBotoes: each new button stands left of the ones before it.
     QPushButton* AdicionaBotao(const QString& nome, const QString& caption);
 

@@ -273,6 +273,8 @@ bool DesfazEncerramentoVenda(int id_venda, int id_encerravenda) {
                                     {id_venda, emp}, "", false);
         if (!achou) return;
 
+        // A card credit of the closing already in its bank account leaves it with its line.
+        EstornaCartaoEncerramento(id_venda, enc);
         ExecutaSQLParametros("delete from caixaitem where id_encerravenda=:enc and id_empresa=:emp and not antecipado",
                              {enc, emp});
         ExecutaSQLParametros(

@@ -155,25 +155,52 @@ int64_t MovimentaContaCorrente(int id_empresa, int id_contacorrente, int id_usua
             {id_empresa, id_contacorrente, IdOuNulo(id_cpagar), IdOuNulo(id_creceber), valor, tipo, id_usuario,
              observacao, data, IdOuNulo(id_creceber_acerto)});
     const int64_t id = q->FieldByName("id_movimentocc").AsInt64();
-    // A balance never written counts as 0.
-    ExecutaSQLParametros("update contacorrente set saldo = coalesce(saldo, 0) + :delta "
-                         "where id_contacorrente=:conta and id_empresa=:emp",
-                         {tipo == "E" ? valor : -valor, id_contacorrente, id_empresa});
+    // A balance never written counts as 0. A movement of an account that is not there is never
+    // written: its balance could not follow it.
+    if (ExecutaSQLParametros("update contacorrente set saldo = coalesce(saldo, 0) + :delta "
+                             "where id_contacorrente=:conta and id_empresa=:emp",
+                             {tipo == "E" ? valor : -valor, id_contacorrente, id_empresa}) != 1)
+        throw EDatabaseError("A conta corrente " + std::to_string(id_contacorrente) + " não foi encontrada.");
     t.Commit();
     return id;
 }
 
-void EstornaCartaoContaCorrente(int id_venda) {
+namespace {
+
+// Takes the cleared card credits (credito_cartao) of a sale's closings, or of one of them, back
+// out of their bank accounts. The accounts of every card credit of the sale are locked first, as
+// the ledger's clearing locks its account before it marks anything: a clearing that runs at the
+// same time either ends before (its credits are taken back here) or starts after and finds the
+// closing no longer active.
+void EstornaCartoes(int id_empresa, int id_venda, int id_encerravenda) {
+    const std::string condicao = " c.id_empresa = :emp and c.ven_001 = :venda and (:enc = 0 or c.enc_001 = :enc) ";
+    const VariantArray valores = {id_empresa, id_venda, id_encerravenda};
+    TQuery q;
+    AbreSQL(q,
+            "select cc.id_contacorrente from contacorrente cc where cc.id_empresa = :emp and cc.id_contacorrente in"
+            " (select c.id_contacorrente from credito_cartao c where" + condicao + ") order by cc.id_contacorrente"
+            " for update",
+            valores);
+    if (q.IsEmpty()) return;
     ExecutaSQLParametros(
-        "update contacorrente cc set saldo = cc.saldo - x.valor from ("
-        " select f.id_contacorrente, sum(round(ei.ite_003 - ei.ite_003 * coalesce(f.taxa_cartao, 0) / 100, 2)) as valor"
-        " from encerravenda e"
-        " join encerravendaitem ei on ei.enc_001=e.enc_001 and ei.emp_001=e.emp_001"
-        " join formapgto f on f.for_001=ei.id_formapgto and f.emp_001=ei.emp_001"
-        " where e.ven_001=:venda and e.emp_001=:emp and ei.compensado=0 and f.utiliza_controle_cartao"
-        " and f.id_contacorrente > 0 group by f.id_contacorrente) x"
-        " where cc.id_contacorrente=x.id_contacorrente and cc.id_empresa=:emp2",
-        {id_venda, ProjetoAtual().iEmp, ProjetoAtual().iEmp});
+        "update contacorrente cc set saldo = cc.saldo - x.valor from (select c.id_contacorrente,"
+        " sum(c.valor_liquido) as valor from credito_cartao c where" + condicao + " and c.compensado = 0"
+        " group by c.id_contacorrente) x where cc.id_empresa = :emp and cc.id_contacorrente = x.id_contacorrente",
+        valores);
+}
+
+}  // namespace
+
+void EstornaCartaoContaCorrente(int id_venda) {
+    TTransacao t;
+    EstornaCartoes(ProjetoAtual().iEmp, id_venda, 0);
+    t.Commit();
+}
+
+void EstornaCartaoEncerramento(int id_venda, int id_encerravenda) {
+    TTransacao t;
+    EstornaCartoes(ProjetoAtual().iEmp, id_venda, id_encerravenda);
+    t.Commit();
 }
 
 }  // namespace vantre

@@ -56,7 +56,10 @@ int64_t MovimentaContaCorrente(int id_empresa, int id_contacorrente, int id_usua
                             int id_cpagar, int id_creceber, int id_creceber_acerto);
 
 // Takes the sale's card payments that were settled into a bank account back out of it (the paid
-// amount less the card fee); writes no bank movement row.
+// amount less the card fee); writes no bank movement row. The card credits are the lines of the
+// view credito_cartao, the one definition the bank ledger clears.
 void EstornaCartaoContaCorrente(int id_venda);
+// The same for one closing of the sale (the closing undone before it is written again).
+void EstornaCartaoEncerramento(int id_venda, int id_encerravenda);
 
 }  // namespace vantre

@@ -13,12 +13,4 @@ int ClienteConsumidor() {
     return id;
 }
 
-void CopiaDataSet(TDataSet& origem, TMemDataSet& destino) {
-    destino.EmptyDataSet();
-    for (origem.First(); !origem.Eof(); origem.Next()) {
-        destino.Append();
-        for (int i = 0; i < origem.FieldCount(); ++i) destino.SetValue(origem.FieldDef(i).Name, origem.Value(i));
-    }
-}
-
 }  // namespace vantre

@@ -1,6 +1,6 @@
 #pragma once
-// Small shared helpers of the sale screens: the walk-in customer and copying a query into an
-// in-memory table.
+// Small shared helpers of the sale screens: the walk-in customer (and, from base, copying a query
+// into an in-memory table).
 
 #include "base/DataSet.h"
 
@@ -9,9 +9,5 @@ namespace vantre {
 // The id of the first customer (any company, lowest id first) whose name or second name,
 // upper-cased, contains "CONSUMIDOR"; 0 when there is none.
 int ClienteConsumidor();
-
-// Empties `destino`, then appends every row of `origem` from the first, each field into the
-// destination field of the same name (EDatabaseError when the destination lacks one).
-void CopiaDataSet(TDataSet& origem, TMemDataSet& destino);
 
 }  // namespace vantre

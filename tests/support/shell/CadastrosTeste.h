@@ -63,7 +63,8 @@ protected:
     }
 
     static std::string Limpeza() {
-        return "delete from devolucaoitem; delete from venda_transacao_tef; delete from caixaitem;"
+        return "delete from cpagar; delete from tipo_movimento;"
+               " delete from devolucaoitem; delete from venda_transacao_tef; delete from caixaitem;"
                " delete from venda_pag_antecipado; delete from trocogarcom; delete from encerravenda;"
                " delete from vendaitemopcional; delete from vendaitem; delete from venda; delete from caixa;"
                " delete from creceber; delete from movimentocontacliente; delete from movimentocontacorrente;"

@@ -23,8 +23,9 @@ struct InvarianteFinanceiro {
 
 const std::vector<InvarianteFinanceiro>& InvariantesFinanceiros();
 
-// A bank account's opening balance is what its balance was, less its movements, when this is
-// called (default: 0 for every account): for tests whose accounts start with a balance of their own.
+// A bank account's opening balance is what its balance was, less what entered it since (its
+// movements, cleared postings, transfers and card credits), when this is called (default: 0 for
+// every account): for tests whose accounts start with a balance of their own.
 void MarcaAberturaContasCorrentes(TConexao& conexao = ConexaoPadrao());
 
 // The broken rules, each as "<nome>: <descricao>" and its rows; empty when every rule holds.

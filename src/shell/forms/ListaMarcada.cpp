@@ -1,16 +1,10 @@
-#include "catalog/ListaMarcada.h"
+#include "shell/forms/ListaMarcada.h"
 
-#include <QComboBox>
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <QTableWidget>
 
 #include "base/Format.h"
-#include "shell/db/Funcao_DB.h"
-#include "shell/db/Query.h"
-#include "shell/db/uProjeto.h"
-#include "shell/forms/uRegistroCadastro.h"
-#include "shell/venda/uUtilitarios.h"
 
 namespace vantre {
 
@@ -37,12 +31,12 @@ TListaMarcada::TListaMarcada(QTableWidget& grade, std::vector<TColunaMarcada> co
     });
 }
 
-void TListaMarcada::Carrega(TDataSet& origem) {
+void TListaMarcada::Carrega(TDataSet& origem, bool marcados) {
     Linhas.Clear();
     for (int i = 0; i < origem.FieldCount(); ++i)
         Linhas.AddField(origem.FieldDef(i).Name, origem.FieldDef(i).Type, origem.FieldDef(i).Size);
     CopiaDataSet(origem, Linhas);
-    Marcados.assign(size_t(Linhas.RecordCount()), true);
+    Marcados.assign(size_t(Linhas.RecordCount()), marcados);
     Mostra();
 }
 
@@ -70,22 +64,17 @@ void TListaMarcada::Mostra() {
         for (size_t c = 0; c < colunas_.size(); ++c) {
             const TColunaMarcada& col = colunas_[c];
             const Variant valor = Linhas.FieldValue(col.Campo);
-            auto* item = new QTableWidgetItem(
-                Q((col.Mascara.empty() ? valor.AsString() : FormatFloat(col.Mascara, valor.AsFloat())) + col.Sufixo));
+            const bool data = valor.GetKind() == Variant::Kind::DateTime;
+            const std::string texto = col.Mascara.empty() || valor.IsEmpty() ? valor.AsString()
+                                      : data ? FormatDateTime(col.Mascara, valor.AsDateTime())
+                                             : FormatFloat(col.Mascara, valor.AsFloat());
+            auto* item = new QTableWidgetItem(Q(texto + col.Sufixo));
             item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            if (!col.Mascara.empty()) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (!col.Mascara.empty() && !data) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (col.Destaque) item->setBackground(QColor(255, 255, 160));
             grade_.setItem(l, int(c) + 1, item);
         }
     }
-}
-
-void PreencheCategorias(QComboBox* lista, const std::string& primeiro) {
-    ItensLista categorias{{primeiro, Variant(0)}};
-    TQuery q;
-    AbreSQL(q, "select cat_001, cat_002 from categoria where emp_001 = :emp order by cat_002", {ProjetoAtual().iEmp});
-    for (q.First(); !q.Eof(); q.Next()) categorias.emplace_back(q.Field(1).AsString(), q.Field(0).Value());
-    PreencheLista(lista, categorias);
 }
 
 }  // namespace vantre

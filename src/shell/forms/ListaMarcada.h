@@ -1,20 +1,20 @@
 #pragma once
-// The ticked lists of the product tools: the rows a search read, copied into an in-memory table,
-// every row ticked, shown in a grid whose first column holds the ticks (the operator ticks rows
-// off there); and the company's categories as a filter list.
+// The ticked lists (the product tools, the payables control): the rows a search read, copied into
+// an in-memory table, shown in a grid whose first column holds the ticks, which the operator sets
+// and clears there.
 
 #include <string>
 #include <vector>
 
 #include "base/DataSet.h"
 
-class QComboBox;
 class QTableWidget;
 
 namespace vantre {
 
-// A shown column: its field, caption, a FormatFloat mask for numbers (empty: the text as it is),
-// a text after the value, and a highlighted background (values the operator may change).
+// A shown column: its field, caption, a mask (FormatFloat for numbers, FormatDateTime for dates;
+// empty: the text as it is), a text after the value, and a highlighted background (values the
+// operator may change).
 struct TColunaMarcada {
     std::string Campo, Caption, Mascara, Sufixo;
     bool Destaque = false;
@@ -29,8 +29,8 @@ public:
     std::vector<bool> Marcados;   // one tick per row
 
     bool Carregada() const { return Linhas.FieldCount() > 0; }
-    // The rows of `origem` (its fields), every row ticked, shown.
-    void Carrega(TDataSet& origem);
+    // The rows of `origem` (its fields), every row ticked (or none), shown.
+    void Carrega(TDataSet& origem, bool marcados = true);
     // No list any more (an empty grid).
     void Fecha();
     void MarcaTodos(bool marcado);
@@ -41,9 +41,5 @@ private:
     QTableWidget& grade_;
     std::vector<TColunaMarcada> colunas_;
 };
-
-// The company's categories (by name, the id as the item's value) after a first item `primeiro`
-// of value 0 ("(TODAS)", "TODOS"); none chosen.
-void PreencheCategorias(QComboBox* lista, const std::string& primeiro);
 
 }  // namespace vantre
