@@ -53,8 +53,8 @@ TPreparedReport PreparaListagem(const TTableReport& modelo, TDataSet& linhas,
 // printer queue `fila` (the workstation's default when empty).
 void VisualizaRelatorio(QWidget* owner, TPreparedReport relatorio, const std::string& fila = {});
 
-// Whether the table is in the database (the payables and incoming invoices are installed by
-// other parts of the program).
+// Whether the table is in the database (the incoming invoices are installed by another part of the
+// program).
 bool TabelaExiste(const std::string& tabela);
 
 // The customer code box of the report screens, left: a blank box gives 0 and an empty label; a

@@ -275,7 +275,8 @@ ConsultaRelatorio ContasPagar(const FiltroRelatorioVendas& f) {
     auto c = Inicio(
         "select to_char(p.data, 'DD/MM/YYYY') as emissao, to_char(p.data_vencimento, 'DD/MM/YYYY') as vencimento,"
         " coalesce(p.nota::text, '') as nota, coalesce(fo.nome_fantasia, '') as fornecedor, coalesce(p.documento, '') as"
-        " parcela, p.valor, p.valor_pago, p.valor - p.valor_pago as aberto, coalesce(ct.descricao, '') as conta"
+        " parcela, p.valor, p.valor_pago, case when p.id_situacao = 2 then 0 else p.valor - p.valor_pago end as aberto,"
+        " coalesce(ct.descricao, '') as conta"
         " from cpagar p left join fornecedor fo on fo.id_fornecedor = p.id_fornecedor and fo.id_empresa = p.id_empresa"
         " left join conta ct on ct.id_conta = p.id_conta and ct.id_empresa = p.id_empresa"
         " where p.id_empresa = :emp" +
@@ -686,14 +687,10 @@ TTableReport ModeloRelatorioVenda(int indice, const FiltroRelatorioVendas& f) {
 
 bool TabelasRelatorioExistem(int indice, std::string& mensagem) {
     const char* tabela = nullptr;
-    if (indice == rvResumoFinanceiro || indice == rvContasPagar) tabela = "cpagar";
-    else if (indice == rvNotasCompra) tabela = "nota_entrada";
+    if (indice == rvNotasCompra) tabela = "nota_entrada";
     if (!tabela) return true;
     const bool existe = TabelaExiste(tabela);
-    if (!existe)
-        mensagem = indice == rvNotasCompra
-                       ? "As notas fiscais de entrada ainda não estão instaladas neste banco de dados."
-                       : "As contas a pagar ainda não estão instaladas neste banco de dados.";
+    if (!existe) mensagem = "As notas fiscais de entrada ainda não estão instaladas neste banco de dados.";
     return existe;
 }
 

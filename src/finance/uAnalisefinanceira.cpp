@@ -30,16 +30,13 @@ const char* const kNumero = "###,###,##0.00";
 }  // namespace
 
 std::string SqlMovimentoFinanceiro() {
-    std::string sql =
+    return
         "select enc_002::date as dia, enc_003 as receita, 0::numeric as despesa from encerravenda where emp_001 = :emp"
         " and sit_001 = 1 and enc_002 >= :ini and enc_002 < :fim"
         " union all select data::date, valor, 0 from creceber where id_empresa = :emp and id_situacao = 7"
+        " and data >= :ini and data < :fim"
+        " union all select data::date, 0, valor from cpagar where id_empresa = :emp and id_situacao = 7"
         " and data >= :ini and data < :fim";
-    // The payables come with their own part of the program; until then there are none.
-    if (TabelaExiste("cpagar"))
-        sql += " union all select data::date, 0, valor from cpagar where id_empresa = :emp and id_situacao = 7"
-               " and data >= :ini and data < :fim";
-    return sql;
 }
 
 bool AbreAnaliseFinanceira(TQuery& q, int mes, int ano) {

@@ -88,9 +88,16 @@ TEST_F(Graficos, TheFinancialChartTakesUpToThirteenMonthsLabelledByMonth) {
     };
     // January of one year to February of the next is 13 whole months; to March, 14.
     ASSERT_TRUE(periodo(1, "2026", 2, "2027"));
-    EXPECT_EQ(Le(t->qrLista, "emissao", "saldo_acumulado"), (Linhas{{"5/2026", 245.2}, {"6/2026", 20}}));
+    // Each month's income less its expenses (April's payable was launched in April); a month in
+    // deficit draws no slice.
+    const Linhas meses = Le(t->qrLista, "emissao", "saldo_acumulado");
+    ASSERT_EQ(meses.size(), 3u);
+    EXPECT_EQ(meses[0], (std::pair<std::string, double>{"4/2026", -40}));
+    EXPECT_EQ(meses[1].first, "5/2026");
+    EXPECT_NEAR(meses[1].second, 165.2, 1e-9);
+    EXPECT_EQ(meses[2], (std::pair<std::string, double>{"6/2026", 20}));
     ASSERT_EQ(t->DBChart2->Fatias(), 2);
-    EXPECT_EQ(t->DBChart2->RotuloFatia(0), "R$ 245,20 - 05/2026");
+    EXPECT_EQ(t->DBChart2->RotuloFatia(0), "R$ 165,20 - 05/2026");
     EXPECT_EQ(t->DBChart2->RotuloFatia(1), "R$ 20,00 - 06/2026");
     EXPECT_FALSE(periodo(1, "2026", 3, "2027"));
     EXPECT_EQ(dialogs.LastMessage(), "INFORME UM PERÍODO MÁXIMO DE 13 MESES");
@@ -186,12 +193,26 @@ TEST_F(Graficos, TheFinancialAnalysisOfAMonth) {
     for (const char* s : {"ANÁLISE FINANCEIRO - JULHO/2026", "RECEITAS +200,00", "DESPESAS -0,00", "SALDO +200,00",
                           "Data Receitas Despesas Saldo Acumulado", "03/07/2026 200,00 0,00 200,00 200,00"})
         EXPECT_NE(texto.find(s), std::string::npos) << s << "\n" << texto;
-    // May: the closings of each day and the receipt launched on the 20th, accumulated over the month.
+    // May: the closings of each day, the receipt and the payable by the day they were launched (the
+    // payable paid in May but launched in April is April's), accumulated over the month.
     t.cbMes->setCurrentIndex(4);
     ASSERT_TRUE(t.btPesquisarClick());
-    EXPECT_EQ(t.qrLista.RecordCount(), 5);
+    EXPECT_EQ(t.qrLista.RecordCount(), 6);
+    EXPECT_EQ(t.qrLista.FieldByName("despesa").AsFloat(), 80);
     t.qrLista.Last();
-    EXPECT_NEAR(t.qrLista.FieldByName("saldo_acumulado").AsFloat(), 245.2, 1e-9);
+    EXPECT_NEAR(t.qrLista.FieldByName("saldo_acumulado").AsFloat(), 165.2, 1e-9);
+    EXPECT_EQ(t.lblDespesas->text().toStdString(), "-80,00");
+    // August: expenses 50.00 beyond the income, one minus sign.
+    Sql("insert into venda (ven_001, emp_001, ven_024, sit_001, ven_004, ven_009) values (31, 1, 'B', 1, '2026-08-05 10:00', 100);"
+        "insert into encerravenda (enc_001, emp_001, ven_001, enc_002, enc_003, sit_001) values"
+        " (31, 1, 31, '2026-08-05 10:00', 100, 1);"
+        "insert into cpagar (id_empresa, id_fornecedor, id_conta, data, valor, valor_pago, data_vencimento, data_pagamento,"
+        " id_situacao) values (1, 1, 1, '2026-08-06 09:00', 150, 150, '2026-08-06', '2026-08-06 09:00', 7)");
+    t.cbMes->setCurrentIndex(7);
+    ASSERT_TRUE(t.btPesquisarClick());
+    EXPECT_EQ(t.lblReceitas->text().toStdString(), "+100,00");
+    EXPECT_EQ(t.lblDespesas->text().toStdString(), "-150,00");
+    EXPECT_EQ(t.lblSaldo->text().toStdString(), "-50,00");
     // A month without movement: zero with a plus, zero with a minus, a plain zero, nothing to print.
     t.cbMes->setCurrentIndex(2);
     ASSERT_TRUE(t.btPesquisarClick());
@@ -201,9 +222,6 @@ TEST_F(Graficos, TheFinancialAnalysisOfAMonth) {
     dialogs.Clear();
     EXPECT_FALSE(t.btImprimirClick());
     EXPECT_TRUE(dialogs.Shown().empty());
-    // Expenses beyond the income: one minus sign.
-    const TextosAnalise deficit = TextosTotaisAnalise(100, 150);
-    EXPECT_EQ(deficit.saldo, "-50,00");
     EXPECT_EQ(TextosTotaisAnalise(1234.5, 0).receitas, "+1.234,50");
     // Letters never reach the year box; an empty year is refused.
     t.cbAno->setCurrentText("");

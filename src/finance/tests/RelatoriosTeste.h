@@ -3,7 +3,8 @@
 // kind and their closings and cash movements in two shifts (one table's money in both), a
 // cancelled line and a cancelled sale, a sale at 23:59:59 on 31 May and one at 00:00 on 1 June,
 // advance payments, a waiter's tip, a courier, a seller's commission, withdrawals and supplies,
-// received, open and cancelled receivables, prepaid-credit and credit-sale movements, authorised
+// received, open and cancelled receivables, paid (one launched in April), open and cancelled
+// payables, prepaid-credit and credit-sale movements, authorised
 // and cancelled NF-e, CF-e, NFC-e and MF-e documents, products with costs, categories, units, a
 // supplier and stock. Each report's totals are worked out by hand in the tests from these rows.
 //
@@ -141,6 +142,13 @@ insert into creceber (id_empresa, data, data_vencimento, id_cliente, nota, parce
     values (1, '2026-05-20 10:00', '2026-05-31', 1, 'A1', 1, 100, 100, 7),
     (1, '2026-05-20 10:00', '2026-06-01', 2, 'B1', 1, 50, 0, 4),
     (1, '2026-05-02 10:00', '2026-05-10', 2, 'C1', 1, 30, 0, 2);
+insert into conta (id_conta, id_empresa, descricao) values (1, 1, 'FORNECEDORES');
+insert into cpagar (id_empresa, id_fornecedor, id_conta, data, nota, documento, valor, valor_pago, data_vencimento,
+    data_pagamento, id_situacao) values
+    (1, 1, 1, '2026-05-04 10:00', 501, '1/2', 80, 80, '2026-05-15', '2026-05-15 11:00', 7),
+    (1, 1, 1, '2026-05-04 10:00', 501, '2/2', 80, 0, '2026-06-01', null, 4),
+    (1, 1, 1, '2026-05-06 10:00', 502, '1/1', 25, 0, '2026-05-20', null, 2),
+    (1, 1, 1, '2026-04-28 10:00', 499, '1/1', 40, 40, '2026-05-05', '2026-05-05 09:00', 7);
 insert into nota_saida (id_empresa, id_cliente, numero, serie, cfop, valor_total, id_situacao, data_emissao, data_saida)
     values (1, 2, 10, 1, '5102', 150, 11, '2026-05-22 10:00', '2026-05-22 10:00'),
     (1, 2, 11, 1, '6102', 80, 11, '2026-05-31 23:59:59', '2026-05-31 23:59:59'),

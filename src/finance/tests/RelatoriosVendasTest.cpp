@@ -80,6 +80,23 @@ TEST_F(TelaRelatorios, EveryReportOfTheMonthPrintsItsTitleCaptionsAndTotals) {
         {rvPagamentosParciais, {}, {"PAGAMENTOS PARCIAIS", "Venda Mesa/Comanda Data Venda Data Movimento Responsável Status",
                                     "2 MESA 01 15/05/2026 20:00 15/05/2026 19:30 ANA PAGO 40,20 10,00", "Total 10,00"}},
         {rvPagamentosParciaisCancelados, {}, {"CANCELADO", "Total 5,00"}},
+        // The paid payables by the day they were paid beside the closed sales, with each day's shares.
+        {rvResumoFinanceiro, {}, {"RESUMO FINANCEIRO", "DATA RECEITAS % DESPESAS % SALDO ACUMULADO",
+                                  "05/05/2026 Terça-feira 0,00 0,00 40,00 33,33 -40,00 -40,00",
+                                  "15/05/2026 Sexta-feira 40,20 27,69 80,00 66,67 -39,80 -33,80",
+                                  "31/05/2026 Domingo 18,00 12,40 0,00 0,00 18,00 25,20", "TOTAL 145,20 120,00"}},
+        // Due in the period to 1 June (its bound is inclusive); a cancelled one leaves nothing open.
+        {rvContasPagar, {}, {"RELATÓRIO DE CONTAS A PAGAR",
+                             "Situação: Todas | Período de Vencimento: 01/05/2026 a 31/05/2026",
+                             "EMISSAO VENC. NOTA FORNECEDOR PARCELA VL. PARC VL. PAGO VL. ABERTO",
+                             "28/04/2026 05/05/2026 499 DISTRIBUIDORA SUL 1/1 40,00 40,00 0,00",
+                             "06/05/2026 20/05/2026 502 DISTRIBUIDORA SUL 1/1 25,00 0,00 0,00",
+                             "04/05/2026 01/06/2026 501 DISTRIBUIDORA SUL 2/2 80,00 0,00 80,00",
+                             "TOTAL: 225,00 120,00 80,00", "Página 1 / 1"}},
+        {rvContasPagar, [](TfrmRelatorioVendas& t) { t.cbFiltroSituacao->setCurrentIndex(0); },
+         {"Situação: Não Pagas", "TOTAL: 80,00 0,00 80,00"}},
+        {rvContasPagar, [](TfrmRelatorioVendas& t) { t.cbFiltroSituacao->setCurrentIndex(2); },
+         {"Situação: Pagas", "TOTAL: 120,00 120,00 0,00"}},
         {rvProdutosMargem, {}, {"PRODUTOS COM MARGEM DE LUCRO", "CÓDIGO DESCRIÇÃO CUSTO VENDA LUCRO % LUCRO R$",
                                 "400 AGUA 1,00 0,00 -100,00 -1,00", "100 X-BURGUER 8,00 20,00 150,00 12,00"}},
         {rvSangriaSuprimento, {}, {"LISTAGEM DE SANGRIA E SUPRIMENTOS", "DESCRIÇÃO VALOR DATA TIPO DE MOVIMENTAÇÃO",
@@ -161,7 +178,11 @@ TEST_F(TelaRelatorios, EachReportKeepsItsOwnPeriodBound) {
         " (1, '2026-05-01', '2026-05-31', 1, 1, 4), (1, '2026-05-01', '2026-06-01', 1, 10, 4),"
         " (1, '2026-05-01', '2026-06-02', 1, 100, 4);"
         "insert into nota_saida (id_empresa, id_cliente, numero, cfop, valor_total, id_situacao, data_emissao) values"
-        " (1, 1, 1, '5102', 1, 11, '2026-05-31 23:59:59'), (1, 1, 2, '5102', 10, 11, '2026-06-01 00:00')");
+        " (1, 1, 1, '5102', 1, 11, '2026-05-31 23:59:59'), (1, 1, 2, '5102', 10, 11, '2026-06-01 00:00');"
+        "insert into cpagar (id_empresa, id_fornecedor, id_conta, data, valor, valor_pago, data_vencimento,"
+        " data_pagamento, id_situacao) values (1, 1, 1, '2026-05-01', 1, 1, '2026-05-31', '2026-05-31 23:59:59', 7),"
+        " (1, 1, 1, '2026-05-01', 10, 10, '2026-06-01', '2026-06-01 00:00', 7),"
+        " (1, 1, 1, '2026-05-01', 100, 0, '2026-06-02', null, 4)");
     struct Limite {
         int relatorio;
         const char* soma;  // what the rows are worth
@@ -176,6 +197,7 @@ TEST_F(TelaRelatorios, EachReportKeepsItsOwnPeriodBound) {
         {rvPagamentosParciais, "valor", 1},     {rvSangriaSuprimento, "valor", 1},
         {rvEntradaFormaPagamento, "total", 1},  {rvVendasGarcom, "total", 11},
         {rvContasReceber, "valor", 11},         {rvVendidosMargem, "valor", 11},
+        {rvResumoFinanceiro, "despesa", 1},     {rvContasPagar, "valor", 11},
     };
     FiltroRelatorioVendas f;
     f.inicio = EncodeDate(2026, 5, 1);
@@ -194,6 +216,21 @@ TEST_F(TelaRelatorios, EachReportKeepsItsOwnPeriodBound) {
     TQuery q;
     ASSERT_TRUE(AbreConsultaRelatorio(q, ConsultaRelatorioVenda(rvProdutosVendidos, f)));
     EXPECT_EQ(q.FieldByName("valor").AsFloat(), 1);
+}
+
+// A period with a sale of 100.00 on its first day and a payable of 30.00 paid on its second.
+TEST_F(TelaRelatorios, TheFinancialSummaryAccumulatesEachDaysBalance) {
+    Sql("insert into venda (ven_001, emp_001, ven_024, sit_001, ven_004, ven_009) values (40, 1, 'B', 1, '2026-08-01 10:00', 100);"
+        "insert into cpagar (id_empresa, id_fornecedor, id_conta, data, valor, valor_pago, data_vencimento, data_pagamento,"
+        " id_situacao) values (1, 1, 1, '2026-07-20', 30, 30, '2026-08-02', '2026-08-02 16:00', 7)");
+    const std::string pdf = pasta.File("resumo.pdf");
+    ASSERT_TRUE(GeraRelatorioResumoFinanceiro(EncodeDate(2026, 8, 1), EncodeDate(2026, 8, 31), true, pdf));
+    const std::string texto = PdfText(pdf);
+    for (const char* s : {"01/08/2026 Sábado 100,00 100,00 0,00 0,00 100,00 100,00",
+                          "02/08/2026 Domingo 0,00 0,00 30,00 100,00 -30,00 70,00", "TOTAL 100,00 30,00"})
+        EXPECT_NE(texto.find(s), std::string::npos) << s << "\n" << texto;
+    EXPECT_FALSE(GeraRelatorioResumoFinanceiro(EncodeDate(2026, 9, 1), EncodeDate(2026, 9, 30), true, pasta.File("x.pdf")));
+    EXPECT_FALSE(std::filesystem::exists(pasta.File("x.pdf")));
 }
 
 TEST_F(TelaRelatorios, TheFiltersTakeTheirValuesAsParameters) {
