@@ -151,18 +151,18 @@ TfrmRelatorioVendas::TfrmRelatorioVendas(QWidget* owner, int i_relatorio) : Tfrm
     rgImpressora->setObjectName("rgImpressora");
     g->addWidget(rgImpressora, 3, 0, 1, 4);
 
-    lbCategoria = new QLabel("Categoria", pnPrincipal);
-    lbCategoria->setObjectName("lbCategoria");
-    cbFiltroCategoria = new QComboBox(pnPrincipal);
-    cbFiltroCategoria->setObjectName("cbFiltroCategoria");
-    g->addWidget(lbCategoria, 4, 0);
-    g->addWidget(cbFiltroCategoria, 4, 1, 1, 3);
-    lbSituacao = new QLabel("Situação", pnPrincipal);
-    lbSituacao->setObjectName("lbSituacao");
-    cbFiltroSituacao = new QComboBox(pnPrincipal);
-    cbFiltroSituacao->setObjectName("cbFiltroSituacao");
-    g->addWidget(lbSituacao, 5, 0);
-    g->addWidget(cbFiltroSituacao, 5, 1, 1, 3);
+    // A caption and its list in a row of the grid.
+    auto lista = [&](int linha, const char* caption, const char* nome_label, QLabel*& label, const char* nome,
+                     QComboBox*& combo) {
+        label = new QLabel(QString::fromUtf8(caption), pnPrincipal);
+        label->setObjectName(nome_label);
+        combo = new QComboBox(pnPrincipal);
+        combo->setObjectName(nome);
+        g->addWidget(label, linha, 0);
+        g->addWidget(combo, linha, 1, 1, 3);
+    };
+    lista(4, "Categoria", "lbCategoria", lbCategoria, "cbFiltroCategoria", cbFiltroCategoria);
+    lista(5, "Situação", "lbSituacao", lbSituacao, "cbFiltroSituacao", cbFiltroSituacao);
 
     gbFiltroNFe = new QGroupBox("Filtro NFe", pnPrincipal);
     gbFiltroNFe->setObjectName("gbFiltroNFe");
