@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "base/Clock.h"
@@ -124,6 +126,15 @@ void CriaDiretorio(const std::string& pasta) {
     if (!pasta.empty()) fs::create_directories(pasta, ec);
     if (pasta.empty() || !fs::is_directory(pasta, ec))
         throw EInOutError("Diretório \"" + pasta + "\" não encontrado.");
+}
+
+std::string LerBytesArquivo(const std::string& caminho) {
+    std::ifstream f(caminho, std::ios::binary);
+    if (!f) throw EInOutError("Não foi possível abrir o arquivo \"" + caminho + "\": " + MotivoErroSistema(errno) + ".");
+    std::ostringstream bytes;
+    bytes << f.rdbuf();
+    if (f.bad()) throw EInOutError("Não foi possível ler o arquivo \"" + caminho + "\".");
+    return bytes.str();
 }
 
 std::string IncluiBarra(const std::string& pasta) {

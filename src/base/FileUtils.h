@@ -28,6 +28,10 @@ void CriaDiretorio(const std::string& pasta);
 // negada", "não há espaço livre no disco" ...; an error without a text of ours gives its number.
 std::string MotivoErroSistema(int erro);
 
+// The bytes of a whole file, as they are. EInOutError with the system's reason when it cannot be
+// read.
+std::string LerBytesArquivo(const std::string& caminho);
+
 // The path with a "/" appended unless it already ends with one.
 std::string IncluiBarra(const std::string& pasta);
 

@@ -6,10 +6,6 @@
 
 namespace vantre {
 
-const char* const kMensagemSemNotasEntrada =
-    "O relatório de notas de entrada ainda não está disponível: as tabelas das notas fiscais de entrada"
-    " não existem neste banco de dados. Ele poderá ser emitido quando as notas de entrada forem instaladas.";
-
 namespace {
 
 constexpr const char* kDinheiro = "#,##0.00";
@@ -361,14 +357,6 @@ bool AbreConsultaRelatorio(TQuery& q, const ConsultaRelatorioEstoque& consulta) 
     const bool linhas = AbreSQL(q, consulta.sql, consulta.valores);
     t.Commit();
     return linhas;
-}
-
-bool TabelasNotaEntradaExistem() {
-    bool existem = false;
-    BuscaValorBoolean(existem,
-                      "select to_regclass('nota_entrada') is not null and to_regclass('nota_entrada_item') is not null",
-                      "", false);
-    return existem;
 }
 
 }  // namespace vantre

@@ -50,8 +50,4 @@ bool AbreConsultaRelatorio(TQuery& q, const ConsultaRelatorioEstoque& consulta);
 // The report's template; its rows are bound to the report's own Source by the caller.
 std::unique_ptr<TReport> ModeloRelatorioEstoque(int relatorio);
 
-// Whether the incoming-invoice tables that report 8 reads exist in the database.
-bool TabelasNotaEntradaExistem();
-extern const char* const kMensagemSemNotasEntrada;
-
 }  // namespace vantre

@@ -148,6 +148,7 @@ TfrmDetalheProduto::TfrmDetalheProduto(QWidget* sender, int id_material)
         paginas[i] = new QWidget(pgControl);
         pgControl->addTab(paginas[i], QString::fromUtf8(abas[i]));
     }
+    paginas[7]->setObjectName("pgCombo");  // a caller may hide the combo page
     MontaDadosCadastrais(paginas[0]);
     MontaFiscal(paginas[1]);
     MontaComposicao(paginas[2]);

@@ -208,10 +208,6 @@ FiltroRelatorioEstoque TfrmRelatorioEstoque::Filtro() const {
 
 bool TfrmRelatorioEstoque::AbreRelatorio() {
     const int r = cbRelatorio->currentIndex();
-    if (r == reNotasEntrada && !TabelasNotaEntradaExistem()) {
-        MessageBox(kMensagemSemNotasEntrada, "Atenção", DialogIcon::Information);
-        return false;
-    }
     if ((r == reMovimento || r == reMovimentoDetalhado) && (!dtpDataInicial->IsValid() || !dtpDataFinal->IsValid())) {
         MessageBox("Informe as datas de início e fim do período!", "Atenção", DialogIcon::Warning);
         return false;

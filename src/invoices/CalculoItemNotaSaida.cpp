@@ -62,24 +62,32 @@ void CalcularItemNotaSaida(ItemNotaSaida& l, ContextoItemNotaSaida& c) {
     const double bruto = l.valor_unitario * l.quantidade + l.valor_despesas;
     const double perc = bruto > 0 ? l.valor_desconto / bruto * 100.0 : 100.0;
     const std::string codigo = CodigoICMSItem(l, c.regime_empresa);
-    const double reducao = codigo == "20" ? 90.0 : 0.0;
+    const double reducao = c.entrada ? l.icms_aliq_reducao : codigo == "20" ? 90.0 : 0.0;
     l.icms_aliq_reducao = reducao;
     const double total = l.valor_unitario * l.quantidade - l.valor_desconto + l.valor_despesas;
-    if (l.efetuar_calculos) {
+    if (c.entrada || l.efetuar_calculos) {
         const TValorFixo t = TValorFixo::De(total);
         TValorFixo icms, pis, cofins, base, baseCofins;
-        CalcularICMS(codigo, TValorFixo::De(l.icms_aliq), t, TValorFixo::De(reducao), icms, &c.lr_Base_Reducao);
+        CalcularICMS(codigo, TValorFixo::De(l.icms_aliq), t, TValorFixo::De(reducao), icms,
+                     c.entrada ? nullptr : &c.lr_Base_Reducao);
         CalcularPIS(Digitos(l.cst_pis, 2), TValorFixo::De(l.pis_aliq), t, base, pis);
         CalcularCOFINS(Digitos(l.cst_cofins, 2), TValorFixo::De(l.cofins_aliq), t, baseCofins, cofins);
-        if (codigo == "20" || codigo == "90")
-            l.valor_base_icms = c.lr_Base_Reducao.AsDouble();
-        else
-            l.valor_base_icms = icms > TValorFixo() ? t.AsDouble() : 0.0;
-        l.valor_base_pis_cofins = base.AsDouble();
+        if (c.entrada) {
+            if (c.calcula_bases) {
+                l.valor_base_icms = total;
+                l.valor_base_pis_cofins = base.AsDouble();
+            }
+        } else {
+            if (codigo == "20" || codigo == "90")
+                l.valor_base_icms = c.lr_Base_Reducao.AsDouble();
+            else
+                l.valor_base_icms = icms > TValorFixo() ? t.AsDouble() : 0.0;
+            l.valor_base_pis_cofins = base.AsDouble();
+        }
         l.valor_icms = icms.AsDouble();
         l.valor_pis = pis.AsDouble();
         l.valor_cofins = cofins.AsDouble();
-        if (CfopSemICMS(l.cfop)) {
+        if (!c.entrada && CfopSemICMS(l.cfop)) {
             l.valor_base_icms = 0;
             l.valor_icms = 0;
         }

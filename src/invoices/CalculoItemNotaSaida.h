@@ -1,8 +1,8 @@
 #pragma once
-// The tax calculation of an outgoing invoice line: ICMS, PIS and COFINS on the four-decimal fixed
-// point, and the line calculation the item editor runs at every change and the sale import runs
-// on the lines it writes (total, discount percentage, the ICMS reduction of code 20, bases and
-// values). IPI and ICMS substitution amounts are typed, never computed here.
+// The tax calculation of an invoice line: ICMS, PIS and COFINS on the four-decimal fixed point, and
+// the line calculation the item editors run at every change and the sale import runs on the lines
+// it writes (total, discount percentage, the ICMS reduction of code 20 of an outgoing line, bases
+// and values). IPI and ICMS substitution amounts are typed, never computed here.
 
 #include <string>
 
@@ -23,7 +23,8 @@ void CalcularPIS(const std::string& ps_CST, TValorFixo pr_Aliq, TValorFixo pr_Va
 void CalcularCOFINS(const std::string& ps_CST, TValorFixo pr_Aliq, TValorFixo pr_ValorProd, TValorFixo& pr_BaseCalc,
                     TValorFixo& pr_Valor);
 
-// One row of nota_saida_item as the calculation and the writes see it (doubles, as stored).
+// One row of nota_saida_item (or of nota_entrada_item, as far as the calculation and the totals
+// read it) as the calculation and the writes see it (doubles, as stored).
 struct ItemNotaSaida {
     int id_nota_saida = 0, id_empresa = 0, item = 0, id_material = 0, id_situacao = 4;
     std::string cfop;
@@ -51,6 +52,11 @@ struct ItemNotaSaida {
 struct ContextoItemNotaSaida {
     int regime_empresa = 0;           // crt_codigo of the company (0 when null): 3 uses CST, others CSOSN
     TValorFixo lr_Base_Reducao;       // the reduced base of the last code "20" or "90"
+    // An incoming line: the taxes are always worked out, with the line's own ICMS reduction; the
+    // ICMS base (the line total) and the PIS/COFINS base are written only with `calcula_bases`
+    // (the unit price changed since the operator typed a base); no CFOP clears the ICMS.
+    bool entrada = false;
+    bool calcula_bases = false;
 };
 
 // The line's ICMS code as the calculation reads it: regime 3 the CST with two digits ("00",
@@ -60,8 +66,8 @@ std::string CodigoICMSItem(const ItemNotaSaida& linha, int regime_empresa);
 // The line calculation on a line being inserted or edited: subtotal, discount percentage (100 when
 // the gross value is not positive), the reduction of code "20" (90 %, 0 for any other code, also
 // without automatic calculation), the total, and with efetuar_calculos the ICMS, PIS and COFINS
-// bases and values (zero ICMS for CFOP 1917 and 2917). Amounts are left as computed; the write
-// rounds them to the cent.
+// bases and values (zero ICMS for CFOP 1917 and 2917). An incoming line as its context says.
+// Amounts are left as computed; the write rounds them to the cent.
 void CalcularItemNotaSaida(ItemNotaSaida& linha, ContextoItemNotaSaida& contexto);
 
 // Every tax field of the line set to zero (automatic calculation turned off).

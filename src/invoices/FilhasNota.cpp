@@ -1,40 +1,41 @@
 #include "invoices/FilhasNota.h"
 
-#include <set>
-
 #include "base/Exception.h"
+#include "invoices/TipoNota.h"
 #include "shell/db/Funcao_DB.h"
 
 namespace vantre {
 
 namespace {
 
-// Table and column names are ours, never typed.
-const std::string& Tabela(const std::string& t) {
-    static const std::set<std::string> tabelas{"nota_saida_item", "nota_saida_doc_referenciado",
-                                               "nota_saida_duplicata", "nota_saida_pagamentos"};
-    if (!tabelas.count(t)) throw Exception("Tabela da nota desconhecida: " + t);
-    return t;
+// A child table of either kind (its name is ours, never typed) and its kind.
+const TipoNota& Filha(const std::string& tabela) {
+    const TipoNota& tipo = TipoNotaDaTabela(tabela);
+    if (!TabelaFilha(tipo, tabela)) throw Exception("Tabela da nota desconhecida: " + tabela);
+    return tipo;
 }
 
 }  // namespace
 
 int ProximoItemNota(const std::string& tabela, int id_nota, int id_empresa) {
+    const TipoNota& tipo = Filha(tabela);
     int item = 1;
     BuscaValorInteiro(item,
-                      "select coalesce(max(item), 0) + 1 from " + Tabela(tabela) +
-                          " where id_nota_saida = :id and id_empresa = :emp",
+                      "select coalesce(max(item), 0) + 1 from " + tabela + " where " + tipo.chave +
+                          " = :id and id_empresa = :emp",
                       {id_nota, id_empresa}, "", false);
     return item;
 }
 
 double RestanteNota(const std::string& tabela, const std::string& coluna, int id_nota, int id_empresa) {
+    const TipoNota& tipo = Filha(tabela);
     if (coluna != "valor") throw Exception("Coluna da nota desconhecida: " + coluna);
+    const std::string chave = tipo.chave;
     double restante = 0;
     BuscaValorFloat(restante,
-                    "select n.valor_total - coalesce((select sum(d.valor) from " + Tabela(tabela) +
-                        " d where d.id_nota_saida = n.id_nota_saida and d.id_empresa = n.id_empresa), 0)"
-                        " from nota_saida n where n.id_nota_saida = :id and n.id_empresa = :emp",
+                    "select n.valor_total - coalesce((select sum(d.valor) from " + tabela + " d where d." + chave +
+                        " = n." + chave + " and d.id_empresa = n.id_empresa), 0) from " + tipo.cabecalho +
+                        " n where n." + chave + " = :id and n.id_empresa = :emp",
                     {id_nota, id_empresa}, "", false);
     return restante;
 }

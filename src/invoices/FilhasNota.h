@@ -1,5 +1,5 @@
 #pragma once
-// What the editors of an outgoing invoice's child rows (lines, referenced documents, instalments,
+// What the editors of an invoice's child rows (lines, referenced documents, instalments,
 // payments) share: the number of a new row and the sums a new row starts from.
 
 #include <string>

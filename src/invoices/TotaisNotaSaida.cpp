@@ -1,9 +1,8 @@
 #include "invoices/TotaisNotaSaida.h"
 
-#include <array>
-
 #include "base/Exception.h"
 #include "base/Rounding.h"
+#include "invoices/TipoNota.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/Query.h"
 #include "shell/db/Transacao.h"
@@ -41,18 +40,20 @@ VariantArray Valores(const ItemNotaSaida& l) {
             TextoOuNulo(l.codigo_anp), l.efetuar_calculos};
 }
 
+// A line of either kind: the columns an incoming line does not have read as their defaults.
 ItemNotaSaida Le(TQuery& q) {
-    auto i = [&](const char* c) { return q.FieldByName(c).AsInteger(); };
-    auto d = [&](const char* c) { return q.FieldByName(c).AsFloat(); };
-    auto s = [&](const char* c) { return q.FieldByName(c).AsString(); };
-    auto b = [&](const char* c) { return q.FieldByName(c).AsBoolean(); };
+    auto v = [&](const char* c) { const int f = q.FieldIndex(c); return f < 0 ? Variant() : q.Value(f); };
+    auto i = [&](const char* c) { return v(c).AsInteger(); };
+    auto d = [&](const char* c) { return v(c).AsFloat(); };
+    auto s = [&](const char* c) { return v(c).AsString(); };
+    auto b = [&](const char* c, bool padrao) { const Variant x = v(c); return x.IsEmpty() ? padrao : x.AsBoolean(); };
     ItemNotaSaida l;
     l.id_nota_saida = i("id_nota_saida"), l.id_empresa = i("id_empresa"), l.item = i("item");
     l.id_material = i("id_material"), l.id_situacao = i("id_situacao"), l.cfop = s("cfop"), l.cst = i("cst");
     l.csosn = i("csosn"), l.ncm = s("ncm"), l.cest = s("cest"), l.unidade = s("unidade");
     l.quantidade = d("quantidade"), l.valor_unitario = d("valor_unitario"), l.valor_total = d("valor_total");
     l.valor_desconto = d("valor_desconto"), l.valor_despesas = d("valor_despesas"), l.valor_frete = d("valor_frete");
-    l.valor_seguro = d("valor_seguro"), l.b_icms_retido = b("b_icms_retido"), l.icms_aliq = d("icms_aliq");
+    l.valor_seguro = d("valor_seguro"), l.b_icms_retido = b("b_icms_retido", false), l.icms_aliq = d("icms_aliq");
     l.icms_aliq_reducao = d("icms_aliq_reducao"), l.valor_base_icms = d("valor_base_icms");
     l.valor_icms = d("valor_icms"), l.mvast = d("mvast"), l.icms_aliq_sub = d("icms_aliq_sub");
     l.valor_base_icms_sub = d("valor_base_icms_sub"), l.valor_icms_sub = d("valor_icms_sub");
@@ -63,7 +64,7 @@ ItemNotaSaida Le(TQuery& q) {
     l.valor_pis = d("valor_pis"), l.valor_cofins = d("valor_cofins");
     l.peso_unitario_liquido = d("peso_unitario_liquido"), l.peso_unitario_bruto = d("peso_unitario_bruto");
     l.serial = s("serial"), l.numeracao = s("numeracao"), l.complemento_descricao = s("complemento_descricao");
-    l.codigo_anp = s("codigo_anp"), l.efetuar_calculos = b("efetuar_calculos");
+    l.codigo_anp = s("codigo_anp"), l.efetuar_calculos = b("efetuar_calculos", true);
     l.valor_subtotal = l.quantidade * l.valor_unitario;
     return l;
 }
@@ -109,13 +110,19 @@ void SomaTotaisNotaSaida(const std::vector<ItemNotaSaida>& linhas, TotaisNotaSai
     t.valor_total = Cent(t.valor_frete + Cent(total) + t.valor_seguro);
 }
 
-std::vector<ItemNotaSaida> LerItensNotaSaida(int id_empresa, int id_nota_saida, TConexao& conexao) {
+std::vector<ItemNotaSaida> LerItensNota(const TipoNota& tipo, int id_empresa, int id_nota, TConexao& conexao) {
     std::vector<ItemNotaSaida> linhas;
     auto q = CriaQuery(conexao);
-    AbreSQL(*q, "select * from nota_saida_item where id_empresa=:emp and id_nota_saida=:nota order by item",
-            {id_empresa, id_nota_saida});
+    AbreSQL(*q,
+            std::string("select * from ") + tipo.itens + " where id_empresa=:emp and " + tipo.chave +
+                "=:nota order by item",
+            {id_empresa, id_nota});
     for (q->First(); !q->Eof(); q->Next()) linhas.push_back(Le(*q));
     return linhas;
+}
+
+std::vector<ItemNotaSaida> LerItensNotaSaida(int id_empresa, int id_nota_saida, TConexao& conexao) {
+    return LerItensNota(kNotaSaida, id_empresa, id_nota_saida, conexao);
 }
 
 void GravarItemNotaSaida(const ItemNotaSaida& linha, TConexao& conexao) {
@@ -135,24 +142,35 @@ void GravarItemNotaSaida(const ItemNotaSaida& linha, TConexao& conexao) {
     ExecutaSQLParametros(sql, Valores(linha), conexao);
 }
 
-void RateiaFreteSeguro(int id_empresa, int id_nota_saida, double F, double S, double P, TConexao& conexao) {
+void RateiaFreteSeguro(const TipoNota& tipo, int id_empresa, int id_nota, double F, double S, double P,
+                       TConexao& conexao) {
     TTransacao t(conexao);
-    auto linhas = LerItensNotaSaida(id_empresa, id_nota_saida, conexao);
+    auto linhas = LerItensNota(tipo, id_empresa, id_nota, conexao);
     if (RateiaFreteSeguro(linhas, F, S, P))
         for (const auto& l : linhas)
             if (l.id_situacao == 4)
-                ExecutaSQLParametros("update nota_saida_item set valor_frete=:frete, valor_seguro=:seguro"
-                                     " where id_empresa=:emp and id_nota_saida=:nota and item=:item",
-                                     {l.valor_frete, l.valor_seguro, id_empresa, id_nota_saida, l.item}, conexao);
+                ExecutaSQLParametros(std::string("update ") + tipo.itens +
+                                         " set valor_frete=:frete, valor_seguro=:seguro where id_empresa=:emp and " +
+                                         tipo.chave + "=:nota and item=:item",
+                                     {l.valor_frete, l.valor_seguro, id_empresa, id_nota, l.item}, conexao);
+    t.Commit();
+}
+
+void RateiaFreteSeguro(int id_empresa, int id_nota_saida, double F, double S, double P, TConexao& conexao) {
+    RateiaFreteSeguro(kNotaSaida, id_empresa, id_nota_saida, F, S, P, conexao);
+}
+
+void AtualizaTotalNota(const TipoNota& tipo, int id_empresa, int id_nota, TotaisNotaSaida& totais,
+                       TConexao& conexao) {
+    TTransacao t(conexao);
+    RateiaFreteSeguro(tipo, id_empresa, id_nota, totais.valor_frete, totais.valor_seguro, totais.valor_produtos,
+                      conexao);
+    SomaTotaisNotaSaida(LerItensNota(tipo, id_empresa, id_nota, conexao), totais);
     t.Commit();
 }
 
 void AtualizaTotalNota(int id_empresa, int id_nota_saida, TotaisNotaSaida& totais, TConexao& conexao) {
-    TTransacao t(conexao);
-    RateiaFreteSeguro(id_empresa, id_nota_saida, totais.valor_frete, totais.valor_seguro, totais.valor_produtos,
-                      conexao);
-    SomaTotaisNotaSaida(LerItensNotaSaida(id_empresa, id_nota_saida, conexao), totais);
-    t.Commit();
+    AtualizaTotalNota(kNotaSaida, id_empresa, id_nota_saida, totais, conexao);
 }
 
 void GravarTotaisNotaSaida(int id_empresa, int id_nota_saida, const TotaisNotaSaida& t, TConexao& conexao) {
@@ -168,27 +186,25 @@ void GravarTotaisNotaSaida(int id_empresa, int id_nota_saida, const TotaisNotaSa
         conexao);
 }
 
-void ReordenaItensNf(const std::string& tabela, int id_empresa, int id_nota_saida, TConexao& conexao) {
-    static const std::array<const char*, 4> kTabelas = {"nota_saida_item", "nota_saida_doc_referenciado",
-                                                        "nota_saida_duplicata", "nota_saida_pagamentos"};
-    bool conhecida = false;
-    for (const char* t : kTabelas) conhecida = conhecida || tabela == t;
-    if (!conhecida) throw Exception("Tabela de itens da nota fiscal desconhecida: " + tabela);
+void ReordenaItensNf(const std::string& tabela, int id_empresa, int id_nota, TConexao& conexao) {
+    const TipoNota& tipo = TipoNotaDaTabela(tabela);
+    if (!TabelaFilha(tipo, tabela)) throw Exception("Tabela de itens da nota fiscal desconhecida: " + tabela);
+    const std::string chave = tipo.chave;
     TTransacao t(conexao);
-    ExecutaSQLParametros("update " + tabela + " set item=item+10000 where id_empresa=:emp and id_nota_saida=:nota",
-                         {id_empresa, id_nota_saida}, conexao);
+    ExecutaSQLParametros("update " + tabela + " set item=item+10000 where id_empresa=:emp and " + chave + "=:nota",
+                         {id_empresa, id_nota}, conexao);
     std::vector<int> itens;
     {
         auto q = CriaQuery(conexao);
-        AbreSQL(*q, "select item from " + tabela + " where id_empresa=:emp and id_nota_saida=:nota order by item",
-                {id_empresa, id_nota_saida});
+        AbreSQL(*q, "select item from " + tabela + " where id_empresa=:emp and " + chave + "=:nota order by item",
+                {id_empresa, id_nota});
         for (q->First(); !q->Eof(); q->Next()) itens.push_back(q->FieldByName("item").AsInteger());
     }
     int n = 0;
     for (int antigo : itens)
-        ExecutaSQLParametros("update " + tabela +
-                                 " set item=:novo where id_empresa=:emp and id_nota_saida=:nota and item=:antigo",
-                             {++n, id_empresa, id_nota_saida, antigo}, conexao);
+        ExecutaSQLParametros("update " + tabela + " set item=:novo where id_empresa=:emp and " + chave +
+                                 "=:nota and item=:antigo",
+                             {++n, id_empresa, id_nota, antigo}, conexao);
     t.Commit();
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// An outgoing invoice's header kept consistent with its lines: the freight and insurance spread
+// An invoice's header kept consistent with its lines: the freight and insurance spread
 // over the active lines (RateiaFreteSeguro), the header totals summed from the lines
 // (AtualizaTotalNota) and the child rows renumbered 1..n after a deletion (ReordenaItensNf). The
 // calculations are plain functions on rows; the forms on the database read the rows of one
-// invoice of one company and write them in one transaction (a savepoint inside the caller's).
+// invoice of one company and write them in one transaction (a savepoint inside the caller's), for
+// either kind of invoice (an outgoing one when no kind is given).
 
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "shell/db/Conexao.h"
 
 namespace vantre {
+
+struct TipoNota;
 
 // Spreads freight F and insurance S over the lines with id_situacao 4 in ascending item order:
 // insurance by value (line total / P, the products value, 0.01 when it is 0), freight by gross
@@ -34,7 +37,10 @@ struct TotaisNotaSaida {
 // totals + insurance (neither IPI nor substitution). Each rounded to the cent, halves to even.
 void SomaTotaisNotaSaida(const std::vector<ItemNotaSaida>& linhas, TotaisNotaSaida& totais);
 
-// The lines of one invoice in item order (every column of ItemNotaSaida).
+// The lines of one invoice in item order (every column of ItemNotaSaida; those an incoming line
+// has not as their defaults).
+std::vector<ItemNotaSaida> LerItensNota(const TipoNota& tipo, int id_empresa, int id_nota,
+                                        TConexao& conexao = ConexaoPadrao());
 std::vector<ItemNotaSaida> LerItensNotaSaida(int id_empresa, int id_nota_saida, TConexao& conexao = ConexaoPadrao());
 // Inserts the line, or replaces the row of the same invoice and item; money rounded to the cent and
 // rates, quantities and prices to four decimals, halves to even.
@@ -42,20 +48,22 @@ void GravarItemNotaSaida(const ItemNotaSaida& linha, TConexao& conexao = Conexao
 
 // RateiaFreteSeguro on the invoice's stored lines with the header's F, S and P; writes each active
 // line's valor_frete and valor_seguro.
+void RateiaFreteSeguro(const TipoNota& tipo, int id_empresa, int id_nota, double F, double S, double P,
+                       TConexao& conexao = ConexaoPadrao());
 void RateiaFreteSeguro(int id_empresa, int id_nota_saida, double F, double S, double P,
                        TConexao& conexao = ConexaoPadrao());
 // The apportionment with the header's freight, insurance and (previous) products value held in
 // `totais`, then `totais` filled from the stored lines (the caller stores the header).
+void AtualizaTotalNota(const TipoNota& tipo, int id_empresa, int id_nota, TotaisNotaSaida& totais,
+                       TConexao& conexao = ConexaoPadrao());
 void AtualizaTotalNota(int id_empresa, int id_nota_saida, TotaisNotaSaida& totais,
                        TConexao& conexao = ConexaoPadrao());
 // Writes the totals of `totais` into the header row.
 void GravarTotaisNotaSaida(int id_empresa, int id_nota_saida, const TotaisNotaSaida& totais,
                            TConexao& conexao = ConexaoPadrao());
 
-// Renumbers 1..n, in their old order, the rows of one invoice in `tabela`: one of
-// "nota_saida_item", "nota_saida_doc_referenciado", "nota_saida_duplicata",
-// "nota_saida_pagamentos" (any other name: Exception, nothing run).
-void ReordenaItensNf(const std::string& tabela, int id_empresa, int id_nota_saida,
-                     TConexao& conexao = ConexaoPadrao());
+// Renumbers 1..n, in their old order, the rows of one invoice in `tabela`: a child table of either
+// kind ("nota_saida_item", "nota_entrada_duplicata" ...; any other name: Exception, nothing run).
+void ReordenaItensNf(const std::string& tabela, int id_empresa, int id_nota, TConexao& conexao = ConexaoPadrao());
 
 }  // namespace vantre

@@ -24,6 +24,7 @@
 #include "base/Text.h"
 #include "invoices/EnvioNotaSaida.h"
 #include "invoices/ImportarVenda.h"
+#include "invoices/ListaNotas.h"
 #include "fiscal/printing/danfe/DAZaNFeDANFeRL.h"
 #include "fiscal/transport/component/DAZaNFe.h"
 #include "invoices/AcoesNotaSaida.h"
@@ -134,82 +135,41 @@ TfrmControleNotaFiscalSaida::TfrmControleNotaFiscalSaida(QWidget* sender, int id
     }
 
     auto* v = new QVBoxLayout(pnPrincipal);
-    auto* filtros = new QGridLayout;
-    int coluna = 0;
-    auto campo = [&](const char* rotulo, QWidget* w, int largura = 1) {
-        filtros->addWidget(new QLabel(Q(rotulo), this), 0, coluna, 1, largura);
-        filtros->addWidget(w, 1, coluna, 1, largura);
-        coluna += largura;
-    };
-    auto lista = [&](const char* nome, std::initializer_list<const char*> itens) {
-        auto* c = new QComboBox(this);
-        c->setObjectName(nome);
-        for (const char* i : itens) c->addItem(Q(i));
-        return c;
-    };
-    cbTipoData = lista("cbTipoData", {"Emissão", "Saída", "Cancelamento"});
-    dtInicial = new QDateEdit(this);
-    dtInicial->setObjectName("dtInicial");
-    dtFinal = new QDateEdit(this);
-    dtFinal->setObjectName("dtFinal");
-    for (QDateEdit* d : {dtInicial, dtFinal}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat("dd/MM/yyyy");
-    }
-    cbSituacao = lista("cbSituacao", {"Todas", "Em digitação", "Autorizada", "Cancelada"});
-    edCodCliente = new QLineEdit(this);
-    edCodCliente->setObjectName("edCodCliente");
-    edCodCliente->setMaxLength(10);
-    edCodCliente->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edCodCliente));
-    btBuscaCliente = new QToolButton(this);
-    btBuscaCliente->setObjectName("btBuscaCliente");
-    btBuscaCliente->setText("...");
-    lbNomeCliente = new QLabel(this);
-    lbNomeCliente->setObjectName("lbNomeCliente");
-    edCFOP = new QLineEdit(this);
-    edCFOP->setObjectName("edCFOP");
-    edCFOP->setMaxLength(4);
-    edCFOP->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edCFOP));
-    btBuscaCFOP = new QToolButton(this);
-    btBuscaCFOP->setObjectName("btBuscaCFOP");
-    btBuscaCFOP->setText("...");
-    lbDescricaoCFOP = new QLabel(this);
-    lbDescricaoCFOP->setObjectName("lbDescricaoCFOP");
-    cbFinalidade = lista("cbFinalidade", {"Todas", "Normal (Saída)", "Devolução (Saída)", "Devolução (Entrada)",
-                                          "Normal (Entrada)", "Garantia (Saída)"});
-    btFiltrar = new QPushButton(Q("Filtrar"), this);
-    btFiltrar->setObjectName("btFiltrar");
-    btFiltrar->setAutoDefault(false);
-    campo("Data", cbTipoData);
-    campo("Inicial", dtInicial);
-    campo("Final", dtFinal);
-    campo("Status", cbSituacao);
-    campo("Cliente", edCodCliente);
-    filtros->addWidget(btBuscaCliente, 1, coluna++);
-    filtros->addWidget(lbNomeCliente, 1, coluna++);
-    campo("CFOP", edCFOP);
-    filtros->addWidget(btBuscaCFOP, 1, coluna++);
-    filtros->addWidget(lbDescricaoCFOP, 1, coluna++);
-    campo("Finalidade", cbFinalidade);
-    filtros->addWidget(btFiltrar, 1, coluna);
-    v->addLayout(filtros);
+    TFiltrosListaNota filtros(this, v);
+    cbTipoData = filtros.Lista("cbTipoData", {"Emissão", "Saída", "Cancelamento"});
+    dtInicial = filtros.Data("dtInicial");
+    dtFinal = filtros.Data("dtFinal");
+    cbSituacao = filtros.Lista("cbSituacao", {"Todas", "Em digitação", "Autorizada", "Cancelada"});
+    edCodCliente =
+        filtros.Codigo("edCodCliente", 10, btBuscaCliente, "btBuscaCliente", lbNomeCliente, "lbNomeCliente");
+    edCFOP = filtros.Codigo("edCFOP", 4, btBuscaCFOP, "btBuscaCFOP", lbDescricaoCFOP, "lbDescricaoCFOP");
+    cbFinalidade = filtros.Lista("cbFinalidade", {"Todas", "Normal (Saída)", "Devolução (Saída)",
+                                                  "Devolução (Entrada)", "Normal (Entrada)", "Garantia (Saída)"});
+    filtros.Campo("Data", cbTipoData);
+    filtros.Campo("Inicial", dtInicial);
+    filtros.Campo("Final", dtFinal);
+    filtros.Campo("Status", cbSituacao);
+    filtros.Campo("Cliente", edCodCliente);
+    filtros.Junto(btBuscaCliente);
+    filtros.Junto(lbNomeCliente);
+    filtros.Campo("CFOP", edCFOP);
+    filtros.Junto(btBuscaCFOP);
+    filtros.Junto(lbDescricaoCFOP);
+    filtros.Campo("Finalidade", cbFinalidade);
+    btFiltrar = filtros.Filtrar();
 
-    cxGrid1 = new TDataGrid(this);
-    cxGrid1->setObjectName("cxGrid1");
     qrNotaSaida = CriaQuery();
-    v->addWidget(cxGrid1, 1);
-    cxGrid1->SetColumnsFitWidth(true);
-    cxGrid1->SetDataSet(*qrNotaSaida);
-    cxGrid1->SetColumns({{"numero", "Número", 80, {}, {}},
-                         {"serie", "Série", 50, {}, {}},
-                         {"data_emissao", "Data emissão", 90, Qt::AlignCenter, "dd/mm/yyyy"},
-                         {"nome_cliente", "Cliente", 220, {}, {}},
-                         {"cfop", "CFOP", 60, {}, {}},
-                         {"valor_total", "Valor Nota", 90, {}, "#,##0.00"},
-                         {"valor_desconto", "Desconto", 80, {}, "#,##0.00"},
-                         {"valor_base_icms", "Base ICMS", 90, {}, "#,##0.00"},
-                         {"valor_icms", "ICMS", 80, {}, "#,##0.00"},
-                         {"status", "Status", 100, {}, {}}});
+    cxGrid1 = GradeNotas(this, v, *qrNotaSaida,
+                         {{"numero", "Número", 80, {}, {}},
+                          {"serie", "Série", 50, {}, {}},
+                          {"data_emissao", "Data emissão", 90, Qt::AlignCenter, "dd/mm/yyyy"},
+                          {"nome_cliente", "Cliente", 220, {}, {}},
+                          {"cfop", "CFOP", 60, {}, {}},
+                          {"valor_total", "Valor Nota", 90, {}, "#,##0.00"},
+                          {"valor_desconto", "Desconto", 80, {}, "#,##0.00"},
+                          {"valor_base_icms", "Base ICMS", 90, {}, "#,##0.00"},
+                          {"valor_icms", "ICMS", 80, {}, "#,##0.00"},
+                          {"status", "Status", 100, {}, {}}});
 
     btSair = AdicionaBotao("btSair", Q("Sair"));
     btRelatorio = AdicionaBotao("btRelatorio", Q("Relatório"));
@@ -254,9 +214,7 @@ TfrmControleNotaFiscalSaida::TfrmControleNotaFiscalSaida(QWidget* sender, int id
     connect(btBuscaCliente, &QToolButton::clicked, this, [this] { RunGuarded([this] { btBuscaClienteClick(); }); });
     connect(btBuscaCFOP, &QToolButton::clicked, this, [this] { RunGuarded([this] { btBuscaCFOPClick(); }); });
 
-    const DateParts hoje = DecodeDateTime(Clock::Now());
-    dtInicial->setDate(QDate(hoje.Year, hoje.Month, 1));
-    dtFinal->setDate(QDate(hoje.Year, hoje.Month, hoje.Day));
+    DefineMesAtual(dtInicial, dtFinal);
     DAZaNFe1 = std::make_unique<TDAZaNFe>();
     DAZaNFeDANFeRL1 = std::make_unique<TDAZaNFeDANFeRL>();
     DAZaNFeDANFeRL1->SetDAZaNFe(DAZaNFe1.get());
@@ -293,13 +251,7 @@ bool TfrmControleNotaFiscalSaida::Filtrar(int IdNota) {
 }
 
 bool TfrmControleNotaFiscalSaida::Selecionada(const std::string& vazia) {
-    if (!qrNotaSaida->Active() || qrNotaSaida->IsEmpty()) {
-        MessageBox(vazia, "Atenção", DialogIcon::Information);
-        return false;
-    }
-    const int linha = cxGrid1->CurrentRow();
-    qrNotaSaida->SetRecNo(linha >= 0 ? linha : 0);
-    return true;
+    return NotaSelecionada(*qrNotaSaida, *cxGrid1, vazia);
 }
 
 int TfrmControleNotaFiscalSaida::IdNota() const { return qrNotaSaida->FieldByName("id_nota_saida").AsInteger(); }

@@ -86,23 +86,11 @@ protected:
     // off when `corte` says so; false when it ended otherwise.
     template <class Corte>
     bool ClosingCortado(TelaEncerramentoTeste& tela, Corte corte) {
-        const pid_t pid = fork();
-        if (pid < 0) return false;
-        if (pid == 0) {
-            TConexao propria;
-            try {
-                ConectaTeste(propria);
-            } catch (...) {
-                _exit(2);
-            }
-            DefineConexaoPadrao(&propria);
+        const pid_t pid = EstacaoFilha([&] {
             corte.NoFilho();
-            try {
-                TEncerraVenda(tela).Executa();
-            } catch (...) {
-            }
-            _exit(3);
-        }
+            TEncerraVenda(tela).Executa();
+        });
+        if (pid < 0) return false;
         return corte.NoPai(pid);
     }
     // The stock moves of the sale's products and what is left of them.

@@ -95,6 +95,7 @@ std::vector<TelaTeste> LinhasTelas() {
         {"TfrmCaixaLancaMovimento", args({"S"}), {}},
         {"TfrmCaixaLancaMovimento", args({"E"}), {}},
         {"TfrmProdutoDuplicar", args({1}), {}},  // the snack bar's X-BURGUER
+        {"TfrmControleNotaFiscalEntradaImportacao", args({1}), {}},  // the cashier, holding the NF-e right
         {"TfrmControleMesaJuntarTransferir", [](int id_venda) { return VariantArray{0, 1, 1, id_venda}; },
          duasMesas},
         {"TfrmTransferenciaitem", comVenda({}), duasMesasAbertas},

@@ -54,7 +54,7 @@ protected:
         Clock::SetFixed(EncodeDateTime(2026, 12, 16, 10, 0, 0));
     }
     void TearDown() override {
-        if (criou_notas_) Sql("drop table nota_entrada_item; drop table nota_entrada");
+        Sql("delete from nota_entrada_item; delete from nota_entrada");
         EstoqueLoteTeste::TearDown();
     }
     std::unique_ptr<TfrmRelatorioEstoque> Tela(int relatorio) {
@@ -62,17 +62,6 @@ protected:
         t->dtpDataInicial->SetDate(EncodeDate(2026, 12, 1));
         t->dtpDataFinal->SetDate(EncodeDate(2026, 12, 15));
         return t;
-    }
-    // The incoming invoices with the columns the report reads (their own subsystem makes them).
-    void CriaNotasEntrada() {
-        if (TabelasNotaEntradaExistem()) return;
-        criou_notas_ = true;
-        Sql("create table nota_entrada (id_nota_entrada integer, id_empresa integer, id_fornecedor integer,"
-            " numero integer, data_emissao date, data_entrada date, serie integer, valor_total numeric(15,2),"
-            " cfop varchar(4), id_situacao integer);"
-            "create table nota_entrada_item (id_nota_entrada integer, id_empresa integer, id_material integer,"
-            " descricao_fornecedor varchar(120), valor_unitario numeric(15,4), quantidade numeric(15,4),"
-            " valor_base_pis_cofins numeric(15,2))");
     }
     // Lines for "Estoque atual" of a product code.
     int Linhas(TfrmRelatorioEstoque& t, const std::string& campo, const std::string& valor) {
@@ -87,16 +76,14 @@ protected:
         SaveReportPDF(r, arquivo);
         return PdfText(arquivo);
     }
-    bool criou_notas_ = false;
 };
 
 TEST_F(RelatorioEstoque, EveryReportRendersItsTitleCaptionsAndTotals) {
-    CriaNotasEntrada();
-    Sql("insert into nota_entrada (id_nota_entrada, id_empresa, id_fornecedor, numero, data_emissao, valor_total, cfop)"
-        " values (1, 1, 1, 4321, '2026-12-10', 123.45, '1102');"
-        "insert into nota_entrada_item (id_nota_entrada, id_empresa, id_material, descricao_fornecedor,"
-        " valor_unitario, quantidade, valor_base_pis_cofins) values (1, 1, 1, 'REFRIG COCA LT', 2.5, 24, 60),"
-        " (1, 1, 4, 'AGUA MINERAL', 1.25, 50, 62.5)");
+    Sql("insert into nota_entrada (id_nota_entrada, id_empresa, id_fornecedor, id_usuario, numero, data_emissao,"
+        " valor_total, cfop) values (1, 1, 1, 1, 4321, '2026-12-10', 123.45, '1102');"
+        "insert into nota_entrada_item (id_nota_entrada, id_empresa, item, id_material, descricao_fornecedor,"
+        " unidade, valor_unitario, quantidade, valor_base_pis_cofins) values"
+        " (1, 1, 1, 1, 'REFRIG COCA LT', 'UN', 2.5, 24, 60), (1, 1, 2, 4, 'AGUA MINERAL', 'UN', 1.25, 50, 62.5)");
     struct Caso {
         int relatorio;
         std::function<void(TfrmRelatorioEstoque&)> filtro;
@@ -221,7 +208,7 @@ TEST_F(RelatorioEstoque, ProductsWithoutASectorAndZeroBalances) {
     }
 }
 
-TEST_F(RelatorioEstoque, EmptyResultsAndInvoicesNotYetThere) {
+TEST_F(RelatorioEstoque, EmptyResultsShowTheirMessageOrNothing) {
     auto t = Tela(reMovimento);
     t->dtpDataInicial->SetDate(EncodeDate(2025, 1, 1));
     t->dtpDataFinal->SetDate(EncodeDate(2025, 1, 31));
@@ -231,12 +218,6 @@ TEST_F(RelatorioEstoque, EmptyResultsAndInvoicesNotYetThere) {
 
     dialogs.Clear();
     auto n = Tela(reNotasEntrada);
-    if (!TabelasNotaEntradaExistem()) {
-        EXPECT_FALSE(n->btImprimirClick());
-        EXPECT_EQ(dialogs.LastMessage(), kMensagemSemNotasEntrada);
-        dialogs.Clear();
-    }
-    CriaNotasEntrada();
     EXPECT_FALSE(n->btImprimirClick());  // no invoices: nothing, not even a message
     EXPECT_TRUE(dialogs.Shown().empty());
 }

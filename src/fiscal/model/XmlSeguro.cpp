@@ -86,6 +86,12 @@ struct Normalizador {
     std::vector<const char*> ns;      // the namespace URI of each open element
     std::vector<TElementoXml*> frame;  // the open elements of the frame (null below it)
     bool doctype = false;
+    // The first element of this name and namespace (when a name is given): where it lies in the
+    // normal form, and the depth it was opened at while it is open.
+    const char* alvoNome = nullptr;
+    const char* alvoNamespace = nullptr;
+    size_t alvoInicio = std::string::npos, alvoFim = std::string::npos;
+    size_t alvoProfundidade = 0;
 
     static Normalizador& De(void* ctx) {
         return *static_cast<Normalizador*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
@@ -106,6 +112,11 @@ struct Normalizador {
             e->Nome = Texto(nome);
             e->Namespace = ns;
             e->Inicio = out.size();
+        }
+        if (n.alvoNome && n.alvoInicio == std::string::npos && std::strcmp(Texto(nome), n.alvoNome) == 0 &&
+            std::strcmp(ns, n.alvoNamespace) == 0) {
+            n.alvoInicio = out.size();
+            n.alvoProfundidade = n.ns.size();
         }
         out += '<';
         out += Texto(nome);
@@ -133,6 +144,9 @@ struct Normalizador {
         n.r.Texto += "</";
         n.r.Texto += Texto(nome);
         n.r.Texto += '>';
+        if (n.alvoInicio != std::string::npos && n.alvoFim == std::string::npos &&
+            n.ns.size() == n.alvoProfundidade + 1)
+            n.alvoFim = n.r.Texto.size();
         if (!n.frame.empty()) {
             if (TElementoXml* e = n.frame.back()) e->Fim = n.r.Texto.size();
             n.frame.pop_back();
@@ -158,9 +172,9 @@ std::string MensagemDoParser(xmlParserCtxtPtr ctxt) {
     return "O XML não pôde ser lido (linha " + IntToStr(e->line) + "): " + Trim(e->message);
 }
 
-}  // namespace
-
-TXmlNormal NormalizarXml(std::string_view texto) {
+// The parse of NormalizarXml: with `encoding` null the text's own declaration (or byte-order mark)
+// says how it is encoded. `n` may name an element to find.
+void Normaliza(std::string_view texto, const char* encoding, Normalizador& n) {
     if (texto.size() > kTamanhoMaximoXml) throw ELeitorErro(kRecusadoTamanho);
     IniciarLibXml2();
     Contexto c;
@@ -174,14 +188,51 @@ TXmlNormal NormalizarXml(std::string_view texto) {
     sax.ignorableWhitespace = Normalizador::Caracteres;
     sax.cdataBlock = Normalizador::Caracteres;
     sax.internalSubset = Normalizador::Doctype;
-    Normalizador n;
     n.r.Texto.reserve(texto.size());
     c.ctxt->_private = &n;
     Documento d;  // none is built; freed should the library make one
-    d.doc = xmlCtxtReadMemory(c.ctxt, texto.data(), int(texto.size()), nullptr, "UTF-8", kOpcoes);
+    d.doc = xmlCtxtReadMemory(c.ctxt, texto.data(), int(texto.size()), nullptr, encoding, kOpcoes);
     if (n.doctype) throw ELeitorErro(kRecusadoDoctype);
     if (!c.ctxt->wellFormed || n.r.Raiz.Nome.empty() || !n.frame.empty()) throw ELeitorErro(MensagemDoParser(c.ctxt));
+}
+
+// True when the text declares its encoding in its XML declaration.
+bool DeclaraCodificacao(std::string_view texto) {
+    size_t i = 0;
+    if (texto.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
+    if (texto.substr(i, 5) != "<?xml") return false;
+    const size_t fim = texto.find("?>", i);
+    return fim != std::string_view::npos && texto.substr(i, fim - i).find("encoding") != std::string_view::npos;
+}
+
+}  // namespace
+
+TXmlNormal NormalizarXml(std::string_view texto) {
+    Normalizador n;
+    Normaliza(texto, "UTF-8", n);
     return std::move(n.r);
+}
+
+std::string PrimeiraNFe(std::string_view bytes) {
+    static constexpr const char* kNamespaceNFe = "http://www.portalfiscal.inf.br/nfe";
+    if (bytes.size() > kTamanhoMaximoXml) throw ELeitorErro(kRecusadoTamanho);
+    // A text that names no encoding is UTF-8; bytes that are not are read as the Windows code page
+    // suppliers' older programs write.
+    std::string convertido;
+    if (!DeclaraCodificacao(bytes) && !IsValidUtf8(bytes)) {
+        convertido = DecodeText(bytes);
+        bytes = convertido;
+    }
+    Normalizador n;
+    n.alvoNome = "NFe";
+    n.alvoNamespace = kNamespaceNFe;
+    Normaliza(bytes, nullptr, n);
+    if (n.alvoInicio == std::string::npos || n.alvoFim == std::string::npos)
+        throw ELeitorErro("O XML não contém uma NF-e (elemento NFe de " + std::string(kNamespaceNFe) + ").");
+    std::string nfe = n.r.Texto.substr(n.alvoInicio, n.alvoFim - n.alvoInicio);
+    // Inside an envelope of the same namespace the element inherited it: it declares it itself.
+    if (nfe.compare(0, 11, "<NFe xmlns=") != 0) nfe.insert(4, std::string(" xmlns=\"") + kNamespaceNFe + "\"");
+    return nfe;
 }
 
 namespace {

@@ -53,6 +53,14 @@ struct TXmlNormal {
 // ELeitorErro with a Portuguese text when the text is refused or is not well-formed.
 TXmlNormal NormalizarXml(std::string_view texto);
 
+// The first NF-e of a file from outside (a supplier's): the bytes parsed with the encoding their
+// declaration or byte-order mark gives (UTF-8 when none; bytes that are not UTF-8 and declare
+// nothing read as CP1252), under the rules of NormalizarXml; the first element NFe of the portal's
+// namespace, whatever its prefix and whatever envelope holds it (none, nfeProc, any other),
+// returned in the normal form with that namespace declared on it as the default one. ELeitorErro
+// with the reason when the text is refused, is not well-formed or holds no NF-e.
+std::string PrimeiraNFe(std::string_view bytes);
+
 // Why the parse into a tree refused a text: the Portuguese text of NormalizarXml's refusals, and
 // for a text that is not well-formed the parser's own error code and message (0 and "" when the
 // text was refused by our rules: over 10 MB, a document type declaration).

@@ -74,13 +74,19 @@ inline std::string LerArquivo(const std::string& caminho) {
 }
 
 
-// The rows of company `emp` (which must exist) the NF-e tests and benchmarks build on.
-inline std::string SementeNFe(int emp) {
-    const std::string sql =
+// Removes the rows SementeNFe writes for company `emp`.
+inline std::string LimpaSementeNFe(int emp) {
+    return StringReplaceAll(
         "delete from movimentoestoque where id_empresa={EMP};"
         " delete from setor_estoque_material where id_empresa={EMP};"
         " delete from materiais where emp_001={EMP}; delete from unidades where emp_001={EMP};"
-        " delete from clientes where emp_001={EMP}; delete from fornecedor where id_empresa={EMP};"
+        " delete from clientes where emp_001={EMP}; delete from fornecedor where id_empresa={EMP};",
+        "{EMP}", std::to_string(emp));
+}
+
+// The rows of company `emp` (which must exist) the NF-e tests and benchmarks build on.
+inline std::string SementeNFe(int emp) {
+    const std::string sql =
         "insert into estados (est_001, est_002, est_003) values (9135, 'São Paulo', 'SP'),"
         " (9133, 'Rio de Janeiro', 'RJ'), (9129, 'Bahia', 'BA') on conflict do nothing;"
         "insert into cidades (cid_001, cid_002, cid_003, est_001) values (91001, 'São Paulo', '3550308', 9135),"
@@ -118,7 +124,7 @@ inline std::string SementeNFe(int emp) {
         " recebida de terceiros'), ('6102', 'Venda de mercadoria adquirida ou recebida de terceiros (fora do"
         " estado)'), ('6202', 'Devolução de compra para comercialização'), ('5656', 'Venda de combustível ou"
         " lubrificante adquirido de terceiros') on conflict do nothing;";
-    return StringReplaceAll(sql, "{EMP}", std::to_string(emp));
+    return LimpaSementeNFe(emp) + StringReplaceAll(sql, "{EMP}", std::to_string(emp));
 }
 
 }  // namespace vantre::test

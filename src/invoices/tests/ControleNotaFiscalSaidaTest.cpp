@@ -15,20 +15,14 @@
 #include "base/Exception.h"
 #include "invoices/EnvioNotaSaida.h"
 #include "invoices/uControleNotaFiscalSaida.h"
-#include "invoices/uDetalheNotaSaida.h"
-#include "invoices/uDetalheNotaSaidaItem.h"
+#include "invoices/uDetalheNota.h"
+#include "invoices/uDetalheNotaItem.h"
+#include "ArtefatoTeste.h"
 #include "TelasTeste.h"
 #include "shell/db/uProjeto.h"
 
 namespace vantre::test {
 namespace {
-
-std::string Artefato(const std::string& nome) {
-    const char* bin = std::getenv("VANTRE_BINARY_DIR");
-    const std::filesystem::path pasta = std::filesystem::path(bin ? bin : ".") / "artifacts" / "invoices";
-    std::filesystem::create_directories(pasta);
-    return (pasta / nome).string();
-}
 
 class ControleNotaSaida : public TelasTeste {
 protected:

@@ -16,13 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "EditoresTeste.h"
 #include "TelasTeste.h"
 #include "base/Clock.h"
-#include "invoices/uDetalheNotaSaida.h"
-#include "invoices/uDetalheNotaSaidaDocReferenciado.h"
-#include "invoices/uDetalheNotaSaidaDuplicata.h"
+#include "invoices/uDetalheNota.h"
+#include "invoices/uDetalheNotaDocReferenciado.h"
+#include "invoices/uDetalheNotaDuplicata.h"
 #include "invoices/uDetalheNotaSaidaGeraParcelas.h"
-#include "invoices/uDetalheNotaSaidaItem.h"
+#include "invoices/uDetalheNotaItem.h"
 #include "invoices/uDetalheNotaSaidaPagamentos.h"
 #include "invoices/CalculoItemNotaSaida.h"
 #include "ui/DataGrid.h"
@@ -82,13 +83,6 @@ protected:
             " delete from nota_saida_doc_referenciado; delete from nota_saida; delete from clientes where emp_001=1;"
             " delete from materiais where emp_001=1; delete from unidades where emp_001=1;"
             " delete from formapgto where emp_001=1; delete from condicaopagamento where id_empresa=1");
-    }
-    static void Digita(QLineEdit* e, const std::string& texto) { e->setText(QString::fromStdString(texto)); }
-    template <class T>
-    static T* Controle(QWidget& tela, const char* nome) {
-        T* c = tela.findChild<T*>(nome);
-        EXPECT_NE(c, nullptr) << nome;
-        return c;
     }
     std::string Duplicatas() {
         return Texto("select coalesce(string_agg(item || ' ' || numero_duplicata || ' ' || valor || ' ' ||"

@@ -37,6 +37,7 @@ protected:
         Clock::Reset();
         amb.reset();
         NotaSaidaTeste::TearDown();
+        Sql(LimpaSementeNFe(1));
     }
 
     // A header; the totals are summed from its lines by AtualizaTotal.

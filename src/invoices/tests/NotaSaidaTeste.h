@@ -11,10 +11,18 @@ class NotaSaidaTeste : public BancoTeste {
 protected:
     void SetUp() override {
         BancoTeste::SetUp();
-        Sql("delete from nota_saida_item; delete from nota_saida_duplicata; delete from nota_saida_pagamentos;"
-            " delete from nota_saida_doc_referenciado; delete from nota_saida;"
-            " insert into empresas (emp_001, emp_002) values (1, 'LOJA'), (2, 'OUTRA') on conflict do nothing;"
+        Limpa();
+        Sql("insert into empresas (emp_001, emp_002) values (1, 'LOJA'), (2, 'OUTRA') on conflict do nothing;"
             " update empresas set numero_nfe=null, serie_nfe=1 where emp_001 in (1, 2)");
+    }
+    // No invoice left for the suites that follow.
+    void TearDown() override {
+        Limpa();
+        BancoTeste::TearDown();
+    }
+    void Limpa() {
+        Sql("delete from nota_saida_item; delete from nota_saida_duplicata; delete from nota_saida_pagamentos;"
+            " delete from nota_saida_doc_referenciado; delete from nota_saida");
     }
     // A header in status 0 with the given number (series 1).
     int NovaNota(int numero, int id_empresa = 1) {

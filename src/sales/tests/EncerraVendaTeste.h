@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "BalcaoTeste.h"
+#include "EstacoesTeste.h"
 #include "base/Exception.h"
 #include "base/Format.h"
 #include "base/Workstation.h"
@@ -76,27 +77,7 @@ public:
 // child got there.
 inline bool CortaNoPasso(int ponto, const std::function<void()>& roda,
                          std::function<void(int)>* gancho = &TEncerraVenda::PontoTeste) {
-    const pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        // The child never touches the parent's connection: a connection of its own, and _exit so
-        // that no destructor closes what the parent holds.
-        TConexao propria;
-        try {
-            ConectaTeste(propria);
-        } catch (...) {
-            _exit(2);
-        }
-        DefineConexaoPadrao(&propria);
-        *gancho = [ponto](int passo) {
-            if (passo == ponto) _exit(42);
-        };
-        roda();
-        _exit(3);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 42;
+    return CortaNoPasso(ponto, [gancho](std::function<void(int)> passo) { *gancho = std::move(passo); }, roda);
 }
 
 inline void AcrescentaLinha(const std::string& arquivo, const std::string& linha) {

@@ -82,8 +82,7 @@ void TfrmModeloCadastroSimples::btCancelarClick() {
 
 bool TfrmModeloCadastroSimples::btExcluirClick() {
     if (!btExcluir->isEnabled()) return false;
-    if (MessageBox("Confirma a exclusão do registro? Esta ação não pode ser desfeita", "Atenção", DialogIcon::Question,
-                   DialogButtons::YesNo) != DialogResult::Yes)
+    if (MessageBox(PerguntaExclusao, "Atenção", DialogIcon::Question, DialogButtons::YesNo) != DialogResult::Yes)
         return false;
     return ExcluiRegistro();
 }

@@ -44,10 +44,11 @@ public:
     // first and then call it.
     virtual bool btSalvarClick();
     virtual void btCancelarClick();
-    // "Confirma a exclusão do registro? Esta ação não pode ser desfeita", then the delete.
+    // The question (PerguntaExclusao), then the delete.
     virtual bool btExcluirClick();
 
 protected:
+    std::string PerguntaExclusao = "Confirma a exclusão do registro? Esta ação não pode ser desfeita";
     // Opens the row of the constructor's key; appends a new one when it is 0.
     void Abre();
 

@@ -654,9 +654,9 @@ void TRegistroCadastro::CancelaRegistro() {
 }
 
 void TRegistroCadastro::Referencia(const std::string& tabela, const std::string& coluna,
-                                   const std::string& colunaEmpresa) {
+                                   const std::string& colunaEmpresa, const std::string& campo) {
     referencias_.push_back({ValidaIdentificador(tabela), ValidaIdentificador(coluna),
-                            colunaEmpresa.empty() ? std::string() : ValidaIdentificador(colunaEmpresa)});
+                            colunaEmpresa.empty() ? std::string() : ValidaIdentificador(colunaEmpresa), campo});
 }
 
 bool TRegistroCadastro::EmUso() {
@@ -664,7 +664,7 @@ bool TRegistroCadastro::EmUso() {
                                                                                    : CampoOriginal(Empresa());
     for (const TReferencia& r : referencias_) {
         std::vector<std::string> campos{r.Coluna};
-        VariantArray valores{id_};
+        VariantArray valores{r.Campo.empty() ? Variant(id_) : CampoOriginal(r.Campo)};
         if (!r.ColunaEmpresa.empty()) {
             campos.push_back(r.ColunaEmpresa);
             valores.push_back(empresa);

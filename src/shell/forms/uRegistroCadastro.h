@@ -180,7 +180,9 @@ protected:
     void Incremental(const std::string& campo);
     // A row of `tabela` whose `coluna` holds the key (of the same company, by `colunaEmpresa`)
     // uses the register row: the delete is refused as the database refuses one a foreign key holds.
-    void Referencia(const std::string& tabela, const std::string& coluna, const std::string& colunaEmpresa = {});
+    // With `campo`, the other rows hold that field of the row (as stored) instead of the key.
+    void Referencia(const std::string& tabela, const std::string& coluna, const std::string& colunaEmpresa = {},
+                    const std::string& campo = {});
     // Never written by this screen (balances other procedures keep; a default the database fills).
     void NaoGrava(const std::string& campo);
     // Written by the insert only, never by an update.
@@ -237,7 +239,7 @@ private:
     std::vector<std::function<bool()>> verificacoes_;
     std::set<std::string> incrementais_, naoGrava_, soInclusao_;
     struct TReferencia {
-        std::string Tabela, Coluna, ColunaEmpresa;
+        std::string Tabela, Coluna, ColunaEmpresa, Campo;
     };
     std::vector<TReferencia> referencias_;
     bool EmUso();

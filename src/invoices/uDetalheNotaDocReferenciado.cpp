@@ -1,4 +1,4 @@
-#include "invoices/uDetalheNotaSaidaDocReferenciado.h"
+#include "invoices/uDetalheNotaDocReferenciado.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -12,11 +12,11 @@
 
 namespace vantre {
 
-TfrmDetalheNotaSaidaDocReferenciado::TfrmDetalheNotaSaidaDocReferenciado(QWidget* sender, int id_nota, int id_tabela)
-    : TfrmModeloCadastroSimples(sender, "item", "id_situacao", id_tabela, false, false, false, "id_nota_saida", id_nota),
-      id_nota_(id_nota) {
-    setObjectName("frmDetalheNotaSaidaDocReferenciado");
-    setWindowTitle(QString::fromUtf8("Nota Fiscal de Saída - Documento Referenciado"));
+TfrmDetalheNotaDocReferenciado::TfrmDetalheNotaDocReferenciado(QWidget* sender, const TipoNota& tipo_nota, int id_nota,
+                                                               int id_tabela)
+    : TfrmCadastroFilhaNota(sender, tipo_nota, id_nota, id_tabela) {
+    setObjectName(QString("frm") + QString(tipo.classe_doc).mid(4));
+    setWindowTitle(QString::fromUtf8(tipo.titulo_doc));
     auto* f = new QFormLayout(pnPrincipal);
     edItem = AdicionaCampoTexto(*f, "edItem", "Item");
     cbTipoDoc = new QComboBox(pnPrincipal);
@@ -29,17 +29,15 @@ TfrmDetalheNotaSaidaDocReferenciado::TfrmDetalheNotaSaidaDocReferenciado(QWidget
     edNumeroCupomECF = AdicionaCampoTexto(*f, "edNumeroCupomECF", "Número do Cupom (COO)", 9);
     for (QLineEdit* e : {edNumeroECF, edNumeroCupomECF})
         e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
-    btNovo->setVisible(false);
-    btEditar->setVisible(false);
-    btExcluir->setVisible(false);
 
-    Tabela = "nota_saida_doc_referenciado";
+    Tabela = tipo.doc_referenciado;
     ChaveDefinidaPelaTela = true;
-    SqlSelect = "select id_nota_saida, id_empresa, item, tipo_doc, chave_nfe, numero_ecf, numero_cupom_ecf, id_situacao"
-                " from nota_saida_doc_referenciado where item = :item and id_nota_saida = :id_nota_saida"
-                " and id_empresa = :id_empresa";
+    const std::string chave = tipo.chave;
+    SqlSelect = "select " + chave + ", id_empresa, item, tipo_doc, chave_nfe, numero_ecf, numero_cupom_ecf, id_situacao"
+                " from " + Tabela + " where item = :item and " + chave + " = :" + chave + " and id_empresa = :id_empresa";
     Vincula(edItem, "item", "Item").Exibe();
-    Vincula(cbTipoDoc, "tipo_doc", "Tipo de documento refrenciado", true);
+    // The incoming screen's fields carry no labels: its required-field message names the column.
+    Vincula(cbTipoDoc, "tipo_doc", tipo.entrada ? "tipo_doc" : "Tipo de documento refrenciado", true);
     Vincula(edChaveNFe, "chave_nfe", "Chave SAT / NFe / NFCe");
     Vincula(edNumeroECF, "numero_ecf", "Número do ECF");
     Vincula(edNumeroCupomECF, "numero_cupom_ecf", "Número do Cupom (COO)");
@@ -59,28 +57,12 @@ TfrmDetalheNotaSaidaDocReferenciado::TfrmDetalheNotaSaidaDocReferenciado(QWidget
     if (id_tabela != 0 && TemRegistro()) EditaRegistro();
 }
 
-void TfrmDetalheNotaSaidaDocReferenciado::NovoRegistro() {
-    DefineCampo("id_nota_saida", id_nota_);
+void TfrmDetalheNotaDocReferenciado::NovoRegistro() {
+    DefineCampo(tipo.chave, id_nota_);
     DefineCampo("id_empresa", ProjetoAtual().iEmp);
-    DefineCampo("item", ProximoItemNota("nota_saida_doc_referenciado", id_nota_, ProjetoAtual().iEmp));
+    DefineCampo("item", ProximoItemNota(tipo.doc_referenciado, id_nota_, ProjetoAtual().iEmp));
     DefineCampo("id_situacao", 4);
     DefineCampo("tipo_doc", std::string("NFE"));
-}
-
-bool TfrmDetalheNotaSaidaDocReferenciado::btSalvarClick() {
-    if (!TfrmModeloCadastroSimples::btSalvarClick()) return false;
-    Tag = 1;
-    accept();
-    return true;
-}
-
-}  // namespace vantre
-
-namespace vantre {
-
-void TfrmDetalheNotaSaidaDocReferenciado::btCancelarClick() {
-    TfrmModeloCadastroSimples::btCancelarClick();
-    reject();
 }
 
 }  // namespace vantre
