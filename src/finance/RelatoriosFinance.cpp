@@ -38,12 +38,6 @@ void VisualizaRelatorio(QWidget* owner, TPreparedReport relatorio, const std::st
     ExibeModal(preview, "TfrmVisualizaRelatorio");
 }
 
-bool TabelaExiste(const std::string& tabela) {
-    bool existe = false;
-    BuscaValorBoolean(existe, "select to_regclass(:tabela) is not null", {tabela}, "", false);
-    return existe;
-}
-
 void SaiCodigoCliente(int& cod_cliente, QLineEdit* edit, QLabel* label) {
     BuscaDescricaoCodigo(cod_cliente, edit, label, "select cli_002 from clientes where cli_001 = :codigo and emp_001 = :emp",
                          {ProjetoAtual().iEmp}, "Cliente", false, true);

@@ -53,10 +53,6 @@ TPreparedReport PreparaListagem(const TTableReport& modelo, TDataSet& linhas,
 // printer queue `fila` (the workstation's default when empty).
 void VisualizaRelatorio(QWidget* owner, TPreparedReport relatorio, const std::string& fila = {});
 
-// Whether the table is in the database (the incoming invoices are installed by another part of the
-// program).
-bool TabelaExiste(const std::string& tabela);
-
 // The customer code box of the report screens, left: a blank box gives 0 and an empty label; a
 // customer of the company shows its name and gives its code; any other text empties the box and
 // the label and gives 0 (all customers). No message.

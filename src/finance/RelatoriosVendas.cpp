@@ -685,15 +685,6 @@ TTableReport ModeloRelatorioVenda(int indice, const FiltroRelatorioVendas& f) {
     }
 }
 
-bool TabelasRelatorioExistem(int indice, std::string& mensagem) {
-    const char* tabela = nullptr;
-    if (indice == rvNotasCompra) tabela = "nota_entrada";
-    if (!tabela) return true;
-    const bool existe = TabelaExiste(tabela);
-    if (!existe) mensagem = "As notas fiscais de entrada ainda não estão instaladas neste banco de dados.";
-    return existe;
-}
-
 bool PreparaRelatorioVenda(int indice, const FiltroRelatorioVendas& filtro, TPreparedReport& saida) {
     FiltroRelatorioVendas f = filtro;
     if (f.tipo_fiscal.empty()) f.tipo_fiscal = TipoFiscalRelatorio(indice);

@@ -71,8 +71,4 @@ bool RelatorioNaBobina(int indice, const FiltroRelatorioVendas& filtro);
 // Runs report `indice` and lays it out; false when its query has no rows (nothing in `saida`).
 bool PreparaRelatorioVenda(int indice, const FiltroRelatorioVendas& filtro, TPreparedReport& saida);
 
-// The tables a report reads that another part of the program installs (the incoming invoices):
-// false with the report's message while they are not in the database.
-bool TabelasRelatorioExistem(int indice, std::string& mensagem);
-
 }  // namespace vantre

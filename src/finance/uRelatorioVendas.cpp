@@ -287,11 +287,6 @@ bool TfrmRelatorioVendas::btImprimirClick() {
         }
         cod_fornecedor = codigo.empty() ? 0 : numero;
     }
-    std::string mensagem;
-    if (!TabelasRelatorioExistem(r, mensagem)) {
-        MessageBox(mensagem, "Atenção", DialogIcon::Information);
-        return false;
-    }
     const FiltroRelatorioVendas f = Filtro();
     if (!TipoFiscalRelatorio(r).empty()) {
         const bool mostrado = vantre::GeraRelatorioCFe(r, f.inicio, f.fim, TipoFiscalRelatorio(r), false, {}, f.cfop,

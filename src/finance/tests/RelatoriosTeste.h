@@ -5,8 +5,8 @@
 // advance payments, a waiter's tip, a courier, a seller's commission, withdrawals and supplies,
 // received, open and cancelled receivables, paid (one launched in April), open and cancelled
 // payables, prepaid-credit and credit-sale movements, authorised
-// and cancelled NF-e, CF-e, NFC-e and MF-e documents, products with costs, categories, units, a
-// supplier and stock. Each report's totals are worked out by hand in the tests from these rows.
+// and cancelled NF-e, CF-e, NFC-e and MF-e documents, posted purchase invoices (and one still being
+// typed), products with costs, categories, units, a supplier and stock. Each report's totals are worked out by hand in the tests from these rows.
 //
 //   sale  kind        time                 customer  lines (active)                     total   money
 //   1     B counter   10/05 12:00          MARIA     X-BURGUER 2x20, REFRIGERANTE 1x6   46.00   shift 1 cash 46
@@ -57,7 +57,8 @@ protected:
     }
 
     static std::string LimpezaRelatorios() {
-        return "delete from nota_saida; delete from mesa; update empresas set comissao_vendedor = 0;";
+        return "delete from nota_saida; delete from nota_entrada_item; delete from nota_entrada; delete from mesa;"
+               " update empresas set comissao_vendedor = 0;";
     }
 
     // The month's rows (company 1).
@@ -149,6 +150,11 @@ insert into cpagar (id_empresa, id_fornecedor, id_conta, data, nota, documento, 
     (1, 1, 1, '2026-05-04 10:00', 501, '2/2', 80, 0, '2026-06-01', null, 4),
     (1, 1, 1, '2026-05-06 10:00', 502, '1/1', 25, 0, '2026-05-20', null, 2),
     (1, 1, 1, '2026-04-28 10:00', 499, '1/1', 40, 40, '2026-05-05', '2026-05-05 09:00', 7);
+insert into nota_entrada (id_empresa, id_fornecedor, id_usuario, id_situacao, numero, serie, data_emissao, data_entrada,
+    cfop, valor_total) values
+    (1, 1, 1, 1, 4321, 1, '2026-05-08', '2026-05-09 10:00', '1102', 350.50),
+    (1, 1, 1, 1, 4400, 1, '2026-05-30', '2026-06-01 00:00', '1102', 99.50),
+    (1, 1, 1, 0, 4500, 1, '2026-05-20', '2026-05-21 10:00', '1102', 10);
 insert into nota_saida (id_empresa, id_cliente, numero, serie, cfop, valor_total, id_situacao, data_emissao, data_saida)
     values (1, 2, 10, 1, '5102', 150, 11, '2026-05-22 10:00', '2026-05-22 10:00'),
     (1, 2, 11, 1, '6102', 80, 11, '2026-05-31 23:59:59', '2026-05-31 23:59:59'),

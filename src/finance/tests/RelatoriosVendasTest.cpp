@@ -97,6 +97,11 @@ TEST_F(TelaRelatorios, EveryReportOfTheMonthPrintsItsTitleCaptionsAndTotals) {
          {"Situação: Não Pagas", "TOTAL: 80,00 0,00 80,00"}},
         {rvContasPagar, [](TfrmRelatorioVendas& t) { t.cbFiltroSituacao->setCurrentIndex(2); },
          {"Situação: Pagas", "TOTAL: 120,00 120,00 0,00"}},
+        // Posted by their entry up to 1 June (inclusive); the one still being typed is not.
+        {rvNotasCompra, {}, {"RELAÇÃO DE NOTA FISCAL DE COMPRA",
+                             "NÚMERO EMISSÃO LANCTO FORNECEDOR SÉRIE CFOP VALOR DA NOTA",
+                             "4321 08/05/2026 09/05/2026 DISTRIBUIDORA SUL 1 1102 350,50", "TOTAL: R$ 450,00",
+                             "Quantidade de notas:2"}},
         {rvProdutosMargem, {}, {"PRODUTOS COM MARGEM DE LUCRO", "CÓDIGO DESCRIÇÃO CUSTO VENDA LUCRO % LUCRO R$",
                                 "400 AGUA 1,00 0,00 -100,00 -1,00", "100 X-BURGUER 8,00 20,00 150,00 12,00"}},
         {rvSangriaSuprimento, {}, {"LISTAGEM DE SANGRIA E SUPRIMENTOS", "DESCRIÇÃO VALOR DATA TIPO DE MOVIMENTAÇÃO",
@@ -134,8 +139,7 @@ TEST_F(TelaRelatorios, EveryReportOfTheMonthPrintsItsTitleCaptionsAndTotals) {
 TEST_F(TelaRelatorios, AnEmptyPeriodGivesTheReportsMessageAndShowsNothing) {
     for (int r = 0; r < kQuantidadeRelatoriosVendas; ++r) {
         const InfoRelatorioVenda& info = vantre::RelatoriosVendas()[size_t(r)];
-        std::string instalada;
-        if (!info.periodo || !TabelasRelatorioExistem(r, instalada)) continue;
+        if (!info.periodo) continue;
         SCOPED_TRACE(r);
         auto t = Tela(r);
         t->dtpDataInicial->SetDate(EncodeDate(2026, 4, 1));
@@ -182,7 +186,10 @@ TEST_F(TelaRelatorios, EachReportKeepsItsOwnPeriodBound) {
         "insert into cpagar (id_empresa, id_fornecedor, id_conta, data, valor, valor_pago, data_vencimento,"
         " data_pagamento, id_situacao) values (1, 1, 1, '2026-05-01', 1, 1, '2026-05-31', '2026-05-31 23:59:59', 7),"
         " (1, 1, 1, '2026-05-01', 10, 10, '2026-06-01', '2026-06-01 00:00', 7),"
-        " (1, 1, 1, '2026-05-01', 100, 0, '2026-06-02', null, 4)");
+        " (1, 1, 1, '2026-05-01', 100, 0, '2026-06-02', null, 4);"
+        "insert into nota_entrada (id_empresa, id_fornecedor, id_usuario, id_situacao, numero, data_emissao, data_entrada,"
+        " cfop, valor_total) values (1, 1, 1, 1, 1, '2026-05-31', '2026-05-31 23:59:59', '1102', 1),"
+        " (1, 1, 1, 1, 2, '2026-05-31', '2026-06-01 00:00', '1102', 10)");
     struct Limite {
         int relatorio;
         const char* soma;  // what the rows are worth
@@ -198,6 +205,7 @@ TEST_F(TelaRelatorios, EachReportKeepsItsOwnPeriodBound) {
         {rvEntradaFormaPagamento, "total", 1},  {rvVendasGarcom, "total", 11},
         {rvContasReceber, "valor", 11},         {rvVendidosMargem, "valor", 11},
         {rvResumoFinanceiro, "despesa", 1},     {rvContasPagar, "valor", 11},
+        {rvNotasCompra, "valor_total", 11},
     };
     FiltroRelatorioVendas f;
     f.inicio = EncodeDate(2026, 5, 1);
