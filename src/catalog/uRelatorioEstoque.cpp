@@ -23,6 +23,7 @@
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/RelatorioSql.h"
 #include "shell/db/uProjeto.h"
+#include "shell/forms/CamposPeriodo.h"
 #include "shell/forms/RadioGroup.h"
 #include "shell/forms/Telas.h"
 #include "shell/forms/uBuscaRegistro.h"
@@ -48,14 +49,7 @@ TfrmRelatorioEstoque::TfrmRelatorioEstoque(QWidget* owner, int relatorio) : Tfrm
     for (const auto& nome : NomesRelatoriosEstoque()) cbRelatorio->addItem(Q(nome));
     g->addWidget(new QLabel("Relatório", pnPrincipal), 0, 0);
     g->addWidget(cbRelatorio, 0, 1, 1, 3);
-    dtpDataInicial = new TDateEdit(pnPrincipal);
-    dtpDataInicial->setObjectName("dtpDataInicial");
-    dtpDataFinal = new TDateEdit(pnPrincipal);
-    dtpDataFinal->setObjectName("dtpDataFinal");
-    g->addWidget(new QLabel("Início", pnPrincipal), 1, 0);
-    g->addWidget(dtpDataInicial, 1, 1);
-    g->addWidget(new QLabel("Fim", pnPrincipal), 1, 2);
-    g->addWidget(dtpDataFinal, 1, 3);
+    CriaCamposPeriodo(pnPrincipal, g, 1, 0, dtpDataInicial, dtpDataFinal);
 
     gbCategoria = new QGroupBox("Categoria", pnPrincipal);
     gbCategoria->setObjectName("gbCategoria");
@@ -138,10 +132,6 @@ TfrmRelatorioEstoque::TfrmRelatorioEstoque(QWidget* owner, int relatorio) : Tfrm
     rgTipoGeracaoRelatorio->DefineValor("I");
     rgSituacoes->DefineValor("0");
     cod_fornecedor_filtro = 0;
-    const TDateTime hoje = DateOf(Clock::Now());
-    const DateParts p = DecodeDateTime(hoje);
-    dtpDataInicial->SetDate(EncodeDate(p.Year, p.Month, 1));
-    dtpDataFinal->SetDate(hoje);
     cbRelatorio->blockSignals(true);
     cbRelatorio->setCurrentIndex(relatorio >= 0 && relatorio < kQuantidadeRelatoriosEstoque ? relatorio : 0);
     cbRelatorio->blockSignals(false);

@@ -15,6 +15,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "base/Clock.h"
 #include "base/Dialogs.h"
 #include "base/Exception.h"
@@ -22,6 +24,7 @@
 #include "base/TaxNumbers.h"
 #include "base/Text.h"
 #include "base/TextUtils.h"
+#include "finance/DAZaConsultaCNPJ.h"
 #include "sales/CupomVenda.h"
 #include "shell/access/uPermissoes.h"
 #include "shell/db/Funcao_DB.h"
@@ -29,6 +32,7 @@
 #include "shell/forms/Enderecos.h"
 #include "shell/forms/Telas.h"
 #include "shell/forms/uBuscaRegistro.h"
+#include "shell/forms/uCaptcha.h"
 #include "shell/forms/uMemo.h"
 #include "ui/CliqueGuardado.h"
 #include "ui/DataGrid.h"
@@ -43,19 +47,12 @@ constexpr const char* kTelaBairro = "TfrmDetalheBairro";
 constexpr const char* kTelaMovimentoConta = "TfrmDetalheClienteMovimentoConta";
 constexpr const char* kAtencao = "ATENÇÃO";
 
-ConsultaSintegra& Sintegra() {
-    static ConsultaSintegra consulta;
-    return consulta;
-}
-
 // The document text of a receivable: "AV - " for one typed by hand, "VD - " for a sale's.
 constexpr const char* kDocumento =
     "case when coalesce(r.conta_avulsa, 0) = 1 or r.id_venda is null then 'AV - ' else 'VD - ' end"
     " || coalesce(r.nota, '')";
 
 }  // namespace
-
-void DefineConsultaSintegra(ConsultaSintegra consulta) { Sintegra() = std::move(consulta); }
 
 TfrmDetalheCliente::TfrmDetalheCliente(QWidget* owner, int id_cliente) : TfrmModelo(owner) {
     VerificaPermissaoAcesso(PermissaoUsuario("b_acesso_clientes"));
@@ -360,7 +357,7 @@ TfrmDetalheCliente::TfrmDetalheCliente(QWidget* owner, int id_cliente) : TfrmMod
     // The screens of other folders, offered once they are there.
     for (QPushButton* b : {btIncluirBairro, btEditarBairro}) b->setVisible(TelaRegistrada(kTelaBairro));
     for (QPushButton* b : {btLancarCreditoCC, btLancarDebitoCC}) b->setVisible(TelaRegistrada(kTelaMovimentoConta));
-    btNovoSintegra->setVisible(bool(Sintegra()));
+    DAZaConsultaCNPJ = CriaConsultaCNPJ();
 
     // ---- the row ----
     Tabela = "clientes";
@@ -547,7 +544,7 @@ void TfrmDetalheCliente::RegraSituacao() {
 }
 
 void TfrmDetalheCliente::AtualizaBotaoSintegra() {
-    btAtualizarSintegra->setVisible(bool(Sintegra()) && TemRegistro() && Campo("tipo_pessoa").AsString() == "J");
+    btAtualizarSintegra->setVisible(TemRegistro() && Campo("tipo_pessoa").AsString() == "J");
 }
 
 void TfrmDetalheCliente::NovoRegistro() {
@@ -707,14 +704,143 @@ void TfrmDetalheCliente::btLancarDebitoCCClick() {
 }
 
 void TfrmDetalheCliente::btNovoSintegraClick() {
-    if (!btNovoSintegra->isEnabled() || !Sintegra()) return;
+    if (!btNovoSintegra->isEnabled()) return;
+    if (!DAZaConsultaCNPJ) {
+        MessageBox(kMsgConsultaCNPJNaoConfigurada, "Atenção", DialogIcon::Warning);
+        return;
+    }
+    std::string cnpj;
+    if (!GetDialogs().InputQuery("Informe o CNPJ", "CNPJ:", cnpj)) return;
+    if (Trim(cnpj).empty()) {
+        MessageBox("CNPJ não informado!", "Atenção", DialogIcon::Warning);
+        return;
+    }
     NovoRegistroCadastro();
-    Sintegra()(*this, true);
+    DefineCampo("tipo_pessoa", "J");
+    DefineCampo("cli_004", cnpj);
+    // The duplicate question of the CPF/CNPJ answered other than Yes ends the action.
+    if (Campo("cli_004").IsEmpty()) return;
+    sCaptcha.clear();
+    if (ChamaCaptcha() && !ConsultaSintegra()) return;
+    pgPrincipal->setCurrentIndex(0);
+    edNome->setFocus();
 }
 
 void TfrmDetalheCliente::btAtualizarSintegraClick() {
-    if (!Sintegra() || !EmEdicao()) return;
-    Sintegra()(*this, false);
+    if (!EmEdicao()) return;
+    if (!DAZaConsultaCNPJ) {
+        MessageBox(kMsgConsultaCNPJNaoConfigurada, "Atenção", DialogIcon::Warning);
+        return;
+    }
+    DefineCampo("cli_004", edCPFCNPJ->text().toStdString());
+    if (Trim(Campo("cli_004").AsString()).empty()) return;
+    if (MessageBox("Confirma a atualização dos dados do cliente com os dados do Sintegra?", "ATENÇÃO",
+                   DialogIcon::Question, DialogButtons::YesNo, DialogResult::No) != DialogResult::Yes)
+        return;
+    sCaptcha.clear();
+    if (ChamaCaptcha()) ConsultaSintegra();
+}
+
+namespace {
+
+// The captcha dialog's source: the lookup's picture, the answer into the screen's field.
+class FonteCaptchaCliente : public FonteCaptcha {
+public:
+    FonteCaptchaCliente(TDAZaConsultaCNPJ& consulta, std::string& resposta) : consulta_(consulta), resposta_(resposta) {}
+    std::string NovaImagem() override {
+        std::string imagem;
+        consulta_.Captcha(imagem);
+        return imagem;
+    }
+    void DefineResposta(const std::string& resposta) override { resposta_ = resposta; }
+
+private:
+    TDAZaConsultaCNPJ& consulta_;
+    std::string& resposta_;
+};
+
+}  // namespace
+
+bool TfrmDetalheCliente::ChamaCaptcha() {
+    sCaptcha.clear();
+    if (!DAZaConsultaCNPJ) return false;
+    FonteCaptchaCliente fonte(*DAZaConsultaCNPJ, sCaptcha);
+    TfrmCaptcha captcha(this, fonte);
+    captcha.setObjectName("TfrmCaptcha");
+    ExibeModal(captcha, "TfrmCaptcha");
+    return !sCaptcha.empty();
+}
+
+bool TfrmDetalheCliente::ConsultaSintegra() {
+    bool ok = false;
+    try {
+        ok = DAZaConsultaCNPJ->Consulta(Campo("cli_004").AsString(), sCaptcha, true);
+        if (ok) PreencheSintegra();
+    } catch (const std::exception&) {
+        ok = false;
+    }
+    if (!ok) MessageBox("Erro ao consultar SINTEGRA.\rTente Novamente!", "Atenção", DialogIcon::Warning);
+    return ok;
+}
+
+void TfrmDetalheCliente::PreencheSintegra() {
+    const TDAZaConsultaCNPJ& c = *DAZaConsultaCNPJ;
+    DefineCampo("cli_002", c.RazaoSocial);
+    DefineCampo("cli_003", c.Fantasia);
+    DefineCampo("cep_004", c.Endereco);
+    DefineCampo("cli_008", c.Numero);
+    DefineCampo("cep_002", c.CEP);
+    DefineCampo("uf", c.UF);
+    // Up to two numbers, at characters 1 to 14 and 18 to 31, each without blanks.
+    auto fone = [&](size_t inicio) {
+        std::string f = inicio < c.Telefone.size() ? c.Telefone.substr(inicio, 14) : std::string();
+        f.erase(std::remove(f.begin(), f.end(), ' '), f.end());
+        return f;
+    };
+    DefineCampo("cli_012", fone(0));
+    DefineCampo("cli_013", fone(17));
+    // The neighbourhood of the company whose name, without accents, is the lookup's; created when
+    // there is none (a lookup without one leaves the record's as it is).
+    if (!Trim(c.Bairro).empty()) {
+        auto procura = [&](Variant& codigo, std::string& nome) {
+            TQuery q;
+            if (!AbreSQL(q, "select bai_001, bai_002 from bairro where emp_001 = :emp and unaccent(bai_002) ="
+                            " unaccent(:bairro) order by bai_001 limit 1",
+                         {ProjetoAtual().iEmp, c.Bairro}))
+                return false;
+            codigo = q.FieldByName("bai_001").Value();
+            nome = q.FieldByName("bai_002").AsString();
+            return true;
+        };
+        Variant codigo;
+        std::string nome;
+        if (!procura(codigo, nome)) {
+            CadastraBairro(c.Bairro);
+            procura(codigo, nome);
+        }
+        if (!codigo.IsEmpty()) {
+            DefineCampo("bai_001", codigo);
+            DefineCampo("cep_003", nome);
+        }
+    }
+    TQuery cidade;
+    if (AbreSQL(cidade,
+                "select c.* from cidades c left join estados e on e.est_001 = c.est_001"
+                " where unaccent(c.cid_002) = unaccent(:cidade) and e.est_003 = :uf",
+                {c.Cidade, c.UF})) {
+        DefineCampo("cid_001", cidade.FieldByName("cid_001").Value());
+        DefineCampo("cidade_desc", cidade.FieldByName("cid_002").AsString());
+    }
+}
+
+int TfrmDetalheCliente::CadastraBairro(const std::string& nome) {
+    // The code is taken inside the insert, under the lock that keeps two workstations apart.
+    return int(InsereComProximoId(ConexaoPadrao(), "bairro", "bai_001", {{"emp_001", ProjetoAtual().iEmp}},
+                                  {{"bai_002", nome},
+                                   {"bai_003", 0.0},
+                                   {"sit_001", 4},
+                                   {"usu_001_1", ProjetoAtual().iUsuario},
+                                   {"dat_001_1", Clock::Now()}}));
 }
 
 // ---- searches ----

@@ -13,10 +13,12 @@
 // Screens of other folders are reached by class name and their buttons stay hidden until those
 // screens are registered: the neighbourhood record ("TfrmDetalheBairro"), the account entry
 // ("TfrmDetalheClienteMovimentoConta"); the coupon reprint creates the hidden closing screen
-// ("TfrmPDVFechamento") and invokes its reprint. The taxpayer lookup buttons show once a lookup is
-// set (DefineConsultaSintegra).
+// ("TfrmPDVFechamento") and invokes its reprint. A company customer is filled in from the public
+// company register ("Sintegra") through the workstation's lookup (DAZaConsultaCNPJ.h); without one
+// its buttons say so and change nothing.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "shell/db/Query.h"
@@ -40,11 +42,7 @@ class TDateEdit;
 class TMaskEdit;
 class TMoneyEdit;
 
-class TfrmDetalheCliente;
-// The taxpayer lookup of a company customer: `novo` for "Novo Sintegra (F1)" (a new customer),
-// false for "Atualizar Sintegra" (the one being edited).
-using ConsultaSintegra = std::function<void(TfrmDetalheCliente& tela, bool novo)>;
-void DefineConsultaSintegra(ConsultaSintegra consulta);
+class TDAZaConsultaCNPJ;
 
 class TfrmDetalheCliente : public TfrmModelo, public TRegistroCadastro {
     Q_OBJECT
@@ -56,6 +54,8 @@ public:
     // The record as the callers read it after the screen closed.
     TMemDataSet& qrDetalhe = qrCadastro;
     std::string sCaptcha;
+    // The company-register lookup of the workstation; null when none is configured.
+    std::unique_ptr<TDAZaConsultaCNPJ> DAZaConsultaCNPJ;
     bool bAtualiza_Prod_Comprados = false;
 
     QTabWidget* pgPrincipal;
@@ -110,8 +110,15 @@ public:
     void btEditarBairroClick();
     void btLancarCreditoCCClick();
     void btLancarDebitoCCClick();
+    // "Novo Sintegra (F1)": a new company customer from a typed CNPJ, filled in by the lookup.
     void btNovoSintegraClick();
+    // "Atualizar Sintegra": the customer being edited filled in again by the lookup.
     void btAtualizarSintegraClick();
+    // The captcha dialog over the lookup's picture; its answer in sCaptcha (emptied first, so an
+    // empty answer means cancelled). True when an answer came back.
+    bool ChamaCaptcha();
+    // A new neighbourhood of the login company (fee 0, status 4, the user and the time); its code.
+    int CadastraBairro(const std::string& nome);
     void acBuscaCEP();
     void acBuscaCidade();
     void acBuscaBairro();
@@ -132,6 +139,10 @@ protected:
 private:
     void RegraSituacao();
     void AtualizaBotaoSintegra();
+    // The lookup with the record's CNPJ and the captcha's answer, then the filling step; false
+    // (after its box) when the lookup failed.
+    bool ConsultaSintegra();
+    void PreencheSintegra();
     void LancaContaCorrente(const std::string& tipo);
 };
 

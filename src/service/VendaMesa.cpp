@@ -22,6 +22,26 @@ const char* const kMsgMesaNaoAberta = "NÃO É POSSÍVEL LANÇAR PRODUTOS, A MES
 const char* const kMesaAberta = "sit_001 = 8";
 const char* const kMesaEmServico = "sit_001 in (8, 21)";
 
+const char* const kSqlColunasProdutoMesa =
+    " m.mat_001 as id_material, m.mat_003 as descricao, m.mat_003 as descricao_old,"
+    " m.mat_003 || ' (' || coalesce(d.tamanho_p, '') || ')' as descricao_p,"
+    " m.mat_003 || ' (' || coalesce(d.tamanho_m, '') || ')' as descricao_m,"
+    " m.mat_003 || ' (' || coalesce(d.tamanho_g, '') || ')' as descricao_g,"
+    " m.mat_003 || ' (' || coalesce(d.tamanho_gg, '') || ')' as descricao_gg,"
+    " m.mat_003 || ' (' || coalesce(d.tamanho_extra, '') || ')' as descricao_extra,"
+    " u.uni_003 as unidade,"
+    " coalesce(case when m.b_venda_tamanho then case m.tamanho_padrao when 'P' then m.valor_tam_p when 'M' then"
+    " m.valor_tam_m when 'G' then m.valor_tam_g when 'GG' then m.valor_tam_gg when 'E' then m.valor_tam_extra"
+    " else m.mat_008 end else m.mat_008 end, 0) as valor_unit, m.mat_008 as valor_unit_old, m.mat_004 as cod_ref,"
+    " 1.00 as quantidade, coalesce(m.mat_021, 0) as cod_impressora, m.tamanho_padrao, m.b_venda_tamanho,"
+    " m.valor_tam_p, m.valor_tam_m, m.valor_tam_g, m.valor_tam_gg, m.valor_tam_extra, m.b_peso_balanca,"
+    " coalesce(m.tara_balanca, 0) as tara_balanca, m.cat_001 as id_categoria, m.b_exige_alterar_preco_venda,"
+    " m.b_exige_70pc_valor_unit ";
+
+const char* const kSqlOrigemProdutoMesa =
+    " from materiais m join unidades u on u.emp_001 = m.emp_001 and u.uni_001 = m.uni_001"
+    " left join desc_tamanho_material d on d.id_empresa = m.emp_001 ";
+
 namespace {
 
 const char* const kMsgComandaInexistenteDestino = "Comanda não existente, Por favor informe uma comanda válida";

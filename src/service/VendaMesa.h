@@ -29,6 +29,12 @@ extern const char* const kMsgMesaNaoAberta;  // "NÃO É POSSÍVEL LANÇAR PRODU
 extern const char* const kMesaAberta;     // "sit_001 = 8"
 extern const char* const kMesaEmServico;  // "sit_001 in (8, 21)": open or awaiting closing
 
+// What both order entries read of a product (its description with each size's name, unit, the price of
+// its default size, code, printer, sizes, scale, category and price rules), over `m` (materiais), `u`
+// (unidades) and `d` (desc_tamanho_material), which kSqlOrigemProdutoMesa joins.
+extern const char* const kSqlColunasProdutoMesa;
+extern const char* const kSqlOrigemProdutoMesa;
+
 // A new sale of kind "M" on the table `id_mesa` or of kind "C" on the tab `nro_comanda`, status 8:
 // its id and order number (ven_029) the company's next, the walk-in customer, the logged-in user,
 // the open shift, this workstation; a table's reservation is cleared (the table must still exist:

@@ -58,28 +58,14 @@ void Atencao(const std::string& texto, DialogIcon icone = DialogIcon::Informatio
 bool PodeFocar(QWidget* w) { return w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus; }
 
 // The waiter of the sale's last line, else the first active waiter.
-const char* const kSqlBuscaItem =
-    "select m.mat_001 as id_material, m.mat_003 as descricao, m.sit_001 as situacao, m.mat_003 as descricao_old,"
-    " m.mat_003 || ' (' || coalesce(d.tamanho_p, '') || ')' as descricao_p,"
-    " m.mat_003 || ' (' || coalesce(d.tamanho_m, '') || ')' as descricao_m,"
-    " m.mat_003 || ' (' || coalesce(d.tamanho_g, '') || ')' as descricao_g,"
-    " m.mat_003 || ' (' || coalesce(d.tamanho_gg, '') || ')' as descricao_gg,"
-    " m.mat_003 || ' (' || coalesce(d.tamanho_extra, '') || ')' as descricao_extra,"
-    " u.uni_003 as unidade,"
-    " coalesce(case when m.b_venda_tamanho then case m.tamanho_padrao when 'P' then m.valor_tam_p when 'M' then"
-    " m.valor_tam_m when 'G' then m.valor_tam_g when 'GG' then m.valor_tam_gg when 'E' then m.valor_tam_extra"
-    " else m.mat_008 end else m.mat_008 end, 0) as valor_unit,"
-    " m.mat_008 as valor_unit_old, m.mat_004 as cod_ref, 1.00 as quantidade,"
+const std::string kSqlBuscaItem =
+    std::string("select") + kSqlColunasProdutoMesa + ", m.sit_001 as situacao,"
     " (select coalesce(max(i.ite_001), 0) from vendaitem i where i.emp_001 = m.emp_001 and i.ven_001 = :id_venda)"
-    " as ultimo_item, g.usu_001 as id_garcom, g.usu_002 as nome_garcom, coalesce(m.mat_021, 0) as cod_impressora,"
-    " m.tamanho_padrao, m.b_venda_tamanho, m.valor_tam_p, m.valor_tam_m, m.valor_tam_g, m.valor_tam_gg,"
-    " m.valor_tam_extra, m.b_peso_balanca, m.cat_001 as id_categoria, m.b_exige_alterar_preco_venda,"
-    " coalesce(m.tara_balanca, 0) as tara_balanca, m.b_exige_70pc_valor_unit,"
+    " as ultimo_item, g.usu_001 as id_garcom, g.usu_002 as nome_garcom,"
     " exists (select 1 from materiais_opcional o where o.id_material = m.mat_001 and o.id_empresa = m.emp_001)"
-    " as opcional, coalesce(m.mat_021, 0) <> 0 as impressao"
-    " from materiais m join unidades u on u.emp_001 = m.emp_001 and u.uni_001 = m.uni_001"
-    " left join desc_tamanho_material d on d.id_empresa = m.emp_001"
-    " left join usuarios g on g.usu_001 = coalesce((select i.gar_001 from vendaitem i where i.emp_001 = m.emp_001"
+    " as opcional, coalesce(m.mat_021, 0) <> 0 as impressao" +
+    kSqlOrigemProdutoMesa +
+    "left join usuarios g on g.usu_001 = coalesce((select i.gar_001 from vendaitem i where i.emp_001 = m.emp_001"
     " and i.ven_001 = :id_venda order by i.ite_001 desc limit 1), (select w.usu_001 from usuarios w where"
     " w.sit_001 = 4 and w.b_funcao_garcom order by w.usu_001 limit 1))"
     " where m.emp_001 = :emp and m.mat_004 = :cod_ref and m.sit_001 in (3, 4) and m.pro_balcao"

@@ -43,24 +43,9 @@ namespace {
 void Atencao(const std::string& texto) { MessageBox(texto, "Atenção", DialogIcon::Information); }
 
 // The product lookup; the filter in use goes where kFiltro stands.
-const char* const kSqlProdutos =
-    "select m.mat_001 as id_material, m.mat_003 as descricao, m.mat_003 as descricao_old,"
-    " m.mat_003 || ' (' || coalesce(d.tamanho_p, '') || ')' as descricao_p,"
-    " m.mat_003 || ' (' || coalesce(d.tamanho_m, '') || ')' as descricao_m,"
-    " m.mat_003 || ' (' || coalesce(d.tamanho_g, '') || ')' as descricao_g,"
-    " m.mat_003 || ' (' || coalesce(d.tamanho_gg, '') || ')' as descricao_gg,"
-    " m.mat_003 || ' (' || coalesce(d.tamanho_extra, '') || ')' as descricao_extra,"
-    " u.uni_003 as unidade,"
-    " coalesce(case when m.b_venda_tamanho then case m.tamanho_padrao when 'P' then m.valor_tam_p when 'M' then"
-    " m.valor_tam_m when 'G' then m.valor_tam_g when 'GG' then m.valor_tam_gg when 'E' then m.valor_tam_extra"
-    " else m.mat_008 end else m.mat_008 end, 0) as valor_unit, m.mat_008 as valor_unit_old, m.mat_004 as cod_ref,"
-    " 1.00 as quantidade, coalesce(m.mat_021, 0) as cod_impressora, m.tamanho_padrao, m.b_venda_tamanho,"
-    " m.valor_tam_p, m.valor_tam_m, m.valor_tam_g, m.valor_tam_gg, m.valor_tam_extra, m.b_peso_balanca,"
-    " coalesce(m.tara_balanca, 0) as tara_balanca, m.cat_001 as id_categoria, m.b_exige_alterar_preco_venda,"
-    " m.b_exige_70pc_valor_unit, m.arquivo_img"
-    " from materiais m join unidades u on u.emp_001 = m.emp_001 and u.uni_001 = m.uni_001"
-    " left join desc_tamanho_material d on d.id_empresa = m.emp_001"
-    " where m.emp_001 = :emp and m.sit_001 = 4 ";
+const std::string kSqlProdutos = std::string("select") + kSqlColunasProdutoMesa + ", m.arquivo_img" +
+                                 kSqlOrigemProdutoMesa +
+                                 "where m.emp_001 = :emp and m.sit_001 = 4 ";
 
 // The picture of a tile: the file named, read as an image; nothing when missing or unreadable.
 QIcon Figura(const std::string& arquivo) {
@@ -431,9 +416,7 @@ void TfrmVendaTouchInsercao::SelecionaCategoria(int indice) {
     if (QuantidadeHabilitada()) edQuantidade->selectAll();
 }
 
-void TfrmVendaTouchInsercao::EscolheProduto(int indice) {
-    if (!qrBuscaItem.Active() || indice < 0 || indice >= qrBuscaItem.RecordCount()) return;
-    qrBuscaItem.SetRecNo(indice);
+TfrmVendaTouchInsercao::Produto TfrmVendaTouchInsercao::ProdutoDaBusca() const {
     auto f = [this](const char* n) { return qrBuscaItem.FieldByName(n); };
     Produto p;
     p.id_material = f("id_material").AsInteger();
@@ -449,6 +432,13 @@ void TfrmVendaTouchInsercao::EscolheProduto(int indice) {
     p.tara_balanca = f("tara_balanca").AsFloat();
     p.id_categoria = f("id_categoria").AsInteger();
     p.b_exige_70pc_valor_unit = f("b_exige_70pc_valor_unit").AsBoolean();
+    return p;
+}
+
+void TfrmVendaTouchInsercao::EscolheProduto(int indice) {
+    if (!qrBuscaItem.Active() || indice < 0 || indice >= qrBuscaItem.RecordCount()) return;
+    qrBuscaItem.SetRecNo(indice);
+    const Produto p = ProdutoDaBusca();
     // 1.
     produto_ = p;
     produto_aberto_ = true;
@@ -527,19 +517,8 @@ void TfrmVendaTouchInsercao::btBuscarClick() {
     }
     lbProdutos->setText(Q(Format("PRODUTOS LOCALIZADOS (%d)", {qrBuscaItem.RecordCount()})));
     // 6. The first product, with the quantity, the happy hour or the price list (no size, no scale).
-    auto f = [this](const char* n) { return qrBuscaItem.FieldByName(n); };
     qrBuscaItem.First();
-    Produto p;
-    p.id_material = f("id_material").AsInteger();
-    p.descricao = f("descricao").AsString();
-    p.cod_ref = f("cod_ref").AsString();
-    p.valor_unit = p.valor_preco = f("valor_unit").AsFloat();
-    p.valor_unit_old = f("valor_unit_old").AsFloat();
-    p.cod_impressora = f("cod_impressora").AsInteger();
-    p.tamanho_padrao = f("tamanho_padrao").AsString();
-    p.b_venda_tamanho = f("b_venda_tamanho").AsBoolean();
-    p.id_categoria = f("id_categoria").AsInteger();
-    p.b_exige_70pc_valor_unit = f("b_exige_70pc_valor_unit").AsBoolean();
+    const Produto p = ProdutoDaBusca();
     produto_ = p;
     produto_aberto_ = true;
     quantidade_bloqueada_ = rotulo;

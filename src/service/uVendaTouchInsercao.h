@@ -171,6 +171,8 @@ protected:
 private:
     void MontaTela();
     void AbreProdutos(const std::string& filtro, const VariantArray& valores);
+    // The product of the lookup's current row.
+    Produto ProdutoDaBusca() const;
     void MostraProdutos();
     void MostraCategorias();
     void MostraOpcionais();

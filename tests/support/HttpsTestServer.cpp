@@ -92,6 +92,7 @@ HttpsTestServer::HttpsTestServer(bool trusted, bool requireClientCertificate) {
         }
         if (answer.DelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(answer.DelayMs));
         res.status = answer.Status;
+        for (const auto& [nome, valor] : answer.Headers) res.set_header(nome, valor);
         if (answer.CutAfter < answer.Body.size()) {
             auto body = std::make_shared<std::string>(answer.Body);
             const size_t cut = answer.CutAfter;

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace httplib {
@@ -35,6 +36,7 @@ struct HttpsAnswer {
     std::string Body;
     std::string ContentType = "application/soap+xml; charset=utf-8";
     int DelayMs = 0;
+    std::vector<std::pair<std::string, std::string>> Headers;  // more headers of the answer
     // When below the body's size: the length of the whole body is announced, this many bytes are
     // sent and the connection is closed.
     size_t CutAfter = size_t(-1);
