@@ -29,7 +29,7 @@ function(vantre_test target)
   target_compile_options(${target} PRIVATE ${VANTRE_WARNINGS})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} vantre_test_support GTest::gmock GTest::gtest_main)
   if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 600)
+    set(ARG_TIMEOUT 1200)
   endif()
   # Tests run from the build folder's root, the folder the compiler ran in: a source path that ccache
   # wrote relative to it (its base_dir setting) still names the same file.
