@@ -165,6 +165,8 @@ TfrmTransferenciaitem::TfrmTransferenciaitem(QWidget* owner, int id_venda) : Tfr
     v->addWidget(gbDestino);
     btCancelar = AdicionaBotao("btCancelar", "Cancelar");
     btConfirmar = AdicionaBotao("btConfirmar", "Confirmar");
+    // Opened from the touch map and the tab desk too: buttons a finger can press.
+    for (QPushButton* b : {btCancelar, btConfirmar}) b->setMinimumSize(120, 48);
     connect(btConfirmar, &QPushButton::clicked, this, [this] { RunGuarded([this] { btConfirmarClick(); }); });
     connect(btCancelar, &QPushButton::clicked, this, [this] { btCancelarClick(); });
     connect(gridItens, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* i) {
