@@ -152,6 +152,7 @@ TfrmTransferenciaitem::TfrmTransferenciaitem(QWidget* owner, int id_venda) : Tfr
     gridItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gridItens->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     gridItens->verticalHeader()->setDefaultSectionSize(48);
+    gridItens->verticalHeader()->hide();  // no corner button: nothing to touch below a finger
     gridItens->setColumnWidth(0, 48);
     v->addWidget(gridItens);
     gbDestino = new QGroupBox(pnPrincipal);
