@@ -180,7 +180,10 @@ TVendaBalcaoBase::TVendaBalcaoBase(QWidget* owner, TTelaVendaBalcao tela)
                 {"desconto", TFieldType::Float},
                 {"item_fracionado", TFieldType::Integer},
                 {"detalhe", TFieldType::Boolean}}),
-      tela_(tela) {}
+      tela_(tela) {
+    // Run on every code typed and after every line: planned once per connection.
+    for (TQuery* q : {&qrBuscaItem, &qrVendaItem, &qrVendaItemOpcional}) q->Preparada = true;
+}
 
 TVendaBalcaoBase::~TVendaBalcaoBase() = default;
 

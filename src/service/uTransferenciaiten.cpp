@@ -152,6 +152,7 @@ TfrmTransferenciaitem::TfrmTransferenciaitem(QWidget* owner, int id_venda) : Tfr
     gridItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gridItens->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     gridItens->verticalHeader()->setDefaultSectionSize(48);
+    gridItens->verticalHeader()->hide();  // no corner button: nothing to touch below a finger
     gridItens->setColumnWidth(0, 48);
     v->addWidget(gridItens);
     gbDestino = new QGroupBox(pnPrincipal);
@@ -165,6 +166,10 @@ TfrmTransferenciaitem::TfrmTransferenciaitem(QWidget* owner, int id_venda) : Tfr
     v->addWidget(gbDestino);
     btCancelar = AdicionaBotao("btCancelar", "Cancelar");
     btConfirmar = AdicionaBotao("btConfirmar", "Confirmar");
+    // Opened from the touch map and the tab desk too: buttons a finger can press, in a strip
+    // tall enough for them.
+    for (QPushButton* b : {btCancelar, btConfirmar}) b->setMinimumSize(120, 48);
+    pnBotoes->setFixedHeight(48 + 2 * 6);
     connect(btConfirmar, &QPushButton::clicked, this, [this] { RunGuarded([this] { btConfirmarClick(); }); });
     connect(btCancelar, &QPushButton::clicked, this, [this] { btCancelarClick(); });
     connect(gridItens, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* i) {

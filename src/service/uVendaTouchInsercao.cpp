@@ -5,7 +5,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -15,7 +14,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 
 #include "base/Dialogs.h"
 #include "base/Exception.h"
@@ -34,6 +32,7 @@
 #include "shell/venda/uPrecos.h"
 #include "ui/CliqueGuardado.h"
 #include "ui/EventBoundary.h"
+#include "ui/GradeBotoes.h"
 #include "ui/TouchKeyboard.h"
 
 namespace vantre {
@@ -49,13 +48,8 @@ const std::string kSqlProdutos = std::string("select") + kSqlColunasProdutoMesa 
 
 // The picture of a tile: the file named, read as an image; nothing when missing or unreadable.
 QIcon Figura(const std::string& arquivo) {
-    if (arquivo.empty()) return {};
-    std::error_code erro;
-    if (!std::filesystem::is_regular_file(arquivo, erro)) return {};
-    QImageReader leitor(QString::fromStdString(arquivo));
-    const QImage imagem = leitor.read();
-    if (imagem.isNull()) return {};
-    return QIcon(QPixmap::fromImage(imagem.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    const QPixmap imagem = FiguraArquivo(QString::fromStdString(arquivo));
+    return imagem.isNull() ? QIcon() : QIcon(imagem);
 }
 
 QPushButton* Tile(QWidget* pai, const QString& texto, const char* nome, int largura = 120, int altura = 64) {

@@ -1,13 +1,25 @@
 #include "ui/GradeBotoes.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QPixmap>
-#include <QEvent>
+#include <QImage>
+#include <QImageReader>
 #include <QToolButton>
 #include <algorithm>
 
 namespace vantre {
+
+QPixmap FiguraArquivo(const QString& arquivo, int lado) {
+    if (arquivo.isEmpty()) return {};
+    const QFileInfo info(arquivo);
+    if (!info.isFile() || !info.isReadable()) return {};
+    QImageReader leitor(arquivo);
+    const QImage imagem = leitor.read();
+    if (imagem.isNull()) return {};
+    if (imagem.width() <= lado && imagem.height() <= lado) return QPixmap::fromImage(imagem);
+    return QPixmap::fromImage(imagem.scaled(lado, lado, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
 
 TGradeBotoes::TGradeBotoes(int linhas, int colunas, bool texto_ao_lado, QWidget* parent)
     : QWidget(parent), linhas_(linhas), colunas_(colunas), ao_lado_(texto_ao_lado) {
@@ -110,8 +122,7 @@ void TGradeBotoes::Mostra() {
         f.setBold(indice == atual_);
         b->setFont(f);
         // The picture when its file exists and loads: as wide as high, at most 64 pixels.
-        QPixmap imagem;
-        if (!item.imagem.isEmpty() && QFileInfo::exists(item.imagem)) imagem.load(item.imagem);
+        const QPixmap imagem = FiguraArquivo(item.imagem);
         b->setIcon(imagem.isNull() ? QIcon() : QIcon(imagem));
         b->setIconSize(imagem.isNull() ? QSize(1, 1) : QSize(64, 64));
     }

@@ -4,6 +4,7 @@
 // current item in bold. Moving the current item (the previous and next buttons of a screen) shows
 // the page that holds it. A touch makes the item current and is reported; a double touch too.
 
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -11,6 +12,11 @@
 class QToolButton;
 
 namespace vantre {
+
+// The picture a touch tile shows for the file named in the database: the file is only ever
+// decoded as an image, at most `lado` pixels on its longer side; a null pixmap when no file is
+// named, the file is missing or not a regular file, or it does not decode.
+QPixmap FiguraArquivo(const QString& arquivo, int lado = 64);
 
 class TGradeBotoes : public QWidget {
     Q_OBJECT

@@ -313,6 +313,30 @@ TEST_F(PDV, ImportedAccountsSurviveARefusedOrFailingClosingAndACancelledSale) {
     EXPECT_TRUE(t->ImportaConta("C", c12, 12)) << dialogs.LastMessage();
 }
 
+TEST_F(PDV, AnImportThatFailsHalfWayLeavesTheSaleAsItWas) {
+    const int c12 = NovaConta("C", 12, {{kXBurguer, 1, 20}});
+    const int c15 = NovaConta("C", 15, {{kRefri, 1, 6}, {kSuco, 1, 8.5}});
+    auto t = Tela();
+    ASSERT_TRUE(t->ImportaConta("C", c12, 12)) << dialogs.LastMessage();
+    const int id = t->IdVenda();
+    // The second tab's second line is refused by the server: none of its lines, no record of it.
+    Sql("create or replace function fn_teste_falha() returns trigger language plpgsql as $$ begin"
+        " if new.mat_001 = 6 then raise exception 'falha de teste'; end if; return new; end $$;"
+        "create trigger teste_falha before insert on vendaitem for each row execute function fn_teste_falha()");
+    EXPECT_THROW(t->ImportaConta("C", c15, 15), std::exception);
+    Sql("drop trigger teste_falha on vendaitem; drop function fn_teste_falha()");
+    EXPECT_EQ(Linhas(id), 1);
+    EXPECT_EQ(Texto("select ven_009::text from venda where ven_001=" + std::to_string(id)), "20.00");
+    EXPECT_EQ(Inteiro("select count(*) from venda_importada where id_venda_origem=" + std::to_string(c15)), 0);
+    EXPECT_EQ(t->cdscomanda.RecordCount(), 1);
+    EXPECT_EQ(Situacao(c15), 8);
+    EXPECT_EQ(Linhas(c15), 2);
+    // Tried again, it comes in whole.
+    ASSERT_TRUE(t->ImportaConta("C", c15, 15)) << dialogs.LastMessage();
+    EXPECT_EQ(Linhas(id), 3);
+    EXPECT_DOUBLE_EQ(t->VendaAtual().total_venda, 34.5);
+}
+
 TEST_F(PDV, AParkedSaleKeepsItsImportsAndRecalledClosesThem) {
     const int c12 = NovaConta("C", 12, {{kXBurguer, 1, 20}});
     auto t = Tela();

@@ -360,6 +360,10 @@ TEST_F(MapaMesas, SatIssuesTheLastClosedSaleOnlyWithTheWorkstationsSat) {
     Conta("M", 1, 1);
     const int ultima = Conta("M", 2, 1);
     Conta("M", 3, 8);
+    // Another company's newer closed sale is not this company's.
+    CriaEmpresa(2, "OUTRA LOJA");
+    Sql("insert into venda (ven_001, emp_001, ven_024, sit_001) values (" + std::to_string(ultima + 50) +
+        ", 2, 'B', 1)");
     auto mapa = Mapa("M");
     ASSERT_NE(mapa, nullptr);
     mapa->SatExecute();

@@ -1,8 +1,8 @@
 // The touch screens as a waiter and a cashier meet them on a 1024 x 768 monitor: every tile, key
-// and button at least 48 x 48 pixels; a table opened, three items ordered (one with an option, one
-// with an observation typed on the screen's letters) and confirmed by touches alone, landing in the
-// database waiting for the kitchen; two tabs joined and saved on the tab desk. Screenshots of the
-// map, the pad and the tab desk are kept as artefacts.
+// and button at least 48 x 48 pixels (the line transfer they open too); a table opened, three items
+// ordered (one with an option, one with an observation typed on the screen's letters) and confirmed
+// by touches alone, landing in the database waiting for the kitchen; two tabs joined and saved on
+// the tab desk. Screenshots of the map, the pad and the tab desk are kept as artefacts.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "MesaTeste.h"
 #include "service/GradeMesas.h"
 #include "service/uJuncaoefechamentocomanda.h"
+#include "service/uTransferenciaiten.h"
 #include "service/uVendaTouch.h"
 #include "service/uVendaTouchAbertura.h"
 #include "service/uVendaTouchInsercao.h"
@@ -113,6 +114,13 @@ TEST_F(TouchTelas, NoTileKeyOrButtonIsBelow48PixelsAt1024x768) {
         QApplication::processEvents();
         EXPECT_FALSE(p.tilesOpcional.empty());
         EXPECT_EQ(Pequenos(p), std::vector<std::string>{});
+    }
+    {
+        // The line transfer, which the map and the tab desk open.
+        Conta("M", 2, 8, {{kRefri, 1, 6}});
+        TfrmTransferenciaitem t(nullptr, v);
+        Mostra1024(t);
+        EXPECT_EQ(Pequenos(t), std::vector<std::string>{});
     }
     {
         TfrmJuncaoefechamentocomanda t(nullptr);
