@@ -60,6 +60,7 @@ TEST_LINKS = {
     "shell/gerador": ["shell/menu"],        # the reports' entries of the main window's ribbon
     "catalog": ["sales", "finance"],        # a payment form saved here pays a closing; every register's road
     "finance": ["service"],                 # the table and delivery closings take the credit-sale dialog
+    "service": ["finance"],                 # an online order's buyer registered through the customer screen
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

@@ -35,6 +35,7 @@ public:
 HeadlessDialogs g_headless;
 std::atomic<Dialogs*> g_dialogs{&g_headless};
 std::atomic<void (*)()> g_processHook{nullptr};
+std::atomic<bool> g_terminando{false};
 
 }  // namespace
 
@@ -59,5 +60,9 @@ void ProcessMessages() {
 }
 
 void SetProcessMessagesHook(void (*hook)()) { g_processHook.store(hook); }
+
+bool AplicacaoTerminando() { return g_terminando.load(); }
+
+void DefineAplicacaoTerminando(bool terminando) { g_terminando.store(terminando); }
 
 }  // namespace vantre

@@ -55,4 +55,10 @@ DialogResult MessageBox(const std::string& text, const std::string& title, Dialo
 void ProcessMessages();
 void SetProcessMessagesHook(void (*hook)());
 
+// Whether the program is ending (the platform's Application.Terminated): a wait that processes
+// messages abandons itself silently once it is set. The program sets it when its event loop is
+// told to quit.
+bool AplicacaoTerminando();
+void DefineAplicacaoTerminando(bool terminando);
+
 }  // namespace vantre

@@ -186,6 +186,14 @@ size_t Utf8Length(std::string_view s) {
     return n;
 }
 
+std::string Utf8Left(std::string_view s, size_t n) {
+    size_t pontos = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && pontos++ == n) return std::string(s.substr(0, i));
+    }
+    return std::string(s);
+}
+
 std::string AnsiUpperCase(std::string_view s) {
     auto cps = Utf8ToCodePoints(s);
     for (auto& c : cps) c = UpperCp(c);

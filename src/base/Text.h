@@ -30,6 +30,8 @@ std::vector<char32_t> Utf8ToCodePoints(std::string_view s);  // invalid bytes be
 std::string CodePointsToUtf8(const std::vector<char32_t>& cps);
 std::string CodePointToUtf8(char32_t cp);
 size_t Utf8Length(std::string_view s);  // number of code points
+// The first `n` code points of the text (a column's width); the whole text when it is shorter.
+std::string Utf8Left(std::string_view s, size_t n);
 
 // Code pages by iconv name: "CP1252" (the workstation's ANSI code page), "CP850", "ISO-8859-1",
 // "IBM437", "IBM852", "IBM860", "UTF-8". Characters the target cannot hold become '?'.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -65,6 +66,18 @@ void ProcessEvents() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
+// The application's quit request (the last window closed, quit()) reaches the application object
+// as a Quit event, while a wait may still be processing messages inside a handler: from then on
+// the program is ending.
+class FiltroTermino final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* alvo, QEvent* evento) override {
+        if (alvo == QCoreApplication::instance() && evento->type() == QEvent::Quit) DefineAplicacaoTerminando(true);
+        return false;
+    }
+};
+
 }  // namespace
 
 const char* ButtonCaption(DialogResult button) {
@@ -120,6 +133,13 @@ int QtDialogs::ExecuteModal(ModalScreen& screen) { return screen.Exec(); }
 Dialogs* InstallQtDialogs() {
     static QtDialogs dialogs;
     SetProcessMessagesHook(&ProcessEvents);
+    if (auto* app = QCoreApplication::instance()) {
+        static FiltroTermino* filtro = nullptr;
+        if (!filtro) {
+            filtro = new FiltroTermino(app);
+            app->installEventFilter(filtro);
+        }
+    }
     return SetDialogs(&dialogs);
 }
 

@@ -1,6 +1,13 @@
 #define CPPHTTPLIB_OPENSSL_SUPPORT
 #include "HttpsTestServer.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <stdexcept>
 
@@ -75,6 +82,8 @@ HttpsTestServer::HttpsTestServer(bool trusted, bool requireClientCertificate) {
         HttpsRequest r;
         r.Method = req.method;
         r.Path = req.path;
+        r.Target = req.target;
+        r.Version = req.version;
         for (const auto& h : req.headers) r.Headers.emplace(h.first, h.second);
         r.Body = req.body;
         r.ClientSubject = Subject(req.ssl);
@@ -147,6 +156,92 @@ void HttpsTestServer::Handle(HttpsHandler handler) {
 std::vector<HttpsRequest> HttpsTestServer::Requests() const {
     std::lock_guard<std::mutex> l(mutex_);
     return requests_;
+}
+
+// --- the raw recorder ---------------------------------------------------------------------------
+
+HttpsRawServer::HttpsRawServer(std::string answer) : answer_(std::move(answer)) {
+    TestPki& pki = TestPki::Instance();
+    SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+    if (!ctx || SSL_CTX_use_certificate_file(ctx, pki.ServerCertPemFile().c_str(), SSL_FILETYPE_PEM) != 1 ||
+        SSL_CTX_use_PrivateKey_file(ctx, pki.ServerKeyPemFile().c_str(), SSL_FILETYPE_PEM) != 1)
+        throw std::runtime_error("HttpsRawServer: TLS set-up failed");
+    ctx_ = ctx;
+    listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    if (listen_ < 0 || ::bind(listen_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listen_, 8) != 0 ||
+        ::getsockname(listen_, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+        throw std::runtime_error("HttpsRawServer: bind failed");
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+}
+
+HttpsRawServer::~HttpsRawServer() {
+    {
+        std::lock_guard<std::mutex> l(mutex_);
+        stop_ = true;
+    }
+    if (thread_.joinable()) thread_.join();
+    ::close(listen_);
+    SSL_CTX_free(static_cast<SSL_CTX*>(ctx_));
+}
+
+std::string HttpsRawServer::Url(const std::string& path) const {
+    return "https://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+std::vector<std::string> HttpsRawServer::Requests() const {
+    std::lock_guard<std::mutex> l(mutex_);
+    return requests_;
+}
+
+void HttpsRawServer::Serve() {
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> l(mutex_);
+            if (stop_) return;
+        }
+        pollfd p{listen_, POLLIN, 0};
+        if (::poll(&p, 1, 50) <= 0) continue;
+        const int fd = ::accept(listen_, nullptr, nullptr);
+        if (fd < 0) continue;
+        timeval espera{5, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &espera, sizeof espera);
+        SSL* ssl = SSL_new(static_cast<SSL_CTX*>(ctx_));
+        SSL_set_fd(ssl, fd);
+        if (SSL_accept(ssl) == 1) {
+            // The head, then as many body bytes as its Content-Length announces (at most 1 MB).
+            std::string pedido;
+            char buf[4096];
+            size_t fimCabecalho = std::string::npos, total = std::string::npos;
+            while (pedido.size() < (1u << 20) && (total == std::string::npos || pedido.size() < total)) {
+                const int lidos = SSL_read(ssl, buf, sizeof buf);
+                if (lidos <= 0) break;
+                pedido.append(buf, size_t(lidos));
+                if (fimCabecalho == std::string::npos && (fimCabecalho = pedido.find("\r\n\r\n")) != std::string::npos) {
+                    size_t corpo = 0;
+                    for (size_t i = 0; i < fimCabecalho;) {
+                        const size_t fim = pedido.find("\r\n", i);
+                        const std::string linha = pedido.substr(i, fim - i);
+                        if (strncasecmp(linha.c_str(), "content-length:", 15) == 0) corpo = std::stoul(linha.substr(15));
+                        i = fim + 2;
+                    }
+                    total = fimCabecalho + 4 + corpo;
+                }
+            }
+            {
+                std::lock_guard<std::mutex> l(mutex_);
+                requests_.push_back(pedido);
+            }
+            SSL_write(ssl, answer_.data(), int(answer_.size()));
+            SSL_shutdown(ssl);
+        }
+        SSL_free(ssl);
+        ::close(fd);
+    }
 }
 
 }  // namespace vantre::test

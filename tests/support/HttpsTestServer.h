@@ -1,7 +1,8 @@
 #pragma once
 // A loopback HTTPS server for the web-service tests: TLS with the test PKI's server certificate
-// (or an untrusted one), a client certificate required and checked against the test CA, every
-// request recorded (method, path, headers, body, the client's subject), canned answers with an
+// (or an untrusted one), a client certificate required and checked against the test CA (or none
+// asked for), every request recorded (method, path, HTTP version, headers, body, the client's
+// subject), canned answers with an
 // HTTP status, a content type and a delay, or the answer a request handler makes for each request;
 // an answer may be cut part-way (the connection closed after some bytes of a longer body). Binds
 // 127.0.0.1 on a free port.
@@ -24,7 +25,9 @@ namespace vantre::test {
 
 struct HttpsRequest {
     std::string Method;
-    std::string Path;
+    std::string Path;    // decoded
+    std::string Target;  // as the request line sent it ("%3A" stays)
+    std::string Version;  // "HTTP/1.0", "HTTP/1.1"
     std::multimap<std::string, std::string> Headers;
     std::string Body;
     std::string ClientSubject;  // one line, "CN=..., O=..., C=..."
@@ -74,6 +77,33 @@ private:
     HttpsHandler handler_;
     std::mutex handlerMutex_;
     std::vector<HttpsRequest> requests_;
+};
+
+// The bytes on the wire: a loopback TLS listener (the test CA's server certificate, no client
+// certificate) that keeps each request exactly as it came (request line, header lines as written,
+// body) and answers every one with the same bytes, closing the connection after it. For the
+// checks that a parsed request cannot show: a header line's exact spelling, the order of lines.
+class HttpsRawServer {
+public:
+    explicit HttpsRawServer(std::string answer);  // the whole HTTP answer, status line first
+    ~HttpsRawServer();
+    HttpsRawServer(const HttpsRawServer&) = delete;
+    HttpsRawServer& operator=(const HttpsRawServer&) = delete;
+
+    int Port() const { return port_; }
+    std::string Url(const std::string& path = "") const;
+    std::vector<std::string> Requests() const;
+
+private:
+    void Serve();
+    std::string answer_;
+    void* ctx_ = nullptr;  // SSL_CTX
+    int listen_ = -1;
+    int port_ = 0;
+    bool stop_ = false;
+    mutable std::mutex mutex_;
+    std::vector<std::string> requests_;
+    std::thread thread_;
 };
 
 }  // namespace vantre::test

@@ -21,8 +21,19 @@ void InicializarCurl() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+struct DestinoCorpo {
+    std::string* corpo;
+    size_t limite;  // 0: none
+    bool excedeu = false;
+};
+
 size_t GravaCorpo(char* p, size_t size, size_t n, void* ud) {
-    static_cast<std::string*>(ud)->append(p, size * n);
+    auto* d = static_cast<DestinoCorpo*>(ud);
+    if (d->limite > 0 && d->corpo->size() + size * n > d->limite) {
+        d->excedeu = true;
+        return 0;  // ends the transfer (CURLE_WRITE_ERROR)
+    }
+    d->corpo->append(p, size * n);
     return size * n;
 }
 
@@ -153,8 +164,13 @@ void TDFeHttpOpenSSL::Execute() {
         }
     }
 
+    if (VersaoHTTP == 10) curl_easy_setopt(c.h, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0));
+    if (VersaoHTTP == 11) curl_easy_setopt(c.h, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    if (!UserAgent.empty()) curl_easy_setopt(c.h, CURLOPT_USERAGENT, UserAgent.c_str());
+
+    DestinoCorpo destino{&DataResp, LimiteResposta};
     curl_easy_setopt(c.h, CURLOPT_WRITEFUNCTION, GravaCorpo);
-    curl_easy_setopt(c.h, CURLOPT_WRITEDATA, &DataResp);
+    curl_easy_setopt(c.h, CURLOPT_WRITEDATA, &destino);
     curl_easy_setopt(c.h, CURLOPT_HEADERFUNCTION, GravaCabecalho);
     curl_easy_setopt(c.h, CURLOPT_HEADERDATA, &HeaderResp);
     curl_easy_setopt(c.h, CURLOPT_NOPROGRESS, 0L);
@@ -167,6 +183,8 @@ void TDFeHttpOpenSSL::Execute() {
     HTTPResultCode = int(status);
     InternalErrorCode = int(rc);
     if (rc != CURLE_OK) lastError_ = erro[0] ? erro : curl_easy_strerror(rc);
+    if (destino.excedeu)
+        lastError_ = "A resposta do servidor excede o tamanho máximo de " + std::to_string(LimiteResposta) + " bytes";
 }
 
 }  // namespace vantre

@@ -53,6 +53,12 @@ public:
     int InternalErrorCode = 0;
     // Milliseconds this object waits for connecting, sending and receiving; 0 takes the facade's.
     int TimeOutProprio = 0;
+    // The HTTP version of the request: 10 (HTTP/1.0), 11 (HTTP/1.1); 0 the back end's own choice.
+    int VersaoHTTP = 0;
+    // The User-Agent line's text; empty sends none.
+    std::string UserAgent;
+    // The largest answer body taken, in bytes; a longer one ends the request as failed. 0: no limit.
+    size_t LimiteResposta = 0;
 
 protected:
     int TimeOutEmUso() const;
