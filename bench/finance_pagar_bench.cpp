@@ -5,8 +5,6 @@
 // the 95th percentile as "p95_ms".
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <vector>
 
 #include "BenchConexao.h"
@@ -56,12 +54,6 @@ const char* const kLimpa =
     " delete from fornecedor where id_empresa = 95; delete from contacorrente where id_empresa = 95;"
     " delete from empresas where emp_001 = 95";
 
-void Percentil(benchmark::State& state, std::vector<double>& ms) {
-    if (ms.empty()) return;
-    std::sort(ms.begin(), ms.end());
-    state.counters["p95_ms"] = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.95))];
-}
-
 // What the ledger does when the account is chosen: both clearings, the account read again, the
 // month's list and the forecast.
 int EscolheConta(TDateTime hoje) {
@@ -80,28 +72,21 @@ void BM_EscolheConta(benchmark::State& state) {
     if (!b.Abre(state)) return;
     ProjetoAtual().iEmp = kEmp;
     const bool vencendo = state.range(0) != 0;
-    std::vector<double> ms;
     int linhas = 0;
-    for (auto _ : state) {
-        if (vencendo) {
-            state.PauseTiming();
+    vantre::bench::MedeIteracoes(
+        state,
+        [&] {
             // 200 postings and 500 card credits of the last days fall due again.
-            b.c.Executa("update tipo_movimento set compensado = 1 where id_empresa = 95 and id_movimento in (select"
-                        " id_movimento from tipo_movimento where id_empresa = 95 and data_emissao <= '2027-01-15'"
-                        " order by data_emissao desc limit 200);"
-                        "update encerravendaitem set compensado = 1 where emp_001 = 95 and enc_001 in (select enc_001"
-                        " from encerravendaitem where emp_001 = 95 and ite_002 < '2026-12-16' order by ite_002 desc"
-                        " limit 500)");
-            state.ResumeTiming();
-        }
-        const auto inicio = std::chrono::steady_clock::now();
-        linhas = EscolheConta(EncodeDate(2027, 1, 15));
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-        state.SetIterationTime(s);
-        ms.push_back(s * 1000);
-    }
+            if (vencendo)
+                b.c.Executa("update tipo_movimento set compensado = 1 where id_empresa = 95 and id_movimento in (select"
+                            " id_movimento from tipo_movimento where id_empresa = 95 and data_emissao <= '2027-01-15'"
+                            " order by data_emissao desc limit 200);"
+                            "update encerravendaitem set compensado = 1 where emp_001 = 95 and enc_001 in (select enc_001"
+                            " from encerravendaitem where emp_001 = 95 and ite_002 < '2026-12-16' order by ite_002 desc"
+                            " limit 500)");
+        },
+        [&] { linhas = EscolheConta(EncodeDate(2027, 1, 15)); });
     state.counters["linhas"] = linhas;
-    Percentil(state, ms);
 }
 
 void BM_Paga50Contas(benchmark::State& state) {
@@ -120,20 +105,14 @@ void BM_Paga50Contas(benchmark::State& state) {
     meio.caixa = false;
     meio.id_contacorrente = kConta;
     meio.id_usuario = 1;
-    std::vector<double> ms;
-    for (auto _ : state) {
-        state.PauseTiming();
-        b.c.Executa("update cpagar set id_situacao = 4, valor_pago = 0, valor_desconto = 0, valor_acrescimo = 0,"
-                    " data_pagamento = null, id_usuario_pagamento = null, id_movimentocc = null where id_empresa = 95;"
-                    "delete from movimentocontacorrente where id_empresa = 95");
-        state.ResumeTiming();
-        const auto inicio = std::chrono::steady_clock::now();
-        PagaContasPagar(meio, contas);
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-        state.SetIterationTime(s);
-        ms.push_back(s * 1000);
-    }
-    Percentil(state, ms);
+    vantre::bench::MedeIteracoes(
+        state,
+        [&] {
+            b.c.Executa("update cpagar set id_situacao = 4, valor_pago = 0, valor_desconto = 0, valor_acrescimo = 0,"
+                        " data_pagamento = null, id_usuario_pagamento = null, id_movimentocc = null where id_empresa = 95;"
+                        "delete from movimentocontacorrente where id_empresa = 95");
+        },
+        [&] { PagaContasPagar(meio, contas); });
 }
 
 BENCHMARK(BM_EscolheConta)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -7,6 +7,7 @@
 #include "base/Format.h"
 #include "base/Rounding.h"
 #include "base/Text.h"
+#include "finance/IdsParametro.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/Transacao.h"
 #include "shell/db/uProjeto.h"
@@ -26,13 +27,6 @@ const char* const kMsgEstornoSemCaixa =
     "Não é possivel estornar a(s) conta(s) pois o método de pagamento selecionado de uma das conta foi CAIXA e não "
     "existe caixa aberto para receber o estorno!";
 
-// "{1,2,3}": an integer[] parameter.
-std::string ArrayIds(const std::vector<int>& ids) {
-    std::string s = "{";
-    for (size_t i = 0; i < ids.size(); ++i) s += (i ? "," : "") + std::to_string(ids[i]);
-    return s + "}";
-}
-
 struct ContaTravada {
     int situacao = 0;
     double valor = 0;
@@ -49,7 +43,7 @@ std::map<int, ContaTravada> TravaContas(int emp, const std::vector<int>& ids) {
     AbreSQL(q,
             "select id_cpagar, id_situacao, valor, documento, id_caixa, itemcaixaitem, id_movimentocc from cpagar"
             " where id_empresa = :emp and id_cpagar = any(cast(:ids as integer[])) order by id_cpagar for update",
-            {emp, ArrayIds(ids)});
+            {emp, IdsParametro(ids)});
     for (q.First(); !q.Eof(); q.Next()) {
         ContaTravada c;
         c.situacao = q.FieldByName("id_situacao").AsInteger();
@@ -189,7 +183,7 @@ void CancelaContasPagar(const std::vector<int>& ids, int id_usuario) {
         const int n = ExecutaSQLParametros(
             "update cpagar set id_situacao = 2, data_cancelamento = :agora, id_usuario_cancelamento = :usuario"
             " where id_empresa = :emp and id_cpagar = any(cast(:ids as integer[])) and id_situacao = 4",
-            {DataHoraServidor(), id_usuario, emp, ArrayIds(ids)});
+            {DataHoraServidor(), id_usuario, emp, IdsParametro(ids)});
         if (size_t(n) != distintos) throw EContaPagarAlterada(kMsgContaPagarAlterada);
     });
 }

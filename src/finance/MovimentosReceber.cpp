@@ -6,6 +6,7 @@
 #include "base/Format.h"
 #include "base/Parcelamento.h"
 #include "finance/ContasReceber.h"
+#include "finance/IdsParametro.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/Query.h"
 #include "shell/db/Transacao.h"
@@ -24,14 +25,6 @@ namespace {
 
 void Marca(int ponto) {
     if (PontoTesteReceber) PontoTesteReceber(ponto);
-}
-
-// The ids as one array parameter ("{3,5,8}").
-std::string ArrayIds(std::vector<int> ids) {
-    std::sort(ids.begin(), ids.end());
-    std::string s = "{";
-    for (size_t i = 0; i < ids.size(); ++i) s += (i ? "," : "") + std::to_string(ids[i]);
-    return s + "}";
 }
 
 // A receivable as its row lock read it.
@@ -53,7 +46,7 @@ std::map<int, ContaLida> BloqueiaContas(const std::vector<int>& ids) {
             "  as parcelas_ativas"
             " from creceber cr where cr.id_empresa = :emp and cr.id_creceber = any(cast(:ids as integer[]))"
             " order by cr.id_creceber for update of cr",
-            {ProjetoAtual().iEmp, ArrayIds(ids)});
+            {ProjetoAtual().iEmp, IdsParametro(ids)});
     std::map<int, ContaLida> contas;
     for (q.First(); !q.Eof(); q.Next()) {
         ContaLida c;
@@ -246,7 +239,10 @@ void ReabreContasReceber(const std::vector<int>& ids, int id_usuario) {
             if (c.id_venda > 0) throw EReceberRecusado("Não é possivel reabrir contas(s) vinda(s) de uma venda!");
         }
         for (const auto& [id, c] : contas) {
-            ExecutaSQLParametros("update creceber set id_situacao = case when valor_pago > 0 then 13 else 4 end,"
+            // Partly received when a receipt stands: one that paid only interest leaves valor_pago 0.
+            ExecutaSQLParametros("update creceber set id_situacao = case when valor_pago > 0 or exists (select 1"
+                                 " from creceber_parcela p where p.id_creceber = creceber.id_creceber"
+                                 " and p.id_situacao = 4) then 13 else 4 end,"
                                  " data_cancelamento = null, id_usuario_cancelamento = null"
                                  " where id_creceber = :id and id_empresa = :emp",
                                  {id, emp});

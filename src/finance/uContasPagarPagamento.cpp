@@ -23,6 +23,7 @@
 #include "base/Text.h"
 #include "finance/CodigosPagar.h"
 #include "finance/ContasPagar.h"
+#include "finance/IdsParametro.h"
 #include "shell/access/uPermissoes.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/uProjeto.h"
@@ -213,9 +214,7 @@ TfrmContasPagarPagamento::TfrmContasPagarPagamento(QWidget* owner, int id_usuari
     edValorPagamentoCaixa->installEventFilter(new AoEntrar(this, [this] { edValorPagamentoCaixaEnter(); }));
 
     // The rows, in the order of the selection; each marked as it will be written.
-    std::string lista = "{";
-    for (size_t i = 0; i < ids.size(); ++i) lista += (i ? "," : "") + std::to_string(ids[i]);
-    lista += "}";
+    const std::string lista = IdsParametro(ids);
     TQuery q;
     AbreSQL(q,
             "select cp.id_cpagar, cp.descricao, cp.nota, cp.data_vencimento, cp.documento, cp.valor,"

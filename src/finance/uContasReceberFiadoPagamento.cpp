@@ -23,6 +23,7 @@
 #include "base/Text.h"
 #include "base/Workstation.h"
 #include "finance/ContasReceber.h"
+#include "finance/IdsParametro.h"
 #include "finance/MovimentosReceber.h"
 #include "finance/RelatoriosReceber.h"
 #include "finance/TicketsReceber.h"
@@ -218,9 +219,7 @@ void TfrmContasReceberFiadoPagamento::showEvent(QShowEvent* event) {
 }
 
 void TfrmContasReceberFiadoPagamento::AbreContas() {
-    std::string lista = "{";
-    for (size_t i = 0; i < ids_.size(); ++i) lista += (i ? "," : "") + std::to_string(ids_[i]);
-    lista += "}";
+    const std::string lista = IdsParametro(ids_);
     CarregaContasReceber(cdsCReceberFiado,
                          SqlContasReceber() +
                              " and cr.id_creceber = any(cast(:ids as integer[])) order by cr.data_vencimento, cr.id_creceber",

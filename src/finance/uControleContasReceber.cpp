@@ -22,6 +22,7 @@
 #include "base/ProgramFolder.h"
 #include "base/Text.h"
 #include "finance/ContasReceber.h"
+#include "finance/IdsParametro.h"
 #include "finance/MovimentosReceber.h"
 #include "finance/RelatoriosReceber.h"
 #include "finance/uContasReceberFiadoPagamento.h"
@@ -518,16 +519,12 @@ void TfrmControleContasReceber::btExcluirNFClick() {
     if (ContemCancelado(ids))
         return Informa("Não é possivel excluir a(s) conta(s) pois uma conta já cancelada foi selecionada!");
     if (ids.empty()) return Informa("Nenhum item selecionado!");
-    if (Algum(ids, "valor_pago") || ContemParcial(ids)) {
-        int parcelas = 0;
-        std::string lista = "{";
-        for (size_t i = 0; i < ids.size(); ++i) lista += (i ? "," : "") + std::to_string(ids[i]);
-        BuscaValorInteiro(parcelas,
-                          "select count(*) from creceber_parcela where id_empresa = :emp and id_situacao = 4"
-                          " and id_creceber = any(cast(:ids as integer[]))",
-                          {ProjetoAtual().iEmp, lista + "}"}, "", false);
-        if (parcelas > 0) return Informa("Não é possivel excluir contas(s) com parcelas recebidas!");
-    }
+    int parcelas = 0;
+    BuscaValorInteiro(parcelas,
+                      "select count(*) from creceber_parcela where id_empresa = :emp and id_situacao = 4"
+                      " and id_creceber = any(cast(:ids as integer[]))",
+                      {ProjetoAtual().iEmp, IdsParametro(ids)}, "", false);
+    if (parcelas > 0) return Informa("Não é possivel excluir contas(s) com parcelas recebidas!");
     if (!Pergunta("Confirma a exclusão da(s) conta(s) selecionada(s)?")) return;
     try {
         ExcluiContasReceber(ids, ProjetoAtual().iUsuario);

@@ -18,6 +18,7 @@
 #include "base/SettingsStore.h"
 #include "base/Text.h"
 #include "finance/ContasReceber.h"
+#include "finance/IdsParametro.h"
 #include "finance/RelatoriosReceber.h"
 #include "finance/TicketsReceber.h"
 #include "finance/uContasReceberFiadoPagamento.h"
@@ -43,12 +44,6 @@ namespace {
 void Informa(const std::string& texto) { MessageBox(texto, "Atenção", DialogIcon::Information); }
 
 const char* const kSemDados = "Sem dados para exibir no relatório!";
-
-std::string ListaIds(const std::vector<int>& ids) {
-    std::string s = "{";
-    for (size_t i = 0; i < ids.size(); ++i) s += (i ? "," : "") + std::to_string(ids[i]);
-    return s + "}";
-}
 
 // The rows of a query into an in-memory table with the same fields (and `extras` after them).
 void Copia(TQuery& q, TMemDataSet& destino, const std::vector<TFieldDef>& extras = {}) {
@@ -377,7 +372,7 @@ void TfrmControleContasReceberFiado::btRelatorioClick() {
                 " where cr.id_empresa = :emp and cr.id_cliente = any(cast(:clientes as integer[])) and " +
                 CondicaoSituacao() + " and " + ColunaData("cr") + " >= :inicio and " + ColunaData("cr") +
                 " <= :fim order by cr.id_cliente, cr.data_vencimento, cr.id_creceber",
-            {ProjetoAtual().iEmp, ListaIds(clientes), dtInicio->Date(), dtFim->Date() + 1.0});
+            {ProjetoAtual().iEmp, IdsParametro(clientes), dtInicio->Date(), dtFim->Date() + 1.0});
     TMemDataSet contas;
     Copia(q, contas);
     std::vector<int> ids;
@@ -385,7 +380,7 @@ void TfrmControleContasReceberFiado::btRelatorioClick() {
     AbreSQL(q,
             "select id_creceber, parcela, valor, data from creceber_parcela where id_empresa = :emp and id_situacao = 4"
             " and id_creceber = any(cast(:ids as integer[])) order by id_creceber, parcela",
-            {ProjetoAtual().iEmp, ListaIds(ids)});
+            {ProjetoAtual().iEmp, IdsParametro(ids)});
     TMemDataSet parcelas;
     Copia(q, parcelas);
     GetReportScreens().Preview(RelatorioPagamentosReceber(qrClientesFiado, contas, parcelas),

@@ -16,6 +16,7 @@
 #include "ReceberTeste.h"
 #include "finance/uContasReceberInclusao.h"
 #include "ui/Edits.h"
+#include "ui/EventBoundary.h"
 
 namespace vantre::test {
 namespace {
@@ -151,6 +152,23 @@ TEST_F(ContasReceberInclusao, ChecksThatWriteNothing) {
     dialogs.Answer(DialogResult::No);
     t.reject();
     EXPECT_EQ(dialogs.LastMessage(), "As informações geradas ainda não foram lançadas. Gostaria de sair sem salvar?");
+
+    // A value of zero is refused at "Gerar"; a competence year that is no number ends "Confirma"
+    // with the conversion's error. Nothing is written.
+    Juros(1, 0, false);
+    TfrmContasReceberInclusao y(nullptr, 1);
+    Preenche(y, "80", 0, 3, EncodeDate(2027, 1, 10));
+    dialogs.Clear();
+    y.btGerarParcelasClick();
+    EXPECT_EQ(dialogs.LastMessage(), "Valor inválido!");
+    EXPECT_EQ(y.cdsParcelas.RecordCount(), 0);
+    y.edValor->SetValue(90);
+    y.btGerarParcelasClick();
+    y.edtAnoCompetencia->clear();
+    EXPECT_FALSE(RunGuarded([&] { y.btConfirmaClick(); }));
+    EXPECT_EQ(dialogs.LastMessage(), "'' não é um valor inteiro válido");
+    EXPECT_EQ(Inteiro("select count(*) from creceber where nota = '80'"), 0);
+    EXPECT_EQ(Saldos(kMaria), "-100.00/0.00");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ReceberTeste.h"
+#include "finance/MovimentosReceber.h"
 #include "finance/uContasReceberFiadoPagamento.h"
 #include "sales/uOpcoesTroco.h"
 #include "ui/Edits.h"
@@ -128,6 +129,12 @@ TEST_F(ContasReceberPagamento, SettlementsAsTheyAreSpreadAndWritten) {
          },
          [](ContasReceberPagamento&, TfrmContasReceberFiadoPagamento& t) { Entrega(t, 50); }, "102,00/50,00/48,00",
          "13 48.00 2.00 0.00 50.00", "caixa E 50.00 C; CE 48.00; parcela 1 50.00/48.00 caixa", "-52.00/0.00"},
+        {"only the interest: partly received, nothing of the principal", [](ContasReceberPagamento& f) {
+             f.Juros(1, 2);
+             return std::vector<int>{f.NovoReceber(kMaria, 100, "2026-12-14")};
+         },
+         [](ContasReceberPagamento&, TfrmContasReceberFiadoPagamento& t) { Entrega(t, 2); }, "102,00/2,00/0,00",
+         "13 0.00 2.00 0.00 2.00", "caixa E 2.00 C; CE 0.00; parcela 1 2.00/0.00 caixa", "-100.00/0.00"},
         {"compound interest over two months begun", [](ContasReceberPagamento& f) {
              f.Juros(2, 2);
              return std::vector<int>{f.NovoReceber(kMaria, 100, "2026-11-05")};
@@ -195,6 +202,19 @@ TEST_F(ContasReceberPagamento, TheDaysOverdueCountFromTheLastPaymentAndRefusalsW
     u->cdsCReceberFiado.First();
     EXPECT_EQ(u->cdsCReceberFiado.FieldByName("dias_vencimento").AsInteger(), 1);
     EXPECT_EQ(Linhas(*u), "53,04/53,04/52,00");
+    // One that received only its interest counts from that receipt too, and is reversed as received.
+    const int juros = NovoReceber(kMaria, 100, "2026-12-10");
+    Clock::SetFixed(EncodeDateTime(2026, 12, 15, 9, 0, 0));
+    auto j = Tela({juros});
+    Entrega(*j, 2);
+    ASSERT_TRUE(j->btConfirmaClick());
+    Clock::SetFixed(EncodeDateTime(2026, 12, 16, 9, 0, 0));
+    EXPECT_EQ(Tela({juros})->cdsCReceberFiado.FieldByName("dias_vencimento").AsInteger(), 1);
+    EstornaRecebimentos(juros, 1, 1);
+    EXPECT_EQ(Texto("select id_situacao || ' ' || valor_pago || ' ' || valor_juros from creceber where id_creceber = " +
+                    std::to_string(juros)),
+              "4 0.00 0.00");
+    ConfereInvariantesFinanceiros();
 
     const std::string antes = Contas() + Movimentos(0) + Saldos(kMaria);
     struct Recusa {

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -21,9 +22,11 @@
 #include "finance/uControleContasReceber.h"
 #include "finance/uControleContasReceberFiado.h"
 #include "sales/TelasSales.h"
+#include "sales/uPDV.h"
 #include "support/CupsTestServer.h"
 #include "support/TelasGravadas.h"
 #include "ui/Edits.h"
+#include "ui/tests/UiTestSupport.h"
 
 namespace vantre::test {
 namespace {
@@ -135,6 +138,22 @@ TEST_F(ControleContasReceberFiado, OpenedByAHolderOfTheRightListsTheYearsCreditS
     const QString artefatos = QString::fromUtf8(qgetenv("VANTRE_BINARY_DIR")) + "/artifacts/finance";
     QDir().mkpath(artefatos);
     EXPECT_TRUE(t->grab().toImage().save(artefatos + "/controle_fiado.png", "PNG"));
+}
+
+TEST_F(ControleContasReceberFiado, TheCheckoutsF10OpensIt) {
+    RegistraTelasSales();
+    Sql("update usuarios set b_acesso_venda_pdv = true where usu_001 = 1");
+    GravaLogicoXML("CKOCULTAR_MENU_FISCAL", true, ArquivoConfiguracao());
+    int autorizou = 0;
+    dialogs.OnModal("TfrmControleContasReceberFiado", [&autorizou](ModalScreen& s) {
+        autorizou = TelaDe<TfrmControleContasReceberFiado>(s).id_usuario_contas_pagar;
+        return 2;
+    });
+    Supervisor("gerente", "g2");
+    TfrmPDV pdv(nullptr);
+    ASSERT_TRUE(ShowActive(pdv));
+    QTest::keyClick(pdv.edCodProduto, Qt::Key_F10);
+    EXPECT_EQ(autorizou, 2) << dialogs.LastMessage();
 }
 
 TEST_F(ControleContasReceberFiado, ReprintsAndThePendingTicket) {

@@ -107,6 +107,11 @@ TEST_F(Lancamentos, APostingDatedTodayClearsAtOnceAndALaterOneOnItsDayOnce) {
     // "COMPENSADO" cannot be dated in the future.
     EXPECT_FALSE(Lanca(*t, 0, EncodeDate(2027, 3, 17), 50, true));
     EXPECT_EQ(dialogs.LastMessage(), "A DATA DO LANÇAMENTO COMPENSADO NÃO PODE SER MAIOR QUE A DATA ATUAL");
+    // Nor can a posting of no value or without its document.
+    EXPECT_FALSE(Lanca(*t, 0, EncodeDate(2027, 3, 15), 0, true));
+    EXPECT_EQ(dialogs.LastMessage(), "VALOR DE DOCUMENTO INVÁLIDO");
+    EXPECT_FALSE(Lanca(*t, 0, EncodeDate(2027, 3, 15), 10, true, ""));
+    EXPECT_EQ(dialogs.LastMessage(), "PREENCHA O CAMPO DOCUMENTO");
     EXPECT_EQ(Inteiro("select count(*) from tipo_movimento"), 2);
 
     // The next day choosing the account clears it, and only once however often it is chosen.

@@ -4,12 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <map>
 
 #include "Barreira.h"
+#include "EstacoesTeste.h"
 #include "PagarTeste.h"
 #include "finance/LancamentosConta.h"
 
@@ -18,25 +16,6 @@ namespace {
 
 class PagarEstacoes : public PagarTeste {
 protected:
-    // Runs `acao` in a child on a connection of its own, ended at the test point; true when the
-    // child got there.
-    bool CortaEm(const std::function<void()>& acao) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            TConexao propria;
-            try {
-                ConectaTeste(propria);
-                DefineConexaoPadrao(&propria);
-                acao();
-            } catch (...) {
-                _exit(2);
-            }
-            _exit(3);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 42;
-    }
     // Every table a payment, a reversal or a transfer writes, as text.
     std::map<std::string, std::string> Estado() {
         std::map<std::string, std::string> e;
@@ -56,55 +35,38 @@ TEST_F(PagarEstacoes, ACutInsideAPaymentAReversalOrATransferLeavesTheDatabaseAsB
     AbreCaixa(1);
     const int a = NovaConta(10), b = NovaConta(20), c = NovaConta(30);
     const auto tres = Contas({{a, 10}, {b, 20}, {c, 30}});
+    // Where the child ends itself: after the row of that position of a payment or a reversal, or
+    // between a transfer's two balances.
+    const auto linha = [](std::function<void(int)> passo) { PontoTestePagar = std::move(passo); };
+    const auto transferencia = [](std::function<void(int)> passo) {
+        PontoTesteTransferencia = [passo] { passo(0); };
+    };
+    MeioPagamentoPagar caixa;
+    caixa.id_caixa = 1;
+    caixa.id_formapgto = kDinheiro;
+    caixa.id_usuario = 2;
     struct Caso {
         const char* nome;
+        int ponto;
+        std::function<void(std::function<void(int)>)> instala;
         std::function<void()> acao;
     };
     const std::vector<Caso> casos = {
-        {"pagamento de três contas pelo banco, depois da segunda",
-         [&] {
-             PontoTestePagar = [](int linha) {
-                 if (linha == 1) _exit(42);
-             };
-             PagaContasPagar(Banco(), tres);
-         }},
-        {"pagamento de três contas pelo caixa, depois da terceira",
-         [&] {
-             PontoTestePagar = [](int linha) {
-                 if (linha == 2) _exit(42);
-             };
-             MeioPagamentoPagar m;
-             m.id_caixa = 1;
-             m.id_formapgto = kDinheiro;
-             m.id_usuario = 2;
-             PagaContasPagar(m, tres);
-         }},
-        {"estorno de duas contas, depois da primeira",
-         [&] {
-             PontoTestePagar = [](int linha) {
-                 if (linha == 0) _exit(42);
-             };
-             EstornaContasPagar({a, b}, 2, 1);
-         }},
-        {"transferência entre os dois saldos",
-         [&] {
-             PontoTesteTransferencia = [] { _exit(42); };
-             TransfereEntreContas(1, kBancoX, kBancoY, 10, 2, EncodeDate(2027, 3, 15), "Transferência entre");
-         }},
+        {"pagamento de três contas pelo banco, depois da segunda", 1, linha, [&] { PagaContasPagar(Banco(), tres); }},
+        {"pagamento de três contas pelo caixa, depois da terceira", 2, linha, [&] { PagaContasPagar(caixa, tres); }},
+        {"estorno de duas contas, depois da primeira", 0, linha, [&] { EstornaContasPagar({a, b}, 2, 1); }},
+        {"transferência entre os dois saldos", 0, transferencia,
+         [&] { TransfereEntreContas(1, kBancoX, kBancoY, 10, 2, EncodeDate(2027, 3, 15), "Transferência entre"); }},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         if (std::string(caso.nome).rfind("estorno", 0) == 0) {
             // What the reversal starts from: two payables paid, one by the bank and one by the cash.
             PagaContasPagar(Banco(), Contas({{a, 10}}));
-            MeioPagamentoPagar m;
-            m.id_caixa = 1;
-            m.id_formapgto = kDinheiro;
-            m.id_usuario = 2;
-            PagaContasPagar(m, Contas({{b, 20}}));
+            PagaContasPagar(caixa, Contas({{b, 20}}));
         }
         const auto antes = Estado();
-        ASSERT_TRUE(CortaEm(caso.acao));
+        ASSERT_TRUE(CortaNoPasso(caso.ponto, caso.instala, caso.acao));
         EXPECT_EQ(Estado(), antes);
         ConfereInvariantesFinanceiros();
     }

@@ -64,12 +64,13 @@ const std::vector<InvarianteFinanceiro>& InvariantesFinanceiros() {
          "  where id_situacao = 4 group by 1) p on p.id_creceber = r.id_creceber"
          " where r.id_situacao <> 2 and r.valor_pago <> coalesce(p.soma, 0) order by r.id_creceber"},
         {"situacao",
-         "a receivable not cancelled is open (4) with nothing paid, partly received (13) with less than its value"
-         " paid, received (7) with its value paid",
-         "select 'receber ' || id_creceber || ': situação ' || id_situacao || ', valor ' || valor || ', pago ' ||"
-         " valor_pago as problema from creceber"
-         " where id_situacao <> 2 and id_situacao <> case when valor_pago <= 0 then 4 when valor_pago < valor then 13"
-         "  else 7 end order by id_creceber"},
+         "a receivable not cancelled is open (4) with no receipt standing, partly received (13) with less than its"
+         " value paid and a receipt standing (one may have paid only interest), received (7) with its value paid",
+         "select 'receber ' || r.id_creceber || ': situação ' || r.id_situacao || ', valor ' || r.valor || ', pago ' ||"
+         " r.valor_pago as problema from creceber r"
+         " where r.id_situacao <> 2 and r.id_situacao <> case when r.valor_pago >= r.valor then 7"
+         "  when r.valor_pago > 0 or exists (select 1 from creceber_parcela p where p.id_creceber = r.id_creceber"
+         "   and p.id_situacao = 4) then 13 else 4 end order by r.id_creceber"},
         {"acerto",
          "the money each settlement brought in (its cash and bank movements, entries less exits) equals its"
          " active partial payments plus the change it left as prepaid credit",
