@@ -19,6 +19,7 @@
 #include "service/uControleMesaReservar.h"
 #include "service/uControleMesaUtilitarios.h"
 #include "service/uControleMesaUtilitariosBalanca.h"
+#include "service/uControleIFOOD.h"
 #include "service/uControlemesalancamento.h"
 #include "service/uDetalheComandaNovo.h"
 #include "service/uDetalheMesa.h"
@@ -173,6 +174,10 @@ void RegistraTelasService() {
     });
     RegistraTela("TfrmBloqueiocomanda", [](QWidget* owner, const VariantArray&) -> Tela {
         return std::make_unique<TfrmBloqueiocomanda>(owner);
+    });
+    // The online-order screen; its owner (the delivery monitor) holds the token in "sTokenIFood".
+    RegistraTela("TfrmControleIFOOD", [](QWidget* owner, const VariantArray&) -> Tela {
+        return std::make_unique<TfrmControleIFOOD>(owner);
     });
 }
 
