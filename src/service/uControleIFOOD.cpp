@@ -289,6 +289,13 @@ bool TfrmControleIFOOD::Conectado() {
 }
 
 bool TfrmControleIFOOD::btVerificarTokenClick() {
+    plataforma_->LeEmpresa();
+    if (!plataforma_->Utiliza()) {
+        // Opened where the company does not sell through the platform: no call is made.
+        AtualizaToken({});
+        Caixa("A empresa não está configurada para utilizar o IFood.", DialogIcon::Warning);
+        return false;
+    }
     bool conectado = false;
     try {
         conectado = plataforma_->Conectado();
@@ -304,7 +311,6 @@ bool TfrmControleIFOOD::btVerificarTokenClick() {
         Caixa(kSemConexao, DialogIcon::Warning);
         return false;
     }
-    plataforma_->LeEmpresa();
     try {
         AtualizaToken(plataforma_->PedeToken());
         return true;

@@ -239,6 +239,13 @@ TEST_F(IFoodTelaTest, WrongCredentialsOrNoConnectionLeaveNoToken) {
     EXPECT_EQ(dialogs.LastMessage(), "Verifique a conexão com a internet!");
     EXPECT_EQ(dialogs.Shown().back().Icon, DialogIcon::Warning);
     EXPECT_EQ(Chamadas("/oauth/token"), 1u);
+    // A company off the platform: no call at all.
+    Sql("update empresas set utiliza_ifood = false where emp_001 = 1");
+    const size_t chamadas = peer.Requisicoes().size();
+    auto desligada = Abre();
+    EXPECT_EQ(dialogs.LastMessage(), "A empresa não está configurada para utilizar o IFood.");
+    EXPECT_EQ(peer.Requisicoes().size(), chamadas);
+    Sql("update empresas set utiliza_ifood = true where emp_001 = 1");
     // A probe port that is no port.
     GravaNumeroXML(kChavePortaPingIFood, 0, ArquivoConfiguracao());
     auto semPorta = Abre();
