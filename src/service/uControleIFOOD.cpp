@@ -102,6 +102,20 @@ int Grava(TConexao& conexao, const std::string& sql, const VariantArray& valores
     return q.ExecSQL();
 }
 
+// The company's product of the line's code: its id, name, production printer and status.
+bool LeProduto(int id_empresa, TProdutoIFood& l) {
+    TQuery q;
+    if (!AbreSQL(q, "select mat_001, mat_003, mat_021, sit_001 from materiais where mat_004 = :mat_004 and emp_001 = :emp",
+                 {std::to_string(l.externalCode), id_empresa}))
+        return false;
+    l.idproduto = q.FieldByName("mat_001").AsInteger();
+    l.descricao = q.FieldByName("mat_003").AsString();
+    l.impressora = q.FieldByName("mat_021").AsInteger();
+    l.situacao = q.FieldByName("sit_001").AsInteger();
+    l.flag_encontrado = true;
+    return true;
+}
+
 void Caixa(const std::string& texto, DialogIcon icone, const char* titulo = "Atenção") {
     MessageBox(texto, titulo, icone);
 }
@@ -436,17 +450,7 @@ bool TfrmControleIFOOD::LeDetalhes(TPedidoIFood& p) {
             l.valor_unitario = item.price;
             l.valor_acrescimo = item.subItemsPrice;
             l.valor_total = item.totalPrice;
-            TQuery q;
-            if (AbreSQL(q, "select mat_001, mat_003, mat_021, sit_001 from materiais where mat_004 = :mat_004 and emp_001 = :emp",
-                        {std::to_string(l.externalCode), emp})) {
-                l.idproduto = q.FieldByName("mat_001").AsInteger();
-                l.descricao = q.FieldByName("mat_003").AsString();
-                l.impressora = q.FieldByName("mat_021").AsInteger();
-                l.situacao = q.FieldByName("sit_001").AsInteger();
-                l.flag_encontrado = true;
-            } else {
-                l.descricao = item.name;
-            }
+            if (!LeProduto(emp, l)) l.descricao = item.name;
             for (const TSubItemsClass& sub : item.subItems) {
                 TOpcionalIFood o;
                 o.correlationId = p.correlationId;
@@ -656,16 +660,7 @@ bool TfrmControleIFOOD::ConfirmaProdutos(const std::string& correlationId) {
     }
     std::string faltando;
     for (TProdutoIFood* l : linhas) {
-        TQuery q;
-        if (AbreSQL(q, "select mat_001, mat_003, mat_021, sit_001 from materiais where mat_004 = :mat_004 and emp_001 = :emp",
-                    {std::to_string(l->externalCode), prj.iEmp})) {
-            l->idproduto = q.FieldByName("mat_001").AsInteger();
-            l->impressora = q.FieldByName("mat_021").AsInteger();
-            l->situacao = q.FieldByName("sit_001").AsInteger();
-            l->flag_encontrado = true;
-        } else {
-            faltando = l->descricao;
-        }
+        if (!LeProduto(prj.iEmp, *l)) faltando = l->descricao;
     }
     if (!faltando.empty()) {
         Caixa("O Produto: " + faltando + " não foi cadastrado.\n" + kCancelada, DialogIcon::Warning);
