@@ -19,7 +19,8 @@ class IFoodTelaTest : public IFoodTeste {
 protected:
     // The screen opened by the monitor (the owner holding the token), shown: the token, then a poll.
     std::unique_ptr<TfrmControleIFOOD> Abre() {
-        auto t = std::make_unique<TfrmControleIFOOD>(&monitor);
+        std::unique_ptr<QDialog> d = CriaTela("TfrmControleIFOOD", &monitor);
+        std::unique_ptr<TfrmControleIFOOD> t(dynamic_cast<TfrmControleIFOOD*>(d.release()));
         t->FormShow();
         return t;
     }
