@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -272,7 +273,8 @@ void TfrmControleIFOOD::showEvent(QShowEvent* event) {
     TfrmModelo::showEvent(event);
     if (mostrado_) return;
     mostrado_ = true;
-    RunGuarded([this] { FormShow(); });
+    // Once the screen is on view: the probe and the calls keep it painting while they wait.
+    QTimer::singleShot(0, this, [this] { RunGuarded([this] { FormShow(); }); });
 }
 
 void TfrmControleIFOOD::FormShow() {
@@ -310,19 +312,8 @@ bool TfrmControleIFOOD::btVerificarTokenClick() {
         Caixa("A empresa não está configurada para utilizar o IFood.", DialogIcon::Warning);
         return false;
     }
-    bool conectado = false;
-    try {
-        conectado = plataforma_->Conectado();
-    } catch (const EAbort&) {
-        throw;
-    } catch (const Exception& e) {
+    if (!Conectado()) {
         AtualizaToken({});
-        Caixa(e.Message(), DialogIcon::Warning);
-        return false;
-    }
-    if (!conectado) {
-        AtualizaToken({});
-        Caixa(kSemConexao, DialogIcon::Warning);
         return false;
     }
     try {

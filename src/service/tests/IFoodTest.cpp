@@ -408,8 +408,13 @@ TEST_F(IFoodTelaTest, TwoSessionsWritingOneOrderAtOnceMakeOneSale) {
 TEST_F(IFoodTelaTest, ARejectionTellsThePlatformAndReleasesTheOrder) {
     PedidoEsperando();
     peer.Evento("ev-3", "CONFIRMED", "ORD-1", "2026-12-15T19:11:00.000Z");
-    auto t = Abre();
+    // Shown, the screen asks for its token and polls by itself.
+    std::unique_ptr<QDialog> d = CriaTela("TfrmControleIFOOD", &monitor);
+    auto* t = dynamic_cast<TfrmControleIFOOD*>(d.get());
+    t->show();
+    for (int i = 0; i < 200 && t->cdsPedidos.empty(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
     ASSERT_EQ(t->cdsPedidos.size(), 1u);
+    EXPECT_EQ(monitor.property("sTokenIFood").toString().toStdString(), peer.Token());
     t->btRejeitarPedidoClick();
     EXPECT_EQ(dialogs.LastMessage(), "O pedido foi rejeitado!");
     const auto r = peer.Requisicoes("/v1.0/orders/ORD-1/statuses/rejection");
