@@ -3,8 +3,11 @@
 #include <QDialog>
 
 #include "service/uBloqueiocomanda.h"
+#include "service/uConsBairro.h"
 #include "service/uConsComandas.h"
 #include "service/uConsMesas.h"
+#include "service/uControleDelivery.h"
+#include "service/uControleDeliverySelecaoEntregador.h"
 #include "service/uControleMesa.h"
 #include "service/uControleMesaFechamento.h"
 #include "service/uControleMesaImpressaoCozinha.h"
@@ -20,6 +23,7 @@
 #include "service/uControleMesaUtilitarios.h"
 #include "service/uControleMesaUtilitariosBalanca.h"
 #include "service/uControlemesalancamento.h"
+#include "service/uDetalheBairro.h"
 #include "service/uDetalheComandaNovo.h"
 #include "service/uDetalheMesa.h"
 #include "service/uDetalhesComanda.h"
@@ -174,6 +178,17 @@ void RegistraTelasService() {
     RegistraTela("TfrmBloqueiocomanda", [](QWidget* owner, const VariantArray&) -> Tela {
         return std::make_unique<TfrmBloqueiocomanda>(owner);
     });
+    // The delivery desk.
+    RegistraTela("TfrmControleDelivery", [](QWidget* owner, const VariantArray&) -> Tela {
+        return std::make_unique<TfrmControleDelivery>(owner);
+    });
+    // Arguments: id_venda.
+    RegistraTelaId<TfrmControleDeliverySelecaoEntregador>("TfrmControleDeliverySelecaoEntregador");
+    RegistraTela("TfrmConsBairro", [](QWidget* owner, const VariantArray&) -> Tela {
+        return std::make_unique<TfrmConsBairro>(owner);
+    });
+    // Arguments: bai_001 (0: a new neighbourhood).
+    RegistraTelaId<TfrmDetalheBairro>("TfrmDetalheBairro");
 }
 
 }  // namespace vantre
