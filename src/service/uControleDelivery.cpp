@@ -158,6 +158,7 @@ TfrmControleDelivery::TfrmControleDelivery(QWidget* owner) : QDialog(owner) {
     setObjectName("frmControleDelivery");
     setWindowTitle("Controle delivery");
     setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
+    setWindowState(windowState() | Qt::WindowMaximized);
     MontaTela();
     // 4.
     AbreIdentificador();

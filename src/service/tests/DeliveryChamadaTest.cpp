@@ -253,6 +253,8 @@ TEST_F(DeliveryChamada, TheMonitorInItsFiveColoursWithAnAnnouncement) {
     peer.Send("1155551234E");
     peer.Start();
     ASSERT_TRUE(Espera([&] { return m->qrBuscaCliente.Active(); }, 3000));
+    EXPECT_TRUE(m->windowState() & Qt::WindowMaximized);
+    m->setWindowState(Qt::WindowNoState);
     m->resize(1366, 720);
     m->show();
     // No order selected, so that every row shows its own colour.
