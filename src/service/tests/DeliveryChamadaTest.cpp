@@ -12,10 +12,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QThread>
 
 #include "DeliveryTeste.h"
 #include "base/Format.h"
+#include "finance/uDetalheCliente.h"
+#include "service/uDetalheBairro.h"
+#include "ui/Edits.h"
 #include "shell/forms/uBuscaRegistro.h"
 #include "support/PtyPeer.h"
 
@@ -223,6 +227,41 @@ TEST_F(DeliveryChamada, TheTypedSearchesAndTheNewOrder) {
     dialogs.Answer(DialogResult::Yes);
     m->NovaVenda();
     EXPECT_EQ(pedidos, std::vector<std::string>{"0,10,D,False"});
+}
+
+TEST_F(DeliveryChamada, TheRealCustomerRegisterTakesTheCallerAndItsNewNeighbourhood) {
+    Sql("update usuarios set b_acesso_clientes = true where usu_001 = 1");
+    RegistraTela("TfrmDetalheCliente", [](QWidget* o, const VariantArray& a) {
+        return std::unique_ptr<QDialog>(new TfrmDetalheCliente(o, a.empty() ? 0 : a[0].AsInteger()));
+    });
+    PtyPeer peer;
+    Identificador(peer.Path());
+    auto m = Monitor();
+    ASSERT_TRUE(m);
+    dialogs.Answer(DialogResult::Yes);  // "Telefone não encontrado, gostaria de cadastrar?"
+    dialogs.OnModal("TfrmDetalheCliente", [&](ModalScreen& s) {
+        auto& c = TelaDe<TfrmDetalheCliente>(s);
+        EXPECT_EQ(c.edTelefone1->text().toStdString(), "1177776666");
+        // The register's new neighbourhood is this share's record, reached by class name.
+        EXPECT_TRUE(c.btIncluirBairro->isVisibleTo(&c));
+        dialogs.OnModal("TfrmDetalheBairro", [](ModalScreen& b) {
+            auto& t = TelaDe<TfrmDetalheBairro>(b);
+            t.edBairro->setText("JARDIM NOVO");
+            t.edTaxa->setText("8,00");
+            return t.btSalvarClick() ? 1 : 2;
+        });
+        c.btIncluirBairroClick();
+        c.edNome->setText("RENATA ALVES");
+        return c.btSalvarClick() ? 1 : 2;
+    });
+    peer.Send("1177776666E");
+    peer.Start();
+    ASSERT_TRUE(Espera([&] { return !pedidos.empty(); }, 5000)) << dialogs.LastMessage();
+    EXPECT_EQ(Texto("select concat_ws('|', cli_002, cli_012) from clientes where emp_001 = 1 and cli_001 = " +
+                    pedidos[0].substr(2, pedidos[0].find(",D") - 2)),
+              "RENATA ALVES|1177776666");
+    EXPECT_EQ(Texto("select concat_ws('|', bai_002, bai_003, sit_001) from bairro where emp_001 = 1"), "JARDIM NOVO|8.00|4");
+    EXPECT_TRUE(peer.Finish()) << peer.Failure();
 }
 
 TEST_F(DeliveryChamada, TheFeeLookupListsTheCompanysActiveNeighbourhoods) {
