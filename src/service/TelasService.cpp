@@ -3,8 +3,11 @@
 #include <QDialog>
 
 #include "service/uBloqueiocomanda.h"
+#include "service/uConsBairro.h"
 #include "service/uConsComandas.h"
 #include "service/uConsMesas.h"
+#include "service/uControleDelivery.h"
+#include "service/uControleDeliverySelecaoEntregador.h"
 #include "service/uControleMesa.h"
 #include "service/uControleMesaFechamento.h"
 #include "service/uControleMesaImpressaoCozinha.h"
@@ -21,6 +24,7 @@
 #include "service/uControleMesaUtilitariosBalanca.h"
 #include "service/uControleIFOOD.h"
 #include "service/uControlemesalancamento.h"
+#include "service/uDetalheBairro.h"
 #include "service/uDetalheComandaNovo.h"
 #include "service/uDetalheMesa.h"
 #include "service/uDetalhesComanda.h"
@@ -179,6 +183,17 @@ void RegistraTelasService() {
     RegistraTela("TfrmControleIFOOD", [](QWidget* owner, const VariantArray&) -> Tela {
         return std::make_unique<TfrmControleIFOOD>(owner);
     });
+    // The delivery desk.
+    RegistraTela("TfrmControleDelivery", [](QWidget* owner, const VariantArray&) -> Tela {
+        return std::make_unique<TfrmControleDelivery>(owner);
+    });
+    // Arguments: id_venda.
+    RegistraTelaId<TfrmControleDeliverySelecaoEntregador>("TfrmControleDeliverySelecaoEntregador");
+    RegistraTela("TfrmConsBairro", [](QWidget* owner, const VariantArray&) -> Tela {
+        return std::make_unique<TfrmConsBairro>(owner);
+    });
+    // Arguments: bai_001 (0: a new neighbourhood).
+    RegistraTelaId<TfrmDetalheBairro>("TfrmDetalheBairro");
 }
 
 }  // namespace vantre
