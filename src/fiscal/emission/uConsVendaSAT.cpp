@@ -60,6 +60,7 @@ constexpr const char* kSqlVendasSAT =
     " coalesce(c.cli_002, 'CONSUMIDOR') as nome_cliente, v.ven_038 as chave_acesso,"
     " v.ven_034 as chave_cancelamento, v.ven_024, cx.id_situacao as situacao_caixa, v.tipofiscal,"
     " v.nfce_contingencia, v.nfce_contingencia_enviada, v.ven_036 as serie_nfce, v.ven_039 as numero_nfce,"
+    " coalesce(v.ven_041, 0) as codigo_retorno,"
     " case when v.sit_001 = 2 then 5"
     " when v.tipofiscal = 'ECF' then 1"
     " when v.tipofiscal in ('SAT', 'MFE') then 2"
@@ -512,9 +513,11 @@ void TfrmConsVendaSAT::CancelaDocumento(int id_usuario, const std::string& justi
         return;
     }
     // NFC-e
+    // An offline document not authorised yet (never sent, or sent without an answer) has no
+    // authorisation an event could cancel: it is sent first.
     const bool contingencia = qrVendasSAT->FieldByName("nfce_contingencia").AsBoolean();
-    const bool enviada = qrVendasSAT->FieldByName("nfce_contingencia_enviada").AsBoolean();
-    if (contingencia && !enviada) {
+    const int codigo = qrVendasSAT->FieldByName("codigo_retorno").AsInteger();
+    if (contingencia && codigo != 100 && codigo != 150) {
         CancelaNFCeContingencia(id_usuario, justificativa);
         return;
     }
@@ -529,7 +532,8 @@ void TfrmConsVendaSAT::CancelaDocumento(int id_usuario, const std::string& justi
         Aviso("Não foi possível cancelar a NFC-e: \r\n" + g.mensagem);
 }
 
-// An offline NFC-e never sent is sent first: once authorised it is cancelled by its event; while
+// An offline NFC-e not authorised yet is sent first (a copy the authority already holds is
+// consulted by the send): once authorised it is cancelled by its event; while
 // it cannot be authorised the cancellation waits; refused for good, the sale is cancelled, the
 // document kept and the operator told to void its number. Nothing is deleted.
 void TfrmConsVendaSAT::CancelaNFCeContingencia(int id_usuario, const std::string& justificativa) {
