@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "fiscal/emission/uConsVendaSAT.h"
+#include "fiscal/emission/uEnvioCFe.h"
 #include "fiscal/emission/uInutilizacaoNFCe.h"
 #include "fiscal/emission/uLogAparelho.h"
 #include "fiscal/emission/uNFeSelecionarCertificado.h"
@@ -22,6 +23,9 @@ void RegistraTelasEmissao() {
     // the workstation store; the serial chosen is its property "NumeroSerie".
     RegistraTela("TfrmNFeSelecionarCertificado", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmNFeSelecionarCertificado>(owner, nullptr);
+    });
+    RegistraTela("TfrmEnvioCFe", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmEnvioCFe>(owner);
     });
     RegistraTela("TfrmLogAparelho", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmLogAparelho>(owner);
