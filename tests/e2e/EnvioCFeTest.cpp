@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <set>
 
+#include "EmailTeste.h"
 #include "TelasEmissaoTeste.h"
 #include "VendaNFCeTeste.h"
 #include "base/Clock.h"
@@ -89,16 +90,6 @@ protected:
         t.cbMes->setCurrentIndex(hoje.Month - 1);
         t.cbTipoFiscal->setCurrentText(tipo);
     }
-    void Conta(const SmtpTestServer& smtp) {
-        Projeto& p = ProjetoAtual();
-        p.emailSmtp = "localhost";
-        p.emailPorta = std::to_string(smtp.Port());
-        p.emailUser = "caixa@vantre.test";
-        p.emailPass = "segredo";
-        p.emailssl = "S";
-        p.emailtls = "N";
-        GravaTextoXML(kChaveCertificadosEmail, TestPki::Instance().CaPemFile(), ArquivoConfiguracao());
-    }
     ScriptedDialogs dialogs;
 };
 
@@ -143,7 +134,7 @@ TEST_F(EnvioCFe, TheMonthsNfceGoIntoTheirArchivesAndOneEmailCarriesThemWithTheRe
     std::filesystem::remove_all(a.pasta_emitidos);
     std::filesystem::remove_all(a.pasta_cancelados);
     SmtpTestServer smtp(SmtpTestServer::Modo::Smtps, "caixa@vantre.test", "segredo");
-    Conta(smtp);
+    ContaEmailTeste(smtp);
     TfrmEnvioCFe t(nullptr);
     Mes(t, "NFCE");
     t.edDestinatario->setText(" contador@example.com, socio@example.com ");
@@ -199,7 +190,7 @@ TEST_F(EnvioCFe, TheCfeOfSatAndMfeAreWrittenFromTheSalesAndAnEmptyMonthStopsBefo
         " where emp_001 = 81 and ven_001 = 2");
     const DateParts hoje = DecodeDateTime(Clock::Now());
     SmtpTestServer smtp(SmtpTestServer::Modo::Smtps, "caixa@vantre.test", "segredo");
-    Conta(smtp);
+    ContaEmailTeste(smtp);
     struct Caso {
         const char* tipo;
         std::set<std::string> emitidos, cancelados;

@@ -119,6 +119,30 @@ auto ComPrefixo(const char* prefixo, F&& f) -> decltype(f()) {
     }
 }
 
+// The receipt of the CF-e file on the roll report (280 wide, margins 2, 0, 2): printed after the
+// printer dialog, or written as the PDF `pdf`.
+void ExtratoCFe(const std::string& arquivo, const std::string& pdf) {
+    TDAZaSAT sat;
+    TDAZaSATExtratoFortes extrato;
+    extrato.LarguraBobina = 280;
+    extrato.MargemSuperior = 2;
+    extrato.MargemEsquerda = 0;
+    extrato.MargemDireita = 2;
+    extrato.MostraPreview = !pdf.empty();
+    extrato.MostraSetup = true;
+    if (!pdf.empty()) {
+        extrato.SetNomeDocumento(pdf);
+        extrato.Filtro = fiPDF;
+    }
+    sat.SetExtrato(&extrato);
+    struct Desliga {
+        TDAZaSAT& s;
+        ~Desliga() { s.SetExtrato(nullptr); }
+    } desliga{sat};
+    sat.CFe.LoadFromFile(arquivo);
+    sat.ImprimirExtrato();
+}
+
 }  // namespace
 
 void AbreVendasSAT(TQuery& q, const FiltroVendasSAT& f, int id_empresa) {
@@ -424,18 +448,7 @@ void TfrmConsVendaSAT::btImprimirClick() {
             Informa("Não foi possível encontrar o arquivo do CFe!");
             return;
         }
-        TDAZaSAT sat;
-        TDAZaSATExtratoFortes extrato;
-        extrato.LarguraBobina = 280;
-        extrato.MargemSuperior = 2;
-        extrato.MargemEsquerda = 0;
-        extrato.MargemDireita = 2;
-        extrato.MostraPreview = false;
-        extrato.MostraSetup = true;
-        sat.SetExtrato(&extrato);
-        sat.CFe.LoadFromFile(arquivo);
-        sat.ImprimirExtrato();
-        sat.SetExtrato(nullptr);
+        ExtratoCFe(arquivo, "");
     } else {
         Informa("Opção disponível apenas para SAT, NFCE ou MFE!");
     }
@@ -618,20 +631,7 @@ void TfrmConsVendaSAT::btEnviarEmailClick() {
             return;
         }
         fs::remove(pdf, ec);
-        TDAZaSAT sat;
-        TDAZaSATExtratoFortes extrato;
-        extrato.LarguraBobina = 280;
-        extrato.MargemSuperior = 2;
-        extrato.MargemEsquerda = 0;
-        extrato.MargemDireita = 2;
-        extrato.MostraPreview = true;
-        extrato.MostraSetup = true;
-        extrato.SetNomeDocumento(pdf);
-        extrato.Filtro = fiPDF;
-        sat.SetExtrato(&extrato);
-        sat.CFe.LoadFromFile(arquivo);
-        sat.ImprimirExtrato();
-        sat.SetExtrato(nullptr);
+        ExtratoCFe(arquivo, pdf);
     } else {
         Informa("Opção disponível apenas para SAT, NFCE ou MFE.");
         return;

@@ -100,31 +100,29 @@ bool GeraRelatorio(QWidget* owner, int relatorio, int ano, int mes, const std::s
 }  // namespace
 
 ArquivosEnvioCFe ArquivosDoEnvio(const std::string& tipo, int ano, int mes) {
+    static const struct {
+        const char* tipo;
+        const char* emitidos;
+        const char* cancelados;
+        int relatorio_emitidos, relatorio_cancelados;
+    } tipos[] = {
+        {"SAT", "CFeVenda/%d/%.2d/", "CFeCanc/%d/%.2d/", 6, 7},
+        {"MFE", "MFE/MFEVenda/%d/%.2d/", "MFE/MFECancelamento/%d/%.2d/", 23, 24},
+        {"NFCE", "NFCe/NFCeVenda/%d%.2d/", "NFCe/NFCeCancelamento/%d%.2d/", 8, 9},
+        {"NFE", "NFe/NFeVenda/%d%.2d/", "NFe/NFeCancelamento/%d%.2d/", 15, 16},
+    };
     ArquivosEnvioCFe a;
-    if (tipo == "SAT") {
-        a.pasta_emitidos = Pasta("CFeVenda/%d/%.2d/", ano, mes);
-        a.pasta_cancelados = Pasta("CFeCanc/%d/%.2d/", ano, mes);
-        a.relatorio_emitidos = 6;
-        a.relatorio_cancelados = 7;
-    } else if (tipo == "MFE") {
-        a.pasta_emitidos = Pasta("MFE/MFEVenda/%d/%.2d/", ano, mes);
-        a.pasta_cancelados = Pasta("MFE/MFECancelamento/%d/%.2d/", ano, mes);
-        a.relatorio_emitidos = 23;
-        a.relatorio_cancelados = 24;
-    } else if (tipo == "NFCE") {
-        a.pasta_emitidos = Pasta("NFCe/NFCeVenda/%d%.2d/", ano, mes);
-        a.pasta_cancelados = Pasta("NFCe/NFCeCancelamento/%d%.2d/", ano, mes);
-        a.relatorio_emitidos = 8;
-        a.relatorio_cancelados = 9;
-    } else if (tipo == "NFE") {
-        a.pasta_emitidos = Pasta("NFe/NFeVenda/%d%.2d/", ano, mes);
-        a.pasta_cancelados = Pasta("NFe/NFeCancelamento/%d%.2d/", ano, mes);
-        a.pasta_correcao = Pasta("NFe/NFeCorrecao/%d%.2d/", ano, mes);
-        a.relatorio_emitidos = 15;
-        a.relatorio_cancelados = 16;
-    } else {
-        throw Exception("Tipo fiscal desconhecido: " + tipo);
+    bool achou = false;
+    for (const auto& t : tipos) {
+        if (tipo != t.tipo) continue;
+        a.pasta_emitidos = Pasta(t.emitidos, ano, mes);
+        a.pasta_cancelados = Pasta(t.cancelados, ano, mes);
+        a.relatorio_emitidos = t.relatorio_emitidos;
+        a.relatorio_cancelados = t.relatorio_cancelados;
+        achou = true;
     }
+    if (!achou) throw Exception("Tipo fiscal desconhecido: " + tipo);
+    if (tipo == "NFE") a.pasta_correcao = Pasta("NFe/NFeCorrecao/%d%.2d/", ano, mes);
     if (tipo == "NFE") {
         a.pdf_emitidos = a.pasta_emitidos + Format("NFeVenda_%.2d_%d.pdf", {mes, ano});
         a.pdf_cancelados = a.pasta_emitidos + Format("NFeCancelamento_%.2d_%d.pdf", {mes, ano});

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 
+#include "EmailTeste.h"
 #include "TelasEmissaoTeste.h"
 #include "VendaNFCeTeste.h"
 #include "base/Clock.h"
@@ -48,8 +49,8 @@ namespace {
 
 using test::ScriptedDialogs;
 using test::SefazFalha;
+using test::ContaEmailTeste;
 using test::SmtpTestServer;
-using test::TestPki;
 
 template <class T>
 T& TelaDe(ModalScreen& s) {
@@ -173,6 +174,19 @@ protected:
             return m.btConfirmaClick() ? 1 : 2;
         });
     }
+    // The period's NFC-e listed.
+    static void ListaNFCe(TfrmConsVendaSAT& t) {
+        Periodo(t);
+        TipoFiscal(t, "1");
+        t.btPesquisarClick();
+    }
+    // The sale's cancellation confirmed by the supervisor with a good justification.
+    void Cancela(TfrmConsVendaSAT& t, int venda) {
+        Seleciona(t, venda);
+        Supervisor();
+        Justificativa("Cliente desistiu da compra");
+        t.btExcluirClick();
+    }
     // sit_001, the cash movements and the stock movements of the sale.
     std::string Estado(int venda) {
         const std::string v = std::to_string(venda);
@@ -212,9 +226,7 @@ TEST_F(ConsoleFiscal, TheListShowsEachDocumentsStatusAndTheCompanysTotalsUnderEv
         " (1, 82, 1, 'E', 999, 1, 'V'), (1, 82, 2, 'E', 999, 2, 'V')");
 
     TfrmConsVendaSAT t(nullptr);
-    Periodo(t);
-    TipoFiscal(t, "1");
-    t.btPesquisarClick();
+    ListaNFCe(t);
     EXPECT_EQ(Lista(t), "3:PRAZO VENCIDO,6:CANCELADA,1:AUTORIZADA,2:NÃO ENVIADA,4:ENVIADA,5:NÃO ENVIADA");
     EXPECT_EQ(t.lbTotalSAT->text().toStdString(), "35,00");  // sales 7 and 11 of company 81 only
     EXPECT_EQ(t.cxGrid2DBTableView1StylesGetContentStyle(1), TGridStyle::cxFundoVermelho);
@@ -294,12 +306,7 @@ TEST_F(ConsoleFiscal, EveryActionDoesNothingOnAnEmptyListAndTheOptionsFollowTheF
 
 TEST_F(ConsoleFiscal, ReprintAndEmailRefuseWhatTheyCannotDoAndSendTheReceiptPdf) {
     // The receipt on the receipt printer of role "NFCE", writing into a file.
-    const std::string arq = ArquivoConfigImpressoraPOS("NFCE");
-    CriaConfigImpressoraPOS(arq);
-    GravaNumeroXML("MODELO", int(ppEscPosEpson), arq);
-    GravaTextoXML("PORTA", Amb().pasta.File("nfce.prn"), arq);
-    GravaNumeroXML("COLUNAS", 48, arq);
-    Amb().Numero("CBNFCETIPODANFE", 2);
+    Amb().ImpressoraArquivo("nfce.prn");
     VendaPaga(1);
     ASSERT_TRUE(Emissor().Autorizar(1, kEmp, opNfceNormal));
     VendaPaga(2);
@@ -310,9 +317,7 @@ TEST_F(ConsoleFiscal, ReprintAndEmailRefuseWhatTheyCannotDoAndSendTheReceiptPdf)
     Documento(4, "SAT", 0);
 
     TfrmConsVendaSAT t(nullptr);
-    Periodo(t);
-    TipoFiscal(t, "1");
-    t.btPesquisarClick();
+    ListaNFCe(t);
     std::filesystem::remove(Amb().pasta.File("nfce.prn"));
     Seleciona(t, 1);
     t.btImprimirClick();
@@ -344,14 +349,7 @@ TEST_F(ConsoleFiscal, ReprintAndEmailRefuseWhatTheyCannotDoAndSendTheReceiptPdf)
     // gone afterwards.
     Amb().Numero("CBNFCETIPODANFE", 0);
     SmtpTestServer smtp(SmtpTestServer::Modo::Smtps, "caixa@vantre.test", "segredo");
-    Projeto& p = ProjetoAtual();
-    p.emailSmtp = "localhost";
-    p.emailPorta = std::to_string(smtp.Port());
-    p.emailUser = "caixa@vantre.test";
-    p.emailPass = "segredo";
-    p.emailssl = "S";
-    p.emailtls = "N";
-    GravaTextoXML(kChaveCertificadosEmail, TestPki::Instance().CaPemFile(), ArquivoConfiguracao());
+    ContaEmailTeste(smtp);
     std::string assunto, destinatario, anexo;
     dialogs.OnModal("TfrmEnvioEmail", [&](ModalScreen& s) {
         auto& e = TelaDe<TfrmEnvioEmail>(s);
@@ -382,7 +380,7 @@ TEST_F(ConsoleFiscal, ReprintAndEmailRefuseWhatTheyCannotDoAndSendTheReceiptPdf)
 TEST_F(ConsoleFiscal, ConsultingAndSendingStoreTheAuthoritysAnswers) {
     // 103: sent, its answer lost; 107 twice: offline; 217: the authority never got it.
     VendaPaga(1);
-    Amb().sefaz.Falha("enviNFe", {SefazFalha::AutorizarEPerder, false, 6500});
+    Amb().sefaz.Falha("enviNFe", {SefazFalha::AutorizarEPerder, false, 600});
     ASSERT_TRUE(Emissor().Autorizar(1, kEmp, opNfceNormal));
     ASSERT_EQ(Inteiro("select ven_041 from venda where ven_001=1 and emp_001=81"), 103);
     VendaPaga(2);
@@ -392,9 +390,7 @@ TEST_F(ConsoleFiscal, ConsultingAndSendingStoreTheAuthoritysAnswers) {
     VendaPaga(4);
 
     TfrmConsVendaSAT t(nullptr);
-    Periodo(t);
-    TipoFiscal(t, "1");
-    t.btPesquisarClick();
+    ListaNFCe(t);
     ASSERT_EQ(Lista(t), "1:ENVIADA,2:NÃO ENVIADA,3:NÃO ENVIADA");
     Seleciona(t, 2);
     t.MConsultarClick();
@@ -488,13 +484,8 @@ TEST_F(ConsoleFiscal, AnOnlineNfceIsCancelledByItsEventAndThenTheSaleWithItsCash
     const double haver = Valor("select em_haver from clientes where emp_001 = 81 and cli_001 = 1");
     ASSERT_TRUE(Emissor().Autorizar(1, kEmp, opNfceNormal));
     TfrmConsVendaSAT t(nullptr);
-    Periodo(t);
-    TipoFiscal(t, "1");
-    t.btPesquisarClick();
-    Seleciona(t, 1);
-    Supervisor();
-    Justificativa("Cliente desistiu da compra");
-    t.btExcluirClick();
+    ListaNFCe(t);
+    Cancela(t, 1);
     EXPECT_EQ(Inteiro("select ven_041 from venda where ven_001=1 and emp_001=81"), 135);
     EXPECT_EQ(Estado(1), "2 | EV25.00,SE25.00 | S1,E1");
     EXPECT_EQ(Valor("select em_haver from clientes where emp_001 = 81 and cli_001 = 1"), haver + 10);
@@ -508,16 +499,11 @@ TEST_F(ConsoleFiscal, AnOfflineNfceNotYetSentIsSentFirstThenCancelledAndNothingI
     const std::string chave = Texto("select ven_038 from venda where ven_001=1 and emp_001=81");
     const std::string xml = Texto("select xml from venda where ven_001=1 and emp_001=81");
     TfrmConsVendaSAT t(nullptr);
-    Periodo(t);
-    TipoFiscal(t, "1");
-    t.btPesquisarClick();
+    ListaNFCe(t);
 
     // The authority unreachable: refused with the reason, nothing cancelled or deleted.
     Amb().sefaz.Falha("enviNFe", {SefazFalha::Http503, false});
-    Seleciona(t, 1);
-    Supervisor();
-    Justificativa("Cliente desistiu da compra");
-    t.btExcluirClick();
+    Cancela(t, 1);
     EXPECT_NE(dialogs.LastMessage().find("precisa ser autorizada pela SEFAZ antes do cancelamento"), std::string::npos)
         << dialogs.LastMessage();
     EXPECT_EQ(Inteiro("select sit_001 from venda where ven_001=1 and emp_001=81"), 1);
@@ -526,10 +512,7 @@ TEST_F(ConsoleFiscal, AnOfflineNfceNotYetSentIsSentFirstThenCancelledAndNothingI
 
     // Reachable again: the stored document is sent (a consultation finds what the lost send left),
     // authorised, then cancelled by its event, then the sale.
-    Seleciona(t, 1);
-    Supervisor();
-    Justificativa("Cliente desistiu da compra");
-    t.btExcluirClick();
+    Cancela(t, 1);
     EXPECT_TRUE(Amb().sefaz.Autorizada(chave) || Amb().sefaz.Cancelada(chave));
     EXPECT_TRUE(Amb().sefaz.Cancelada(chave));
     EXPECT_EQ(Inteiro("select ven_041 from venda where ven_001=1 and emp_001=81"), 135);
@@ -543,13 +526,8 @@ TEST_F(ConsoleFiscal, AnOfflineNfceTheAuthorityRefusesCancelsTheSaleKeepsTheXmlA
     const int numero = Inteiro("select ven_039 from venda where ven_001=1 and emp_001=81");
     Amb().sefaz.StatusDasNotas({778});
     TfrmConsVendaSAT t(nullptr);
-    Periodo(t);
-    TipoFiscal(t, "1");
-    t.btPesquisarClick();
-    Seleciona(t, 1);
-    Supervisor();
-    Justificativa("Cliente desistiu da compra");
-    t.btExcluirClick();
+    ListaNFCe(t);
+    Cancela(t, 1);
     EXPECT_EQ(Inteiro("select sit_001 from venda where ven_001=1 and emp_001=81"), 2);
     EXPECT_EQ(Texto("select xml from venda where ven_001=1 and emp_001=81"), xml);
     EXPECT_NE(dialogs.LastMessage().find(Format("Inutilize o número %d da série 1 da NFC-e.", {numero})),
@@ -564,13 +542,8 @@ TEST_F(ConsoleFiscal, ARunCutAfterTheEventIsCompletedByCancellingTheSaleAlone) {
     ASSERT_TRUE(Emissor().Cancelar(1, kEmp, "Cliente desistiu da compra"));  // the cut: the sale stays closed
     ASSERT_EQ(Inteiro("select sit_001 from venda where ven_001=1 and emp_001=81"), 1);
     TfrmConsVendaSAT t(nullptr);
-    Periodo(t);
-    TipoFiscal(t, "1");
-    t.btPesquisarClick();
-    Seleciona(t, 1);
-    Supervisor();
-    Justificativa("Cliente desistiu da compra");
-    t.btExcluirClick();
+    ListaNFCe(t);
+    Cancela(t, 1);
     EXPECT_EQ(Estado(1), "2 | EV25.00,SE25.00");
     EXPECT_EQ(Amb().sefaz.Pedidos("envEvento").size(), 1u);
     // Now it is the sale that is cancelled.
@@ -602,9 +575,7 @@ TEST_F(ConsoleFiscal, TheConsoleUnderTheRealWindow) {
     TfrmConsVendaSAT t(nullptr);
     TipoFiscal(t, "1");
     ASSERT_TRUE(test::ShowActive(t));
-    Periodo(t);
-    TipoFiscal(t, "1");
-    t.btPesquisarClick();
+    ListaNFCe(t);
     test::SalvaTelaEmissao(t, "consulta_vendas_fiscais.png");
 }
 
