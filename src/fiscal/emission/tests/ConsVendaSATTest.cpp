@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "EmailTeste.h"
@@ -141,6 +142,20 @@ protected:
             s += (s.empty() ? "" : ",") + q.FieldByName("id_venda").AsString() + ":" +
                  TextoStatusEnvio(q.FieldByName("status_envio_sefaz").AsInteger());
         return s;
+    }
+    // The same by sale, for sales issued within the same second.
+    static std::string PorVenda(TfrmConsVendaSAT& t) {
+        std::vector<std::string> linhas;
+        const std::string l = Lista(t);
+        for (size_t i = 0, j; i < l.size(); i = j + 1) {
+            j = l.find(',', i);
+            if (j == std::string::npos) j = l.size();
+            linhas.push_back(l.substr(i, j - i));
+        }
+        std::sort(linhas.begin(), linhas.end());
+        std::string r;
+        for (const std::string& x : linhas) r += (r.empty() ? "" : ",") + x;
+        return r;
     }
     static void Periodo(TfrmConsVendaSAT& t) {
         t.dtpDataInicial->SetDate(Clock::Now() - 3);
@@ -391,7 +406,7 @@ TEST_F(ConsoleFiscal, ConsultingAndSendingStoreTheAuthoritysAnswers) {
 
     TfrmConsVendaSAT t(nullptr);
     ListaNFCe(t);
-    ASSERT_EQ(Lista(t), "1:ENVIADA,2:NÃO ENVIADA,3:NÃO ENVIADA");
+    ASSERT_EQ(PorVenda(t), "1:ENVIADA,2:NÃO ENVIADA,3:NÃO ENVIADA");
     Seleciona(t, 2);
     t.MConsultarClick();
     EXPECT_EQ(dialogs.LastMessage(), "Não é possível consultar este cupom!");
@@ -400,19 +415,19 @@ TEST_F(ConsoleFiscal, ConsultingAndSendingStoreTheAuthoritysAnswers) {
     EXPECT_EQ(dialogs.LastMessage(), "Não é possível enviar este cupom!");
     Seleciona(t, 1);
     t.MConsultarClick();
-    EXPECT_EQ(Lista(t), "1:AUTORIZADA,2:NÃO ENVIADA,3:NÃO ENVIADA");
+    EXPECT_EQ(PorVenda(t), "1:AUTORIZADA,2:NÃO ENVIADA,3:NÃO ENVIADA");
     Seleciona(t, 2);
     t.MEnviarClick();
-    EXPECT_EQ(Lista(t), "1:AUTORIZADA,2:AUTORIZADA,3:NÃO ENVIADA");
+    EXPECT_EQ(PorVenda(t), "1:AUTORIZADA,2:AUTORIZADA,3:NÃO ENVIADA");
 
     // "Enviar Todos": asked first, then the rest of the list sent, its log written.
     dialogs.Clear();
     dialogs.Answer(DialogResult::No);
     t.MEnviarContingenciasClick();
-    EXPECT_EQ(Lista(t), "1:AUTORIZADA,2:AUTORIZADA,3:NÃO ENVIADA");
+    EXPECT_EQ(PorVenda(t), "1:AUTORIZADA,2:AUTORIZADA,3:NÃO ENVIADA");
     dialogs.Answer(DialogResult::Yes);
     t.MEnviarContingenciasClick();
-    EXPECT_EQ(Lista(t), "1:AUTORIZADA,2:AUTORIZADA,3:AUTORIZADA");
+    EXPECT_EQ(PorVenda(t), "1:AUTORIZADA,2:AUTORIZADA,3:AUTORIZADA");
     const std::string chave3 = Texto("select ven_038 from venda where ven_001=3 and emp_001=81");
     std::string log;
     ASSERT_TRUE(ReadWholeFile(t.ArquivoLogEnvio, log));
