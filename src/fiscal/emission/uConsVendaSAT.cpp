@@ -49,10 +49,11 @@ struct CursorEspera {
     ~CursorEspera() { QApplication::restoreOverrideCursor(); }
 };
 
-// One row per sale and shift status. The age of an offline NFC-e is the server's time less its
-// issue, exactly: 24 hours is neither "less" nor "more".
+// One row per sale and shift status (the other columns are the sale's: the rows are told apart by
+// those three alone). The age of an offline NFC-e is the server's time less its issue, exactly:
+// 24 hours is neither "less" nor "more".
 constexpr const char* kSqlVendasSAT =
-    "select distinct v.ven_001 as id_venda, v.emp_001 as id_empresa, v.ven_037::date as data_emissao,"
+    "select distinct on (v.ven_037, v.ven_001, cx.id_situacao) v.ven_001 as id_venda, v.emp_001 as id_empresa, v.ven_037::date as data_emissao,"
     " v.ven_037 as hora_emissao, coalesce(v.ven_039, v.numero_cupom) as nro_cupom, v.ven_009 as valor,"
     " (v.ven_034 is not null or v.sit_001 = 2) as sat_cancelado, v.sit_001 as situacao_venda,"
     " case v.ven_024 when 'M' then 'Mesa' when 'B' then 'Balcão' when 'C' then 'Comanda' when 'D' then 'Delivery'"
@@ -176,7 +177,7 @@ void AbreVendasSAT(TQuery& q, const FiltroVendasSAT& f, int id_empresa) {
     static const char* const fiscais[] = {"SAT", "NFCE", "ECF", "MFE"};
     sql += " and v.tipofiscal = :tipo_fiscal";
     p.push_back(std::string(fiscais[f.tipo_fiscal >= 0 && f.tipo_fiscal < 4 ? f.tipo_fiscal : 0]));
-    sql += " order by v.ven_037, v.ven_001";
+    sql += " order by v.ven_037, v.ven_001, cx.id_situacao";
     q.Preparada = true;
     AbreSQL(q, sql, p);
 }
