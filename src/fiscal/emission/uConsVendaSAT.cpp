@@ -535,10 +535,14 @@ void TfrmConsVendaSAT::CancelaDocumento(int id_usuario, const std::string& justi
         CancelaNFCeContingencia(id_usuario, justificativa);
         return;
     }
+    CancelaNFCeAutorizada(id_usuario, justificativa);
+}
+
+void TfrmConsVendaSAT::CancelaNFCeAutorizada(int id_usuario, const std::string& justificativa) {
     GerarNFCe g;
     const bool ok = ComPrefixo("Error:", [&] {
         CursorEspera espera;
-        return g.Cancelar(venda, empresa, justificativa);
+        return g.Cancelar(qrVendasSAT->FieldByName("id_venda").AsInteger(), ProjetoAtual().iEmp, justificativa);
     });
     if (ok)
         CancelaSomenteVenda(id_usuario, justificativa);
@@ -576,15 +580,7 @@ void TfrmConsVendaSAT::CancelaNFCeContingencia(int id_usuario, const std::string
                   "\r\nNada foi cancelado. Tente novamente mais tarde.");
             return;
         }
-        GerarNFCe g;
-        const bool ok = ComPrefixo("Error:", [&] {
-            CursorEspera espera;
-            return g.Cancelar(venda, empresa, justificativa);
-        });
-        if (ok)
-            CancelaSomenteVenda(id_usuario, justificativa);
-        else
-            Aviso("Não foi possível cancelar a NFC-e: \r\n" + g.mensagem);
+        CancelaNFCeAutorizada(id_usuario, justificativa);
         return;
     }
     // Refused by the authority: there is no document to cancel.

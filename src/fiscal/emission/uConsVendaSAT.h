@@ -105,6 +105,8 @@ private:
     // The cancellation of the current row's document and sale (the row's checks done).
     void CancelaDocumento(int id_usuario, const std::string& justificativa);
     void CancelaNFCeContingencia(int id_usuario, const std::string& justificativa);
+    // The event of an authorised NFC-e, then the sale.
+    void CancelaNFCeAutorizada(int id_usuario, const std::string& justificativa);
     bool CancelaSomenteVenda(int id_usuario, const std::string& justificativa);
     // The CF-e file of the current row, "" when it does not exist.
     std::string ArquivoCFe() const;

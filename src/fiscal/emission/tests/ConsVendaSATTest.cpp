@@ -293,20 +293,17 @@ TEST_F(ConsoleFiscal, TheListShowsEachDocumentsStatusAndTheCompanysTotalsUnderEv
 
 TEST_F(ConsoleFiscal, EveryActionDoesNothingOnAnEmptyListAndTheOptionsFollowTheFiscalType) {
     TfrmConsVendaSAT t(nullptr);
-    t.btImprimirClick();
-    t.btExcluirClick();
-    t.btEnviarEmailClick();
-    t.MConsultarClick();
-    t.MEnviarClick();
-    t.MEnviarContingenciasClick();
+    auto todas = [&] {
+        for (void (TfrmConsVendaSAT::*acao)() :
+             {&TfrmConsVendaSAT::btImprimirClick, &TfrmConsVendaSAT::btExcluirClick, &TfrmConsVendaSAT::btEnviarEmailClick,
+              &TfrmConsVendaSAT::MConsultarClick, &TfrmConsVendaSAT::MEnviarClick,
+              &TfrmConsVendaSAT::MEnviarContingenciasClick})
+            (t.*acao)();
+    };
+    todas();  // closed
     Periodo(t);
     t.btPesquisarClick();
-    t.btImprimirClick();
-    t.btExcluirClick();
-    t.btEnviarEmailClick();
-    t.MConsultarClick();
-    t.MEnviarClick();
-    t.MEnviarContingenciasClick();
+    todas();  // empty
     EXPECT_TRUE(dialogs.Shown().empty());
     TipoFiscal(t, "0");
     t.pmOpcoesPopup();
