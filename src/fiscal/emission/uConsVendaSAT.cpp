@@ -475,14 +475,7 @@ void TfrmConsVendaSAT::btExcluirClick() {
         Aviso("Cancelamento de cupom fiscal (ECF) não disponível nesta estação!");
         return;
     }
-    const std::string direito = [&]() -> std::string {
-        const std::string k = UpperCase(qrVendasSAT->FieldByName("ven_024").AsString());
-        if (k == "M" || k == "C") return "b_cancelamento_mesa";
-        if (k == "D") return "b_cancelamento_delivery";
-        if (k == "P") return "b_cancelamento_pdv";
-        if (k == "B") return "b_cancelamento_balcao";
-        return "";
-    }();
+    const std::string direito = DireitoCancelamento(UpperCase(qrVendasSAT->FieldByName("ven_024").AsString()));
     if (direito.empty()) {
         Aviso("Sem permissão para cancelar esse tipo de venda!");
         return;
