@@ -280,7 +280,7 @@ TfrmConsVendaSAT::TfrmConsVendaSAT(QWidget* sender) : TfrmPadrao(sender) {
     cxGrid2->SetSource(std::make_unique<StatusEnvioSource>(*qrVendasSAT));
     cxGrid2->SetColumns({{"id_venda", "Cód. Venda", 80, {}, {}},
                          {"data_emissao", "Dt. Emissão", 90, Qt::AlignCenter, "dd/mm/yyyy"},
-                         {"hora_emissao", "H. Emissão", 70, Qt::AlignCenter, "hh:nn"},
+                         {"hora_emissao", "H. Emissão", 90, Qt::AlignCenter, "hh:nn"},
                          {"nro_cupom", "Nº Cupom", 80, {}, {}},
                          {"valor", "Valor", 90, {}, "R$ #,##0.00"},
                          {"tipo_venda", "Tipo", 80, {}, {}},
