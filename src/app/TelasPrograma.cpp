@@ -2,6 +2,7 @@
 
 #include "catalog/TelasCatalog.h"
 #include "finance/TelasFinance.h"
+#include "fiscal/emission/TelasEmissao.h"
 #include "invoices/TelasInvoices.h"
 #include "sales/TelasSales.h"
 #include "service/TelasService.h"
@@ -16,6 +17,7 @@ void RegistraTelasPrograma() {
     RegistraTelasSales();
     RegistraTelasService();
     RegistraTelasInvoices();
+    RegistraTelasEmissao();
 }
 
 }  // namespace vantre

@@ -9,6 +9,7 @@
 #include "base/Text.h"
 #include "invoices/ImportarVenda.h"
 #include "invoices/AcoesNotaSaida.h"
+#include "invoices/uGeradorNFe.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/uProjeto.h"
 
@@ -138,6 +139,12 @@ bool EmissorNFeNotas::EmitirNFe(int id_venda, int id_usuario) {
     if (situacao != 11) return false;
     MarcaVendaAutorizada(id_venda, id_nota, empresa);
     return true;
+}
+
+bool EmissorNFeNotas::ExportarXMLPDF(const std::string& xml, const std::string& pasta_xml,
+                                     const std::string& pasta_pdf) {
+    TGerarNFe g;
+    return g.ExportarXMLPDF(xml, pasta_xml, pasta_pdf);
 }
 
 void InstalaEmissorNFe() {

@@ -26,6 +26,8 @@ public:
     // sent without an answer (12) it is consulted first and, still pending, refused with a clear
     // message; typed or refused before (0) it is sent again. Authorised, the sale carries its key.
     bool EmitirNFe(int id_venda, int id_usuario) override;
+    // TGerarNFe.ExportarXMLPDF of the document.
+    bool ExportarXMLPDF(const std::string& xml, const std::string& pasta_xml, const std::string& pasta_pdf) override;
 };
 
 // Registers the invoices' NF-e issuer for the closings (RegistraEmissorNFe), once.

@@ -485,7 +485,10 @@ bool TGerarNFe::GerarPDFNota(const std::string& pasta) {
                              "-nfe.pdf";
     if (!pasta.empty()) {
         std::filesystem::path destino = std::filesystem::path(pasta) / nome;
-        std::filesystem::copy_file(gerado, destino, std::filesystem::copy_options::overwrite_existing);
+        // The component may have written it there already: a file is never copied onto itself.
+        std::error_code ec;
+        if (!std::filesystem::equivalent(gerado, destino, ec))
+            std::filesystem::copy_file(gerado, destino, std::filesystem::copy_options::overwrite_existing);
         NomeArqPDF = destino.string();
     } else {
         NomeArqPDF = gerado;
@@ -503,7 +506,9 @@ bool TGerarNFe::GerarXMLNota(const std::string& pasta) {
     if (!pasta.empty()) {
         const std::string chave = SomenteNumeros(Chave.empty() ? ChaveDoId(n.NFe().infNFe.ID) : Chave);
         std::filesystem::path destino = std::filesystem::path(pasta) / (chave + "-nfe.xml");
-        std::filesystem::copy_file(salvo, destino, std::filesystem::copy_options::overwrite_existing);
+        std::error_code ec;
+        if (!std::filesystem::equivalent(salvo, destino, ec))
+            std::filesystem::copy_file(salvo, destino, std::filesystem::copy_options::overwrite_existing);
         NomeArqXML = destino.string();
     } else {
         NomeArqXML = salvo;

@@ -136,23 +136,6 @@ SituacaoCancelamento SituacaoCancelamentoAtual(int id_venda) {
     return s;
 }
 
-std::string DireitoCancelamento(const std::string& ven_024) {
-    TTipoVenda t;
-    if (!TipoVendaDoCodigo(ven_024, t)) return {};
-    switch (t) {
-        case TTipoVenda::tvMesa:
-        case TTipoVenda::tvComanda:
-            return "b_cancelamento_mesa";
-        case TTipoVenda::tvDelivery:
-            return "b_cancelamento_delivery";
-        case TTipoVenda::tvPDV:
-            return "b_cancelamento_pdv";
-        case TTipoVenda::tvBalcao:
-            return "b_cancelamento_balcao";
-    }
-    return {};
-}
-
 // ---- The screen ----
 
 TfrmReimpressaoCupom::TfrmReimpressaoCupom(QWidget* sender, const std::string& Modo, bool somente_confirma)

@@ -11,6 +11,7 @@
 #include "base/DateTime.h"
 #include "shell/db/Query.h"
 #include "shell/venda/BloqueioVenda.h"
+#include "shell/venda/uCancelamento.h"  // DireitoCancelamento
 
 class QComboBox;
 class QDateEdit;
@@ -53,9 +54,6 @@ std::string RecusaCancelamento(const SituacaoCancelamento& s, bool* atualiza = n
 // cannot change before the cancellation commits. An unknown sale reads with every flag off (the
 // cancellation's own status check refuses it).
 SituacaoCancelamento SituacaoCancelamentoAtual(int id_venda);
-// The right that cancels a sale of the kind (ven_024): "b_cancelamento_mesa" for tables and tabs,
-// "b_cancelamento_delivery", "b_cancelamento_pdv", "b_cancelamento_balcao"; empty for any other.
-std::string DireitoCancelamento(const std::string& ven_024);
 
 class TfrmReimpressaoCupom : public QDialog {
     Q_OBJECT

@@ -4,12 +4,15 @@
 // two cuts a workstation can suffer: after the authority's answer was recorded (the closing
 // confirmed again issues nothing), and after the send but before its answer was recorded (the
 // closing confirmed again takes the same invoice and number and learns the authorisation from the
-// authority instead of issuing a second document).
+// authority instead of issuing a second document). And the month's export of the invoice's XML.
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <chrono>
 #include <optional>
@@ -18,8 +21,15 @@
 
 #include "AmbienteNFe.h"
 #include "EncerraVendaTeste.h"
+#include "base/Clock.h"
+#include "base/Format.h"
+#include "base/ProgramFolder.h"
+#include "finance/TelasFinance.h"
 #include "fiscal/emission/EmissaoFiscalVendas.h"
+#include "fiscal/emission/uEnvioCFe.h"
 #include "invoices/EnvioNotaSaida.h"
+#include "shell/tools/Email.h"
+#include "EmailTeste.h"
 
 namespace vantre::test {
 namespace {
@@ -120,6 +130,42 @@ TEST_F(VendaBalcaoNFe, ACounterSaleClosesWithItsAuthorisedNFe) {
     // The closing moved the stock of each line; the invoice did not move it again.
     EXPECT_EQ(Estoque(), "2 1:49 2:48");
     EXPECT_EQ(DaNota("baixou_estoque::text", venda), "false");
+}
+
+TEST_F(VendaBalcaoNFe, TheMonthlyExportSendsTheAuthorisedInvoicesXmlInItsArchive) {
+    TelaEncerramentoTeste tela;
+    const int venda = Venda(tela);
+    ASSERT_TRUE(TEncerraVenda(tela).Executa()) << dialogs.LastMessage();
+    const std::string chave = DaVenda("ven_038", venda);
+    RegistraTelasFinance();
+    const DateParts hoje = DecodeDateTime(Clock::Now());
+    const ArquivosEnvioCFe a = ArquivosDoEnvio("NFE", hoje.Year, hoje.Month);
+    // The component's own copies are gone: the export writes the invoice from its row.
+    std::filesystem::remove_all(a.pasta_emitidos);
+    SmtpTestServer smtp(SmtpTestServer::Modo::Smtps, "caixa@vantre.test", "segredo");
+    ContaEmailTeste(smtp);
+    TfrmEnvioCFe t(nullptr);
+    t.cbAno->setCurrentText(QString::number(hoje.Year));
+    t.cbMes->setCurrentIndex(hoje.Month - 1);
+    t.cbTipoFiscal->setCurrentText("NFE");
+    t.edDestinatario->setText("contador@example.com");
+    ASSERT_TRUE(t.btEnviarClick()) << dialogs.LastMessage();
+    EXPECT_EQ(a.pasta_emitidos, ProgramFolder::File(Format("NFe/NFeVenda/%d%.2d/", {hoje.Year, hoje.Month})));
+    int erro = 0;
+    zip_t* z = zip_open(a.zip_emitidos.c_str(), ZIP_RDONLY, &erro);
+    ASSERT_TRUE(z) << erro;
+    ASSERT_EQ(zip_get_num_entries(z, 0), 1);
+    EXPECT_EQ(std::string(zip_get_name(z, 0, 0)), chave + "-nfe.xml");
+    zip_close(z);
+    ASSERT_EQ(smtp.Messages().size(), 1u);
+    const std::string& d = smtp.Messages()[0].Data;
+    const std::string sufixo = Format("_%.2d_%d", {hoje.Month, hoje.Year});
+    const size_t zip = d.find("filename=\"Enviados" + sufixo + ".zip\"");
+    const size_t pdf = d.find("filename=\"NFeVenda" + sufixo + ".pdf\"");
+    ASSERT_NE(zip, std::string::npos);
+    ASSERT_NE(pdf, std::string::npos);
+    EXPECT_LT(zip, pdf);
+    EXPECT_EQ(d.find("Cancelados" + sufixo + ".zip"), std::string::npos);
 }
 
 TEST_F(VendaBalcaoNFe, AClosingCutAfterItsNFeWasAuthorisedEndsOnceWithOneInvoice) {

@@ -2,7 +2,7 @@
 // registry, so screens that folders register later are covered as they come) and the dialogs that
 // are opened by the screens themselves is shown offscreen and must keep every button within the
 // screen, less a window's title bar; Escape closes every one of them, asking first where there are
-// changes not yet saved.
+// changes not yet saved (those on TfrmPadrao keep its rule: Escape only takes the focus off).
 //
 // A screen that needs arguments or a state to open gets a line in kTelas; one without a line opens
 // with no arguments in the snack bar as it stands (an open shift, a sale with its lines).
@@ -33,6 +33,7 @@
 #include "shell/access/uConfirmacaoSenha.h"
 #include "shell/access/uLogin.h"
 #include "shell/forms/Telas.h"
+#include "shell/forms/uPadrao.h"
 #include "shell/gerador/uGerador.h"
 #include "shell/gerador/uGeradorDesigner.h"
 #include "shell/gerador/udtmGerador.h"
@@ -223,6 +224,14 @@ void EscFecha(QWidget& w, ScriptedDialogs& dialogs, const std::string& nome) {
     QWidget* alvo = w.focusWidget() ? w.focusWidget() : &w;
     QTest::keyClick(alvo, Qt::Key_Escape);
     QApplication::processEvents();
+    // The screens on TfrmPadrao keep their own rule: Escape only takes the focus off the control.
+    if (auto* padrao = qobject_cast<TfrmPadrao*>(&w)) {
+        EXPECT_TRUE(w.isVisible()) << nome << ": Escape closed a screen on TfrmPadrao";
+        EXPECT_FALSE(QApplication::focusWidget() && w.isAncestorOf(QApplication::focusWidget()))
+            << nome << ": Escape left the focus on " << QApplication::focusWidget()->objectName().toStdString();
+        padrao->reject();
+        return;
+    }
     if (!w.isVisible()) return;
     ASSERT_GT(dialogs.Shown().size(), antes) << nome << ": Escape did nothing";
     EXPECT_EQ(dialogs.LastMessage(), "Existem alterações que não foram salvas. Deseja sair sem salvá-las?") << nome;

@@ -1,7 +1,9 @@
 #pragma once
 // The NF-e of a closed sale. The invoices folder issues it and registers its issuer at start; the
 // installed fiscal emission forwards a closing's NF-e here, so neither folder includes the other.
-// Until one is registered no NF-e is offered and none is issued.
+// Until one is registered no NF-e is offered, none is issued and none is exported.
+
+#include <string>
 
 namespace vantre {
 
@@ -15,6 +17,12 @@ public:
     // A validation failure or a refusal of the authority raises "Error: " + the message; the
     // checks that show their own box end in a silent abort.
     virtual bool EmitirNFe(int id_venda, int id_usuario) = 0;
+    // The invoice XML `xml` written as "<key>-nfe.xml" into `pasta_xml` and its DANFE as a PDF
+    // (into `pasta_pdf`, or the component's own PDF folder when empty): the monthly export of the
+    // fiscal documents. True when both were written.
+    virtual bool ExportarXMLPDF(const std::string& xml, const std::string& pasta_xml, const std::string& pasta_pdf) {
+        return false;
+    }
 };
 
 // The registered issuer; nullptr when none.

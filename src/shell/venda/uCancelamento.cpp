@@ -325,4 +325,21 @@ bool MarcaPreFechamento(int id_venda) {
     return true;
 }
 
+std::string DireitoCancelamento(const std::string& ven_024) {
+    TTipoVenda t;
+    if (!TipoVendaDoCodigo(ven_024, t)) return {};
+    switch (t) {
+        case TTipoVenda::tvMesa:
+        case TTipoVenda::tvComanda:
+            return "b_cancelamento_mesa";
+        case TTipoVenda::tvDelivery:
+            return "b_cancelamento_delivery";
+        case TTipoVenda::tvPDV:
+            return "b_cancelamento_pdv";
+        case TTipoVenda::tvBalcao:
+            return "b_cancelamento_balcao";
+    }
+    return {};
+}
+
 }  // namespace vantre

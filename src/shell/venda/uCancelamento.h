@@ -44,6 +44,10 @@ bool CancelaVenda(int id_venda, int id_usuario, const std::string& justificativa
                   bool estorna_estoque, bool estorna_conta_cliente, ResultadoCancelamento* resultado = nullptr,
                   const char* situacao = kVendaNaoCancelada, const ConfereCancelamento& confere = {});
 
+// The right that cancels a sale of the kind (ven_024): "b_cancelamento_mesa" for tables and tabs,
+// "b_cancelamento_delivery", "b_cancelamento_pdv", "b_cancelamento_balcao"; empty for any other.
+std::string DireitoCancelamento(const std::string& ven_024);
+
 // True when a receivable of the current company has this sale.
 bool VendaTemReceber(int id_venda);
 // True when a closing of the sale was paid (main form or any payment line) with a TEF form.

@@ -15,6 +15,8 @@
 #include "base/Installation.h"
 #include "base/SettingsStore.h"
 #include "base/Text.h"
+#include "devices/DAZaPosPrinter.h"
+#include "devices/DAZaPosPrinterConfig.h"
 #include "fiscal/emission/TNFCe.h"
 #include "fiscal/transport/component/TabelaServicos.h"
 #include "fiscal/transport/tests/AutoridadeTeste.h"  // Arquivos
@@ -61,6 +63,17 @@ struct AmbienteNFCe {
         GravaNumeroXML("CBNFCEVERSAODF", 3, cfg);
         GravaTextoXML("EDNFCEIDTOKEN", "000001", cfg);
         GravaTextoXML("EDNFCETOKEN", kCscTeste, cfg);
+    }
+    // The receipt on the receipt printer of role "NFCE" (ESC/POS, 48 columns, tags translated),
+    // writing into the file `prn` of the program folder.
+    void ImpressoraArquivo(const std::string& prn) {
+        const std::string arq = ArquivoConfigImpressoraPOS("NFCE");
+        CriaConfigImpressoraPOS(arq);
+        GravaNumeroXML("MODELO", int(ppEscPosEpson), arq);
+        GravaTextoXML("PORTA", pasta.File(prn), arq);
+        GravaNumeroXML("COLUNAS", 48, arq);
+        GravaLogicoXML("TRADUZIRTAGS", true, arq);
+        Numero("CBNFCETIPODANFE", 2);
     }
     void Texto(const std::string& chave, const std::string& valor) { GravaTextoXML(chave, valor, cfg); }
     void Numero(const std::string& chave, int valor) { GravaNumeroXML(chave, valor, cfg); }

@@ -8,11 +8,26 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "base/PasswordHash.h"
+#include "base/ProgramFolder.h"
 #include "devices/DAZaPosPrinter.h"
 #include "devices/DAZaPosPrinterConfig.h"
 #include "fiscal/emission/EmissaoFiscalVendas.h"
 #include "fiscal/emission/tests/CFeSATTeste.h"
+#include "fiscal/emission/uConsVendaSAT.h"
 #include "fiscal/emission/uGeradorSAT.h"
+#include "report/ReportScreens.h"
+#include "shell/access/uConfirmacaoSenha.h"
+#include "shell/forms/RadioGroup.h"
+#include "shell/forms/uMemo.h"
+#include "shell/tools/uEnvioEmail.h"
+#include "ui/DataGrid.h"
+#include "ui/Edits.h"
+#include "ui/QtDialogs.h"
 #include "BancoTeste.h"
 #include "shell/db/uProjeto.h"
 #include "shell/printing/ImpressoraPOS.h"
@@ -408,6 +423,89 @@ TEST_F(GeradorSATTeste, CancelamentoEConsultaDaVenda) {
     EXPECT_FALSE(g.Cancelar(venda, kEmp));
     EXPECT_EQ(g.codigoRet, 7001);
     EXPECT_EQ(V(venda, "ven_034"), chaveCanc);
+}
+
+// The printer choice of a report print, recorded and cancelled.
+struct EscolhaImpressora : TReportScreens {
+    int escolhas = 0;
+    TReportScreens* anteriores = SetReportScreens(this);
+    ~EscolhaImpressora() override { SetReportScreens(anteriores); }
+    void Preview(const TPreparedReport&, const TReportPrintOptions&) override { ADD_FAILURE() << "pré-visualização"; }
+    bool ChoosePrinter(TReportPrintOptions&) override {
+        ++escolhas;
+        return false;
+    }
+};
+
+TEST_F(GeradorSATTeste, OConsoleReimprimeEnviaOExtratoDoArquivoDoCFeECancelaOCFeEAVenda) {
+    const int venda = Venda(81, {{1, 1, 10.00}}, 0, 0, 10.00, {{1, 10.00}});
+    dialogs.Input("");
+    ASSERT_TRUE(GerarCFe().Autorizar(venda, kEmp));
+    ExecutaSQLParametros("insert into usuarios (usu_001, usu_002, usu_003, usu_004, sit_001, b_cancelamento_balcao)"
+                         " values (9301, 'gerente93', 'gerente93', :h, 4, true)",
+                         VariantArray{GeraHashSenha("g3")});
+    Sql("insert into caixa (id_caixa, id_empresa, id_usuario, valor_inicial, terminal, id_situacao) values"
+        " (1, 93, 9301, 0, 'CX1', 4);"
+        "insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento, valor, id_formapgto, id_venda,"
+        " id_encerravenda, item_encerravenda, classificacao) values (1, 93, 1, 'E', 10, 1, 81, 810, 1, 'V')");
+    struct Limpeza {
+        ~Limpeza() {
+            ExecutaSQL("delete from caixaitem where id_empresa = 93; delete from caixa where id_empresa = 93;"
+                       " delete from usuarios where usu_001 = 9301");
+        }
+    } limpeza;
+    TfrmConsVendaSAT t(nullptr);
+    t.dtpDataInicial->SetDate(EncodeDate(2024, 9, 1));
+    t.dtpDataFinal->SetDate(EncodeDate(2024, 9, 30));
+    t.rgTipoFiscal->DefineValor("0");
+    t.btPesquisarClick();
+    ASSERT_EQ(t.qrVendasSAT->RecordCount(), 1);
+    EXPECT_EQ(t.cxGrid2->Model().Value(0, "envio_sefaz").AsString(), "AUTORIZADA");
+    EXPECT_EQ(t.lbTotalSAT->text().toStdString(), "10,00");
+
+    // Reprint: the CF-e of "CFeVenda/<year>/<month>" on a report, the printer dialog first.
+    dialogs.Clear();
+    {
+        EscolhaImpressora escolha;
+        t.btImprimirClick();
+        EXPECT_EQ(escolha.escolhas, 1);
+    }
+    EXPECT_TRUE(dialogs.Messages().empty()) << dialogs.LastMessage();
+    // E-mail: the receipt as "tmp/cupom.pdf", attached, deleted afterwards.
+    std::string anexo;
+    bool existia = false;
+    dialogs.OnModal("TfrmEnvioEmail", [&](ModalScreen& s) {
+        auto& e = dynamic_cast<TfrmEnvioEmail&>(dynamic_cast<DialogScreen&>(s).Dialog());
+        e.cdsAnexos.First();
+        anexo = e.cdsAnexos.FieldValue("caminho").AsString();
+        existia = LerArquivo(anexo).rfind("%PDF-", 0) == 0;
+        return 2;
+    });
+    t.btEnviarEmailClick();
+    EXPECT_EQ(anexo, ProgramFolder::File("tmp/cupom.pdf"));
+    EXPECT_TRUE(existia);
+    EXPECT_FALSE(std::filesystem::exists(anexo));
+
+    // Cancel: the device cancels the CF-e, then the sale is cancelled with its cash.
+    dialogs.OnModal("TfrmConfirmacaoSenha", [](ModalScreen& s) {
+        auto& d = dynamic_cast<TfrmConfirmacaoSenha&>(dynamic_cast<DialogScreen&>(s).Dialog());
+        d.edUsuario->setText("gerente93");
+        d.edSenha->setText("g3");
+        d.Confirma();
+        return d.Tag == 1 ? 1 : 2;
+    });
+    dialogs.OnModal("TfrmMemo", [](ModalScreen& s) {
+        auto& m = dynamic_cast<TfrmMemo&>(dynamic_cast<DialogScreen&>(s).Dialog());
+        m.Memo1->setPlainText("Cliente desistiu da compra");
+        return m.btConfirmaClick() ? 1 : 2;
+    });
+    t.btExcluirClick();
+    EXPECT_EQ(V(venda, "sit_001"), "2");
+    EXPECT_EQ(V(venda, "ven_034").size(), 44u);
+    EXPECT_EQ(Texto("select string_agg(tipo_movimento || classificacao, ',' order by item) from caixaitem"
+                    " where id_empresa = 93 and id_venda = 81"),
+              "EV,SE");
+    EXPECT_EQ(t.cxGrid2->Model().Value(0, "envio_sefaz").AsString(), "CANCELADA");
 }
 
 }  // namespace

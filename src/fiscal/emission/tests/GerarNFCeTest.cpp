@@ -276,13 +276,7 @@ TEST_F(EmissaoNFCe, OneSalesFailureAtTheShiftClosingIsItsLineAndTheRunGoesOn) {
 
 TEST_F(EmissaoNFCe, TheReceiptAndItsPdfCarryTheSignedQrCodeOnlineAndOffline) {
     // The receipt on the receipt printer of role "NFCE", writing into a file.
-    const std::string arq = ArquivoConfigImpressoraPOS("NFCE");
-    CriaConfigImpressoraPOS(arq);
-    GravaNumeroXML("MODELO", int(ppEscPosEpson), arq);
-    GravaTextoXML("PORTA", Amb().pasta.File("nfce.prn"), arq);
-    GravaNumeroXML("COLUNAS", 48, arq);
-    GravaLogicoXML("TRADUZIRTAGS", true, arq);
-    Amb().Numero("CBNFCETIPODANFE", 2);
+    Amb().ImpressoraArquivo("nfce.prn");
     for (const TOpNFCe op : {opNfceNormal, opNfceOffLine}) {
         SCOPED_TRACE(op);
         std::filesystem::remove(Amb().pasta.File("nfce.prn"));

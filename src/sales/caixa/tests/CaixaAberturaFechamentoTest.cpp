@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "CaixaTeste.h"
+#include "EmailTeste.h"
 #include "base/ProgramFolder.h"
 #include "sales/caixa/uCaixaAberturaFechamento.h"
 #include "sales/caixa/uCaixaLancaMovimento.h"
@@ -311,14 +312,8 @@ TEST_F(CaixaAberturaFechamento, TheClosingHandsTheShiftReportAsPdfToTheEmailSend
 
 TEST_F(CaixaAberturaFechamento, TheInstalledSenderDeliversTheShiftReportPdfInTheBackground) {
     SmtpTestServer smtp(SmtpTestServer::Modo::Smtps, "caixa@vantre.test", "segredo");
+    ContaEmailTeste(smtp);
     Projeto& p = ProjetoAtual();
-    p.emailSmtp = "localhost";  // the test certificate names localhost
-    p.emailPorta = std::to_string(smtp.Port());
-    p.emailUser = "caixa@vantre.test";
-    p.emailPass = "segredo";
-    p.emailssl = "S";
-    p.emailtls = "N";
-    GravaTextoXML(kChaveCertificadosEmail, TestPki::Instance().CaPemFile(), ArquivoConfiguracao());
     GravaLogicoXML("CKFECHAMENTOCAIXAEMAIL", true, ArquivoConfiguracao());
     GravaTextoXML("EDEMAILFECHAMENTOCAIXA", "gerente@example.com", ArquivoConfiguracao());
     InstalaEnvioEmailFechamento();
