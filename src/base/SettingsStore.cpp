@@ -281,6 +281,14 @@ bool CarregaArquivoDados(const std::string& arquivo, TMemDataSet& ds) {
     return true;
 }
 
+bool CarregaArquivoDadosGravado(const std::string& arquivo, TMemDataSet& ds) {
+    const auto current = Parsed(arquivo, false);
+    if (!current) return false;
+    ds = *current;
+    ds.First();
+    return true;
+}
+
 void SalvaArquivoDados(const std::string& arquivo, const TMemDataSet& ds) {
     const auto lock = LockOf(arquivo);
     std::lock_guard guard(*lock);

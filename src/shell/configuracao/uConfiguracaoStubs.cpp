@@ -1,0 +1,37 @@
+// Handlers of the pages not yet built here.
+#include "base/Dialogs.h"
+#include "shell/configuracao/ComponentesConfiguracao.h"
+#include "shell/configuracao/uConfiguracao.h"
+
+namespace vantre {
+
+
+void TfrmConfiguracao::testaImpressora(const std::string&, const std::string&) {}
+void TfrmConfiguracao::AbreConfigImpressora(const std::string&) {}
+void TfrmConfiguracao::btTestarGavetaClick() {}
+void TfrmConfiguracao::btTestarBalancaClick() {}
+void TfrmConfiguracao::DAZaBAL1LePeso(double, const std::string&) {}
+void TfrmConfiguracao::btTestarIdentificadorClick() {}
+void TfrmConfiguracao::ComPort1RxChar(const std::string&) {}
+void TfrmConfiguracao::ConfiguraComponenteNFe() {}
+void TfrmConfiguracao::btStatusNFeClick() {}
+void TfrmConfiguracao::btStatusNFCeClick() {}
+void TfrmConfiguracao::btNFCeSelecionarCertificadoClick() {}
+void TfrmConfiguracao::btCertificadoInfoClick(int) {}
+void TfrmConfiguracao::btSha256Click() {}
+void TfrmConfiguracao::PreparaSAT() {}
+void TfrmConfiguracao::EnviaVendaTesteSAT(bool) {}
+void TfrmConfiguracao::ConfiguraExtratoSAT(bool) {}
+void TfrmConfiguracao::btSATClick(int) {}
+void TfrmConfiguracao::btImportarIBPTClick() {}
+void TfrmConfiguracao::ImportaIBPT(const std::string&) {}
+void TfrmConfiguracao::bAtivarClick() {}
+void TfrmConfiguracao::BotaoECFClick() {}
+void TfrmConfiguracao::cbxGPChange() {}
+void TfrmConfiguracao::AtualizaStatusTEF() {}
+void TfrmConfiguracao::btInicializarTEFClick() {}
+void TfrmConfiguracao::btAtivarGPClick() {}
+void TfrmConfiguracao::btAdministrativoTEFClick() {}
+char TfrmConfiguracao::EstadoSimuladorECF() const { return 'L'; }
+
+}  // namespace vantre
