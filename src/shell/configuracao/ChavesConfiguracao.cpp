@@ -446,7 +446,7 @@ std::vector<std::string> ItensChave(std::string_view chave) {
 bool ComboEditavel(std::string_view chave) {
     static const std::vector<std::string_view> fechados = {
         "CBNFCEUF", "CBINDRATISSQN", "CBINDEXIGISSQN", "CBBAUDIDCHAMADA", "CBDATABIDCHAMADA", "CBSTOPIDCHAMADA",
-        "CBPARIDADEIDCHAMADA", "CBFLOWCONTROLIDCHAMADA", "CBBALANCAPORTASERIAL", "CBBALANCABAUD", "CBBALANCADATABITS"};
+        "CBPARIDADEIDCHAMADA", "CBFLOWCONTROLIDCHAMADA", "CBBALANCABAUD", "CBBALANCADATABITS"};
     for (auto f : fechados)
         if (f == chave) return false;
     return true;

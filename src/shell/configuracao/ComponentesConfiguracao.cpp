@@ -2,14 +2,15 @@
 
 #include "devices/DAZaBAL.h"
 #include "devices/DAZaPosPrinter.h"
-#include "devices/IdentificadorChamada.h"
+#include "devices/screens/LeitorIdentificadorChamada.h"
 #include "fiscal/sat/DAZaSAT.h"
 #include "fiscal/transport/component/DAZaNFe.h"
 #include "tef/DAZaTEFD.h"
 
 namespace vantre {
 
-ComponentesConfiguracao::ComponentesConfiguracao() = default;
+ComponentesConfiguracao::ComponentesConfiguracao()
+    : DAZaBAL1(std::make_unique<TDAZaBAL>()), ComPort1(std::make_unique<TLeitorIdentificadorChamada>()) {}
 ComponentesConfiguracao::~ComponentesConfiguracao() = default;
 
 }  // namespace vantre

@@ -13,7 +13,7 @@ class QWidget;
 namespace vantre {
 
 class TDAZaBAL;
-class TIdentificadorChamada;
+class TLeitorIdentificadorChamada;
 class TDAZaNFe;
 class TDAZaSAT;
 class TDAZaTEFD;
@@ -32,7 +32,7 @@ struct ComponentesConfiguracao {
     ~ComponentesConfiguracao();
 
     std::unique_ptr<TDAZaBAL> DAZaBAL1;
-    std::unique_ptr<TIdentificadorChamada> ComPort1;
+    std::unique_ptr<TLeitorIdentificadorChamada> ComPort1;
     std::unique_ptr<TDAZaNFe> DAZaNFe1;
     std::unique_ptr<TDAZaSAT> DAZaSAT;
     std::unique_ptr<TDAZaPosPrinter> DAZaPosPrinter;

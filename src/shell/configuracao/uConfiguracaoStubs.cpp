@@ -6,13 +6,6 @@
 namespace vantre {
 
 
-void TfrmConfiguracao::testaImpressora(const std::string&, const std::string&) {}
-void TfrmConfiguracao::AbreConfigImpressora(const std::string&) {}
-void TfrmConfiguracao::btTestarGavetaClick() {}
-void TfrmConfiguracao::btTestarBalancaClick() {}
-void TfrmConfiguracao::DAZaBAL1LePeso(double, const std::string&) {}
-void TfrmConfiguracao::btTestarIdentificadorClick() {}
-void TfrmConfiguracao::ComPort1RxChar(const std::string&) {}
 void TfrmConfiguracao::ConfiguraComponenteNFe() {}
 void TfrmConfiguracao::btStatusNFeClick() {}
 void TfrmConfiguracao::btStatusNFCeClick() {}
