@@ -6,18 +6,10 @@
 namespace vantre {
 
 
-void TfrmConfiguracao::ConfiguraComponenteNFe() {}
-void TfrmConfiguracao::btStatusNFeClick() {}
-void TfrmConfiguracao::btStatusNFCeClick() {}
-void TfrmConfiguracao::btNFCeSelecionarCertificadoClick() {}
-void TfrmConfiguracao::btCertificadoInfoClick(int) {}
-void TfrmConfiguracao::btSha256Click() {}
 void TfrmConfiguracao::PreparaSAT() {}
 void TfrmConfiguracao::EnviaVendaTesteSAT(bool) {}
 void TfrmConfiguracao::ConfiguraExtratoSAT(bool) {}
 void TfrmConfiguracao::btSATClick(int) {}
-void TfrmConfiguracao::btImportarIBPTClick() {}
-void TfrmConfiguracao::ImportaIBPT(const std::string&) {}
 void TfrmConfiguracao::bAtivarClick() {}
 void TfrmConfiguracao::BotaoECFClick() {}
 void TfrmConfiguracao::cbxGPChange() {}
