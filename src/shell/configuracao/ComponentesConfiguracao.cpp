@@ -3,7 +3,10 @@
 #include "devices/DAZaBAL.h"
 #include "devices/DAZaPosPrinter.h"
 #include "devices/screens/LeitorIdentificadorChamada.h"
+#include "fiscal/printing/cfe/DAZaSATExtratoESCPOS.h"
+#include "fiscal/printing/cfe/DAZaSATExtratoFortes.h"
 #include "fiscal/sat/DAZaSAT.h"
+#include "shell/configuracao/ServicosConfiguracao.h"
 #include "fiscal/transport/component/DAZaNFe.h"
 #include "tef/DAZaTEFD.h"
 

@@ -18,6 +18,9 @@ class TDAZaNFe;
 class TDAZaSAT;
 class TDAZaTEFD;
 class TDAZaPosPrinter;
+class TDAZaSATExtratoESCPOS;
+class TDAZaSATExtratoFortes;
+struct ConfiguracaoSATTela;
 
 // A page of the screen: company fields and button groups on top, the keys' grid below.
 struct PaginaTela {
@@ -36,6 +39,9 @@ struct ComponentesConfiguracao {
     std::unique_ptr<TDAZaNFe> DAZaNFe1;
     std::unique_ptr<TDAZaSAT> DAZaSAT;
     std::unique_ptr<TDAZaPosPrinter> DAZaPosPrinter;
+    std::unique_ptr<TDAZaSATExtratoESCPOS> DAZaSATExtratoESCPOS;
+    std::unique_ptr<TDAZaSATExtratoFortes> DAZaSATExtratoFortes;
+    std::unique_ptr<ConfiguracaoSATTela> ConfigSAT;  // as the last preparation loaded it
     std::unique_ptr<TDAZaTEFD> DAZaTEFD1;
 };
 

@@ -46,8 +46,8 @@ std::function<void()>& Recarga() {
     static std::function<void()> f;
     return f;
 }
-std::function<void()>& RecargaSAT() {
-    static std::function<void()> f;
+std::function<ConfiguracaoSATTela()>& RecargaSAT() {
+    static std::function<ConfiguracaoSATTela()> f;
     return f;
 }
 
@@ -100,9 +100,10 @@ void DefineRecargaConfiguracoes(std::function<void()> recarga) { Recarga() = std
 void RecarregaConfiguracoes() {
     if (Recarga()) Recarga()();
 }
-void DefineRecargaConfiguracaoSAT(std::function<void()> recarga) { RecargaSAT() = std::move(recarga); }
-void RecarregaConfiguracaoSAT() {
-    if (RecargaSAT()) RecargaSAT()();
+void DefineRecargaConfiguracaoSAT(std::function<ConfiguracaoSATTela()> recarga) { RecargaSAT() = std::move(recarga); }
+ConfiguracaoSATTela RecarregaConfiguracaoSAT() {
+    if (!RecargaSAT()) throw Exception("As configurações do SAT não estão disponíveis neste programa.");
+    return RecargaSAT()();
 }
 
 unsigned char& EstadoECFSimulado() {

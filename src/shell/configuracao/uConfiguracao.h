@@ -105,6 +105,8 @@ public:
     void EnviaVendaTesteSAT(bool imprimir);
     void ConfiguraExtratoSAT(bool escpos);
     void btSATClick(int qual);  // 0 activate, 1 query, 2 status, 3 end to end, 4 update, 5 log, 6 extract
+    // The application form of the last test CF-e sent.
+    std::string XmlVendaTeste;
     void btImportarIBPTClick();
     // The import of one file (what the button does once the file is chosen).
     void ImportaIBPT(const std::string& arquivo);

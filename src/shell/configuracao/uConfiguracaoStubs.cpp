@@ -6,10 +6,6 @@
 namespace vantre {
 
 
-void TfrmConfiguracao::PreparaSAT() {}
-void TfrmConfiguracao::EnviaVendaTesteSAT(bool) {}
-void TfrmConfiguracao::ConfiguraExtratoSAT(bool) {}
-void TfrmConfiguracao::btSATClick(int) {}
 void TfrmConfiguracao::bAtivarClick() {}
 void TfrmConfiguracao::BotaoECFClick() {}
 void TfrmConfiguracao::cbxGPChange() {}
