@@ -137,6 +137,7 @@ private:
     void MontaControle(const ChaveConfiguracao& c, QWidget* pagina);
     void MontaEmpresa();
     void MontaBotoes();
+    void MontaTEF();
     void PreencheListas();
     void MostraEmpresa();
     void EmpresaAlterada(const std::string& coluna);

@@ -112,6 +112,7 @@ void TfrmConfiguracao::MontaBotoes() {
     MemoCupomTEF->setObjectName("MemoCupomTEF");
     MemoCupomTEF->setReadOnly(true);
     paginas_[size_t(vantre::Pagina::TEF)]->topo->addWidget(MemoCupomTEF);
+    MontaTEF();
 }
 
 }  // namespace vantre

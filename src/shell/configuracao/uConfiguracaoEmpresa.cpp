@@ -290,6 +290,9 @@ void TfrmConfiguracao::HabilitaCampos() {
     const bool gaveta = Marcado("CKUTILIZAGAVETA");
     for (const char* k : {"CBMODELOIMPGAVETA", "CBPORTAIMPGAVETA"})
         if (QWidget* w = Controle(k)) w->setEnabled(gaveta);
+    for (const auto& [chave, grupo] : {std::pair<const char*, const char*>{"CKUTILIZAECF", "gbECF"},
+                                       {"CKUTILIZASAT", "gbControlesSAT"}})
+        if (QWidget* g = findChild<QWidget*>(grupo)) g->setVisible(Marcado(chave));
     // The caller-identification option runs the same handler as the scale switch.
     const bool balanca = Marcado("CKUTILIZABALANCA");
     for (const auto& c : ChavesConfiguracao())
