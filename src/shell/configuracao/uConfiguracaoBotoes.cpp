@@ -1,6 +1,9 @@
 // The test and tool buttons of the settings screen's pages.
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -69,6 +72,22 @@ void TfrmConfiguracao::MontaBotoes() {
     for (int i = 0; i < 4; ++i)
         botao(cert, "btCertificadoInfo" + std::to_string(i), info[i], [this, i] { btCertificadoInfoClick(i); });
     botao(cert, "btSha256", "SHA256+RSA", [this] { btSha256Click(); });
+    // The four information buttons need a serial number.
+    if (auto* serie = qobject_cast<QLineEdit*>(Controle("EDNFCENUMSERIECERTIFICADO"))) {
+        auto habilita = [this, serie] {
+            for (int i = 0; i < 4; ++i)
+                if (auto* b = findChild<QPushButton*>(QString("btCertificadoInfo%1").arg(i)))
+                    b->setEnabled(!serie->text().trimmed().isEmpty());
+        };
+        connect(serie, &QLineEdit::textChanged, this, habilita);
+        habilita();
+    }
+    // The DANFE logo: a picture file chosen, or nothing.
+    if (QWidget* logo = Controle("EDLOGOTIPO")) logo->hide();
+    botao(cert, "btLogotipo", "Logotipo", [this] {
+        const QString arquivo = QFileDialog::getOpenFileName(this, "Logotipo", {}, "Imagens (*.png *.jpg *.bmp)");
+        DefineTexto("EDLOGOTIPO", !arquivo.isEmpty() && QFileInfo::exists(arquivo) ? arquivo.toStdString() : "");
+    });
     QGroupBox* ws = grupo(vantre::Pagina::NFe, "gbWebService", "WebService");
     botao(ws, "btStatusNFe", "Status NF-e", [this] { btStatusNFeClick(); });
     botao(ws, "btStatusNFCe", "Status NFC-e", [this] { btStatusNFCeClick(); });
