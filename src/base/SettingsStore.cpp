@@ -1,4 +1,5 @@
 #include "base/SettingsStore.h"
+#include "base/SettingsStoreGravado.h"
 
 #include <filesystem>
 #include <functional>

@@ -47,10 +47,6 @@ std::string LerTextoExato(const std::string& nome, const std::string& arquivo, c
 // keys' TEXTO plain (false when the file is missing); a save writes the whole file (created when
 // missing) atomically with the secret keys' TEXTO protected.
 bool CarregaArquivoDados(const std::string& arquivo, TMemDataSet& ds);
-// The same with every value as the file holds it (the secret keys' TEXTO still protected), for an
-// editor that unprotects each secret itself and keeps one it cannot read; a save leaves a value
-// that is already protected as it is.
-bool CarregaArquivoDadosGravado(const std::string& arquivo, TMemDataSet& ds);
 void SalvaArquivoDados(const std::string& arquivo, const TMemDataSet& ds);
 
 }  // namespace vantre

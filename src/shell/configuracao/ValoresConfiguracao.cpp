@@ -6,6 +6,7 @@
 #include "base/ProtectedValue.h"
 #include "base/SecretKeys.h"
 #include "base/SettingsStore.h"
+#include "base/SettingsStoreGravado.h"
 
 namespace vantre {
 

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -209,22 +210,23 @@ void TfrmConfiguracao::MontaControle(const ChaveConfiguracao& c, QWidget* pagina
             if (EhChaveSecreta(chave)) e->setEchoMode(QLineEdit::Password);
             e->setMaxLength(500);
             w = e;
-            Adiciona(p, Q(chave), e);
+            Adiciona(p, rotulo, e);
             break;
         }
         case TipoControle::Inteiro: {
             auto* s = new QSpinBox(pagina);
             s->setRange(0, 999999);
             w = s;
-            Adiciona(p, Q(chave), s);
+            Adiciona(p, rotulo, s);
             break;
         }
         case TipoControle::Real: {
             auto* s = new QDoubleSpinBox(pagina);
             s->setDecimals(2);
+            s->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));  // the decimal comma
             s->setRange(0, 99999999.99);
             w = s;
-            Adiciona(p, Q(chave), s);
+            Adiciona(p, rotulo, s);
             break;
         }
         case TipoControle::ComboIndice:
@@ -235,14 +237,14 @@ void TfrmConfiguracao::MontaControle(const ChaveConfiguracao& c, QWidget* pagina
             cb->setEditable(porTexto && ComboEditavel(chave) && chave.rfind("TAXAADICIONAL", 0) != 0);
             if (chave.rfind("TAXAADICIONAL", 0) == 0) cb->setCurrentIndex(1);  // design value "Não"
             w = cb;
-            Adiciona(p, Q(chave), cb);
+            Adiciona(p, rotulo, cb);
             break;
         }
         case TipoControle::Opcoes: {
             std::vector<std::pair<std::string, std::string>> itens;
             int i = 0;
             for (const auto& item : ItensChave(chave)) itens.emplace_back(item, std::to_string(i++));
-            auto* rg = new TRadioGroup(Q(chave), itens, int(std::min<size_t>(itens.size(), 3)), pagina);
+            auto* rg = new TRadioGroup(rotulo, itens, int(std::min<size_t>(itens.size(), 3)), pagina);
             w = rg;
             Adiciona(p, {}, rg, true);
             break;

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -107,6 +108,7 @@ void TfrmConfiguracao::MontaEmpresa() {
             case TipoCampoEmpresa::Real: {
                 auto* s = new QDoubleSpinBox(pagina);
                 s->setDecimals(2);
+            s->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));  // the decimal comma
                 s->setRange(0, 99999999.99);  // no minus key
                 connect(s, &QDoubleSpinBox::valueChanged, this, [this, coluna](double v) {
                     if (mostrandoEmpresa_) return;

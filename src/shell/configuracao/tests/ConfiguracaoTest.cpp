@@ -15,6 +15,7 @@
 #include "base/DataPacket.h"
 #include "base/ProtectedValue.h"
 #include "base/SecretKeys.h"
+#include "base/SettingsStoreGravado.h"
 #include "shell/configuracao/ChavesConfiguracao.h"
 #include "shell/configuracao/EmpresaConfiguracao.h"
 #include "shell/configuracao/ServicosConfiguracao.h"
