@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,6 +38,7 @@
 #include "shell/db/Transacao.h"
 #include "shell/db/uProjeto.h"
 #include "shell/forms/RadioGroup.h"
+#include "ui/DAZaEnterTab.h"
 #include "ui/EventBoundary.h"
 
 namespace vantre {
@@ -148,6 +150,8 @@ TfrmConfiguracao::TfrmConfiguracao(QWidget* sender, int tab_visivel) : TfrmPadra
 
     connect(btConfirmar, &QPushButton::clicked, this, [this] { RunGuarded([this] { btConfirmarClick(); }); });
     connect(btCancelar, &QPushButton::clicked, this, [this] { btCancelarClick(); });
+    // Escape closes this screen (asking first when something changed), as every register does.
+    EnterTab->SetEscapeClearsFocus(false);
     resize(1100, 720);
 }
 
@@ -474,6 +478,7 @@ void TfrmConfiguracao::FormShow() {
     }
     ocultarMenuFiscalAoAbrir_ = Marcado("CKOCULTAR_MENU_FISCAL");
     HabilitaCampos();
+    valoresAoAbrir_ = Valores();
     try {
         ConfiguraComponenteNFe();
     } catch (const std::exception& e) {
@@ -487,6 +492,43 @@ void TfrmConfiguracao::btAlterarClick() {
 }
 
 void TfrmConfiguracao::btCancelarClick() { reject(); }
+
+std::vector<std::string> TfrmConfiguracao::Valores() const {
+    std::vector<std::string> v;
+    for (const auto& c : ChavesConfiguracao()) {
+        const std::string k = c.chave;
+        switch (c.tipo) {
+            case TipoControle::Marca: v.push_back(Marcado(k) ? "1" : "0"); break;
+            case TipoControle::Inteiro:
+            case TipoControle::Real: v.push_back(std::to_string(Numero(k))); break;
+            case TipoControle::ComboIndice:
+            case TipoControle::Opcoes: v.push_back(std::to_string(Indice(k))); break;
+            default: v.push_back(Texto(k)); break;
+        }
+    }
+    v.push_back(S(TEFTransmissao->text()) + "|" + S(TEFRecepcao->text()) + "|" + S(TEfVias->text()));
+    return v;
+}
+
+bool TfrmConfiguracao::AlteracoesPendentes() const {
+    return mostrado_ && Tag != 1 && ((Empresa->Aberto() && Empresa->Alterado()) || Valores() != valoresAoAbrir_);
+}
+
+void TfrmConfiguracao::reject() {
+    if (AlteracoesPendentes() &&
+        MessageBox("Existem alterações que não foram salvas. Deseja sair sem salvá-las?", "Atenção",
+                   DialogIcon::Question, DialogButtons::YesNo, DialogResult::No) != DialogResult::Yes)
+        return;
+    QDialog::reject();
+}
+
+void TfrmConfiguracao::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        reject();
+        return;
+    }
+    TfrmPadrao::keyPressEvent(event);
+}
 
 bool TfrmConfiguracao::btConfirmarClick() {
     if (MessageBox("Confirma as alterações?", "ATENÇÃO", DialogIcon::Question, DialogButtons::YesNo,

@@ -129,8 +129,13 @@ public:
 
     std::unique_ptr<ComponentesConfiguracao> Componentes;
 
+    // Escape closes the screen like "Cancelar"; with changes not saved it asks first.
+    void reject() override;
+    bool AlteracoesPendentes() const;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void MontaPaginas();
@@ -143,6 +148,8 @@ private:
     void EmpresaAlterada(const std::string& coluna);
     void HabilitaCampos();
     void Confirma();  // the steps after the question; EAbort when a check refuses
+    std::vector<std::string> Valores() const;  // every key's control value, for AlteracoesPendentes
+    std::vector<std::string> valoresAoAbrir_;
 
     std::map<std::string, QWidget*> controles_;
     std::map<std::string, QWidget*> camposEmpresa_;

@@ -78,3 +78,22 @@ TEST_F(Telas, TheCertificateChooserIsOpenedByItsClassNameOnlyWhenRegistered) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Telas, EscapeClosesAndAsksFirstWhenSomethingChanged) {
+    auto tela = Abre();
+    tela->Marca("CKUTILIZABALANCA", true);
+    dialogs.Clear();
+    dialogs.Answer(DialogResult::No);
+    tela->reject();
+    EXPECT_EQ(dialogs.LastMessage(), "Existem alterações que não foram salvas. Deseja sair sem salvá-las?");
+    EXPECT_EQ(tela->result(), 0);  // still open
+    tela->Marca("CKUTILIZABALANCA", false);
+    dialogs.Clear();
+    tela->reject();
+    EXPECT_TRUE(dialogs.Shown().empty());
+    EXPECT_FALSE(LerLogicoXML("CKUTILIZABALANCA", Cfg(), false));  // nothing written
+}
+
+}  // namespace
