@@ -39,6 +39,7 @@ FOLDERS = {
     "shell/printing": (4.5, []),
     "shell/tools": (4.6, []),
     "shell/gerador": (4.7, []),
+    "shell/configuracao": (4.75, []),
     "shell/menu": (4.8, []),
 
     "catalog": (5, []),

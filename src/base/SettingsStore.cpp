@@ -1,4 +1,5 @@
 #include "base/SettingsStore.h"
+#include "base/SettingsStoreGravado.h"
 
 #include <filesystem>
 #include <functional>
@@ -278,6 +279,14 @@ bool CarregaArquivoDados(const std::string& arquivo, TMemDataSet& ds) {
         }
     out.First();
     ds = std::move(out);
+    return true;
+}
+
+bool CarregaArquivoDadosGravado(const std::string& arquivo, TMemDataSet& ds) {
+    const auto current = Parsed(arquivo, false);
+    if (!current) return false;
+    ds = *current;
+    ds.First();
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "fiscal/emission/TNFCe.h"
 #include "fiscal/emission/uGeradorSAT.h"
 #include "fiscal/emission/untConstSAT.h"
+#include "shell/configuracao/ServicosConfiguracao.h"
 #include "shell/db/uProjeto.h"
 #include "shell/venda/EmissaoNFe.h"
 
@@ -116,6 +117,20 @@ bool TEmissaoFiscalVendas::EmitirNFe(int id_venda, int id_usuario) {
 void InstalaEmissaoFiscal() {
     static TEmissaoFiscalVendas emissao;
     DefineEmissaoFiscal(&emissao);
+    // The settings screen's SAT tests use the SAT settings as last confirmed.
+    DefineRecargaConfiguracaoSAT([] {
+        CarregarConfiguracaoSAT();
+        const TConfiguracaoSAT c = ConstSAT();
+        ConfiguracaoSATTela t;
+        t.CNPJSoftwareHouse = c.CNPJSoftwareHouse;
+        t.CaminhoDLLSAT = c.CaminhoDLLSAT;
+        t.CodigoAtivacao = c.CodigoAtivacaoSAT;
+        t.AssinaturaSoftwareHouse = c.AssinaturaSoftwareHouse;
+        t.PastaCFeVenda = c.PastaCFeVenda;
+        t.PastaCFeCancelamento = c.PastaCFeCancelamento;
+        t.VersaoDadosEnt = c.VersaoDadosEnt;
+        return t;
+    });
 }
 
 }  // namespace vantre

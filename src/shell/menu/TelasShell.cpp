@@ -2,6 +2,7 @@
 
 #include "shell/access/uConsUsuarios.h"
 #include "shell/access/uDetalheUsuario.h"
+#include "shell/configuracao/ServicosConfiguracao.h"
 #include "shell/forms/Telas.h"
 #include "shell/gerador/uGerador.h"
 #include "shell/menu/uMenu.h"
@@ -54,6 +55,10 @@ void RegistraTelasShell() {
         return tela;
     });
     RegistraTelasGerador();
+    RegistraTelasConfiguracao();
+    DefineRecargaConfiguracoes([] {
+        if (frmMenu()) frmMenu()->LoadConfiguracoes();
+    });
 }
 
 }  // namespace vantre

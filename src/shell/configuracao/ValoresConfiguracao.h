@@ -1,0 +1,56 @@
+#pragma once
+// A settings file read once and written once: the settings screen's load reads every key from one
+// parse, and each step of its confirmation rewrites the file once, whatever the number of keys.
+// The writers keep the semantics of the base form's: an empty text, an integer 0 or a real 0
+// deletes the key's row; a boolean is always written. Secret keys are read plain and written
+// protected; one that does not decrypt with this installation's key reads empty, is named in
+// SegredosIlegiveis, and is kept as stored unless a new value is written for it.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/DataSet.h"
+#include "base/Variant.h"
+
+namespace vantre {
+
+class TValoresConfiguracao {
+public:
+    // Reads the file; a missing one starts empty, and so does one that cannot be read (Ilegivel()
+    // true: Salva() then writes a new file in its place).
+    explicit TValoresConfiguracao(std::string arquivo);
+
+    const std::string& Arquivo() const { return arquivo_; }
+    bool Ilegivel() const { return ilegivel_; }
+    const std::string& MotivoIlegivel() const { return motivo_; }
+    const std::vector<std::string>& SegredosIlegiveis() const { return segredosIlegiveis_; }
+
+    // The key as given (exact). `Default` when the key has no row; a null column reads empty.
+    std::string LerString(const std::string& sNome, const std::string& Default) const;
+    int LerInteger(const std::string& sNome, int Default) const;
+    double LerFloat(const std::string& sNome, double Default) const;
+    bool LerBoolean(const std::string& sNome, bool Default) const;
+
+    void GravaString(const std::string& sNome, const std::string& sValor);
+    void GravaInteger(const std::string& sNome, int iValor);
+    void GravaFloat(const std::string& sNome, double eValor);
+    void GravaBoolean(const std::string& sNome, bool bValor);
+
+    // Rewrites the file once with every change made since the read (nothing when none).
+    void Salva();
+
+private:
+    int Linha(const std::string& nome) const;
+    std::optional<Variant> Valor(const std::string& nome, const char* coluna) const;
+    void Grava(const std::string& nome, const char* coluna, const Variant& valor, bool apaga);
+
+    std::string arquivo_;
+    TMemDataSet ds_;
+    bool ilegivel_ = false;
+    bool alterado_ = false;
+    std::string motivo_;
+    std::vector<std::string> segredosIlegiveis_;
+};
+
+}  // namespace vantre

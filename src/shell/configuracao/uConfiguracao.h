@@ -1,0 +1,162 @@
+#pragma once
+// The settings screen: the workstation's keys (CONF/CONFIGURACAO.XML) on seventeen pages, built
+// from the key table, and the company row; the confirmation checks, writes the explicit keys, the
+// generic keys and the company row; the device, fiscal, fiscal-printer and card-payment pages
+// test their devices at once.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/configuracao/ChavesConfiguracao.h"
+#include "base/Variant.h"
+#include "shell/forms/uPadrao.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+
+namespace vantre {
+
+class TRadioGroup;
+class TRegistroEmpresa;
+class TValoresConfiguracao;
+struct PaginaTela;
+struct ComponentesConfiguracao;
+
+class TfrmConfiguracao : public TfrmPadrao {
+    Q_OBJECT
+public:
+    // Asks the supervisor confirmation for b_acesso_configuracao first (EAbort when refused).
+    // `tab_visivel` 0 or more keeps only that page.
+    TfrmConfiguracao(QWidget* sender, int tab_visivel);
+    ~TfrmConfiguracao() override;
+
+    QTabWidget* pcPrincipal;
+    QPushButton* btConfirmar;
+    QPushButton* btCancelar;
+    QPushButton* btAlterar;
+    // The card-payment folders and copies, written under TEF_REQ, TEF_REP and TEF_VIAS.
+    QLineEdit* TEFTransmissao;
+    QLineEdit* TEFRecepcao;
+    QLineEdit* TEfVias;
+    std::unique_ptr<TRegistroEmpresa> Empresa;
+
+    // The control of a workstation key (nullptr when the screen has none) and of a company column.
+    QWidget* Controle(const std::string& chave) const;
+    QWidget* ControleEmpresa(const std::string& coluna) const;
+    QWidget* PaginaDe(Pagina p) const;
+
+    // The value of a key's control, by its kind (check state, text, item index, number).
+    bool Marcado(const std::string& chave) const;
+    void Marca(const std::string& chave, bool valor);
+    std::string Texto(const std::string& chave) const;
+    void DefineTexto(const std::string& chave, const std::string& texto);
+    int Indice(const std::string& chave) const;
+    void DefineIndice(const std::string& chave, int indice);
+    double Numero(const std::string& chave) const;
+    void DefineNumero(const std::string& chave, double valor);
+    // A company column's control set as the operator would (its change handlers run).
+    void DefineCampoEmpresa(const std::string& coluna, const Variant& valor);
+
+    void FormShow();
+    // True when everything was saved (the screen then closes); false when a check refused or the
+    // operator said No (its box was shown).
+    bool btConfirmarClick();
+    void btCancelarClick();
+    void btAlterarClick();
+
+    void SalvaValoresXML(TValoresConfiguracao& cfg);
+    void RecuperaValoresXML(const TValoresConfiguracao& cfg);
+
+    // Company page.
+    void btTestarEnvioClick();
+    void PesquisaCep();
+    void PesquisaCidade();
+    void PesquisaCFOP();
+    void PesquisaContaPagar();
+
+    // Device pages.
+    void testaImpressora(const std::string& nome_impressora, const std::string& local);
+    void AbreConfigImpressora(const std::string& impressora);
+    void btTestarGavetaClick();
+    void btTestarBalancaClick();
+    void DAZaBAL1LePeso(double peso, const std::string& resposta);
+    void btTestarIdentificadorClick();
+    void ComPort1RxChar(const std::string& recebido);
+    QPlainTextEdit* mmBalanca;
+    QPlainTextEdit* mmIdentificador;
+
+    // Fiscal pages (the NF-e component and the SAT buttons).
+    void ConfiguraComponenteNFe();
+    void btStatusNFeClick();
+    void btStatusNFCeClick();
+    void btNFCeSelecionarCertificadoClick();
+    void btCertificadoInfoClick(int qual);  // 0 expiry, 1 serial, 2 subject, 3 CNPJ
+    void btSha256Click();
+    void PreparaSAT();
+    void EnviaVendaTesteSAT(bool imprimir);
+    void ConfiguraExtratoSAT(bool escpos);
+    void btSATClick(int qual);  // 0 activate, 1 query, 2 status, 3 end to end, 4 update, 5 log, 6 extract
+    // The application form of the last test CF-e sent.
+    std::string XmlVendaTeste;
+    void btImportarIBPTClick();
+    // The import of one file (what the button does once the file is chosen).
+    void ImportaIBPT(const std::string& arquivo);
+    QProgressBar* pbIBPT;
+    QLabel* lbIBPT;
+
+    // ECF and TEF pages.
+    void bAtivarClick();
+    void BotaoECFClick();
+    void cbxGPChange();
+    void AtualizaStatusTEF();
+    void btInicializarTEFClick();
+    void btAtivarGPClick();
+    void btAdministrativoTEFClick();
+    char EstadoSimuladorECF() const;
+    QPlainTextEdit* MemoCupomTEF;
+    QLabel* lMensagemOperador;
+    QLabel* lMensagemCliente;
+    QPushButton* btInicializarTEF;
+
+    std::unique_ptr<ComponentesConfiguracao> Componentes;
+
+    // Escape closes the screen like "Cancelar"; with changes not saved it asks first.
+    void reject() override;
+    bool AlteracoesPendentes() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void MontaPaginas();
+    void MontaControle(const ChaveConfiguracao& c, QWidget* pagina);
+    void MontaEmpresa();
+    void MontaBotoes();
+    void MontaTEF();
+    void PreencheListas();
+    void MostraEmpresa();
+    void EmpresaAlterada(const std::string& coluna);
+    void HabilitaCampos();
+    void Confirma();  // the steps after the question; EAbort when a check refuses
+    std::vector<std::string> Valores() const;  // every key's control value, for AlteracoesPendentes
+    std::vector<std::string> valoresAoAbrir_;
+
+    std::map<std::string, QWidget*> controles_;
+    std::map<std::string, QWidget*> camposEmpresa_;
+    std::vector<PaginaTela*> paginas_;
+    bool mostrado_ = false;
+    bool mostrandoEmpresa_ = false;
+    bool ocultarMenuFiscalAoAbrir_ = false;
+};
+
+}  // namespace vantre
