@@ -903,7 +903,13 @@ void TfrmControleDeliveryFechamento::ImprimirRelatorio(bool com_entregador, int 
                                {"sEntregador", com_entregador ? "Entregador: " + e.nome_entregador : std::string()},
                                {"sMensagemRetBalcao", com_entregador || e.b_taxa_entrega ? std::string()
                                                                                          : std::string("RETIRADA NO BALCÃO")},
-                               {"sCabecalho", e.suprime_cabecalho ? std::string("N") : std::string("S")}};
+                               {"sFone", "Fone.: " + ContextoCupomAtual().emp_013}};
+        for (const char* campo : {"endereco_numero", "endereco_complemento", "bairro", "cidade_desc", "endereco_referencia",
+                                  "telefone1", "telefone2", "celular1"})
+            relatorio.variaveis.push_back({campo, cliente.FieldByName(campo).AsString()});
+        // Without the header the company's lines stay empty.
+        if (e.suprime_cabecalho)
+            for (const char* v : {"emp_003", "cep_004", "emp_007", "cep_003", "sFone"}) relatorio.variaveis.push_back({v, ""});
         ImprimeRelatorioCupomVenda(relatorio, venda, cliente, linhas, parcelas, numero_vias);
     });
 }
