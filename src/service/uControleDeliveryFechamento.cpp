@@ -357,7 +357,15 @@ void TEncerraVendaDelivery::BaixaEstoqueVenda() {
     Marca(175);
 }
 
-void TEncerraVendaDelivery::FechaVenda() { TEncerraVenda::FechaVenda(); }
+// 17.3: the sale closed, with its courier and the delivery time in the same transaction (the
+// finishing writes them again with the observation), so a run cut off after it loses neither.
+void TEncerraVendaDelivery::FechaVenda() {
+    TEncerraVenda::FechaVenda();
+    const TDateTime agora = Clock::Now();
+    ExecutaSQLParametros("update venda set id_entregador=:entregador, data_entrega=:agora, data_saida=coalesce(data_saida,"
+                         " :saida) where emp_001=:emp and ven_001=:id_venda",
+                         {IdOuNulo(delivery_.id_entregador), agora, agora, id_empresa_, id_venda_});
+}
 
 void TEncerraVendaDelivery::ImprimeEncerramento() {
     if (!delivery_.venda_concluida) {
