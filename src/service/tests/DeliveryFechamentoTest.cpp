@@ -42,6 +42,10 @@ TEST_F(DeliveryFechamento, SavingStoresTheAnnouncedPaymentsWithoutCashAndSendsTh
         tela.edValor->SetValue(100.00);
         tela.btDinheiroClick();
         EXPECT_DOUBLE_EQ(tela.Dados().valor_troco, 46.00);
+        tela.resize(640, 560);
+        tela.show();
+        SalvaTela(tela, "delivery_fechamento.png");
+        EXPECT_EQ(tela.lblTroco->text().toStdString(), "46,00");
         tela.btConfirmaClick();
         EXPECT_EQ(tela.Tag, 1) << dialogs.LastMessage();
     }
