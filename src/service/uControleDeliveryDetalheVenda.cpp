@@ -24,7 +24,10 @@
 #include "base/SettingsStore.h"
 #include "base/Text.h"
 #include "base/Workstation.h"
+#include "devices/DAZaBAL.h"
+#include "sales/BalancaVenda.h"
 #include "sales/uVendaItemFracionado.h"
+#include "sales/uVendaSelecaoPreco.h"
 #include "sales/uVendaSelecaoTamanho.h"
 #include "service/VendaMesa.h"
 #include "service/uControleDeliveryFechamento.h"
@@ -621,14 +624,14 @@ void TfrmControleDeliveryDetalheVenda::AtualizaTaxa() {
 bool TfrmControleDeliveryDetalheVenda::ValidaInsercaoProduto(const std::string& entrada) {
     const std::string texto = Trim(entrada);
     if (texto.empty() || estado_ != TEstado::Editando) return false;
-    const int largura = Inteiro("EDBALANCALARGURACODIGOBARRAS");
-    const int largura_produto = Inteiro("EDBALANCALARGURACODIGOPRODUTO");
-    const std::string digito = IntToStr(Inteiro("EDBALANCACODIGOBARRASDIGITOINICIAL"));
-    const bool etiqueta = largura > 0 && int(texto.size()) == largura && texto.substr(0, 1) == digito;
     std::string codigo = texto;
     double quantidade = 1;
     bool quantidade_dada = false;
     const size_t estrela = texto.find('*');
+    const TEtiquetaBalanca etiqueta = estrela != std::string::npos
+                                          ? TEtiquetaBalanca::tbNenhuma
+                                          : LeEtiquetaBalanca(texto, LayoutEtiquetaBalanca::Configuracao(), codigo,
+                                                              quantidade);
     if (estrela != std::string::npos) {
         if (!LeQuantidade(texto.substr(0, estrela), quantidade)) {
             Atencao("Informações inválidas!");
@@ -636,15 +639,10 @@ bool TfrmControleDeliveryDetalheVenda::ValidaInsercaoProduto(const std::string& 
         }
         codigo = Trim(texto.substr(estrela + 1));
         quantidade_dada = true;
-    } else if (etiqueta) {
-        codigo = IntToStr(StrToIntDef(texto.substr(1, size_t(largura_produto)), 0));
-        const std::string valor = texto.substr(1 + size_t(largura_produto));
-        double lido = 0;
-        if (valor.size() < 2 || !LeQuantidade(valor.substr(0, valor.size() - 1), lido)) {
-            Atencao("Informações inválidas!");
-            return false;
-        }
-        quantidade = lido / 1000;
+    } else if (etiqueta == TEtiquetaBalanca::tbInvalida) {
+        Atencao("Informações inválidas!");
+        return false;
+    } else if (etiqueta == TEtiquetaBalanca::tbValida) {
         quantidade_dada = true;
     }
     const int emp = ProjetoAtual().iEmp;
@@ -670,7 +668,19 @@ bool TfrmControleDeliveryDetalheVenda::ValidaInsercaoProduto(const std::string& 
     p.b_exige_70pc_valor_unit = q.FieldByName("b_exige_70pc_valor_unit").AsBoolean();
     p.b_exige_alterar_preco_venda = q.FieldByName("b_exige_alterar_preco_venda").AsBoolean();
     p.opcional = q.FieldByName("opcional").AsBoolean();
-    if (etiqueta && quantidade < 1 && (p.unidade == "UN" || p.unidade == "PC")) quantidade *= 1000;
+    if (etiqueta == TEtiquetaBalanca::tbValida && quantidade < 1 && (p.unidade == "UN" || p.unidade == "PC"))
+        quantidade *= 1000;
+    // A weighed product without a quantity given: the workstation's scale.
+    if (p.b_peso_balanca && !quantidade_dada && Logico("CKUTILIZABALANCA")) {
+        edQuantidade->setReadOnly(true);
+        std::unique_ptr<TDAZaBAL> balanca = CriaBalancaVenda();
+        quantidade = PesaProdutoBalanca(*balanca, Inteiro("EDBALANCATIMEOUT"), q.FieldByName("tara_balanca").AsFloat());
+        if (quantidade <= 0) {
+            LimpaProduto();
+            return false;
+        }
+        quantidade_dada = true;
+    }
     p.quantidade = quantidade;
     if (p.b_venda_tamanho) {
         std::string tamanho, descricao = p.descricao;
@@ -681,8 +691,8 @@ bool TfrmControleDeliveryDetalheVenda::ValidaInsercaoProduto(const std::string& 
             p.valor_unit = valor;
         }
     }
-    double happy = 0;
-    if (PrecoHappyHour("D", p.id_material, happy)) p.valor_unit = happy;
+    // The happy hour's price, else the price list's when the workstation uses it.
+    PrecoVendaProduto(this, "D", p.id_material, Logico("ckUtilizar_selecao_precos"), p.valor_unit);
     // The 70 % rule: a fraction of a unit costs at least 70 % of a whole one.
     if (exige_70pc_ && p.b_exige_70pc_valor_unit && p.quantidade > 0 && p.quantidade < 0.7)
         p.valor_unit = p.valor_unit_ref * 0.7 / p.quantidade;

@@ -84,7 +84,7 @@ public:
 
     // Handlers (the steps callable without clicking).
     void NovoRegistro();
-    bool btEditarClick();
+    Q_INVOKABLE bool btEditarClick();
     void btExcluirClick();
     bool btConfirmarClick();
     void btCancelarClick();
