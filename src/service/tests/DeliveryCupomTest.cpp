@@ -13,6 +13,7 @@
 #include "service/uControleDeliveryFechamento.h"
 #include "support/CupsTestServer.h"
 #include "support/Golden.h"
+#include "shell/forms/Telas.h"
 
 namespace vantre::test {
 namespace {
@@ -55,7 +56,10 @@ TEST_F(DeliveryCupom, TheTextReceiptWithTheCourierAndWithoutTheHeader) {
         pasta.Write("delivery.prn", "");
         TfrmControleDeliveryFechamento tela(nullptr, v, false);
         EXPECT_DOUBLE_EQ(tela.Dados().valor_troco, 10.00);
-        tela.ImprimirRelatorio(c.com_entregador, 1);
+        // As the monitor calls it on the screen it created by name.
+        auto criada = CriaTela("TfrmControleDeliveryFechamento", nullptr, {v, false});
+        ASSERT_TRUE(QMetaObject::invokeMethod(criada.get(), "ImprimirRelatorio", Q_ARG(bool, c.com_entregador),
+                                              Q_ARG(int, 1)));
         const std::string texto = TextoDelivery();
         EXPECT_EQ(texto, GoldenDelivery(c.golden, texto));
         EXPECT_EQ(texto.find("Entregador: PEDRO") != std::string::npos, c.com_entregador);

@@ -76,6 +76,34 @@ TEST_F(DeliveryFechamento, SavingStoresTheAnnouncedPaymentsWithoutCashAndSendsTh
     EXPECT_EQ(Inteiro("select count(*) from vendaitem where ite_011 = 'S' and ven_001 = " + s), 0);
 }
 
+TEST_F(DeliveryFechamento, ASaveThatFailsHalfwayKeepsTheEarlierPaymentsWhole) {
+    const int v = Pedido(2, 8, 8.00, {{kXBurguer, 2, 20.00}});
+    Anuncia(v, kDinheiro, 50.00);
+    // The server refuses the second payment's row.
+    Sql("create function teste_recusa_pagamento() returns trigger language plpgsql as $$ begin"
+        " if new.valor = 13.13 then raise exception 'recusado'; end if; return new; end $$;"
+        "create trigger recusa before insert on venda_pag_antecipado for each row execute function teste_recusa_pagamento()");
+    {
+        TfrmControleDeliveryFechamento tela(nullptr, v, false);
+        tela.ckImprimirCupom->setChecked(false);
+        dialogs.Answer(DialogResult::Yes);
+        tela.ExcluiParcela(0);
+        tela.edValor->SetValue(20.00);
+        tela.btDinheiroClick();
+        tela.edValor->SetValue(13.13);
+        tela.PopupItemClick(kPix, "", "PIX");
+        tela.edDesconto->SetValue(1.00);
+        tela.edDescontoExit();
+        tela.btConfirmaClick();
+        EXPECT_EQ(tela.Tag, 0);
+        EXPECT_NE(dialogs.LastMessage().find("recusado"), std::string::npos) << dialogs.LastMessage();
+    }
+    Sql("drop trigger recusa on venda_pag_antecipado; drop function teste_recusa_pagamento()");
+    EXPECT_EQ(Antecipados(v), "1:50.00:4:true");
+    EXPECT_EQ(Venda(v, "ven_007, ven_009"), "0.00|48.00");
+    EXPECT_EQ(Inteiro("select count(*) from vendaitem where ite_011 = 'S' and ven_001 = " + std::to_string(v)), 0);
+}
+
 TEST_F(DeliveryFechamento, FinishingConcludesTheStoredPaymentsWithTheirChange) {
     struct Caso {
         const char* nome;
