@@ -88,12 +88,12 @@ TEST_F(DeliveryFechamento, ASaveThatFailsHalfwayKeepsTheEarlierPaymentsWhole) {
         tela.ckImprimirCupom->setChecked(false);
         dialogs.Answer(DialogResult::Yes);
         tela.ExcluiParcela(0);
-        tela.edValor->SetValue(20.00);
+        tela.edDesconto->SetValue(1.00);
+        tela.edDescontoExit();
+        tela.edValor->SetValue(33.87);
         tela.btDinheiroClick();
         tela.edValor->SetValue(13.13);
         tela.PopupItemClick(kPix, "", "PIX");
-        tela.edDesconto->SetValue(1.00);
-        tela.edDescontoExit();
         tela.btConfirmaClick();
         EXPECT_EQ(tela.Tag, 0);
         EXPECT_NE(dialogs.LastMessage().find("recusado"), std::string::npos) << dialogs.LastMessage();
