@@ -1091,29 +1091,35 @@ void TfrmControleDeliveryDetalheVenda::showEvent(QShowEvent* event) {
     (pedido.id_cliente > 0 ? edCodigo : edCliente)->setFocus();
 }
 
-void TfrmControleDeliveryDetalheVenda::closeEvent(QCloseEvent* event) {
+// Leaving an order being edited asks first: Yes confirms it, No cancels it, Cancel stays.
+bool TfrmControleDeliveryDetalheVenda::PodeFechar() {
     if (encerrando_ || estado_ != TEstado::Editando || b_visualizar) {
         if (bloqueio_) bloqueio_->Libera();
-        QDialog::closeEvent(event);
-        return;
+        return true;
     }
     const DialogResult r = MessageBox("Esta venda não foi salva, gostaria de salvá-la?", "Atenção", DialogIcon::Question,
                                       DialogButtons::YesNoCancel);
     bool fechar = false;
     RunGuarded([&] {
-        if (r == DialogResult::Yes) fechar = btConfirmarClick();
-        else if (r == DialogResult::No) {
+        if (r == DialogResult::Yes) {
+            fechar = btConfirmarClick();
+        } else if (r == DialogResult::No) {
             btCancelarClick();
             fechar = true;
         }
     });
-    if (fechar) QDialog::closeEvent(event);
-    else event->ignore();
+    return fechar;
+}
+
+void TfrmControleDeliveryDetalheVenda::closeEvent(QCloseEvent* event) {
+    if (PodeFechar())
+        QDialog::closeEvent(event);
+    else
+        event->ignore();
 }
 
 void TfrmControleDeliveryDetalheVenda::reject() {
-    // Esc closes as the window's close button does.
-    close();
+    if (PodeFechar()) QDialog::reject();
 }
 
 }  // namespace vantre

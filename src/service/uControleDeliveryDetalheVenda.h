@@ -132,6 +132,7 @@ private:
     void LimpaProduto();
     void Encerra();
     void AbreItensAcoes(int modo);
+    bool PodeFechar();
 
     TEstado estado_ = TEstado::Fechada;
     bool inserindo_ = false;  // a new order, inserted at opening
