@@ -7,7 +7,7 @@
 
 #include <QPlainTextEdit>
 
-#include "DeliveryTeste.h"
+#include "PedidoDeliveryTeste.h"
 #include "base/FileUtils.h"
 #include "base/ProgramFolder.h"
 #include "fiscal/emission/UTef.h"
@@ -19,10 +19,10 @@
 namespace vantre::test {
 namespace {
 
-class DeliveryCartao : public DeliveryTeste {
+class DeliveryCartao : public PedidoDeliveryTeste {
 protected:
     void SetUp() override {
-        DeliveryTeste::SetUp();
+        PedidoDeliveryTeste::SetUp();
         gp = std::make_unique<GerenciadorTEFSimulado>(ConjuntoTEF::Dial);
         gp->Iniciar();
         tef = std::make_unique<TFTef>();
@@ -45,7 +45,7 @@ protected:
         DefinePagamentoCartao(nullptr);
         tef.reset();
         gp.reset();
-        DeliveryTeste::TearDown();
+        PedidoDeliveryTeste::TearDown();
     }
     std::unique_ptr<GerenciadorTEFSimulado> gp;
     std::unique_ptr<TFTef> tef;

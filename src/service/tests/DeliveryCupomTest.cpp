@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "DeliveryTeste.h"
+#include "PedidoDeliveryTeste.h"
 #include "service/uControleDeliveryFechamento.h"
 #include "support/CupsTestServer.h"
 #include "support/Golden.h"
@@ -18,7 +18,7 @@
 namespace vantre::test {
 namespace {
 
-class DeliveryCupom : public DeliveryTeste {
+class DeliveryCupom : public PedidoDeliveryTeste {
 protected:
     static std::string GoldenDelivery(const std::string& nome, const std::string& atual) {
         return ::vantre::test::Golden(std::filesystem::path(__FILE__).parent_path() / "golden", nome, atual);

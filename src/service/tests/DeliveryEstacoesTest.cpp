@@ -7,7 +7,7 @@
 
 #include <set>
 
-#include "DeliveryTeste.h"
+#include "PedidoDeliveryTeste.h"
 #include "sales/tests/EncerraVendaTeste.h"
 #include "service/uControleDeliveryDetalheVenda.h"
 #include "service/uControleDeliveryFinaliza.h"
@@ -15,11 +15,11 @@
 namespace vantre::test {
 namespace {
 
-class DeliveryEstacoes : public DeliveryTeste {
+class DeliveryEstacoes : public PedidoDeliveryTeste {
 protected:
     void TearDown() override {
         TEncerraVenda::PontoTeste = nullptr;
-        DeliveryTeste::TearDown();
+        PedidoDeliveryTeste::TearDown();
     }
     std::vector<std::string> Estacoes(int n, const std::function<std::string(int)>& estacao) {
         return Barreira::Executa(conexao, pasta.Path(), n, estacao);

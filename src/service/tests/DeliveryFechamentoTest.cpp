@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "DeliveryTeste.h"
+#include "PedidoDeliveryTeste.h"
 #include "service/uControleDeliveryFechamento.h"
 #include "service/uControleDeliveryFinaliza.h"
 #include "shell/forms/Telas.h"
@@ -20,7 +20,7 @@
 namespace vantre::test {
 namespace {
 
-class DeliveryFechamento : public DeliveryTeste {
+class DeliveryFechamento : public PedidoDeliveryTeste {
 protected:
     // Finishes the order with the courier (0: none), answering Yes to every question.
     bool Finaliza(int venda, int entregador, int sins = 1) {

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "DeliveryTeste.h"
+#include "PedidoDeliveryTeste.h"
 #include "base/Format.h"
 #include "service/uControleDeliveryDetalheVenda.h"
 #include "service/uControleDeliveryFechamento.h"
@@ -22,7 +22,7 @@
 namespace vantre::test {
 namespace {
 
-class DeliveryPedido : public DeliveryTeste {
+class DeliveryPedido : public PedidoDeliveryTeste {
 protected:
     using Tela = TfrmControleDeliveryDetalheVenda;
     std::unique_ptr<Tela> Novo(int cliente) { return std::make_unique<Tela>(nullptr, 0, cliente, "D", false); }

@@ -16,7 +16,7 @@
 
 namespace vantre::test {
 
-class DeliveryTeste : public MesaTeste {
+class PedidoDeliveryTeste : public MesaTeste {
 protected:
     static constexpr int kEntregador = 5, kDebitoPos = 9;
     static constexpr int kCentro = 1, kJardim = 2;  // neighbourhoods
