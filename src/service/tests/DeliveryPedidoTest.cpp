@@ -145,12 +145,22 @@ TEST_F(DeliveryPedido, ProductCodesTakeQuantitiesScaleLabelsAndTheSeventyPercent
         EXPECT_EQ(Format("%d:%.3f:%.2f", {t->produto->id_material, t->produto->quantidade, t->produto->valor_unit}),
                   StringReplaceAll(c.linha, ".", ","));
     }
+    // A product with options opens the options of its new line.
+    Sql("insert into opcional (id_opcional, id_empresa, descricao, valor) values (1, 1, 'BACON', 3.00);"
+        "insert into materiais_opcional (id_material, id_opcional, id_empresa) values (2, 1, 1)");
+    int aberto = 0;
+    dialogs.OnModal("TfrmControleMesaItensAcoes", [&aberto](ModalScreen&) {
+        ++aberto;
+        return 2;
+    });
+    ASSERT_TRUE(Lanca(*t, "12"));
+    EXPECT_EQ(aberto, 1);
     // The line's limits.
     ASSERT_TRUE(t->ValidaInsercaoProduto("789"));
     t->edQuantidade->SetValue(0);
     EXPECT_FALSE(t->btInserirItemClick());
     EXPECT_EQ(dialogs.LastMessage(), "Quantidade inválida!");
-    EXPECT_EQ(Linhas(t->pedido.ven_001), 0);
+    EXPECT_EQ(Linhas(t->pedido.ven_001), 1);  // only the line with options
 }
 
 TEST_F(DeliveryPedido, AFractionalItemAndPreviousOrdersAreNumberedAfterTheOrdersHighest) {
