@@ -35,11 +35,16 @@ protected:
     }
     void TearDown() override {
         Sql("delete from bairro");
+        SemTelasDoMonitor();
+        MesaTeste::TearDown();
+    }
+
+    // The screens the monitor opens by class name, unregistered (the set-up registers the real ones).
+    static void SemTelasDoMonitor() {
         for (const char* c : {"TfrmControleDeliveryDetalheVenda", "TfrmControleDeliveryFinaliza",
                               "TfrmControleDeliveryFechamento", "TfrmControleIFOOD", "TfrmDetalheCliente",
                               "TfrmReimpressaoCupom"})
             RemoveTela(c);
-        MesaTeste::TearDown();
     }
 
     // A delivery order of company `emp`, placed `minutos` ago; `balcao`: collected at the counter
