@@ -120,7 +120,7 @@ TEST_F(DeliveryMonitor, ListsTheCompanysLiveOrdersByViewWithTheirCounts) {
     Sql("update venda set id_entregador = 5, data_saida = localtimestamp where ven_001 = " + std::to_string(t1));
     const int a1 = Pedido(19, 1);
     Sql("update venda set data_agendamento = date '2026-12-24', hora_agendamento = time '20:15',"
-        " observacao = 'PORTARIA' where ven_001 = " + std::to_string(a1));
+        " ven_027 = 'PORTARIA' where ven_001 = " + std::to_string(a1));
     Pedido(1, 90);
     Pedido(2, 90);
     Pedido(8, 5, 20, false, 10, 2);  // another company's
