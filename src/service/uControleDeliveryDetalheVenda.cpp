@@ -201,6 +201,7 @@ void TfrmControleDeliveryDetalheVenda::MontaTela() {
     edCliente->setObjectName("edCliente");
     btBuscaCliente = botao("btBuscaCliente", "...");
     btEditarCliente = botao("btEditarCliente", "Editar Cliente");
+    btEditarCliente->setVisible(TelaRegistrada("TfrmDetalheCliente"));
     lblNomeCliente = rotulo("lblNomeCliente");
     lblEndereco = rotulo("lblEndereco");
     lblCompras = rotulo("lblCompras");
@@ -316,9 +317,10 @@ void TfrmControleDeliveryDetalheVenda::MontaTela() {
     });
     connect(btEditarCliente, &QPushButton::clicked, this, [this] {
         RunGuarded([this] {
-            if (!cliente.encontrado) return;
-            auto tela = CriaTela("TfrmDetalheCliente", this, {});
-            tela->setProperty("id_cliente", pedido.id_cliente);
+            if (!cliente.encontrado || !TelaRegistrada("TfrmDetalheCliente")) return;
+            // The register takes its customer as its first argument and opens it for editing.
+            auto tela = CriaTela("TfrmDetalheCliente", this, {pedido.id_cliente});
+            QMetaObject::invokeMethod(tela.get(), "btEditarClick", Qt::DirectConnection);
             ExibeModal(*tela, "TfrmDetalheCliente");
             DefineCliente(pedido.id_cliente);
         });

@@ -13,6 +13,8 @@
 
 #include "PedidoDeliveryTeste.h"
 #include "base/Format.h"
+#include "finance/TelasFinance.h"
+#include "finance/uDetalheCliente.h"
 #include "service/uControleDeliveryDetalheVenda.h"
 #include "service/uControleDeliveryFechamento.h"
 #include "service/uControleDeliveryVendaAnterior.h"
@@ -96,6 +98,37 @@ TEST_F(DeliveryPedido, ANewOrderIsStoredAtOnceWithTheShiftsNumberAndTheNeighbour
     EXPECT_EQ(Venda(segundo->pedido.ven_001, "sit_001, data_agendamento, hora_agendamento"), "19|2026-12-16|12:30:00");
 }
 
+
+TEST_F(DeliveryPedido, EditingTheCustomerOpensTheRealRegisterOnTheOrdersCustomer) {
+    Sql("update usuarios set b_acesso_clientes = true where usu_001 = 1");
+    RemoveTela("TfrmDetalheCliente");
+    {
+        auto t = Novo(2);
+        EXPECT_FALSE(t->btEditarCliente->isVisibleTo(t.get()));  // no register: no button
+    }
+    RegistraTelasFinance();
+    const std::string clientes = Texto("select count(*) from clientes");
+    auto t = Novo(2);
+    ASSERT_TRUE(t->btEditarCliente->isVisibleTo(t.get()));
+    bool aberto = false;
+    dialogs.OnModal("TfrmDetalheCliente", [&](ModalScreen& s) {
+        auto& c = TelaDe<TfrmDetalheCliente>(s);
+        aberto = true;
+        // The order's customer, already in edition.
+        EXPECT_EQ(c.edCodigo->text().toStdString(), "2");
+        EXPECT_EQ(c.edNome->text().toStdString(), "MARIA DA SILVA");
+        EXPECT_TRUE(c.EmEdicao());
+        c.edTelefone1->setText("(11) 4444-0000");
+        return c.btSalvarClick() ? 1 : 2;
+    });
+    t->btEditarCliente->click();
+    ASSERT_TRUE(aberto) << dialogs.LastMessage();
+    EXPECT_EQ(Texto("select cli_012 from clientes where emp_001 = 1 and cli_001 = 2"), "(11) 4444-0000");
+    EXPECT_EQ(Texto("select count(*) from clientes"), clientes);  // the same customer, no new one
+    // The order shows the customer as saved.
+    EXPECT_NE(t->lblEndereco->text().toStdString().find("(11) 4444-0000"), std::string::npos)
+        << t->lblEndereco->text().toStdString();
+}
 TEST_F(DeliveryPedido, ConfirmingNeedsLinesAndACustomerAndLeavingWithNoRemovesTheNewOrder) {
     auto t = Novo(0);
     const int v = t->pedido.ven_001;
