@@ -3,6 +3,8 @@
 // (a pty) finds the customer, the new order takes his neighbourhood's fee, is confirmed with an
 // announced cash payment that is stored, leaves with a courier, and its finishing concludes the sale
 // (closing rows, the cash movement, status 1, the delivery time) and takes it off the monitor.
+// An order marked on the order screen as collected at the counter is the counter's everywhere after:
+// the monitor's colour and refusal of a courier, the receipt's line, the finishing without a courier.
 
 #include <gtest/gtest.h>
 
@@ -143,6 +145,57 @@ TEST_F(DeliveryCaminho, APhoneOrderFromTheCallersNumberToItsFinishing) {
     EXPECT_EQ(Antecipados(venda), "1:100.00:4:true");
     EXPECT_EQ(m->Quantidade(6), 0);
     EXPECT_EQ(m->Quantidade(8), 0);
+}
+
+TEST_F(DeliveryCaminho, ACounterCollectionMarkedOnTheOrderIsOneAllAlongTheRoad) {
+    auto m = Monitor();
+    ASSERT_TRUE(m);
+    int venda = 0;
+    dialogs.OnModal("TfrmControleDeliveryDetalheVenda", [&](ModalScreen& s) {
+        auto& t = TelaDe<TfrmControleDeliveryDetalheVenda>(s);
+        venda = t.pedido.ven_001;
+        t.ckNaoCobrarTaxa->setChecked(true);
+        t.ckNaoCobrarTaxaClick();
+        EXPECT_TRUE(t.ValidaInsercaoProduto("12") && t.btInserirItemClick()) << dialogs.LastMessage();
+        dialogs.OnModal("TfrmControleDeliveryFechamento", [](ModalScreen& f) {
+            auto& c = TelaDe<TfrmControleDeliveryFechamento>(f);
+            EXPECT_DOUBLE_EQ(c.Dados().valor_total_venda, 6.00);  // no fee
+            c.ckImprimirCupom->setChecked(false);
+            c.edValor->SetValue(6.00);
+            c.btDinheiroClick();
+            c.btConfirmaClick();
+            return c.Tag == 1 ? 1 : 2;
+        });
+        return t.btConfirmarClick() ? 1 : 2;
+    });
+    m->NovaVenda(2);
+    ASSERT_GT(venda, 0) << dialogs.LastMessage();
+    EXPECT_EQ(Venda(venda, "ven_008, ven_009, b_taxa_entrega"), "0.00|6.00|f");
+
+    // The monitor: the counter's colour and column, and no courier for it.
+    ASSERT_TRUE(Seleciona(*m, venda));
+    EXPECT_EQ(m->CorLinha(m->grdVendaDelivery->CurrentRow()), TCorDelivery::Balcao);
+    EXPECT_EQ(m->grdVendaDelivery->CurrentValue("retirada_balcao").AsString(), "SIM");
+    m->acConfirmarSaidaExecute();
+    EXPECT_EQ(dialogs.LastMessage(), "Esta venda foi marcada para retirada no balcão!");
+    EXPECT_EQ(Venda(venda, "sit_001"), "8");
+
+    // The receipt says so.
+    m->acReimprimirExecute();
+    EXPECT_NE(TextoDelivery().find("RETIRADA NO BALCÃO"), std::string::npos) << TextoDelivery();
+
+    // The finishing needs no courier and gives both times.
+    ASSERT_TRUE(Seleciona(*m, venda));
+    dialogs.OnModal("TfrmControleDeliveryFinaliza", [this](ModalScreen& s) {
+        auto& f = TelaDe<TfrmControleDeliveryFinaliza>(s);
+        dialogs.Answer(DialogResult::Yes);
+        return f.btConfirmaClick() && f.Tag == 1 ? 1 : 2;
+    });
+    m->acFinalizarExecute();
+    EXPECT_EQ(Venda(venda, "sit_001, id_entregador is null, data_saida is not null, data_entrega is not null"),
+              "1|t|t|t")
+        << dialogs.LastMessage();
+    EXPECT_EQ(LinhasPagamento(venda), "1:1:6.00:0.00");
 }
 
 }  // namespace
