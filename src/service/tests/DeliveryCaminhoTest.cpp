@@ -9,12 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QRadioButton>
-#include <QThread>
 
+#include "DeliveryMonitorTeste.h"
 #include "PedidoDeliveryTeste.h"
 #include "service/uControleDelivery.h"
 #include "service/uControleDeliveryDetalheVenda.h"
@@ -22,23 +20,11 @@
 #include "service/uControleDeliveryFinaliza.h"
 #include "service/uControleDeliverySelecaoEntregador.h"
 #include "shell/forms/RadioGroup.h"
-#include "shell/forms/Telas.h"
 #include "support/PtyPeer.h"
-#include "ui/DataGrid.h"
 #include "ui/Edits.h"
 
 namespace vantre::test {
 namespace {
-
-bool Espera(const std::function<bool()>& feito, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!feito() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return feito();
-}
 
 class DeliveryCaminho : public PedidoDeliveryTeste {
 protected:
@@ -46,22 +32,8 @@ protected:
         PedidoDeliveryTeste::SetUp();
         Sql("update usuarios set b_acesso_venda_delivery = true where usu_001 = 1");
     }
-    std::unique_ptr<TfrmControleDelivery> Monitor() {
-        std::unique_ptr<QDialog> t = CriaTela("TfrmControleDelivery", nullptr);
-        auto* m = dynamic_cast<TfrmControleDelivery*>(t.get());
-        if (!m) return nullptr;
-        t.release();
-        return std::unique_ptr<TfrmControleDelivery>(m);
-    }
-    static bool Seleciona(TfrmControleDelivery& m, int id_venda) {
-        const TDataGridModel& g = m.grdVendaDelivery->Model();
-        for (int i = 0; i < g.rowCount(); ++i)
-            if (g.Value(i, "id_venda").AsInteger() == id_venda) {
-                m.grdVendaDelivery->SetCurrentRow(i);
-                return true;
-            }
-        return false;
-    }
+    static std::unique_ptr<TfrmControleDelivery> Monitor() { return AbreMonitorDelivery(); }
+    static bool Seleciona(TfrmControleDelivery& m, int id_venda) { return SelecionaPedidoDelivery(m, id_venda); }
 };
 
 TEST_F(DeliveryCaminho, APhoneOrderFromTheCallersNumberToItsFinishing) {
@@ -79,7 +51,7 @@ TEST_F(DeliveryCaminho, APhoneOrderFromTheCallersNumberToItsFinishing) {
     // The call: MARIA DA SILVA's "(11) 99999-0000" as the line announces it.
     peer.Send("11999990000E");
     peer.Start();
-    ASSERT_TRUE(Espera([&] { return m->qrBuscaCliente.Active() && !m->qrBuscaCliente.IsEmpty(); }, 5000))
+    ASSERT_TRUE(EsperaEventos([&] { return m->qrBuscaCliente.Active() && !m->qrBuscaCliente.IsEmpty(); }, 5000))
         << dialogs.LastMessage();
     EXPECT_TRUE(peer.Finish()) << peer.Failure();
     EXPECT_EQ(m->grdCliente->CurrentValue("cli_001").AsInteger(), 2);
