@@ -13,7 +13,6 @@
 
 #include "PedidoDeliveryTeste.h"
 #include "base/Format.h"
-#include "finance/TelasFinance.h"
 #include "finance/uDetalheCliente.h"
 #include "service/uControleDeliveryDetalheVenda.h"
 #include "service/uControleDeliveryFechamento.h"
@@ -106,7 +105,12 @@ TEST_F(DeliveryPedido, EditingTheCustomerOpensTheRealRegisterOnTheOrdersCustomer
         auto t = Novo(2);
         EXPECT_FALSE(t->btEditarCliente->isVisibleTo(t.get()));  // no register: no button
     }
-    RegistraTelasFinance();
+    // The register as its own folder registers it, for this test only (other folders' tests count
+    // on the finance screens being absent).
+    RegistraTelaId<TfrmDetalheCliente>("TfrmDetalheCliente");
+    struct Remove {
+        ~Remove() { RemoveTela("TfrmDetalheCliente"); }
+    } remove;
     const std::string clientes = Texto("select count(*) from clientes");
     auto t = Novo(2);
     ASSERT_TRUE(t->btEditarCliente->isVisibleTo(t.get()));
