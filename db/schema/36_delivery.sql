@@ -9,9 +9,6 @@ ALTER TABLE bairro ADD COLUMN IF NOT EXISTS dat_001_2 timestamp;
 ALTER TABLE bairro ADD COLUMN IF NOT EXISTS usu_001_3 integer;
 ALTER TABLE bairro ADD COLUMN IF NOT EXISTS dat_001_3 timestamp;
 
--- The order's remark the monitor shows (the order screen writes it).
-ALTER TABLE venda ADD COLUMN IF NOT EXISTS observacao text;
-
 -- The monitor reads, every 30 seconds on every desk, the company's delivery orders that are being
 -- prepared, out with a courier or scheduled, however many finished ones lie beside them.
 CREATE INDEX IF NOT EXISTS venda_delivery_ativa_idx ON venda (emp_001, sit_001)

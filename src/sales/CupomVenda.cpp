@@ -130,21 +130,16 @@ const char* const kSqlReceber =
     " order by documento";
 
 // The datasets of one sale's receipt, opened on the shared connection.
-struct DadosVenda {
-    std::unique_ptr<TQuery> cliente = CriaQuery(), itens = CriaQuery(), opcionais = CriaQuery(),
-                            fracionados = CriaQuery(), opcionais_fracionados = CriaQuery(), receber = CriaQuery();
-
-    DadosVenda(const TDataSet& cdsVenda, const OpcoesCupom& opcoes) {
+struct DadosVenda : LinhasCupomVenda {
+    std::unique_ptr<TQuery> cliente = CriaQuery();
+    DadosVenda(const TDataSet& cdsVenda, const OpcoesCupom& opcoes)
+        : LinhasCupomVenda(AbreLinhasCupomVenda(cdsVenda.FieldByName("id_venda").AsInteger(), opcoes.bTaxaAdicional)) {
         const int emp = ProjetoAtual().iEmp;
-        const int venda = cdsVenda.FieldByName("id_venda").AsInteger();
-        const double fator = opcoes.bTaxaAdicional ? 1.0 : 0.0;
         AbreSQL(*cliente, kSqlCliente, {emp, cdsVenda.FieldByName("cli_001").AsInteger()});
-        AbreSQL(*itens, opcoes.mesa ? SqlLinhasMesa(opcoes.agrupa_itens) : SqlLinhas(kLinhaSimples, false),
-                {fator, emp, venda});
-        AbreSQL(*fracionados, SqlLinhas(kLinhaFracionada, true), {fator, emp, venda});
-        AbreSQL(*opcionais, SqlOpcionais(), {emp, venda});
-        AbreSQL(*opcionais_fracionados, SqlOpcionaisFracionados(), {emp, venda});
-        AbreSQL(*receber, kSqlReceber, {emp, venda});
+        // A table's lines above 0.01 of line total, grouped when asked.
+        if (opcoes.mesa)
+            AbreSQL(*itens, SqlLinhasMesa(opcoes.agrupa_itens),
+                    {opcoes.bTaxaAdicional ? 1.0 : 0.0, emp, cdsVenda.FieldByName("id_venda").AsInteger()});
     }
 };
 
@@ -201,31 +196,56 @@ void VariaveisEmpresa(TReport& rep) {
 
 void ImprimeRelatorioCupom(const TDataSet& cdsVenda, TDataSet& cdsParcelasPagamentos, const OpcoesCupom& opcoes,
                            DadosVenda& dados, bool relatorio2, int numero_vias) {
-    std::unique_ptr<TReport> rep = CarregaModelo(relatorio2 ? "RepFechaConta2" : opcoes.modelo_relatorio);
-    if (!rep) return;
-    for (int i = 0; i < cdsVenda.FieldCount(); ++i)
-        rep->SetVariable(cdsVenda.FieldDef(i).Name, TextoCampo(cdsVenda.Field(i)));
-    VariaveisEmpresa(*rep);
     const std::string tipo = UpperCase(Trim(cdsVenda.FieldByName("tipo_venda").AsString()));
     // The surcharge of a counter or checkout sale is its `acrescimo` (its service fee is always 0);
     // tables and tabs show their service fee, delivery its fee.
     const bool taxa = tipo == "M" || tipo == "C";
-    rep->SetVariable("sNomeOperador", ProjetoAtual().sUsuario);
-    rep->SetVariable("sMensagemTxServico", opcoes.mensagem_txservico);
-    rep->SetVariable("sMensagemCouvert", opcoes.mensagem_couvert);
-    rep->SetVariable("sNroComanda", MensagemComanda(cdsVenda, opcoes));
     // A table's receipt shows the cover with the service charge on the service line.
     const double acrescimo = cdsVenda.FieldByName(taxa ? "valor_tx" : "acrescimo").AsFloat() +
                              (opcoes.mesa ? cdsVenda.FieldByName("total_couvert").AsFloat() : 0.0);
-    rep->SetVariable("sAcrescimo", FormatFloat("###,###,##0.00", acrescimo));
+    RelatorioCupomVenda r;
+    r.modelo = relatorio2 ? "RepFechaConta2" : opcoes.modelo_relatorio;
+    r.impressora = opcoes.impressora_caixa;
+    r.titulo = "Cupom da venda " + cdsVenda.FieldByName("nro_venda").AsString();
+    r.variaveis = {{"sNomeOperador", ProjetoAtual().sUsuario},
+                   {"sMensagemTxServico", opcoes.mensagem_txservico},
+                   {"sMensagemCouvert", opcoes.mensagem_couvert},
+                   {"sNroComanda", MensagemComanda(cdsVenda, opcoes)},
+                   {"sAcrescimo", FormatFloat("###,###,##0.00", acrescimo)}};
+    ImprimeRelatorioCupomVenda(r, cdsVenda, *dados.cliente, dados, cdsParcelasPagamentos, relatorio2 ? 1 : numero_vias);
+}
 
-    auto cliente = Fonte(*dados.cliente);
-    auto itens = Fonte(*dados.itens);
-    auto fracionados = Fonte(*dados.fracionados);
-    TFonteDetalheRelatorio opcionais(*dados.opcionais, *itens, "nro_item", "id_vendaitem");
-    TFonteDetalheRelatorio opcionais_fracionados(*dados.opcionais_fracionados, *fracionados, "nro_item", "id_vendaitem");
+}  // namespace
+
+// ---- The receipt ----
+
+LinhasCupomVenda AbreLinhasCupomVenda(int id_venda, bool taxa_adicional) {
+    LinhasCupomVenda l{CriaQuery(), CriaQuery(), CriaQuery(), CriaQuery(), CriaQuery()};
+    const int emp = ProjetoAtual().iEmp;
+    const double fator = taxa_adicional ? 1.0 : 0.0;
+    AbreSQL(*l.itens, SqlLinhas(kLinhaSimples, false), {fator, emp, id_venda});
+    AbreSQL(*l.fracionados, SqlLinhas(kLinhaFracionada, true), {fator, emp, id_venda});
+    AbreSQL(*l.opcionais, SqlOpcionais(), {emp, id_venda});
+    AbreSQL(*l.opcionais_fracionados, SqlOpcionaisFracionados(), {emp, id_venda});
+    AbreSQL(*l.receber, kSqlReceber, {emp, id_venda});
+    return l;
+}
+
+void ImprimeRelatorioCupomVenda(const RelatorioCupomVenda& relatorio, const TDataSet& cdsVenda, TDataSet& dsCliente,
+                                LinhasCupomVenda& linhas, TDataSet& cdsParcelasPagamentos, int numero_vias) {
+    std::unique_ptr<TReport> rep = CarregaModelo(relatorio.modelo);
+    if (!rep) return;
+    for (int i = 0; i < cdsVenda.FieldCount(); ++i)
+        rep->SetVariable(cdsVenda.FieldDef(i).Name, TextoCampo(cdsVenda.Field(i)));
+    VariaveisEmpresa(*rep);
+    for (const auto& [nome, valor] : relatorio.variaveis) rep->SetVariable(nome, valor);
+    auto cliente = Fonte(dsCliente);
+    auto itens = Fonte(*linhas.itens);
+    auto fracionados = Fonte(*linhas.fracionados);
+    TFonteDetalheRelatorio opcionais(*linhas.opcionais, *itens, "nro_item", "id_vendaitem");
+    TFonteDetalheRelatorio opcionais_fracionados(*linhas.opcionais_fracionados, *fracionados, "nro_item", "id_vendaitem");
     auto pagamentos = Fonte(cdsParcelasPagamentos);
-    auto receber = Fonte(*dados.receber);
+    auto receber = Fonte(*linhas.receber);
     rep->BindSource("qrDadosCliente", cliente.get());
     rep->BindSource("qrVendaItemRep", itens.get());
     rep->BindSource("qrVendaItemOpcional", &opcionais);
@@ -234,13 +254,9 @@ void ImprimeRelatorioCupom(const TDataSet& cdsVenda, TDataSet& cdsParcelasPagame
     rep->BindSource("cdsParcelasPagamentos", pagamentos.get());
     rep->BindSource("qrCreceberFiado", receber.get());
     const TPreparedReport preparado = TReportEngine().Prepare(*rep);
-    ImprimeNaFila(preparado, opcoes.impressora_caixa, "Cupom da venda " + cdsVenda.FieldByName("nro_venda").AsString(),
-                  relatorio2 ? 1 : numero_vias);
+    ImprimeNaFila(preparado, relatorio.impressora, relatorio.titulo, numero_vias);
 }
 
-}  // namespace
-
-// ---- The receipt ----
 
 TMemDataSet CdsVendaCupom() {
     return TMemDataSet({{"id_venda", TFieldType::Integer},

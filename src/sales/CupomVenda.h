@@ -3,10 +3,13 @@
 // report on the cash printer queue), the queue ticket of the password panel, the payment lines
 // of a reprint and the product tickets printed after a closing.
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/DataSet.h"
+#include "shell/db/Query.h"
 
 class QWidget;
 
@@ -51,6 +54,27 @@ TMemDataSet CdsParcelasCupom();
 
 void ImprimeCupomVenda(const TDataSet& cdsVenda, TDataSet& cdsParcelasPagamentos,
                        const OpcoesCupom& opcoes, bool relatorio2, int numero_vias);
+
+// The datasets of a sale's lines as the receipts show them (current company): the lines of no
+// fraction group, their observations and options, the fractional lines with their fraction text,
+// the groups' options, the sale's receivables; `taxa_adicional`: the 10 % columns carry values.
+struct LinhasCupomVenda {
+    std::unique_ptr<TQuery> itens, opcionais, fracionados, opcionais_fracionados, receber;
+};
+LinhasCupomVenda AbreLinhasCupomVenda(int id_venda, bool taxa_adicional);
+
+// A receipt printed as a report: the template "Relatorios/<modelo>.fr3" of the program folder with
+// every field of the sale row and the company as variables, the extra variables, and the datasets
+// bound under their report names; prepared once and printed `numero_vias` times on `impressora`.
+// A missing template or a failed print is told to the operator and never raised.
+struct RelatorioCupomVenda {
+    std::string modelo;
+    std::string impressora;
+    std::string titulo;
+    std::vector<std::pair<std::string, std::string>> variaveis;
+};
+void ImprimeRelatorioCupomVenda(const RelatorioCupomVenda& relatorio, const TDataSet& cdsVenda, TDataSet& cliente,
+                                LinhasCupomVenda& linhas, TDataSet& cdsParcelasPagamentos, int numero_vias);
 
 // The queue ticket (the sale's number) for the password panel: tagged text on the receipt printer
 // of role "CAIXA", or the report "Relatorios/repPainelSenha.fr3" on impressora_caixa when the

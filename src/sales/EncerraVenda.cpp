@@ -101,16 +101,6 @@ std::string TextoErro(const std::exception& e) {
 
 bool LerChave(const char* chave) { return LerLogicoXML(chave, ArquivoConfiguracao(), false); }
 
-// What runs after the sale is closed: an error is shown and undoes nothing.
-void DepoisDeEncerrada(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EAbort&) {
-    } catch (const std::exception& e) {
-        MessageBox(TextoErro(e), "Vantre", DialogIcon::Error);
-    }
-}
-
 AprovacaoTef AprovacaoDaLinha(const LinhaTransacaoTef& l) {
     AprovacaoTef a;
     a.id_transacao = l.id_transacao;
@@ -156,6 +146,15 @@ const char* NomeDocumento(TDocumentoFiscal d) {
 }
 
 }  // namespace
+
+void DepoisDeEncerrada(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        MessageBox(TextoErro(e), "Vantre", DialogIcon::Error);
+    }
+}
 
 TEncerraVenda::TEncerraVenda(TelaEncerramento& tela) : tela_(tela), dados_(tela.Dados()) {}
 

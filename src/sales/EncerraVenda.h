@@ -216,6 +216,10 @@ struct AprovacaoTef {
 class TBloqueioVenda;
 class TTransacao;
 
+// What runs after a sale was closed (or an order saved): a print, a question. Its error is shown
+// ("Error: " and the message, in a box titled "Vantre") and undoes nothing; an EAbort is silent.
+void DepoisDeEncerrada(const std::function<void()>& f);
+
 // btConfirmaClick of a closing screen: one object per press of "Confirma".
 class TEncerraVenda {
 public:

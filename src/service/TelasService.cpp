@@ -8,6 +8,10 @@
 #include "service/uConsMesas.h"
 #include "service/uControleDelivery.h"
 #include "service/uControleDeliverySelecaoEntregador.h"
+#include "service/uControleDeliveryDetalheVenda.h"
+#include "service/uControleDeliveryFechamento.h"
+#include "service/uControleDeliveryFinaliza.h"
+#include "service/uControleDeliveryVendaAnterior.h"
 #include "service/uControleMesa.h"
 #include "service/uControleMesaFechamento.h"
 #include "service/uControleMesaImpressaoCozinha.h"
@@ -123,6 +127,23 @@ void RegistraTelasService() {
         return std::make_unique<TfrmControleMesaRelatorios>(owner);
     });
     InstalaPrefechamentoMobile();
+    // Arguments: id_venda (0: a new order), id_cliente, tipo_venda, visualizar_somente.
+    RegistraTela("TfrmControleDeliveryDetalheVenda", [arg](QWidget* owner, const VariantArray& a) -> Tela {
+        return std::make_unique<TfrmControleDeliveryDetalheVenda>(owner, arg(a, 0).AsInteger(), arg(a, 1).AsInteger(),
+                                                                  arg(a, 2, "D").AsString(), arg(a, 3, false).AsBoolean());
+    });
+    // Arguments: id_venda, concluir_venda.
+    RegistraTela("TfrmControleDeliveryFechamento", [arg](QWidget* owner, const VariantArray& a) -> Tela {
+        return std::make_unique<TfrmControleDeliveryFechamento>(owner, arg(a, 0).AsInteger(), arg(a, 1, false).AsBoolean());
+    });
+    // Arguments: id_venda.
+    RegistraTela("TfrmControleDeliveryFinaliza", [arg](QWidget* owner, const VariantArray& a) -> Tela {
+        return std::make_unique<TfrmControleDeliveryFinaliza>(owner, arg(a, 0).AsInteger());
+    });
+    // Arguments: id_cliente, id_venda_atual.
+    RegistraTela("TfrmControleDeliveryVendaAnterior", [arg](QWidget* owner, const VariantArray& a) -> Tela {
+        return std::make_unique<TfrmControleDeliveryVendaAnterior>(owner, arg(a, 0).AsInteger(), arg(a, 1).AsInteger());
+    });
     // Arguments: id_usuario_tranferencia, modo_tela, nro_mesa, id_venda (as the table actions pass them).
     RegistraTela("TfrmControleMesaJuntarTransferir", [arg](QWidget* owner, const VariantArray& a) -> Tela {
         return std::make_unique<TfrmControleMesaJuntarTransferir>(owner, arg(a, 3).AsInteger(), arg(a, 2).AsInteger(),

@@ -22,7 +22,7 @@
 #include "base/Text.h"
 #include "devices/IdentificadorChamada.h"
 #include "devices/screens/LeitorIdentificadorChamada.h"
-#include "service/PlataformaIFood.h"
+#include "service/MonitorIFood.h"
 #include "service/uControleDeliverySelecaoEntregador.h"
 #include "shell/access/uPermissoes.h"
 #include "shell/db/Funcao_DB.h"
@@ -48,7 +48,6 @@ constexpr const char* kTelaFechamento = "TfrmControleDeliveryFechamento";
 constexpr const char* kTelaIFood = "TfrmControleIFOOD";
 constexpr const char* kTelaCliente = "TfrmDetalheCliente";
 constexpr const char* kTelaReimpressao = "TfrmReimpressaoCupom";
-constexpr const char* kCaptionIFood = "DEVU DUVUVIZI - SEU NOVO CONCEITO EM DELIVERY";
 
 // The company's live delivery orders (being prepared, out, scheduled) with everything the views
 // show, and the three counts, in one statement. The age in whole minutes by the server's clock.
@@ -64,8 +63,8 @@ constexpr const char* kSqlVendas =
     " c.cli_012 as telefone1, c.cli_013 as telefone2, c.celular1, c.celular2, c.cli_014 as celular3, c.email,"
     " coalesce((select sum(p.valor) from venda_pag_antecipado p where p.id_venda = v.ven_001"
     "  and p.id_empresa = v.emp_001 and p.id_situacao = 4), 0) - coalesce(v.ven_009, 0) as troco,"
-    " v.data_agendamento, to_char(v.hora_agendamento, 'HH24:MI') as hora_agendamento, v.observacao, c.cep_003,"
-    " v.vendas_pelo_ifood, v.correlation_id_ifood,"
+    " v.data_agendamento, to_char(v.hora_agendamento, 'HH24:MI') as hora_agendamento, v.ven_027 as observacao,"
+    " c.cep_003,"
     " count(*) filter (where v.sit_001 = 8) over () as qtde_em_processo,"
     " count(*) filter (where v.sit_001 = 6) over () as qtde_em_transito,"
     " count(*) filter (where v.sit_001 = 19) over () as qtde_agendada"
@@ -167,15 +166,17 @@ TfrmControleDelivery::TfrmControleDelivery(QWidget* owner) : QDialog(owner) {
     // 6.
     b_exige_envio_email = LerLogicoXML("ckEnviar_email_informando_situacao_pedido", ArquivoConfiguracao(), false);
     AtualizaVendas();
-    plataforma_ = std::make_unique<TPlataformaIFood>(ProjetoAtual().iEmp);
-    bUtilizaIFood = plataforma_->Utiliza();
-    if (bUtilizaIFood) {
-        RunGuarded([this] { plataforma_->SolicitaTokenMonitor(sTokenIFood); });
+    // The platform's side reads the company's switch and asks for the first token; a failure is
+    // told and the desk opens without the platform.
+    RunGuarded([this] {
+        auto ifood = std::make_unique<MonitorIFood>(ProjetoAtual().iEmp, ConexaoPadrao());
+        if (ifood->Utiliza()) ifood_ = std::move(ifood);
+    });
+    if (ifood_)
         tmIFood->start();
-    } else {
+    else
         tmIFood->stop();
-    }
-    btConsultarIFood->setVisible(bUtilizaIFood && TelaRegistrada(kTelaIFood));
+    btConsultarIFood->setVisible(UtilizaIFood() && TelaRegistrada(kTelaIFood));
     tmAtualiza->start();
 }
 
@@ -472,8 +473,6 @@ bool TfrmControleDelivery::PedidoSelecionado(TPedidoDelivery& p) const {
     p.email = Trim(m.Value(linha, "email").AsString());
     p.valor_venda = m.Value(linha, "valor_venda").AsFloat();
     p.retirada_balcao = !m.Value(linha, "retirada_balcao").AsString().empty();
-    p.vendas_pelo_ifood = m.Value(linha, "vendas_pelo_ifood").AsBoolean();
-    p.correlation_id_ifood = m.Value(linha, "correlation_id_ifood").AsString();
     return p.id_venda > 0;
 }
 
@@ -487,7 +486,7 @@ void TfrmControleDelivery::acConfirmarSaidaExecute() {
     TfrmControleDeliverySelecaoEntregador entregador(this, p.id_venda);
     ExibeModal(entregador, "TfrmControleDeliverySelecaoEntregador");
     if (entregador.Tag != 1) return;
-    SituacaoPlataforma(p, true);
+    SituacaoPlataforma(p.id_venda, true);
     EmailSituacao(p, true);
     AtualizaVendas();
 }
@@ -500,7 +499,7 @@ void TfrmControleDelivery::acFinalizarExecute() {
         AtualizaVendas();
         return;
     }
-    SituacaoPlataforma(p, false);
+    SituacaoPlataforma(p.id_venda, false);
     EmailSituacao(p, false);
     AtualizaVendas();
 }
@@ -556,7 +555,7 @@ void TfrmControleDelivery::acReimpressaoExecute() {
 }
 
 void TfrmControleDelivery::btConsultarIFoodClick() {
-    if (!bUtilizaIFood || !TelaRegistrada(kTelaIFood)) return;
+    if (!UtilizaIFood() || !TelaRegistrada(kTelaIFood)) return;
     AbreTelaModal(kTelaIFood, this);
     AtualizaVendas();
 }
@@ -569,23 +568,28 @@ void TfrmControleDelivery::tmAtualizaTimer() {
     if (qrVendaDelivery.Active()) AtualizaVendas();
 }
 
-void TfrmControleDelivery::tmIFoodTimer() {
-    if (!bUtilizaIFood || !plataforma_) return;
-    // A poll or a status call already waiting (the probe lets the timers run): nothing starts.
-    if (plataforma_->Ocupado()) return;
-    const int pendentes = plataforma_->ConsultaEventosMonitor(sTokenIFood);
-    if (pendentes < 0) return;
-    setWindowTitle(QString::fromUtf8(pendentes > 0 ? (std::string(kCaptionIFood) +
-                                                      " - Existe(m) pedido(s) pendente(s) no IFood. Verifique!")
-                                                         .c_str()
-                                                   : kCaptionIFood));
+bool TfrmControleDelivery::UtilizaIFood() const { return ifood_ != nullptr; }
+
+QString TfrmControleDelivery::TokenIFood() const {
+    return ifood_ ? QString::fromStdString(ifood_->Token()) : QString();
 }
 
-void TfrmControleDelivery::SituacaoPlataforma(const TPedidoDelivery& p, bool despacho) {
-    if (!bUtilizaIFood || !p.vendas_pelo_ifood || !plataforma_) return;
-    bEnviouEvento = false;
+void TfrmControleDelivery::DefineTokenIFood(const QString& token) {
+    if (ifood_) ifood_->DefineToken(token.toStdString());
+}
+
+void TfrmControleDelivery::tmIFoodTimer() {
+    if (!ifood_) return;
+    // A tick while a platform call waits starts nothing; a failed watch keeps the caption.
+    ifood_->Tick();
+    const std::string titulo = ifood_->Titulo();
+    if (!titulo.empty()) setWindowTitle(QString::fromStdString(titulo));
+}
+
+void TfrmControleDelivery::SituacaoPlataforma(int id_venda, bool despacho) {
+    if (!ifood_) return;
     // The order's own status is written already: a refusal is told and the desk goes on.
-    RunGuarded([&] { bEnviouEvento = plataforma_->InformaSituacaoMonitor(sTokenIFood, p.correlation_id_ifood, despacho); });
+    RunGuarded([&] { despacho ? ifood_->InformaDespacho(id_venda) : ifood_->InformaEntrega(id_venda); });
 }
 
 void TfrmControleDelivery::EmailSituacao(const TPedidoDelivery& p, bool saida) {

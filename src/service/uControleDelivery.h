@@ -41,7 +41,7 @@ namespace vantre {
 
 class TDataGrid;
 class TLeitorIdentificadorChamada;
-class TPlataformaIFood;
+class MonitorIFood;
 class TRadioGroup;
 
 // The colour of an order's row, by its age in whole minutes (a missing age counts as young).
@@ -57,8 +57,6 @@ struct TPedidoDelivery {
     std::string email;
     double valor_venda = 0;
     bool retirada_balcao = false;
-    bool vendas_pelo_ifood = false;
-    std::string correlation_id_ifood;
 };
 
 class TfrmControleDelivery : public QDialog {
@@ -135,7 +133,7 @@ public:
     void btConsultarIFoodClick();
     void btAcoesDeliveryClick();
     void tmAtualizaTimer();
-    // The platform's watch: the caption tells whether platform orders wait.
+    // The platform's watch (MonitorIFood::Tick): the caption tells whether platform orders wait.
     void tmIFoodTimer();
 
     // ---- the caller ----
@@ -152,10 +150,11 @@ public:
     bool IdentificadorAtivo() const;
     const std::string& TelefoneIdentificado() const { return telefone_itentificado; }
     bool TelefoneFoiIdentificado() const { return bTelefoneIdentificado; }
-    bool UtilizaIFood() const { return bUtilizaIFood; }
+    bool UtilizaIFood() const;
 
-    QString TokenIFood() const { return QString::fromStdString(sTokenIFood); }
-    void DefineTokenIFood(const QString& token) { sTokenIFood = token.toStdString(); }
+    // The platform token the monitor holds (never stored), read and renewed by the online-order screen.
+    QString TokenIFood() const;
+    void DefineTokenIFood(const QString& token);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -167,7 +166,7 @@ private:
     void AplicaFiltro();
     void MostraCliente();
     void AbrePedido(int id_venda, bool visualizar);
-    void SituacaoPlataforma(const TPedidoDelivery& pedido, bool despacho);
+    void SituacaoPlataforma(int id_venda, bool despacho);
     void EmailSituacao(const TPedidoDelivery& pedido, bool saida);
 
     bool b_exige_envio_email = false;
@@ -175,14 +174,12 @@ private:
     bool bIgnoraDDDIDchamada = false;
     std::string telefone_itentificado;
     bool bTelefoneIdentificado = false;
-    bool bUtilizaIFood = false;
-    std::string sTokenIFood;
-    bool bEnviouEvento = false;
     std::string filtro_texto_;
     bool anunciando_ = false;
     int contagem_[3] = {0, 0, 0};
     std::unique_ptr<TLeitorIdentificadorChamada> identificador_;
-    std::unique_ptr<TPlataformaIFood> plataforma_;
+    // The platform side of the monitor; null when the company does not sell through the platform.
+    std::unique_ptr<MonitorIFood> ifood_;
 };
 
 }  // namespace vantre

@@ -128,6 +128,18 @@ std::vector<TelaTeste> LinhasTelas() {
                        "update venda set ven_024 = 'M', sit_001 = 8, ven_025 = 101 where emp_001 = 1");
          }},
     };
+    // The snack bar's sale as a delivery order of MARIA, out with its courier; the order screen in
+    // view-only mode (while it edits, Esc asks its own question: save, discard or stay).
+    auto pedidoDelivery = [](TConexao& c) {
+        c.Executa("update venda set ven_024 = 'D', sit_001 = 6, cli_001 = 2, b_taxa_entrega = false where emp_001 = 1");
+    };
+    for (TelaTeste t : std::vector<TelaTeste>{{"TfrmControleDeliveryDetalheVenda", comVenda({0, "D", true}), {}},
+                                              {"TfrmControleDeliveryFechamento", comVenda({false}), {}},
+                                              {"TfrmControleDeliveryFinaliza", comVenda({}), {}},
+                                              {"TfrmControleDeliveryVendaAnterior", args({2, 0}), {}}}) {
+        t.prepara = pedidoDelivery;
+        telas.push_back(t);
+    }
     for (int modo = 1; modo <= 5; ++modo)
         telas.push_back({"TfrmControleMesaItensAcoes", comVenda({1, modo, false, false, 1}), {}});
     return telas;

@@ -26,16 +26,6 @@
 namespace vantre::test {
 namespace {
 
-bool Espera(const std::function<bool()>& feito, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!feito() && t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return feito();
-}
-
 // The customer register as the monitor reaches it: its new row's editors by their names, and the
 // saved customer's code in its property "id_cliente".
 class ClienteStandIn : public QDialog {
@@ -109,7 +99,7 @@ TEST_F(DeliveryChamada, TheAnnouncedNumberFindsTheCompanysCustomer) {
         dialogs.Answer(DialogResult::No);
         peer.Send(c.texto);
         peer.Start();
-        ASSERT_TRUE(Espera([&] { return m->lbChamada->text() != "AGUARDANDO CHAMADA"; }, 3000)) << c.texto;
+        ASSERT_TRUE(EsperaEventos([&] { return m->lbChamada->text() != "AGUARDANDO CHAMADA"; }, 3000)) << c.texto;
         EXPECT_EQ(m->lbChamada->text().toStdString(), std::string("CHAMADA IDENTIFICADA\n") + c.numero) << c.texto;
         EXPECT_EQ(m->TelefoneIdentificado(), c.numero);
         EXPECT_EQ(m->TelefoneFoiIdentificado(), std::string(c.numero) != "NÚMERO PRIVADO");
@@ -130,8 +120,8 @@ TEST_F(DeliveryChamada, ANumberInPiecesIsSearchedOnce) {
     dialogs.Answer(DialogResult::No);
     peer.SendSplit({"11666", "67777E"}, 50);
     peer.Start();
-    ASSERT_TRUE(Espera([&] { return !dialogs.Messages().empty(); }, 3000));
-    Espera([] { return false; }, 500);
+    ASSERT_TRUE(EsperaEventos([&] { return !dialogs.Messages().empty(); }, 3000));
+    EsperaEventos([] { return false; }, 500);
     EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{"Telefone não encontrado, gostaria de cadastrar?"});
     EXPECT_EQ(m->TelefoneIdentificado(), "1166667777");
     EXPECT_TRUE(peer.Finish()) << peer.Failure();
@@ -168,7 +158,7 @@ TEST_F(DeliveryChamada, ANewCustomerTakesTheCallersNumberAndGetsTheOrder) {
     });
     peer.Send("1177776666E");
     peer.Start();
-    ASSERT_TRUE(Espera([&] { return !pedidos.empty(); }, 3000));
+    ASSERT_TRUE(EsperaEventos([&] { return !pedidos.empty(); }, 3000));
     EXPECT_EQ(pedidos, std::vector<std::string>{"0,11,D,False"});
     // After the order the boxes are empty and the result closed.
     EXPECT_FALSE(m->qrBuscaCliente.Active());
@@ -256,7 +246,7 @@ TEST_F(DeliveryChamada, TheRealCustomerRegisterTakesTheCallerAndItsNewNeighbourh
     });
     peer.Send("1177776666E");
     peer.Start();
-    ASSERT_TRUE(Espera([&] { return !pedidos.empty(); }, 5000)) << dialogs.LastMessage();
+    ASSERT_TRUE(EsperaEventos([&] { return !pedidos.empty(); }, 5000)) << dialogs.LastMessage();
     EXPECT_EQ(Texto("select concat_ws('|', cli_002, cli_012) from clientes where emp_001 = 1 and cli_001 = " +
                     pedidos[0].substr(2, pedidos[0].find(",D") - 2)),
               "RENATA ALVES|1177776666");
@@ -291,7 +281,7 @@ TEST_F(DeliveryChamada, TheMonitorInItsFiveColoursWithAnAnnouncement) {
     ASSERT_TRUE(m);
     peer.Send("1155551234E");
     peer.Start();
-    ASSERT_TRUE(Espera([&] { return m->qrBuscaCliente.Active(); }, 3000));
+    ASSERT_TRUE(EsperaEventos([&] { return m->qrBuscaCliente.Active(); }, 3000));
     EXPECT_TRUE(m->windowState() & Qt::WindowMaximized);
     m->setWindowState(Qt::WindowNoState);
     m->resize(1366, 720);

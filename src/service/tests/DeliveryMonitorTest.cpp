@@ -120,7 +120,7 @@ TEST_F(DeliveryMonitor, ListsTheCompanysLiveOrdersByViewWithTheirCounts) {
     Sql("update venda set id_entregador = 5, data_saida = localtimestamp where ven_001 = " + std::to_string(t1));
     const int a1 = Pedido(19, 1);
     Sql("update venda set data_agendamento = date '2026-12-24', hora_agendamento = time '20:15',"
-        " observacao = 'PORTARIA' where ven_001 = " + std::to_string(a1));
+        " ven_027 = 'PORTARIA' where ven_001 = " + std::to_string(a1));
     Pedido(1, 90);
     Pedido(2, 90);
     Pedido(8, 5, 20, false, 10, 2);  // another company's
@@ -243,6 +243,7 @@ TEST_F(DeliveryMonitor, TheExitWithACourier) {
     ContaEmail(smtp);
     const int balcao = Pedido(8, 10, 11, true);
     const int pedido = Pedido(8, 12, 10, false, 1234.5);
+    SemTelasDoMonitor();
     auto m = Monitor();
     ASSERT_TRUE(m);
 
@@ -319,6 +320,7 @@ TEST_F(DeliveryMonitor, FinishingAndTheDeliveryEmail) {
     SmtpTestServer smtp(SmtpTestServer::Modo::Smtps, "delivery@vantre.test", "segredo");
     ContaEmail(smtp);
     const int pedido = Pedido(6, 50);
+    SemTelasDoMonitor();
     auto m = Monitor();
     ASSERT_TRUE(m);
     // Without the finishing screen its button is hidden and the action does nothing.
@@ -385,6 +387,7 @@ TEST_F(DeliveryMonitor, TheOtherScreensAreReachedByClassName) {
     const int pedido = Pedido(8, 1);
     {
         // None registered: their buttons are hidden and the actions do nothing.
+        SemTelasDoMonitor();
         auto m = Monitor();
         ASSERT_TRUE(m);
         for (QPushButton* b : {m->btAlterar, m->btVisualizar, m->btFinalizar, m->btReimprimir, m->btConsultarIFood,

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "DeliveryMonitorTeste.h"
 #include "MesaTeste.h"
 #include "service/uControleDelivery.h"
 #include "shell/forms/Telas.h"
@@ -35,11 +36,16 @@ protected:
     }
     void TearDown() override {
         Sql("delete from bairro");
+        SemTelasDoMonitor();
+        MesaTeste::TearDown();
+    }
+
+    // The screens the monitor opens by class name, unregistered (the set-up registers the real ones).
+    static void SemTelasDoMonitor() {
         for (const char* c : {"TfrmControleDeliveryDetalheVenda", "TfrmControleDeliveryFinaliza",
                               "TfrmControleDeliveryFechamento", "TfrmControleIFOOD", "TfrmDetalheCliente",
                               "TfrmReimpressaoCupom"})
             RemoveTela(c);
-        MesaTeste::TearDown();
     }
 
     // A delivery order of company `emp`, placed `minutos` ago; `balcao`: collected at the counter
@@ -53,13 +59,7 @@ protected:
             VariantArray{id, emp, 100 + id, situacao, cliente, minutos, !balcao, total});
         return id;
     }
-    std::unique_ptr<TfrmControleDelivery> Monitor() {
-        std::unique_ptr<QDialog> t = CriaTela("TfrmControleDelivery", nullptr);
-        auto* m = dynamic_cast<TfrmControleDelivery*>(t.get());
-        if (!m) return nullptr;
-        t.release();
-        return std::unique_ptr<TfrmControleDelivery>(m);
-    }
+    std::unique_ptr<TfrmControleDelivery> Monitor() { return AbreMonitorDelivery(); }
     // The orders the monitor shows, as "number|client" in list order.
     static std::vector<std::string> Linhas(TfrmControleDelivery& m) {
         std::vector<std::string> r;
@@ -74,13 +74,7 @@ protected:
         return r;
     }
     static void Seleciona(TfrmControleDelivery& m, int id_venda) {
-        const TDataGridModel& g = m.grdVendaDelivery->Model();
-        for (int i = 0; i < g.rowCount(); ++i)
-            if (g.Value(i, "id_venda").AsInteger() == id_venda) {
-                m.grdVendaDelivery->SetCurrentRow(i);
-                return;
-            }
-        ADD_FAILURE() << "order " << id_venda << " not listed";
+        if (!SelecionaPedidoDelivery(m, id_venda)) ADD_FAILURE() << "order " << id_venda << " not listed";
     }
 };
 
