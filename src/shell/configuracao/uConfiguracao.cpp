@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -150,8 +149,6 @@ TfrmConfiguracao::TfrmConfiguracao(QWidget* sender, int tab_visivel) : TfrmPadra
 
     connect(btConfirmar, &QPushButton::clicked, this, [this] { RunGuarded([this] { btConfirmarClick(); }); });
     connect(btCancelar, &QPushButton::clicked, this, [this] { btCancelarClick(); });
-    // Escape closes this screen (asking first when something changed), as every register does.
-    EnterTab->SetEscapeClearsFocus(false);
     resize(1100, 720);
 }
 
@@ -520,14 +517,6 @@ void TfrmConfiguracao::reject() {
                    DialogIcon::Question, DialogButtons::YesNo, DialogResult::No) != DialogResult::Yes)
         return;
     QDialog::reject();
-}
-
-void TfrmConfiguracao::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        reject();
-        return;
-    }
-    TfrmPadrao::keyPressEvent(event);
 }
 
 bool TfrmConfiguracao::btConfirmarClick() {

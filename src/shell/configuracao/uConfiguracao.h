@@ -129,13 +129,13 @@ public:
 
     std::unique_ptr<ComponentesConfiguracao> Componentes;
 
-    // Escape closes the screen like "Cancelar"; with changes not saved it asks first.
+    // "Cancelar" closes the screen; with changes not saved it asks first. Escape keeps the base
+    // screens' rule: it only takes the focus off the control.
     void reject() override;
     bool AlteracoesPendentes() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void MontaPaginas();

@@ -81,7 +81,7 @@ TEST_F(Telas, TheCertificateChooserIsOpenedByItsClassNameOnlyWhenRegistered) {
 
 namespace {
 
-TEST_F(Telas, EscapeClosesAndAsksFirstWhenSomethingChanged) {
+TEST_F(Telas, CancelClosesAndAsksFirstWhenSomethingChanged) {
     auto tela = Abre();
     tela->Marca("CKUTILIZABALANCA", true);
     dialogs.Clear();
