@@ -1,6 +1,6 @@
 -- Delivery orders: what the order screen, its closing and its finishing read and write.
 -- The company's standard delivery fee, charged when the customer's neighbourhood has none.
-ALTER TABLE empresas ADD COLUMN IF NOT EXISTS taxadeliverypadrao numeric(15,2);
+ALTER TABLE empresas ADD COLUMN IF NOT EXISTS taxadeliverypadrao numeric(15,2) NOT NULL DEFAULT 0;
 
 -- The order row (most columns come with the sale model).
 ALTER TABLE venda ADD COLUMN IF NOT EXISTS b_taxa_entrega boolean NOT NULL DEFAULT false;

@@ -7,7 +7,6 @@ ALTER TABLE empresas ADD COLUMN IF NOT EXISTS dat_001_1 timestamp DEFAULT localt
 ALTER TABLE empresas ADD COLUMN IF NOT EXISTS dat_001_2 timestamp;
 ALTER TABLE empresas ADD COLUMN IF NOT EXISTS b_utiliza_controle_ambiente boolean NOT NULL DEFAULT false;
 ALTER TABLE empresas ADD COLUMN IF NOT EXISTS margem_preco_prazo numeric(15,2) NOT NULL DEFAULT 0;
-ALTER TABLE empresas ADD COLUMN IF NOT EXISTS taxadeliverypadrao numeric(15,2) NOT NULL DEFAULT 0;
 ALTER TABLE empresas ADD COLUMN IF NOT EXISTS juros_mora_valor numeric(15,2) NOT NULL DEFAULT 0;
 ALTER TABLE empresas ADD COLUMN IF NOT EXISTS juros_mora_percent numeric(15,4) NOT NULL DEFAULT 0;
 ALTER TABLE empresas ADD COLUMN IF NOT EXISTS usuario_dropbox varchar(100);
