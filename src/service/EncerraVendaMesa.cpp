@@ -76,6 +76,18 @@ void LeOpcoesMesa(const std::string& tipo, DadosFechamento& d, DadosMesa& m) {
                       "select b_permite_troco_todas_formas from empresas where emp_001=:emp", {emp}, "", false);
 }
 
+void LeCabecalhoVenda(const TQuery& q, int id_venda, int id_caixa, const LeituraVenda& lida, DadosFechamento& d) {
+    d.id_venda = id_venda;
+    d.id_caixa = id_caixa;
+    d.lida = lida;
+    d.nro_venda = q.FieldByName("ven_029").AsInteger();
+    d.tipo_venda = q.FieldByName("ven_024").AsString();
+    d.cli_001 = q.FieldByName("cli_001").AsInteger();
+    d.nome_cliente = q.FieldByName("nome_cliente").AsString();
+    d.cpf_cliente = q.FieldByName("cpf").AsString();
+    d.numero_cupom = q.FieldByName("numero_cupom").AsInteger();
+}
+
 PagamentoFechamento LeParcelaAntecipada(const TQuery& a) {
     PagamentoFechamento p;
     p.id_venda_pag_antecipado = a.FieldByName("id_venda_pag_antecipado").AsInteger();
@@ -111,15 +123,7 @@ bool CarregaVendaMesa(int id_venda, int id_caixa, DadosFechamento& d, DadosMesa&
                  " where v.emp_001 = :emp and v.ven_001 = :venda",
                  {emp, id_venda}))
         return false;
-    d.id_venda = id_venda;
-    d.id_caixa = id_caixa;
-    d.lida = lida;
-    d.nro_venda = q.FieldByName("ven_029").AsInteger();
-    d.tipo_venda = q.FieldByName("ven_024").AsString();
-    d.cli_001 = q.FieldByName("cli_001").AsInteger();
-    d.nome_cliente = q.FieldByName("nome_cliente").AsString();
-    d.cpf_cliente = q.FieldByName("cpf").AsString();
-    d.numero_cupom = q.FieldByName("numero_cupom").AsInteger();
+    LeCabecalhoVenda(q, id_venda, id_caixa, lida, d);
     m.id_mesa = q.FieldByName("id_mesa").AsInteger();
     m.nro_mesa = q.FieldByName("nro_mesa").AsInteger();
     m.nro_comanda = q.FieldByName("nro_comanda").AsInteger();

@@ -54,6 +54,10 @@ void LeOpcoesMesa(const std::string& tipo_venda, DadosFechamento& d, DadosMesa& 
 // (d.lida); keeps the payment lines that are no advance payments. False when the sale is missing.
 bool CarregaVendaMesa(int id_venda, int id_caixa, DadosFechamento& d, DadosMesa& m);
 
+// The sale's header from the current row of a query of venda (ven_029, ven_024, cli_001,
+// nome_cliente, cpf, numero_cupom), with the shift and what the closing read (`lida`).
+void LeCabecalhoVenda(const TQuery& q, int id_venda, int id_caixa, const LeituraVenda& lida, DadosFechamento& d);
+
 // The current row of a query of valid advance payments (venda_pag_antecipado joined to its form)
 // as a payment line: its id, form, amount, authorisation, brand, sfi_codigo (1: cash), and the
 // form's b_fiado, b_tef and b_pos. The caller adds the description and what else it reads.

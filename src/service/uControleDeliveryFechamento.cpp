@@ -139,7 +139,7 @@ bool CarregaVendaDelivery(int id_venda, int id_caixa, DadosFechamento& d, DadosD
                  "select v.ven_029, v.ven_024, v.sit_001, coalesce(v.ven_008, 0) as valor_tx,"
                  " coalesce(v.ven_007, 0) as desconto, coalesce(v.ven_009, 0) as ven_009,"
                  " coalesce(v.caixinha_entregador, 0) as caixinha, coalesce(nullif(c.cli_004, ''), v.cpf_cliente, '') as cpf,"
-                 " coalesce(v.ven_027, '') as observacoes, v.dat_001_1, c.cli_001, c.cli_002,"
+                 " coalesce(v.ven_027, '') as observacoes, v.dat_001_1, c.cli_001, c.cli_002 as nome_cliente,"
                  " coalesce(c.cli_012, '') as telefone1, coalesce(c.cli_013, '') as telefone2,"
                  " coalesce(c.celular1, '') as celular1, coalesce(c.cep_004, '') as endereco,"
                  " coalesce(c.cli_008, '') as endereco_numero, coalesce(c.cli_009, '') as endereco_complemento,"
@@ -155,15 +155,7 @@ bool CarregaVendaDelivery(int id_venda, int id_caixa, DadosFechamento& d, DadosD
                  " where v.emp_001 = :emp and v.ven_001 = :venda",
                  {emp, id_venda}))
         return false;
-    d.id_venda = id_venda;
-    d.id_caixa = id_caixa;
-    d.lida = lida;
-    d.nro_venda = q.FieldByName("ven_029").AsInteger();
-    d.tipo_venda = q.FieldByName("ven_024").AsString();
-    d.cli_001 = q.FieldByName("cli_001").AsInteger();
-    d.nome_cliente = q.FieldByName("cli_002").AsString();
-    d.cpf_cliente = q.FieldByName("cpf").AsString();
-    d.numero_cupom = q.FieldByName("numero_cupom").AsInteger();
+    LeCabecalhoVenda(q, id_venda, id_caixa, lida, d);
     d.total_itens = lida.total_itens;
     d.desconto = q.FieldByName("desconto").AsFloat();
     e.valor_tx = q.FieldByName("valor_tx").AsFloat();
