@@ -76,6 +76,34 @@ void LeOpcoesMesa(const std::string& tipo, DadosFechamento& d, DadosMesa& m) {
                       "select b_permite_troco_todas_formas from empresas where emp_001=:emp", {emp}, "", false);
 }
 
+void LeCabecalhoVenda(const TQuery& q, int id_venda, int id_caixa, const LeituraVenda& lida, DadosFechamento& d) {
+    d.id_venda = id_venda;
+    d.id_caixa = id_caixa;
+    d.lida = lida;
+    d.nro_venda = q.FieldByName("ven_029").AsInteger();
+    d.tipo_venda = q.FieldByName("ven_024").AsString();
+    d.cli_001 = q.FieldByName("cli_001").AsInteger();
+    d.nome_cliente = q.FieldByName("nome_cliente").AsString();
+    d.cpf_cliente = q.FieldByName("cpf").AsString();
+    d.numero_cupom = q.FieldByName("numero_cupom").AsInteger();
+}
+
+PagamentoFechamento LeParcelaAntecipada(const TQuery& a) {
+    PagamentoFechamento p;
+    p.id_venda_pag_antecipado = a.FieldByName("id_venda_pag_antecipado").AsInteger();
+    p.id_formapgto = a.FieldByName("id_formapgto").AsInteger();
+    p.valor = a.FieldByName("valor").AsFloat();
+    p.autorizacao = a.FieldByName("autorizacao").AsString();
+    p.codbandeira = a.FieldByName("codbandeira").AsString();
+    p.descbandeira = a.FieldByName("descbandeira").AsString();
+    p.sfi_codigo = a.FieldByName("sfi_codigo").AsInteger();
+    p.dinheiro = p.sfi_codigo == 1;
+    p.fiado = a.FieldByName("b_fiado").AsBoolean();
+    p.b_tef = a.FieldByName("b_tef").AsBoolean();
+    p.b_pos = a.FieldByName("b_pos").AsBoolean();
+    return p;
+}
+
 bool CarregaVendaMesa(int id_venda, int id_caixa, DadosFechamento& d, DadosMesa& m) {
     const int emp = ProjetoAtual().iEmp;
     // What the closing compares is read first: whatever changes after it is refused at Confirma.
@@ -95,15 +123,7 @@ bool CarregaVendaMesa(int id_venda, int id_caixa, DadosFechamento& d, DadosMesa&
                  " where v.emp_001 = :emp and v.ven_001 = :venda",
                  {emp, id_venda}))
         return false;
-    d.id_venda = id_venda;
-    d.id_caixa = id_caixa;
-    d.lida = lida;
-    d.nro_venda = q.FieldByName("ven_029").AsInteger();
-    d.tipo_venda = q.FieldByName("ven_024").AsString();
-    d.cli_001 = q.FieldByName("cli_001").AsInteger();
-    d.nome_cliente = q.FieldByName("nome_cliente").AsString();
-    d.cpf_cliente = q.FieldByName("cpf").AsString();
-    d.numero_cupom = q.FieldByName("numero_cupom").AsInteger();
+    LeCabecalhoVenda(q, id_venda, id_caixa, lida, d);
     m.id_mesa = q.FieldByName("id_mesa").AsInteger();
     m.nro_mesa = q.FieldByName("nro_mesa").AsInteger();
     m.nro_comanda = q.FieldByName("nro_comanda").AsInteger();
@@ -133,20 +153,9 @@ bool CarregaVendaMesa(int id_venda, int id_caixa, DadosFechamento& d, DadosMesa&
             " where a.id_empresa = :emp and a.id_venda = :venda and a.id_situacao = 4 order by a.id_venda_pag_antecipado",
             {emp, id_venda});
     for (a.First(); !a.Eof(); a.Next()) {
-        PagamentoFechamento p;
-        p.id_venda_pag_antecipado = a.FieldByName("id_venda_pag_antecipado").AsInteger();
-        p.id_formapgto = a.FieldByName("id_formapgto").AsInteger();
-        p.valor = a.FieldByName("valor").AsFloat();
-        p.autorizacao = a.FieldByName("autorizacao").AsString();
-        p.codbandeira = a.FieldByName("codbandeira").AsString();
-        p.descbandeira = a.FieldByName("descbandeira").AsString();
+        PagamentoFechamento p = LeParcelaAntecipada(a);
         p.id_caixa = a.FieldByName("id_caixa").AsInteger();
         p.id_caixaitem = a.FieldByName("id_caixaitem").AsInteger();
-        p.sfi_codigo = a.FieldByName("sfi_codigo").AsInteger();
-        p.dinheiro = p.sfi_codigo == 1;
-        p.fiado = a.FieldByName("b_fiado").AsBoolean();
-        p.b_tef = a.FieldByName("b_tef").AsBoolean();
-        p.b_pos = a.FieldByName("b_pos").AsBoolean();
         p.antecipado = true;
         const std::string bandeira = UpperCase(Trim(p.descbandeira));
         p.desc_formapag = p.sfi_codigo == 3 && !bandeira.empty()   ? "CREDITO " + bandeira

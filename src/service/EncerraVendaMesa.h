@@ -11,6 +11,8 @@
 
 namespace vantre {
 
+class TQuery;
+
 // What the table closing's screen knows besides DadosFechamento: the sale's table or tab, the
 // cover and service charge with their options, the persons. In DadosFechamento, total_itens is
 // the sale's stored total (valor_venda), acrescimo the service charge and pagamentos the list.
@@ -51,6 +53,15 @@ void LeOpcoesMesa(const std::string& tipo_venda, DadosFechamento& d, DadosMesa& 
 // advance payments as the first payment lines (each "(ANTECIPADO)"), and what it read
 // (d.lida); keeps the payment lines that are no advance payments. False when the sale is missing.
 bool CarregaVendaMesa(int id_venda, int id_caixa, DadosFechamento& d, DadosMesa& m);
+
+// The sale's header from the current row of a query of venda (ven_029, ven_024, cli_001,
+// nome_cliente, cpf, numero_cupom), with the shift and what the closing read (`lida`).
+void LeCabecalhoVenda(const TQuery& q, int id_venda, int id_caixa, const LeituraVenda& lida, DadosFechamento& d);
+
+// The current row of a query of valid advance payments (venda_pag_antecipado joined to its form)
+// as a payment line: its id, form, amount, authorisation, brand, sfi_codigo (1: cash), and the
+// form's b_fiado, b_tef and b_pos. The caller adds the description and what else it reads.
+PagamentoFechamento LeParcelaAntecipada(const TQuery& a);
 
 // The computed fields and CalculaValorPago: the service charge, the cover, the total, what the
 // list pays, the remainder or the change (3 decimals) and the amount per person.

@@ -24,6 +24,7 @@
 #include "base/Workstation.h"
 #include "sales/CupomVenda.h"
 #include "sales/uChamaFiscal.h"
+#include "service/TelaParcelasFechamento.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/Query.h"
 #include "shell/db/Transacao.h"
@@ -138,7 +139,7 @@ bool CarregaVendaDelivery(int id_venda, int id_caixa, DadosFechamento& d, DadosD
                  "select v.ven_029, v.ven_024, v.sit_001, coalesce(v.ven_008, 0) as valor_tx,"
                  " coalesce(v.ven_007, 0) as desconto, coalesce(v.ven_009, 0) as ven_009,"
                  " coalesce(v.caixinha_entregador, 0) as caixinha, coalesce(nullif(c.cli_004, ''), v.cpf_cliente, '') as cpf,"
-                 " coalesce(v.ven_027, '') as observacoes, v.dat_001_1, c.cli_001, c.cli_002,"
+                 " coalesce(v.ven_027, '') as observacoes, v.dat_001_1, c.cli_001, c.cli_002 as nome_cliente,"
                  " coalesce(c.cli_012, '') as telefone1, coalesce(c.cli_013, '') as telefone2,"
                  " coalesce(c.celular1, '') as celular1, coalesce(c.cep_004, '') as endereco,"
                  " coalesce(c.cli_008, '') as endereco_numero, coalesce(c.cli_009, '') as endereco_complemento,"
@@ -154,15 +155,7 @@ bool CarregaVendaDelivery(int id_venda, int id_caixa, DadosFechamento& d, DadosD
                  " where v.emp_001 = :emp and v.ven_001 = :venda",
                  {emp, id_venda}))
         return false;
-    d.id_venda = id_venda;
-    d.id_caixa = id_caixa;
-    d.lida = lida;
-    d.nro_venda = q.FieldByName("ven_029").AsInteger();
-    d.tipo_venda = q.FieldByName("ven_024").AsString();
-    d.cli_001 = q.FieldByName("cli_001").AsInteger();
-    d.nome_cliente = q.FieldByName("cli_002").AsString();
-    d.cpf_cliente = q.FieldByName("cpf").AsString();
-    d.numero_cupom = q.FieldByName("numero_cupom").AsInteger();
+    LeCabecalhoVenda(q, id_venda, id_caixa, lida, d);
     d.total_itens = lida.total_itens;
     d.desconto = q.FieldByName("desconto").AsFloat();
     e.valor_tx = q.FieldByName("valor_tx").AsFloat();
@@ -203,18 +196,7 @@ bool CarregaVendaDelivery(int id_venda, int id_caixa, DadosFechamento& d, DadosD
             " where a.id_empresa = :emp and a.id_venda = :venda and a.id_situacao = 4 order by a.id_venda_pag_antecipado",
             {emp, id_venda});
     for (a.First(); !a.Eof(); a.Next()) {
-        PagamentoFechamento p;
-        p.id_venda_pag_antecipado = a.FieldByName("id_venda_pag_antecipado").AsInteger();
-        p.id_formapgto = a.FieldByName("id_formapgto").AsInteger();
-        p.valor = a.FieldByName("valor").AsFloat();
-        p.autorizacao = a.FieldByName("autorizacao").AsString();
-        p.codbandeira = a.FieldByName("codbandeira").AsString();
-        p.descbandeira = a.FieldByName("descbandeira").AsString();
-        p.sfi_codigo = a.FieldByName("sfi_codigo").AsInteger();
-        p.dinheiro = p.sfi_codigo == 1;
-        p.fiado = a.FieldByName("b_fiado").AsBoolean();
-        p.b_tef = a.FieldByName("b_tef").AsBoolean();
-        p.b_pos = a.FieldByName("b_pos").AsBoolean();
+        PagamentoFechamento p = LeParcelaAntecipada(a);
         p.id_conta = a.FieldByName("id_conta").AsInteger();
         const std::string inicio = p.sfi_codigo == 3 ? "Crédito " : p.sfi_codigo == 4 ? "Débito " : "";
         p.desc_formapag = !Trim(p.descbandeira).empty() ? inicio + "-" + p.descbandeira
@@ -573,29 +555,10 @@ void TfrmControleDeliveryFechamento::CalculaValorPago(bool flag_outros) {
 }
 
 void TfrmControleDeliveryFechamento::MontaBotoes() {
-    const BotoesPagamento& b = botoes_;
-    pmOutra->clear();
-    pmCredito->clear();
-    pmDebito->clear();
-    btDinheiro->setEnabled(b.dinheiro > 0);
-    btCheque->setEnabled(b.cheque > 0);
-    btFiado->setEnabled(b.fiado > 0);
-    auto item = [this](QMenu* menu, const std::string& texto, int id, const char* inicio) {
-        QAction* a = menu->addAction(Q(texto));
-        a->setObjectName(Q("mi" + texto));
-        a->setEnabled(id > 0);
-        connect(a, &QAction::triggered, this,
-                [this, id, inicio, texto] { RunGuarded([&] { PopupItemClick(id, inicio, texto); }); });
-    };
-    for (auto [bt, menu, cartao, inicio] :
-         {std::tuple<QPushButton*, QMenu*, const BotaoCartao*, const char*>{btCredito, pmCredito, &b.credito, "Crédito "},
-          {btDebito, pmDebito, &b.debito, "Débito "}}) {
-        bt->setEnabled(cartao->habilitado);
-        item(menu, "TEF", cartao->tef, inicio);
-        item(menu, "POS", cartao->pos, inicio);
-    }
-    btOutra->setEnabled(!b.outras.empty());
-    for (const FormaBotao& f : b.outras) item(pmOutra, f.nome, f.id, "");
+    MontaBotoesPagamento(this, {btDinheiro, btCheque, btFiado, btCredito, btDebito, btOutra, pmCredito, pmDebito, pmOutra},
+                         botoes_, true, [this](int id, const char* inicio, const std::string& legenda) {
+                             RunGuarded([&] { PopupItemClick(id, inicio, legenda); });
+                         });
 }
 
 void TfrmControleDeliveryFechamento::MostraValores() {
@@ -616,20 +579,8 @@ void TfrmControleDeliveryFechamento::MostraValores() {
     lblCaixinha->setVisible(delivery_.caixinha);
     edCaixinha->setVisible(delivery_.caixinha);
     if (!edCPF->hasFocus()) edCPF->setText(Q(d.cpf_cliente));
-    const auto& p = d.pagamentos;
-    gridPagamentos->setRowCount(int(p.size()));
-    for (size_t i = 0; i < p.size(); ++i) {
-        const int r = int(i);
-        gridPagamentos->setItem(r, 0, new QTableWidgetItem(Q(p[i].desc_formapag)));
-        gridPagamentos->setItem(r, 1, new QTableWidgetItem(Q(Dinheiro(p[i].valor))));
-        gridPagamentos->setItem(r, 2, new QTableWidgetItem(Q(p[i].autorizacao)));
-        if (!gridPagamentos->cellWidget(r, 3)) {
-            auto* excluir = new QPushButton("X", gridPagamentos);
-            excluir->setObjectName(Q("btExcluirParcela" + std::to_string(r + 1)));
-            connect(excluir, &QPushButton::clicked, this, [this, r] { RunGuarded([this, r] { ExcluiParcela(r); }); });
-            gridPagamentos->setCellWidget(r, 3, excluir);
-        }
-    }
+    MostraGradeParcelas(this, gridPagamentos, d.pagamentos, false,
+                        [this](int r) { RunGuarded([this, r] { ExcluiParcela(r); }); });
     mostrando_ = false;
 }
 
@@ -655,20 +606,11 @@ bool TfrmControleDeliveryFechamento::insereParcela(int id_formapgto, const std::
                                                    bool flag_antecipado, bool flag_fiado, const std::string& cod_bandeira,
                                                    const std::string& desc_bandeira, int sfi_codigo, bool flag_tef,
                                                    bool flag_pos) {
-    PagamentoFechamento p;
-    p.id_formapgto = id_formapgto;
-    p.desc_formapag = desc_formapgto;
-    p.valor = valor;
-    p.autorizacao = nro_autorizacao;
-    p.dinheiro = flag_dinheiro;
-    p.antecipado = flag_antecipado;
-    p.fiado = flag_fiado;
-    p.codbandeira = cod_bandeira;
-    p.descbandeira = desc_bandeira;
-    p.sfi_codigo = sfi_codigo;
-    p.b_tef = flag_tef;
-    p.b_pos = flag_pos;
-    if (!InsereParcela(dados_.pagamentos, std::move(p), ProjetoAtual().iEmp)) return false;
+    if (!InsereParcela(dados_.pagamentos,
+                       NovaParcela(id_formapgto, desc_formapgto, valor, nro_autorizacao, flag_dinheiro, flag_antecipado,
+                                   flag_fiado, cod_bandeira, desc_bandeira, sfi_codigo, flag_tef, flag_pos),
+                       ProjetoAtual().iEmp))
+        return false;
     CalculaValorPago(false);
     return true;
 }
@@ -676,9 +618,7 @@ bool TfrmControleDeliveryFechamento::insereParcela(int id_formapgto, const std::
 bool TfrmControleDeliveryFechamento::AdicionaPagamento(int id_formapgto, const std::string& nome, bool dinheiro,
                                                        bool fiado) {
     PostaEdicao();
-    int sfi = 0;
-    BuscaValorInteiro(sfi, "select coalesce(sfi_codigo, 0) from formapgto where for_001=:f and emp_001=:e",
-                      {id_formapgto, ProjetoAtual().iEmp}, "", false);
+    const int sfi = SfiCodigoForma(id_formapgto, ProjetoAtual().iEmp);
     return insereParcela(id_formapgto, nome, edValor->Value(), Trim(edAutorizacao->text().toStdString()), dinheiro, false,
                          fiado, "", "", sfi, false, false);
 }

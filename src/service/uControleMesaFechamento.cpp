@@ -30,6 +30,7 @@
 #include "sales/uPDVFechamento.h"
 #include "service/AcoesMesa.h"
 #include "service/CupomMesa.h"
+#include "service/TelaParcelasFechamento.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/Query.h"
 #include "shell/db/uProjeto.h"
@@ -384,34 +385,10 @@ void TfrmControleMesaFechamento::CalculaValorPago(bool flag_outros) {
 }
 
 void TfrmControleMesaFechamento::MontaBotoes() {
-    const BotoesPagamento& b = botoes_;
-    pmOutra->clear();
-    pmCredito->clear();
-    pmDebito->clear();
-    btDinheiro->setEnabled(b.dinheiro > 0);
-    btCheque->setEnabled(b.cheque > 0);
-    btFiado->setEnabled(b.fiado > 0);
-    auto cartao = [this](QPushButton* bt, QMenu* menu, const BotaoCartao& c, const char* inicio) {
-        bt->setEnabled(c.habilitado);
-        for (auto [texto, id] : {std::pair<const char*, int>{"TEF", c.tef}, {"POS", c.pos}}) {
-            QAction* a = menu->addAction(texto);
-            a->setObjectName(QString("mi") + texto);
-            a->setEnabled(id > 0);
-            const std::string legenda = texto;
-            connect(a, &QAction::triggered, this, [this, id, inicio, legenda] {
-                RunGuarded([&] { AdicionaFormaMenu(id, inicio, legenda); });
-            });
-        }
-    };
-    cartao(btCredito, pmCredito, b.credito, "Crédito ");
-    cartao(btDebito, pmDebito, b.debito, "Débito ");
-    btOutra->setEnabled(!b.outras.empty());
-    for (const FormaBotao& f : b.outras) {
-        QAction* a = pmOutra->addAction(Q(f.nome));
-        const int id = f.id;
-        const std::string legenda = f.nome;
-        connect(a, &QAction::triggered, this, [this, id, legenda] { RunGuarded([&] { AdicionaFormaMenu(id, "", legenda); }); });
-    }
+    MontaBotoesPagamento(this, {btDinheiro, btCheque, btFiado, btCredito, btDebito, btOutra, pmCredito, pmDebito, pmOutra},
+                         botoes_, false, [this](int id, const char* inicio, const std::string& legenda) {
+                             RunGuarded([&] { AdicionaFormaMenu(id, inicio, legenda); });
+                         });
 }
 
 void TfrmControleMesaFechamento::MostraValores() {
@@ -447,23 +424,9 @@ void TfrmControleMesaFechamento::MostraValores() {
 }
 
 void TfrmControleMesaFechamento::MostraParcelas() {
-    const auto& p = dados_.pagamentos;
-    gridPagamentos->setRowCount(int(p.size()));
-    for (size_t i = 0; i < p.size(); ++i) {
-        const int r = int(i);
-        gridPagamentos->setItem(r, 0, new QTableWidgetItem(Q(p[i].desc_formapag)));
-        gridPagamentos->setItem(r, 1, new QTableWidgetItem(Q(Dinheiro(p[i].valor))));
-        gridPagamentos->setItem(r, 2, new QTableWidgetItem(Q(p[i].autorizacao)));
-        // The row's delete button stays with its row; an advance payment cannot be deleted.
-        auto* excluir = qobject_cast<QPushButton*>(gridPagamentos->cellWidget(r, 3));
-        if (!excluir) {
-            excluir = new QPushButton("X", gridPagamentos);
-            excluir->setObjectName(Q("btExcluirParcela" + std::to_string(r + 1)));
-            connect(excluir, &QPushButton::clicked, this, [this, r] { RunGuarded([this, r] { ExcluiParcela(r); }); });
-            gridPagamentos->setCellWidget(r, 3, excluir);
-        }
-        excluir->setEnabled(!p[i].antecipado);
-    }
+    // An advance payment cannot be deleted.
+    MostraGradeParcelas(this, gridPagamentos, dados_.pagamentos, true,
+                        [this](int r) { RunGuarded([this, r] { ExcluiParcela(r); }); });
 }
 
 void TfrmControleMesaFechamento::ckNaoCobrarTaxaClick() {
@@ -494,20 +457,10 @@ bool TfrmControleMesaFechamento::insereParcela(int id_formapgto, const std::stri
                                                bool flag_antecipado, bool flag_fiado, const std::string& cod_bandeira,
                                                const std::string& desc_bandeira, int sfi_codigo, bool flag_tef,
                                                bool flag_pos) {
-    PagamentoFechamento p;
-    p.id_formapgto = id_formapgto;
-    p.desc_formapag = desc_formapgto;
-    p.valor = valor;
-    p.autorizacao = nro_autorizacao;
-    p.dinheiro = flag_dinheiro;
-    p.antecipado = flag_antecipado;
-    p.fiado = flag_fiado;
-    p.codbandeira = cod_bandeira;
-    p.descbandeira = desc_bandeira;
-    p.sfi_codigo = sfi_codigo;
-    p.b_tef = flag_tef;
-    p.b_pos = flag_pos;
-    if (!InsereParcela(dados_.pagamentos, std::move(p), ProjetoAtual().iEmp)) {
+    if (!InsereParcela(dados_.pagamentos,
+                       NovaParcela(id_formapgto, desc_formapgto, valor, nro_autorizacao, flag_dinheiro, flag_antecipado,
+                                   flag_fiado, cod_bandeira, desc_bandeira, sfi_codigo, flag_tef, flag_pos),
+                       ProjetoAtual().iEmp)) {
         if (isVisible()) edValor->setFocus();
         return false;
     }
@@ -517,9 +470,7 @@ bool TfrmControleMesaFechamento::insereParcela(int id_formapgto, const std::stri
 
 bool TfrmControleMesaFechamento::AdicionaPagamento(int id_formapgto, const std::string& nome, bool dinheiro, bool fiado) {
     PostaEdicao();
-    int sfi = 0;
-    BuscaValorInteiro(sfi, "select coalesce(sfi_codigo, 0) from formapgto where for_001=:f and emp_001=:e",
-                      {id_formapgto, ProjetoAtual().iEmp}, "", false);
+    const int sfi = SfiCodigoForma(id_formapgto, ProjetoAtual().iEmp);
     return insereParcela(id_formapgto, nome, edValor->Value(), Trim(edAutorizacao->text().toStdString()), dinheiro, false,
                          fiado, "", "", sfi, false, false);
 }
