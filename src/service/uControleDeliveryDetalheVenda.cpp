@@ -490,15 +490,28 @@ void TfrmControleDeliveryDetalheVenda::btExcluirClick() {
                    DialogButtons::YesNo) != DialogResult::Yes)
         return;
     const int emp = ProjetoAtual().iEmp, id = pedido.ven_001;
+    // Under the order's hold and only while it is neither closed nor cancelled: a closing or a
+    // finishing at another terminal meanwhile keeps its sale (and its money) whole.
+    if (!TBloqueioEdicaoPedido::Livre(emp, id)) {
+        Atencao(kMsgPedidoEmEdicao);
+        return;
+    }
     try {
-        TTransacao t;
-        ExecutaSQLParametros("delete from venda where ven_001=:id and emp_001=:emp", {id, emp});
-        t.Commit();
+        if (!EscreveVendaSeAceita(ConexaoPadrao(), emp, id, [&] {
+                ConfereEscritaVenda(ExecutaSQLParametros(
+                    std::string("delete from venda where ven_001=:id and emp_001=:emp and ") + kVendaAberta, {id, emp}));
+            }))
+            return;
     } catch (const EPgError&) {
         if (MessageBox("Erro ao excluir o registro. A exclusão não é possível caso o item já tenha sido usado no sistema. "
                        "Gostaria de inativar o item?",
-                       "Atenção", DialogIcon::Error, DialogButtons::YesNo) == DialogResult::Yes)
-            ExecutaSQLParametros("update venda set sit_001=3 where ven_001=:id and emp_001=:emp", {id, emp});
+                       "Atenção", DialogIcon::Error, DialogButtons::YesNo) == DialogResult::Yes &&
+            !EscreveVendaSeAceita(ConexaoPadrao(), emp, id, [&] {
+                ConfereEscritaVenda(ExecutaSQLParametros(
+                    std::string("update venda set sit_001=3 where ven_001=:id and emp_001=:emp and ") + kVendaAberta,
+                    {id, emp}));
+            }))
+            return;
     }
     estado_ = TEstado::Fechada;
     AtualizaBotoes();

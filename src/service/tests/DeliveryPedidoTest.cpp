@@ -18,6 +18,7 @@
 #include "service/uControleDeliveryFechamento.h"
 #include "service/uControleDeliveryVendaAnterior.h"
 #include "shell/forms/Telas.h"
+#include "shell/venda/BloqueioVenda.h"
 #include "ui/Edits.h"
 
 namespace vantre::test {
@@ -298,6 +299,29 @@ TEST_F(DeliveryPedido, EditingTakesTheOrderAndCancelPutsItBackWhole) {
               "1:1");
     // Released: the other workstation takes it now.
     EXPECT_TRUE(segunda.Bloqueia());
+}
+
+TEST_F(DeliveryPedido, DeletingAnOrderLeavesOneClosedOrEditedElsewhereWhole) {
+    const int v = Pedido(2, 8, 8.00, {{kRefri, 1, 6.00}});
+    Tela t(nullptr, v, 0, "D", false);
+    // Another workstation edits it: refused, nothing deleted.
+    TConexao outra;
+    ConectaTeste(outra);
+    {
+        TBloqueioEdicaoPedido edicao(1, v, outra);
+        ASSERT_TRUE(edicao.Bloqueia());
+        dialogs.Answer(DialogResult::Yes);
+        t.btExcluirClick();
+        EXPECT_EQ(dialogs.LastMessage(), kMsgPedidoEmEdicao);
+        EXPECT_EQ(Venda(v, "sit_001"), "8");
+    }
+    // Closed at another workstation after this screen read it: neither deleted nor inactivated.
+    Sql("update venda set sit_001 = 1 where ven_001 = " + std::to_string(v));
+    dialogs.Answer(DialogResult::Yes);
+    dialogs.Answer(DialogResult::Yes);
+    t.btExcluirClick();
+    EXPECT_EQ(dialogs.LastMessage(), kMsgVendaJaEncerrada);
+    EXPECT_EQ(Venda(v, "sit_001"), "1");
 }
 
 }  // namespace
