@@ -100,5 +100,3 @@ void BM_EstoqueAtualVinteMil(benchmark::State& state) {
 BENCHMARK(BM_EstoqueAtualVinteMil)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
-
-BENCHMARK_MAIN();

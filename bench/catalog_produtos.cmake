@@ -2,4 +2,4 @@
 # product saved with its promotion, on a local database holding the schema (VANTRE_PGHOST,
 # VANTRE_PGPORT, VANTRE_PGUSER, VANTRE_PGDATABASE; default database "vantre_template"). Writes and
 # removes company 95.
-vantre_bench(catalog_produtos_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/catalog_produtos_bench.cpp LIBS vantre_catalog)
+vantre_bench(catalog SOURCES ${CMAKE_CURRENT_LIST_DIR}/catalog_produtos_bench.cpp LIBS vantre_catalog)

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "BenchConexao.h"
-#include "BenchQt.h"
 #include "catalog/uConsProduto.h"
 #include "catalog/uDetalheProduto.h"
 #include "shell/db/uProjeto.h"
@@ -132,5 +131,3 @@ void BM_ProdutoSalvoComPromocao(benchmark::State& state) {
 BENCHMARK(BM_ProdutoSalvoComPromocao)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
-
-int main(int argc, char** argv) { return vantre::bench::ExecutaBenchQt(argc, argv); }

@@ -1,2 +1,2 @@
 # The receipt printer: a 40-line tagged receipt with a QR code turned into ESC/POS bytes.
-vantre_bench(devices_pos_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/devices_pos_bench.cpp LIBS vantre_devices)
+vantre_bench(devices SOURCES ${CMAKE_CURRENT_LIST_DIR}/devices_pos_bench.cpp LIBS vantre_devices)

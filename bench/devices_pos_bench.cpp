@@ -33,4 +33,3 @@ BENCHMARK(Receipt40Lines)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vantre
-BENCHMARK_MAIN();

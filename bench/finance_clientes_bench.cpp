@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "BenchConexao.h"
-#include "BenchQt.h"
 #include "shell/db/uProjeto.h"
 #include "shell/forms/uConsCadastro.h"
 
@@ -65,5 +64,3 @@ BENCHMARK(BM_ListaClientesPesquisaNome)->UseManualTime()->Unit(benchmark::kMilli
 BENCHMARK(BM_ListaClientesPesquisaSobrenome)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
-
-int main(int argc, char** argv) { return vantre::bench::ExecutaBenchQt(argc, argv); }

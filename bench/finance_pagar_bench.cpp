@@ -119,10 +119,3 @@ BENCHMARK(BM_EscolheConta)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMi
 BENCHMARK(BM_Paga50Contas)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "BenchConexao.h"
-#include "BenchQt.h"
 #include "finance/ContasReceber.h"
 #include "finance/MovimentosReceber.h"
 #include "finance/uControleContasReceber.h"
@@ -115,5 +114,3 @@ BENCHMARK(BM_ListaDezMilContas)->UseManualTime()->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_LeituraDezMilContas)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
-
-int main(int argc, char** argv) { return vantre::bench::ExecutaBenchQt(argc, argv); }

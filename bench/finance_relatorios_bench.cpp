@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchConexao.h"
-#include "BenchQt.h"
 #include "base/DateTime.h"
 #include "finance/RelatoriosVendas.h"
 #include "finance/uGraficoVendas.h"
@@ -87,5 +86,3 @@ BENCHMARK(BM_RelatorioProdutosVendidosMes)->UseManualTime()->Unit(benchmark::kMi
 BENCHMARK(BM_GraficoFinanceiro13Meses)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
-
-int main(int argc, char** argv) { return vantre::bench::ExecutaBenchQt(argc, argv); }

@@ -4,6 +4,7 @@
 // one request reused.
 
 #include <benchmark/benchmark.h>
+#include "support/CaminhosTeste.h"
 
 #include <cmath>
 #include <filesystem>
@@ -32,7 +33,7 @@ void PreparaEstacao() {
         fwrite(cert.Aes.data(), 1, cert.Aes.size(), f);
         fclose(f);
         std::filesystem::create_directories(t + "/NFCe");
-        std::filesystem::create_directory_symlink(VANTRE_SCHEMAS_DIR, t + "/NFCe/Schemas");
+        std::filesystem::create_directory_symlink(VANTRE_NFE_SCHEMAS, t + "/NFCe/Schemas");
         const std::string cfg = ArquivoConfiguracao();
         CriaArquivoConfiguracao(cfg, "1");
         GravaTextoXML("EDNFCECAMINHOCERTIFICADO", pfx, cfg);
@@ -122,5 +123,3 @@ void BM_MesmoPedido(benchmark::State& state) {
 BENCHMARK(BM_MesmoPedido)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 // issued, recorded, receipt printed to a file port; goal: under 50 ms).
 
 #include <benchmark/benchmark.h>
+#include "support/CaminhosTeste.h"
 
 #include <cstdlib>
 
@@ -137,5 +138,3 @@ void BM_AutorizarVenda10Linhas(benchmark::State& state) {
 BENCHMARK(BM_AutorizarVenda10Linhas)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

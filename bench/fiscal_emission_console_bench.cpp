@@ -153,5 +153,3 @@ void BM_ExportacaoMilNFCe(benchmark::State& state) {
 BENCHMARK(BM_ExportacaoMilNFCe)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -4,8 +4,8 @@
 # document built, signed and validated), and the whole issue against the loopback authority
 # (answer, sale and ledger stored, lines and payments, receipt on a file printer), with its p95.
 if(TARGET vantre_test_sefaz AND TARGET vantre_fiscal_emission)
-  vantre_bench(fiscal_emission_nfce_bench
-    SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/fiscal_emission_nfce_bench.cpp"
-    LIBS vantre_fiscal_emission vantre_test_sefaz vantre_test_https vantre_test_support)
-  target_include_directories(fiscal_emission_nfce_bench PRIVATE "${CMAKE_SOURCE_DIR}/src/fiscal/emission/tests")
+  vantre_bench(fiscal
+    SOURCES "${CMAKE_CURRENT_LIST_DIR}/fiscal_emission_nfce_bench.cpp"
+    LIBS vantre_fiscal_emission vantre_test_sefaz vantre_test_https vantre_test_support
+    INCLUDES "${CMAKE_SOURCE_DIR}/src/fiscal/emission/tests")
 endif()

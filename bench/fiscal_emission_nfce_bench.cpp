@@ -120,5 +120,3 @@ void BM_EmissaoCompleta(benchmark::State& state) {
 BENCHMARK(BM_EmissaoCompleta)->Unit(benchmark::kMillisecond)->Iterations(100);
 
 }  // namespace
-
-BENCHMARK_MAIN();

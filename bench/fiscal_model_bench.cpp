@@ -105,5 +105,3 @@ void BM_LerDocumento50Itens(benchmark::State& state) {
 BENCHMARK(BM_LerDocumento50Itens)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

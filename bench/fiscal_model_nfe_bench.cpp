@@ -34,5 +34,3 @@ void BM_EscreverNFCe(benchmark::State& state) {
 BENCHMARK(BM_EscreverNFCe)->Arg(4)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

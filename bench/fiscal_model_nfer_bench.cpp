@@ -54,5 +54,3 @@ void BM_NormalizarNFCe(benchmark::State& state) {
 BENCHMARK(BM_NormalizarNFCe)->Arg(4)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

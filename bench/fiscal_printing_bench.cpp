@@ -39,4 +39,3 @@ BENCHMARK(Receipt40Items)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vantre
-BENCHMARK_MAIN();

@@ -39,4 +39,3 @@ BENCHMARK(PortraitDANFe50Items)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vantre
-BENCHMARK_MAIN();

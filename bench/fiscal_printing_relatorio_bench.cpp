@@ -55,4 +55,3 @@ BENCHMARK(Receipt4ItemsToPdfStream)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vantre
-BENCHMARK_MAIN();

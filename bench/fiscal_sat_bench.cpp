@@ -97,5 +97,3 @@ void BM_NFCeLer(benchmark::State& state) {
 BENCHMARK(BM_NFCeLer)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

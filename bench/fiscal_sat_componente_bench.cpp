@@ -3,6 +3,7 @@
 // 250 ms, the integrator looks every 100 ms).
 
 #include <benchmark/benchmark.h>
+#include "support/CaminhosTeste.h"
 
 #include <cstdlib>
 
@@ -57,5 +58,3 @@ void BM_ComandoIntegrador(benchmark::State& state) {
 BENCHMARK(BM_ComandoIntegrador)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 // schema, and one raw RSA-2048 signature (the floor of any signing), in the same run.
 
 #include <benchmark/benchmark.h>
+#include "support/CaminhosTeste.h"
 
 #include <fstream>
 #include <sstream>
@@ -15,7 +16,7 @@ namespace {
 using namespace vantre;
 
 std::string Fixture() {
-    std::ifstream in(std::string(VANTRE_FIXTURES_DIR) + "/nfce.xml");
+    std::ifstream in(std::string(VANTRE_TRANSPORT_TEST_DATA) + "/nfce.xml");
     std::ostringstream ss;
     ss << in.rdbuf();
     std::string s = ss.str();
@@ -63,7 +64,7 @@ BENCHMARK(BM_AssinarNFCe)->Arg(4)->Arg(100)->Unit(benchmark::kMicrosecond);
 void BM_ValidarNFCeSchemaEmCache(benchmark::State& state) {
     TDFeSSL& ssl = Fachada();
     const std::string assinado = ssl.Assinar(NFCe(4), "NFe", "infNFe");
-    const std::string schema = std::string(VANTRE_SCHEMAS_DIR) + "/nfe_v4.00.xsd";
+    const std::string schema = std::string(VANTRE_PROGRAM_SCHEMAS_DIR) + "/nfe_v4.00.xsd";
     std::string msg;
     if (!ssl.Validar(assinado, schema, msg)) throw std::runtime_error(msg);  // fills the cache
     for (auto _ : state) benchmark::DoNotOptimize(ssl.Validar(assinado, schema, msg));
@@ -79,5 +80,3 @@ void BM_AssinaturaRSA2048(benchmark::State& state) {
 BENCHMARK(BM_AssinaturaRSA2048)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 // signing, to read the road's figures against); and a new component's first endpoint lookup.
 
 #include <benchmark/benchmark.h>
+#include "support/CaminhosTeste.h"
 
 #include <chrono>
 #include <filesystem>
@@ -40,7 +41,7 @@ void Configurar(TDAZaNFe& nfe) {
     c.Geral().SetCSC("0123456789ABCDEF0123456789ABCDEF");
     c.WebServices().SetUF("SP");
     c.WebServices().Ambiente = taProducao;
-    c.Arquivos().SetPathSchemas(VANTRE_SCHEMAS_DIR);
+    c.Arquivos().SetPathSchemas(VANTRE_PROGRAM_SCHEMAS_DIR);
     c.Arquivos().SetPathSalvar(Pasta());
 }
 
@@ -129,5 +130,3 @@ void BM_ComponenteNovoPrimeiraBusca(benchmark::State& state) {
 BENCHMARK(BM_ComponenteNovoPrimeiraBusca)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

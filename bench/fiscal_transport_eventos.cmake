@@ -3,7 +3,7 @@
 # the procEventoNFe built and saved) and, in the same run, the raw HTTPS round trip of the same
 # envelope through the facade.
 if(TARGET vantre_test_sefaz)
-  vantre_bench(fiscal_transport_eventos_bench
-    SOURCES "${CMAKE_CURRENT_SOURCE_DIR}/fiscal_transport_eventos_bench.cpp"
+  vantre_bench(fiscal
+    SOURCES "${CMAKE_CURRENT_LIST_DIR}/fiscal_transport_eventos_bench.cpp"
     LIBS vantre_fiscal_transport vantre_test_sefaz vantre_test_support)
 endif()

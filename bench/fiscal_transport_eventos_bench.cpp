@@ -66,5 +66,3 @@ void BM_IdaEVoltaHttps(benchmark::State& state) {
 BENCHMARK(BM_IdaEVoltaHttps)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

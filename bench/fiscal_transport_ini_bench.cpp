@@ -95,5 +95,3 @@ void BM_Razoes(benchmark::State& state) {
 BENCHMARK(BM_Razoes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

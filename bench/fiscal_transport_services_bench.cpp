@@ -57,5 +57,3 @@ void BM_IdaEVoltaHttps(benchmark::State& state) {
 BENCHMARK(BM_IdaEVoltaHttps)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -121,5 +121,3 @@ void BM_Importa990Linhas(benchmark::State& state) {
 BENCHMARK(BM_Importa990Linhas)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -63,5 +63,3 @@ void BM_ImportarVenda50Linhas(benchmark::State& state) {
 BENCHMARK(BM_ImportarVenda50Linhas)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

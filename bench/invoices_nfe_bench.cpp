@@ -113,5 +113,3 @@ BENCHMARK(BM_NotaDasTabelasMesmoGerador)->Unit(benchmark::kMillisecond)->Iterati
 BENCHMARK(BM_AssinarGravarValidar)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
-
-BENCHMARK_MAIN();

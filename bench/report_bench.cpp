@@ -73,5 +73,3 @@ BENCHMARK(Receipt80mm)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vantre
-
-BENCHMARK_MAIN();

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "BenchConexao.h"
-#include "BenchQt.h"
 #include "sales/uVendaBalcao.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/uProjeto.h"
@@ -65,5 +64,3 @@ void BM_LancamentoItemBalcao(benchmark::State& state) {
 BENCHMARK(BM_LancamentoItemBalcao)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
-
-int main(int argc, char** argv) { return vantre::bench::ExecutaBenchQt(argc, argv); }

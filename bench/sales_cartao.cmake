@@ -3,6 +3,6 @@
 # the schema (VANTRE_PGHOST, VANTRE_PGPORT, VANTRE_PGUSER, VANTRE_PGDATABASE; default database
 # "vantre_template"). Writes and removes company 95.
 if(TARGET vantre_test_tef)
-  vantre_bench(sales_cartao_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/sales_cartao_bench.cpp
+  vantre_bench(sales SOURCES ${CMAKE_CURRENT_LIST_DIR}/sales_cartao_bench.cpp
     LIBS vantre_sales vantre_fiscal_emission vantre_test_tef)
 endif()

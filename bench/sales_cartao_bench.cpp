@@ -105,5 +105,3 @@ void BM_ProtocoloCartaoDeclaracoes(benchmark::State& state) {
 BENCHMARK(BM_ProtocoloCartaoDeclaracoes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

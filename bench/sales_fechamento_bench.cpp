@@ -71,5 +71,3 @@ void BM_EncerraVendaDinheiro10Linhas(benchmark::State& state) {
 BENCHMARK(BM_EncerraVendaDinheiro10Linhas)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

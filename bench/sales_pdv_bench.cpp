@@ -7,7 +7,6 @@
 #include <QLineEdit>
 
 #include "BenchConexao.h"
-#include "BenchQt.h"
 #include "sales/uPDV.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/uProjeto.h"
@@ -90,5 +89,3 @@ void BM_ImportacaoComanda30Linhas(benchmark::State& state) {
 BENCHMARK(BM_ImportacaoComanda30Linhas)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
-
-int main(int argc, char** argv) { return vantre::bench::ExecutaBenchQt(argc, argv); }

@@ -98,5 +98,3 @@ BENCHMARK(BM_BuscaDevolucaoCliente)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuscaDevolucaoNumero)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

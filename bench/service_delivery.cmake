@@ -2,4 +2,4 @@
 # among 20,000 customers, on a local database holding the schema (VANTRE_PGHOST, VANTRE_PGPORT,
 # VANTRE_PGUSER, VANTRE_PGDATABASE; default database "vantre_template"). Writes and removes
 # company 94.
-vantre_bench(service_delivery_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/service_delivery_bench.cpp LIBS vantre_service)
+vantre_bench(service SOURCES ${CMAKE_CURRENT_LIST_DIR}/service_delivery_bench.cpp LIBS vantre_service)

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "BenchConexao.h"
-#include "BenchQt.h"
 #include "service/uControleDelivery.h"
 #include "shell/db/uProjeto.h"
 #include "ui/DataGrid.h"
@@ -88,5 +87,3 @@ void BM_BuscaTelefoneChamada(benchmark::State& state) {
 BENCHMARK(BM_BuscaTelefoneChamada)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
-
-int main(int argc, char** argv) { return vantre::bench::ExecutaBenchQt(argc, argv); }

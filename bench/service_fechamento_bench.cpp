@@ -121,5 +121,3 @@ void BM_EncerraMesa20LinhasCouvertServicoDoisAntecipados(benchmark::State& state
 BENCHMARK(BM_EncerraMesa20LinhasCouvertServicoDoisAntecipados)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

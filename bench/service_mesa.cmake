@@ -3,4 +3,4 @@
 # on the same table, on a local database holding the schema (VANTRE_PGHOST, VANTRE_PGPORT,
 # VANTRE_PGUSER, VANTRE_PGDATABASE; default database "vantre_template"). Writes and removes
 # company 93.
-vantre_bench(service_mesa_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/service_mesa_bench.cpp LIBS vantre_service)
+vantre_bench(service SOURCES ${CMAKE_CURRENT_LIST_DIR}/service_mesa_bench.cpp LIBS vantre_service)

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "BenchConexao.h"
-#include "BenchQt.h"
 #include "BenchMesas.h"
 #include "service/GradeMesas.h"
 #include "service/MapaMesas.h"
@@ -111,5 +110,3 @@ void BM_LancamentoItemMesaOitoConexoes(benchmark::State& state) { Lancamentos(st
 BENCHMARK(BM_LancamentoItemMesaOitoConexoes)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
-
-int main(int argc, char** argv) { return vantre::bench::ExecutaBenchQt(argc, argv); }

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "BenchConexao.h"
-#include "BenchQt.h"
 #include "BenchMesas.h"
 #include "service/VendaMesa.h"
 #include "service/uVendaTouch.h"
@@ -83,5 +82,3 @@ void BM_PedidoTouch10Linhas(benchmark::State& state) {
 BENCHMARK(BM_PedidoTouch10Linhas)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
-
-int main(int argc, char** argv) { return vantre::bench::ExecutaBenchQt(argc, argv); }

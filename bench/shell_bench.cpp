@@ -30,5 +30,3 @@ void BM_AbreSQLUmaLinha(benchmark::State& state) {
 BENCHMARK(BM_AbreSQLUmaLinha);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -68,5 +68,3 @@ void BM_TotaisFormaPagamento2000Vendas(benchmark::State& state) {
 BENCHMARK(BM_TotaisFormaPagamento2000Vendas)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

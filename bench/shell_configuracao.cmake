@@ -3,5 +3,5 @@
 # company row), on a local database holding the schema (VANTRE_PGHOST, VANTRE_PGPORT,
 # VANTRE_PGUSER, VANTRE_PGDATABASE; default database "vantre_template"). Writes and removes
 # company 94 and user 94.
-vantre_bench(shell_configuracao_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/shell_configuracao_bench.cpp
+vantre_bench(shell SOURCES ${CMAKE_CURRENT_LIST_DIR}/shell_configuracao_bench.cpp
   LIBS vantre_shell_configuracao)

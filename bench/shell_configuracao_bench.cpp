@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "BenchConexao.h"
-#include "BenchQt.h"
 #include "base/Dialogs.h"
 #include "base/Installation.h"
 #include "base/PasswordHash.h"
@@ -115,5 +114,3 @@ void BM_ConfirmaTelaConfiguracao(benchmark::State& state) {
 BENCHMARK(BM_ConfirmaTelaConfiguracao)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) { return vantre::bench::ExecutaBenchQt(argc, argv); }

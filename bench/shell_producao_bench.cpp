@@ -62,5 +62,3 @@ void BM_TextoTicket30Linhas(benchmark::State& state) {
 BENCHMARK(BM_TextoTicket30Linhas)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

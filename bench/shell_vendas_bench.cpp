@@ -54,5 +54,3 @@ void BM_InsereLinhaComTotal(benchmark::State& state) {
 BENCHMARK(BM_InsereLinhaComTotal)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

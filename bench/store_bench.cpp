@@ -69,5 +69,3 @@ void BM_WriteOneKey(benchmark::State& state) {
 BENCHMARK(BM_WriteOneKey);
 
 }  // namespace
-
-BENCHMARK_MAIN();

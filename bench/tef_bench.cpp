@@ -60,5 +60,3 @@ void BM_LerResposta120Linhas(benchmark::State& state) {
 BENCHMARK(BM_LerResposta120Linhas)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

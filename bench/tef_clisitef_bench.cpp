@@ -60,5 +60,3 @@ void BM_DialogoCliSiTef30Comandos(benchmark::State& state) {
 BENCHMARK(BM_DialogoCliSiTef30Comandos)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

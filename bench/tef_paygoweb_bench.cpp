@@ -59,5 +59,3 @@ void BM_ObterDadosEDecodificar(benchmark::State& state) {
 BENCHMARK(BM_ObterDadosEDecodificar)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -41,5 +41,3 @@ void BM_VeSPagueCRT(benchmark::State& state) {
 BENCHMARK(BM_VeSPagueCRT)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 
 }  // namespace
-
-BENCHMARK_MAIN();

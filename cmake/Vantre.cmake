@@ -9,46 +9,123 @@ set(VANTRE_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initi
 function(vantre_library target)
   cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   add_library(${target} STATIC ${ARG_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY VANTRE_LIBRARY_TARGETS ${target})
   target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}/src")
   target_compile_options(${target} PRIVATE ${VANTRE_WARNINGS})
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# vantre_test(<target> LABEL <subsystem> SOURCES ... LIBS ...)
-# One GoogleTest executable per folder, registered with ctest as one test with its subsystem label.
-# Tests run from the build folder with QT_QPA_PLATFORM=offscreen; tests/support reads the private
-# PostgreSQL cluster from VANTRE_PGHOST / VANTRE_PGPORT / VANTRE_PGTEMPLATE. The build folder is the
-# working directory, so a test's __FILE__ finds its golden files whether the compiler saw the source
-# by its absolute path or (ccache's base_dir) by one relative to the build folder.
+# vantre_test(<target> LABEL <subsystem> SOURCES ... LIBS ... [SHARDS <n>] [TIMEOUT <s>])
+# One GoogleTest executable per folder, registered with ctest with its subsystem label. Tests run from
+# the build folder with QT_QPA_PLATFORM=offscreen; tests/support reads the private PostgreSQL cluster
+# from VANTRE_PGHOST / VANTRE_PGPORT / VANTRE_PGTEMPLATE. The build folder is the working directory,
+# so a test's __FILE__ finds its golden files whether the compiler saw the source by its absolute path
+# or (ccache's base_dir) by one relative to the build folder.
+# The sources compile in unity batches on the tests' precompiled header (cmake/Speed.cmake); the files
+# named by vantre_test_separate (helpers whose names clash with another file's) compile on their own. A program
+# that runs longer than about 4 minutes on one core is registered as SHARDS ctest entries
+# <target>_<i>, each running its share of the cases (GoogleTest sharding) in a process, and so a
+# database, of its own.
 function(vantre_test target)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;SHARDS" "SOURCES;LIBS" ${ARGN})
   if(NOT VANTRE_TESTS OR NOT ARG_SOURCES)
     return()
   endif()
   add_executable(${target} ${ARG_SOURCES})
-  target_compile_options(${target} PRIVATE ${VANTRE_WARNINGS})
+  target_compile_options(${target} PRIVATE ${VANTRE_TEST_OPTIONS})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} vantre_test_support GTest::gmock GTest::gtest_main)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VANTRE_TEST_UNITY_BATCH})
+  set_property(GLOBAL APPEND PROPERTY VANTRE_TEST_TARGETS ${target})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 1200)
   endif()
+  set(ambiente "QT_QPA_PLATFORM=offscreen;VANTRE_SOURCE_DIR=${CMAKE_SOURCE_DIR};VANTRE_BINARY_DIR=${CMAKE_BINARY_DIR};VANTRE_SHARED_DIR=${CMAKE_SOURCE_DIR}/../shared")
   # Tests run from the build folder's root, the folder the compiler ran in: a source path that ccache
   # wrote relative to it (its base_dir setting) still names the same file.
-  add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
-  set_tests_properties(${target} PROPERTIES
-    LABELS "${ARG_LABEL}"
-    TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VANTRE_SOURCE_DIR=${CMAKE_SOURCE_DIR};VANTRE_BINARY_DIR=${CMAKE_BINARY_DIR};VANTRE_SHARED_DIR=${CMAKE_SOURCE_DIR}/../shared")
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1 WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
+    set_tests_properties(${target} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ambiente}")
+  else()
+    math(EXPR ultimo "${ARG_SHARDS} - 1")
+    foreach(i RANGE ${ultimo})
+      add_test(NAME ${target}_${i} COMMAND ${target} --gtest_brief=1 WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
+      set_tests_properties(${target}_${i} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT}
+        ENVIRONMENT "${ambiente};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
+    endforeach()
+  endif()
 endfunction()
 
-# vantre_bench(<target> SOURCES ... LIBS ...)
-function(vantre_bench target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+# vantre_test_separate(<target> <file> ...): these test files (relative to the calling folder) compile
+# on their own, outside the unity batches: they define helpers at file level whose names another test
+# file of the program uses too (in one batch they would clash).
+function(vantre_test_separate target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  foreach(f IN LISTS ARGN)
+    set_source_files_properties("${CMAKE_CURRENT_SOURCE_DIR}/${f}" TARGET_DIRECTORY ${target}
+      PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
+
+# vantre_liga_qt(<target> <result>): whether the target links Qt Widgets, directly or through the
+# libraries it links.
+function(vantre_liga_qt alvo resultado)
+  set(${resultado} FALSE PARENT_SCOPE)
+  set(pendentes ${alvo})
+  set(vistos "")
+  while(pendentes)
+    list(POP_FRONT pendentes t)
+    if(t IN_LIST vistos)
+      continue()
+    endif()
+    list(APPEND vistos ${t})
+    if(t STREQUAL "Qt6::Widgets")
+      set(${resultado} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(NOT TARGET ${t})
+      continue()
+    endif()
+    get_target_property(tipo ${t} TYPE)
+    get_target_property(importado ${t} IMPORTED)
+    if(importado)
+      continue()
+    endif()
+    set(libs "")
+    if(NOT tipo STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(l ${t} LINK_LIBRARIES)
+      if(l)
+        list(APPEND libs ${l})
+      endif()
+    endif()
+    get_target_property(l ${t} INTERFACE_LINK_LIBRARIES)
+    if(l)
+      list(APPEND libs ${l})
+    endif()
+    foreach(x IN LISTS libs)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" x "${x}")
+      if(TARGET ${x})
+        list(APPEND pendentes ${x})
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
+
+# vantre_bench(<subsystem> SOURCES ... LIBS ... [DEPENDS ...] [INCLUDES ...])
+# Adds a benchmark's sources to its subsystem's benchmark program (bench/CMakeLists.txt builds them).
+function(vantre_bench programa)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;DEPENDS;INCLUDES" ${ARGN})
   if(NOT VANTRE_BENCH)
     return()
   endif()
-  add_executable(${target} ${ARG_SOURCES})
-  target_compile_options(${target} PRIVATE ${VANTRE_WARNINGS})
-  target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  get_property(programas GLOBAL PROPERTY VANTRE_BENCH_PROGRAMS)
+  if(NOT programa IN_LIST programas)
+    set_property(GLOBAL APPEND PROPERTY VANTRE_BENCH_PROGRAMS ${programa})
+  endif()
+  foreach(k SOURCES LIBS DEPENDS INCLUDES)
+    set_property(GLOBAL APPEND PROPERTY VANTRE_BENCH_${programa}_${k} ${ARG_${k}})
+  endforeach()
 endfunction()
 
 # vantre_modelos_relatorio(<target> <source subfolder> <program subfolder> <comment>): installs the

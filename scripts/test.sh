@@ -1,49 +1,65 @@
 #!/usr/bin/env bash
-# The test command: installs what is missing, builds, starts a private PostgreSQL cluster on a free
-# port, loads the schema into a template database, runs every test with ctest, and stops the
-# cluster whatever happened.
+# The test command: installs what is missing, checks the layers, builds, starts a private PostgreSQL
+# cluster on a free port with the schema in a template database, runs every test with ctest, stops
+# the cluster whatever happened, and once the tests passed compiles the benchmarks (no run) in
+# build-bench/. It prints the wall time of each phase, the five longest test entries and the
+# compiler cache's hit rate. Extra arguments go to ctest.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-bash scripts/deps.sh
-# The tiers of the folders and the shell's rooms (CONVENTIONS.md), before anything is built.
-python3 scripts/layers.py
-bash scripts/build.sh
 build=${VANTRE_BUILD_DIR:-$root/build}
 
-pgdir=$(mktemp -d /tmp/vantre-pgtest-XXXXXX)
-cupsdir=$(mktemp -d /tmp/vantre-cupstest-XXXXXX)
-cleanup() {
-  bash "$root/scripts/cups.sh" stop "$cupsdir" || true
-  rm -rf "$cupsdir"
-  bash "$root/scripts/pg.sh" stop "$pgdir" || true
-  rm -rf "$pgdir"
+inicio=$(date +%s)
+marca=$inicio
+fases=()
+fase() {
+  local agora
+  agora=$(date +%s)
+  fases+=("$(printf '%-30s %4d:%02d' "$1" $(((agora - marca) / 60)) $(((agora - marca) % 60)))")
+  marca=$agora
 }
-trap cleanup EXIT
-port=$(bash scripts/freeport.sh)
-bash scripts/pg.sh start "$pgdir" "$port" test
-export VANTRE_PGHOST=$pgdir/socket VANTRE_PGPORT=$port VANTRE_PGUSER=postgres VANTRE_PGTEMPLATE=vantre_template
-export PGHOST=$VANTRE_PGHOST PGPORT=$VANTRE_PGPORT PGUSER=postgres
-psql -X -q -d postgres -c "CREATE DATABASE vantre_template" >/dev/null
-bash scripts/schema.sh vantre_template
-# The template passes to the program's own role, with the reports' SELECT-only role beside it, as
-# at an installation; tests connect as the program's role (the superuser only creates databases).
-"$build/bin/vantre-setup" instalacao --pasta "$pgdir/setup" >/dev/null
-"$build/bin/vantre-setup" banco --pasta "$pgdir/setup" --host "$VANTRE_PGHOST" --porta "$port" \
-  --banco vantre_template --usuario vantre
-export VANTRE_PGAPPUSER=vantre VANTRE_PGREPORTUSER=vantre_relatorios
+resumo() {
+  local rc=$?
+  echo
+  echo "test.sh: phase times (wall, min:s)"
+  printf '  %s\n' "${fases[@]}"
+  local total=$(($(date +%s) - inicio))
+  printf '  %-30s %4d:%02d\n' "total" $((total / 60)) $((total % 60))
+  if [ -s "$build/ctest.log" ]; then
+    echo "test.sh: the five longest test entries"
+    grep -E 'Test +#[0-9]+: ' "$build/ctest.log" |
+      sed -E 's/.*Test +#[0-9]+: ([^ ]+) .* ([0-9.]+) sec.*/\2 \1/' | sort -rn | head -5 |
+      awk '{ printf "  %-40s %7.1f s\n", $2, $1 }'
+  fi
+  if [ -f "$build/ccache-stats.log" ] && command -v ccache >/dev/null; then
+    echo "test.sh: compiler cache of this build: $(CCACHE_STATSLOG="$build/ccache-stats.log" ccache --show-log-stats |
+      grep -E '^ *Hits:' | head -1 | sed -E 's/^ *//')"
+  fi
+  testenv_stop
+  exit $rc
+}
+source "$root/scripts/testenv.sh"
+trap resumo EXIT
 
-# A private cupsd with one raw queue for the printer-queue tests (never the system's).
-# When it cannot start, the other tests still run and the printer-queue test says why.
-cupsok=""
-for _ in 1 2 3; do
-  cupsport=$(bash scripts/freeport.sh)
-  if bash scripts/cups.sh start "$cupsdir" "$cupsport" >/dev/null; then cupsok=1; break; fi
-done
-if [ -n "$cupsok" ]; then
-  export CUPS_SERVER=127.0.0.1:$cupsport VANTRE_CUPSDIR=$cupsdir
-else
-  echo "test.sh: the private cupsd did not start" >&2
-fi
+bash scripts/deps.sh
+fase "packages"
+# The tiers of the folders and the rooms (CONVENTIONS.md), before anything is built.
+python3 scripts/layers.py
+fase "layer check"
+# The benchmarks are not part of the test build: they build apart, after the tests (below).
+VANTRE_BUILD_DIR=$build bash scripts/build.sh -DVANTRE_BENCH=OFF
+fase "configure and build"
 
-ctest --test-dir "$build" -j "${VANTRE_JOBS:-$(nproc)}" --output-on-failure "$@"
+testenv_start "$build"
+trap resumo EXIT
+set +e
+ctest --test-dir "$build" -j "${VANTRE_JOBS:-$(nproc)}" --output-on-failure "$@" | tee "$build/ctest.log"
+rc=${PIPESTATUS[0]}
+set -e
+fase "tests"
+testenv_stop
+[ "$rc" -eq 0 ] || exit "$rc"
+
+# The benchmarks compile (no run) so that they cannot rot; the libraries come from the compiler cache.
+bash scripts/bench.sh --build-only
+fase "benchmarks (build only)"

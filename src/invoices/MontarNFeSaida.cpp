@@ -219,28 +219,28 @@ void MontarNFeSaida(DadosNotaSaida& dados, const ParametrosNFeSaida& p, TNFe& nf
                                                    : doInterestadual;
 
     // Issuer.
-    TEmit& emit = nfe.Emit;
-    emit.CNPJCPF = S(emp, "cnpj");
-    emit.IE = S(emp, "ie");
-    emit.xNome = S(emp, "razao_social");
-    emit.xFant = S(emp, "nome_fantasia");
-    emit.IEST.clear();
-    emit.IM.clear();
-    emit.CNAE.clear();
+    TEmit& emitente = nfe.Emit;
+    emitente.CNPJCPF = S(emp, "cnpj");
+    emitente.IE = S(emp, "ie");
+    emitente.xNome = S(emp, "razao_social");
+    emitente.xFant = S(emp, "nome_fantasia");
+    emitente.IEST.clear();
+    emitente.IM.clear();
+    emitente.CNAE.clear();
     // A company without a tax regime has no CRT of the layout: refused here, never issued as another regime.
     if (regime < 1 || regime > 4) throw Exception("Regime tributário (CRT) da empresa não informado.");
-    emit.CRT = TpcnCRT(regime - 1);
-    emit.EnderEmit.xLgr = S(emp, "emit_logradouro");
-    emit.EnderEmit.nro = S(emp, "emit_end_numero");
-    emit.EnderEmit.xCpl = S(emp, "emit_end_complemento");
-    emit.EnderEmit.xBairro = S(emp, "emit_bairro");
-    emit.EnderEmit.cMun = NumeroDe(S(emp, "emit_codmunicip_ibge"), 1);
-    emit.EnderEmit.xMun = S(emp, "emit_cidade");
-    emit.EnderEmit.UF = emit_uf;
-    emit.EnderEmit.CEP = NumeroDe(S(emp, "emit_cep"), 0);
-    emit.EnderEmit.cPais = 1058;
-    emit.EnderEmit.xPais = "BRASIL";
-    emit.EnderEmit.fone = S(emp, "telefone");
+    emitente.CRT = TpcnCRT(regime - 1);
+    emitente.EnderEmit.xLgr = S(emp, "emit_logradouro");
+    emitente.EnderEmit.nro = S(emp, "emit_end_numero");
+    emitente.EnderEmit.xCpl = S(emp, "emit_end_complemento");
+    emitente.EnderEmit.xBairro = S(emp, "emit_bairro");
+    emitente.EnderEmit.cMun = NumeroDe(S(emp, "emit_codmunicip_ibge"), 1);
+    emitente.EnderEmit.xMun = S(emp, "emit_cidade");
+    emitente.EnderEmit.UF = emit_uf;
+    emitente.EnderEmit.CEP = NumeroDe(S(emp, "emit_cep"), 0);
+    emitente.EnderEmit.cPais = 1058;
+    emitente.EnderEmit.xPais = "BRASIL";
+    emitente.EnderEmit.fone = S(emp, "telefone");
     if (SameText(emit_uf, "BA")) nfe.autXML.New().CNPJCPF = "13.937.073/0001-56";
 
     // Recipient.
@@ -283,7 +283,7 @@ void MontarNFeSaida(DadosNotaSaida& dados, const ParametrosNFeSaida& p, TNFe& nf
 
     // Items.
     double somaEst = 0, somaFed = 0, somaMun = 0, somaTrib = 0, somaFCP = 0, somaUFDest = 0, somaUFRemet = 0;
-    const bool partilhaPossivel = emit.CRT != crtSimplesNacional && ide.idDest == doInterestadual &&
+    const bool partilhaPossivel = emitente.CRT != crtSimplesNacional && ide.idDest == doInterestadual &&
                                   dest.indIEDest == inNaoContribuinte;
     double partilha = -1;
     for (itens.First(); !itens.Eof(); itens.Next()) {
@@ -361,7 +361,7 @@ void MontarNFeSaida(DadosNotaSaida& dados, const ParametrosNFeSaida& p, TNFe& nf
 
         // Interstate share of ICMS for a final consumer who does not contribute.
         TICMSUFDest& uf = det.Imposto.ICMSUFDest;
-        if (emit.CRT == crtSimplesNacional) {
+        if (emitente.CRT == crtSimplesNacional) {
             uf = TICMSUFDest{};
             icms.pST = icms.pICMS;
         } else if (partilhaPossivel && (ide.finNFe == fnNormal || ide.finNFe == fnDevolucao) &&
@@ -409,7 +409,7 @@ void MontarNFeSaida(DadosNotaSaida& dados, const ParametrosNFeSaida& p, TNFe& nf
 
     // Totals.
     TICMSTot& tot = nfe.Total.ICMSTot;
-    tot.vBC = emit.CRT == crtSimplesNacional ? 0 : D(nota, "valor_base_icms");
+    tot.vBC = emitente.CRT == crtSimplesNacional ? 0 : D(nota, "valor_base_icms");
     tot.vICMS = D(nota, "valor_icms");
     tot.vFCPUFDest = RoundHalfEven(somaFCP, 2);
     tot.vICMSUFDest = RoundHalfEven(somaUFDest, 2);

@@ -190,7 +190,7 @@ public:
 
     std::unique_ptr<TDAZaBAL> DAZaBAL1;
 
-public slots:
+public Q_SLOTS:
     void reject() override;
 
 protected:

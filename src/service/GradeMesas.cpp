@@ -190,14 +190,14 @@ void TGradeMesas::mousePressEvent(QMouseEvent* event) {
     const int i = PainelEm(event->position().toPoint());
     if (i >= 0 && event->button() == Qt::LeftButton) {
         SetAtual(i);
-        emit Clicado(i);
+        Q_EMIT Clicado(i);
     }
     QAbstractScrollArea::mousePressEvent(event);
 }
 
 void TGradeMesas::mouseDoubleClickEvent(QMouseEvent* event) {
     const int i = PainelEm(event->position().toPoint());
-    if (i >= 0 && event->button() == Qt::LeftButton) emit DuploClique(i);
+    if (i >= 0 && event->button() == Qt::LeftButton) Q_EMIT DuploClique(i);
 }
 
 void TGradeMesas::scrollContentsBy(int, int) { viewport()->update(); }

@@ -46,7 +46,7 @@ public:
     int PainelEm(const QPoint& ponto) const;
     QRect RetanguloPainel(int indice) const;  // in viewport coordinates
 
-signals:
+Q_SIGNALS:
     void Clicado(int indice);
     void DuploClique(int indice);
 

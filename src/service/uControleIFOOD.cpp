@@ -596,7 +596,7 @@ bool TfrmControleIFOOD::ConfirmaCliente(TPedidoIFood& p) {
             m->SetValue(valor);
         else
             e->setText(QString::fromStdString(valor));
-        emit e->editingFinished();
+        Q_EMIT e->editingFinished();
     };
     preenche("edNome", p.cliente);
     preenche("edTelefone1", p.telefone);

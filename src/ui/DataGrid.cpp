@@ -68,7 +68,7 @@ void TDataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pr
     QTableView::currentChanged(current, previous);
     if (current.row() == previous.row() && previous.isValid()) return;
     if (current.isValid() && model_->Source()) model_->Source()->SetCurrentRow(current.row());
-    emit CurrentRowChanged(current.isValid() ? current.row() : -1);
+    Q_EMIT CurrentRowChanged(current.isValid() ? current.row() : -1);
 }
 
 void TDataGrid::keyPressEvent(QKeyEvent* event) {

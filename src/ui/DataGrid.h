@@ -42,7 +42,7 @@ public:
     void SetIncSearchColumn(int column);
     const std::string& IncSearchText() const { return incText_; }
 
-signals:
+Q_SIGNALS:
     void CurrentRowChanged(int row);
 
 protected:

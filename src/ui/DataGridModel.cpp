@@ -84,12 +84,12 @@ int TDataGridModel::FieldOfColumn(int column) const {
 
 void TDataGridModel::SetRowStyle(RowStyleFn fn) {
     rowStyle_ = std::move(fn);
-    if (rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
+    if (rows_ > 0) Q_EMIT dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
 }
 
 void TDataGridModel::SetZebra(bool on) {
     zebra_ = on;
-    if (rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
+    if (rows_ > 0) Q_EMIT dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
 }
 
 TGridStyle TDataGridModel::CellStyle(int row, int column) const {
@@ -155,7 +155,7 @@ void TDataGridModel::ClearIncSearch() {
 }
 
 void TDataGridModel::RepaintRow(int row) {
-    if (row >= 0 && row < rows_ && columnCount() > 0) emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    if (row >= 0 && row < rows_ && columnCount() > 0) Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 int TDataGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }

@@ -88,13 +88,13 @@ QToolButton* TGradeBotoes::Botao(int indice) const {
 void TGradeBotoes::Toca(int indice) {
     if (indice < 0 || indice >= Count()) return;
     SetCurrent(indice);
-    emit Tocado(indice);
+    Q_EMIT Tocado(indice);
 }
 
 void TGradeBotoes::TocaDuasVezes(int indice) {
     if (indice < 0 || indice >= Count()) return;
     SetCurrent(indice);
-    emit TocadoDuasVezes(indice);
+    Q_EMIT TocadoDuasVezes(indice);
 }
 
 bool TGradeBotoes::eventFilter(QObject* watched, QEvent* event) {

@@ -49,7 +49,7 @@ public:
     void Toca(int indice);
     void TocaDuasVezes(int indice);
 
-signals:
+Q_SIGNALS:
     void Tocado(int indice);
     void TocadoDuasVezes(int indice);
 

@@ -240,7 +240,7 @@ void TRibbon::Triggered(const QString& name) {
         const std::function<void()> action = it->second;  // the callback may replace itself
         RunGuarded(action);
     }
-    emit EntryClicked(name);
+    Q_EMIT EntryClicked(name);
 }
 
 }  // namespace vantre

@@ -83,7 +83,7 @@ public:
     // Clicks the entry as the operator would (nothing when it is hidden or disabled).
     bool Click(const QString& name);
 
-signals:
+Q_SIGNALS:
     void EntryClicked(const QString& name);
 
 private:

@@ -40,12 +40,12 @@ QString TStatusBar::PanelText(int index) const {
 
 void TStatusBar::mouseDoubleClickEvent(QMouseEvent* event) {
     QStatusBar::mouseDoubleClickEvent(event);
-    emit DoubleClicked();
+    Q_EMIT DoubleClicked();
 }
 
 bool TStatusBar::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick) {
-        emit DoubleClicked();
+        Q_EMIT DoubleClicked();
         return true;
     }
     return QStatusBar::eventFilter(watched, event);

@@ -21,7 +21,7 @@ public:
     QString PanelText(int index) const;
     QLabel* Panel(int index) const;
 
-signals:
+Q_SIGNALS:
     void DoubleClicked();
 
 protected:

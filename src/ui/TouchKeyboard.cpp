@@ -179,7 +179,7 @@ void TTouchKeyboard::Press(const TTouchKey& key) {
         case TTouchKeyKind::Ctrl: ctrl_ = !ctrl_; Refresh(); return;
         case TTouchKeyKind::Alt: alt_ = !alt_; Refresh(); return;
         case TTouchKeyKind::AltGr: altGr_ = !altGr_; Refresh(); return;
-        case TTouchKeyKind::Custom: emit CustomKeyPressed(key.Caption); return;
+        case TTouchKeyKind::Custom: Q_EMIT CustomKeyPressed(key.Caption); return;
         case TTouchKeyKind::Normal: break;
     }
     Qt::KeyboardModifiers mods = key.Modifiers;
@@ -191,7 +191,7 @@ void TTouchKeyboard::Press(const TTouchKey& key) {
     if ((ctrl_ || alt_) && !altGr_) text.clear();  // a shortcut, not a character
     if (QWidget* target = Target()) {
         SendKey(key.Key, text, mods, target);
-        emit KeySent(key.Key);
+        Q_EMIT KeySent(key.Key);
     }
     shift_ = ctrl_ = alt_ = altGr_ = false;
     Refresh();

@@ -57,7 +57,7 @@ public:
     // Sends the key down and key up of a key to `target` (the focused control when null).
     static void SendKey(int key, const QString& text, Qt::KeyboardModifiers modifiers, QWidget* target = nullptr);
 
-signals:
+Q_SIGNALS:
     void CustomKeyPressed(const QString& caption);
     void KeySent(int key);
 

@@ -5,6 +5,7 @@
 // is saved as an artefact (artifacts/e2e/cfe_venda_balcao.png under the build folder).
 
 #include <QApplication>
+#include "support/CaminhosTeste.h"
 #include <QDir>
 #include <QImage>
 #include <QPushButton>

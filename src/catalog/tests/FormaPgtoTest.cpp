@@ -141,10 +141,10 @@ TEST_F(FormaPgto, TheCardFeeTheAcquirerAndTheBankAccount) {
     EXPECT_EQ(dialogs.LastMessage(), "O valor de Taxa do cartão deve estar entre 0,01 e 99!");
     EXPECT_DOUBLE_EQ(t->Campo("taxa_cartao").AsFloat(), 3);
     t->edTaxaCartao->setText("0,5");
-    emit t->edTaxaCartao->editingFinished();
+    Q_EMIT t->edTaxaCartao->editingFinished();
     EXPECT_DOUBLE_EQ(t->Campo("taxa_cartao").AsFloat(), 0.5);
     t->edPrazoCartao->setText("101");
-    emit t->edPrazoCartao->editingFinished();
+    Q_EMIT t->edPrazoCartao->editingFinished();
     EXPECT_EQ(t->Campo("prazo_cartao").AsInteger(), 30);
     // Bank-account codes: not a number, not one of the company's active accounts.
     t->edContabancaria->setText("5x");

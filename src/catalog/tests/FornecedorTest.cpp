@@ -27,7 +27,7 @@ protected:
     std::unique_ptr<TfrmDetalheFornecedor> Tela(int id) { return Abre<TfrmDetalheFornecedor>("TfrmDetalheFornecedor", id); }
     static void Digita(QLineEdit* e, const std::string& texto) {
         e->setText(QString::fromStdString(texto));
-        emit e->editingFinished();
+        Q_EMIT e->editingFinished();
     }
 };
 

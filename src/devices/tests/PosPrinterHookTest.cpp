@@ -1,5 +1,6 @@
 // Vendor-library hooks through the stand-in libraries (HprtPrinter.so, InterfaceEpsonNF.so).
 #include <gtest/gtest.h>
+#include "support/CaminhosTeste.h"
 
 #include <dlfcn.h>
 

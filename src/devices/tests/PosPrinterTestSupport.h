@@ -2,15 +2,13 @@
 // Helpers of the receipt-printer tests: golden byte files and a printer on a file port.
 
 #include <fstream>
+#include "support/CaminhosTeste.h"
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "devices/DAZaPosPrinter.h"
 
-#ifndef VANTRE_DEVICES_TEST_DATA
-#define VANTRE_DEVICES_TEST_DATA "src/devices/tests/data"
-#endif
 
 namespace vantre::test {
 

@@ -1,9 +1,6 @@
 # Golden files of the receipt-printer tests, and a stand-in of the vendor printer libraries: one
 # shared object of our own exporting the functions the hooks call, built under both names the hooks
 # look for (HprtPrinter.so, InterfaceEpsonNF.so) in a folder of its own.
-target_compile_definitions(vantre_devices_tests PRIVATE
-  VANTRE_DEVICES_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
-  VANTRE_FAKE_PRINTER_LIBS="${CMAKE_CURRENT_BINARY_DIR}/fake_printer_libs")
 foreach(name HprtPrinter InterfaceEpsonNF)
   add_library(vantre_fake_${name} MODULE ${CMAKE_CURRENT_SOURCE_DIR}/tests/FakePrinterLib.cpp)
   set_target_properties(vantre_fake_${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name} SUFFIX ".so"

@@ -69,7 +69,7 @@ public:
     // Typing into an edit and leaving it.
     static void Digita(QLineEdit* e, const std::string& texto) {
         e->setText(QString::fromStdString(texto));
-        emit e->editingFinished();
+        Q_EMIT e->editingFinished();
     }
 };
 
@@ -179,7 +179,7 @@ const std::vector<CasoCliente>& CasosCliente() {
          [](Cliente& f, TfrmDetalheCliente& t) {
              f.Sql("insert into ceps (cep_002, cep_003, cep_004, cid_001) values ('01001-000', 'SÉ', 'PRAÇA DA SÉ', 1)");
              t.edEndereco->setText("RUA A");
-             emit t.edEndereco->editingFinished();
+             Q_EMIT t.edEndereco->editingFinished();
              Cliente::Digita(t.edCEP, "99999999");
              EXPECT_EQ(t.Campo("cep_004").AsString(), "RUA A");
              EXPECT_TRUE(t.Campo("cid_001").IsEmpty());

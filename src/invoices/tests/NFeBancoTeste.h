@@ -3,6 +3,7 @@
 // AmbienteNFe, a fixed clock and a fixed access-key code; and the golden files of tests/data.
 
 #include <optional>
+#include "support/CaminhosTeste.h"
 #include <string>
 
 #include "AmbienteNFe.h"

@@ -6,6 +6,7 @@
 // The menu and the scale test are saved as artefacts (artifacts/service/ under the build folder).
 
 #include <gtest/gtest.h>
+#include "support/CaminhosTeste.h"
 
 #include <QApplication>
 #include <QDir>

@@ -21,7 +21,7 @@ TRadioGroup::TRadioGroup(const QString& titulo, const std::vector<std::pair<std:
         botoes_.push_back(b);
         valores_.push_back(itens[i].second);
     }
-    connect(grupo_, &QButtonGroup::buttonClicked, this, [this] { emit Escolhido(); });
+    connect(grupo_, &QButtonGroup::buttonClicked, this, [this] { Q_EMIT Escolhido(); });
 }
 
 std::string TRadioGroup::Valor() const {

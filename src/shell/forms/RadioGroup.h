@@ -27,7 +27,7 @@ public:
     QRadioButton* Botao(int indice) const;
     int Quantidade() const { return int(botoes_.size()); }
 
-signals:
+Q_SIGNALS:
     // The operator chose an item (a click, or a button's click() from code).
     void Escolhido();
 

@@ -2,6 +2,7 @@
 // one), calls none, releases the library, and refuses every transaction before writing anything.
 
 #include "tef/DAZaTEFDCappta.h"
+#include "support/CaminhosTeste.h"
 
 #include "TEFComponenteTeste.h"
 #include "base/FileUtils.h"

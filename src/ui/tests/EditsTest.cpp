@@ -42,7 +42,7 @@ TEST(Edits, MoneyEditReadsAndWritesThePtBrMask) {
     QTest::keyClicks(&money, "1234.5");  // the "." typed is the decimal comma
     EXPECT_EQ(money.text(), "1234,5");
     EXPECT_DOUBLE_EQ(money.Value(), 1234.5);
-    emit money.editingFinished();
+    Q_EMIT money.editingFinished();
     EXPECT_EQ(money.text(), "1.234,50");
     EXPECT_DOUBLE_EQ(money.Value(), 1234.5);
 

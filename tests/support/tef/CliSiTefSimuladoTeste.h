@@ -3,6 +3,7 @@
 // ledger and the record of the calls it received (all files in a folder of the test's own).
 
 #include <cstdlib>
+#include "support/CaminhosTeste.h"
 #include <fstream>
 #include <sstream>
 #include <string>

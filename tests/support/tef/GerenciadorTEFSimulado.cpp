@@ -1,4 +1,5 @@
 #include "support/tef/GerenciadorTEFSimulado.h"
+#include "support/CaminhosTeste.h"
 
 #include "base/PastaExterna.h"
 #include "base/ProgramFolder.h"
@@ -17,9 +18,6 @@
 #include <stdexcept>
 #include <thread>
 
-#ifndef VANTRE_TEFSIM_EXE
-#error "VANTRE_TEFSIM_EXE must name the simulator program"
-#endif
 
 extern char** environ;
 

@@ -1,4 +1,5 @@
 #include "support/tef/PGWebSimulada.h"
+#include "support/CaminhosTeste.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,5 @@
 #include "support/tef/PeerVeSPague.h"
+#include "support/CaminhosTeste.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -5,6 +5,7 @@
 // side builds it. Goldens live in tests/data (VANTRE_GRAVA_GOLDEN rewrites them).
 
 #include <gtest/gtest.h>
+#include "support/CaminhosTeste.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -117,7 +117,9 @@ private:
             "delete from vendaitem where emp_001=81; delete from venda where emp_001=81;"
             "delete from creceber where id_empresa=81; delete from clientes where emp_001=81;"
             "delete from formapgto where emp_001=81; delete from materiais where emp_001=81;"
-            "delete from unidades where emp_001=81; delete from empresas where emp_001=81;");
+            "delete from unidades where emp_001=81; delete from empresas where emp_001=81;"
+            // the tax-burden rows the tests add (ids 81xx): the table is shared by every company
+            "delete from ibpt where ibpt_001 between 8100 and 8199;");
     }
 
     std::optional<AmbienteNFCe> amb_;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/CaminhosTeste.h"
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -2,6 +2,7 @@
 // of its answer: summaries, full documents and events inflated from their docZip, and the
 // documents the reading refuses.
 #include <gtest/gtest.h>
+#include "support/CaminhosTeste.h"
 #include <libxml/parser.h>
 #include <zip.h>
 #include <zlib.h>

@@ -1,6 +1,7 @@
 // The event batch envEvento as written (Id, author, details of every type, the alerts), checked
 // against the official schemas; its readers (event XML, event INI) and the event answers.
 #include <gtest/gtest.h>
+#include "support/CaminhosTeste.h"
 #include <libxml/parser.h>
 
 #include <filesystem>

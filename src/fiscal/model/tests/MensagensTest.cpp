@@ -1,6 +1,7 @@
 // The service messages: the requests as the authority's schemas accept them, the answer readers
 // over a table of answers, the XML tree's safe parse and the authorised-document wrapper.
 #include <gtest/gtest.h>
+#include "support/CaminhosTeste.h"
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
 

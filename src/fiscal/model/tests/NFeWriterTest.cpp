@@ -4,6 +4,7 @@
 // situations and a table of bad inputs with the alert lines they give.
 
 #include <gtest/gtest.h>
+#include "support/CaminhosTeste.h"
 
 #include <cstdlib>
 #include <filesystem>

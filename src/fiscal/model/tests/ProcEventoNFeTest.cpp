@@ -3,6 +3,7 @@
 // xmlsec1; the consultation's run of events cut into files named only by a 52-digit identifier;
 // the names of downloaded documents.
 #include <gtest/gtest.h>
+#include "support/CaminhosTeste.h"
 #include <libxml/parser.h>
 
 #include "base/DateTime.h"

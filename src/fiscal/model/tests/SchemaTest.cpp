@@ -1,5 +1,6 @@
 // The writer's output and the schema names against the official NF-e schemas.
 #include <gtest/gtest.h>
+#include "support/CaminhosTeste.h"
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
 

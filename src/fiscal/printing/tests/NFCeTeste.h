@@ -5,6 +5,7 @@
 // and the golden files of tests/data (VANTRE_GRAVAR_GOLDEN=1 writes them anew).
 
 #include <gtest/gtest.h>
+#include "support/CaminhosTeste.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -24,9 +25,6 @@
 #include "support/TempFolder.h"
 #include "support/TestPki.h"
 
-#ifndef VANTRE_PRINTING_TEST_DATA
-#define VANTRE_PRINTING_TEST_DATA "src/fiscal/printing/tests/data"
-#endif
 
 namespace vantre::test {
 

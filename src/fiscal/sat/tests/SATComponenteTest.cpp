@@ -4,6 +4,7 @@
 // in a log line; refused answers; the folders of the kept files.
 
 #include <gtest/gtest.h>
+#include "support/CaminhosTeste.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -2,6 +2,7 @@
 // confirmed, the status lines, the test CF-e in both tax regimes, its extract and the device log.
 
 #include <QDialog>
+#include "support/CaminhosTeste.h"
 #include <QPushButton>
 
 #include <cstdlib>

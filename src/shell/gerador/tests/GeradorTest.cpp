@@ -310,14 +310,14 @@ TEST_F(Gerador, TheDesignersOwnControlsBindADetailBandToItsDatasetAndATextToAFie
         const int ds = d.cbDataSetBanda->findText("qryEmpresa");
         EXPECT_GT(ds, 0);
         d.cbDataSetBanda->setCurrentIndex(ds);
-        emit d.cbDataSetBanda->activated(ds);
+        Q_EMIT d.cbDataSetBanda->activated(ds);
         EXPECT_EQ(d.Relatorio().DataSetName, "qryEmpresa");
         d.AdicionaTexto("Detalhe", "Texto", 0, 0, 300, 16, "Nome");
         d.Seleciona("Detalhe", "Nome");
         const int campo = d.cbCampos->findText("emp_002");
         EXPECT_GT(campo, 0) << "the fields of the band's dataset are offered";
         d.cbCampos->setCurrentIndex(campo);
-        emit d.cbCampos->activated(campo);
+        Q_EMIT d.cbCampos->activated(campo);
         EXPECT_EQ(d.edCampo->text(), "emp_002");
         const std::string html = ReportHTML(d.Visualiza());
         EXPECT_NE(html.find("RESTAURANTE UM"), std::string::npos) << "the text prints the field, not its caption";

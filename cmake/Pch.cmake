@@ -1,0 +1,40 @@
+# The precompiled headers (cmake/pch), each compiled once by a target of its own with the options of
+# the targets that reuse it, and vantre_precompila(), called once at the end of the top folder when
+# every target's links are known:
+#  - the libraries that link Qt Widgets reuse Telas.h (a screen's source 7.1 s -> 3.9 s);
+#  - the test programs reuse TestesQt.h when they link Qt Widgets, Testes.h when they do not.
+# Qt's optional modules (Test, Charts) stay out of them: the macros those define on a target's
+# command line (QT_TESTLIB_LIB ...) are not read by these headers, so one header fits every target.
+add_library(vantre_pch_telas STATIC EXCLUDE_FROM_ALL "${CMAKE_CURRENT_LIST_DIR}/pch/Vazio.cpp")
+target_compile_options(vantre_pch_telas PRIVATE ${VANTRE_WARNINGS})
+target_link_libraries(vantre_pch_telas PRIVATE Qt6::Widgets)
+target_precompile_headers(vantre_pch_telas PRIVATE "${CMAKE_CURRENT_LIST_DIR}/pch/Telas.h")
+if(VANTRE_TESTS)
+  foreach(pch vantre_test_pch vantre_test_pch_qt)
+    add_executable(${pch} EXCLUDE_FROM_ALL "${CMAKE_CURRENT_LIST_DIR}/pch/Vazio.cpp")
+    target_compile_options(${pch} PRIVATE ${VANTRE_TEST_OPTIONS})
+    target_link_libraries(${pch} PRIVATE GTest::gmock GTest::gtest)
+  endforeach()
+  target_precompile_headers(vantre_test_pch PRIVATE "${CMAKE_CURRENT_LIST_DIR}/pch/Testes.h")
+  target_link_libraries(vantre_test_pch_qt PRIVATE Qt6::Widgets)
+  target_precompile_headers(vantre_test_pch_qt PRIVATE "${CMAKE_CURRENT_LIST_DIR}/pch/TestesQt.h")
+endif()
+
+function(vantre_precompila)
+  get_property(bibliotecas GLOBAL PROPERTY VANTRE_LIBRARY_TARGETS)
+  foreach(t IN LISTS bibliotecas)
+    vantre_liga_qt(${t} qt)
+    if(qt)
+      target_precompile_headers(${t} REUSE_FROM vantre_pch_telas)
+    endif()
+  endforeach()
+  get_property(testes GLOBAL PROPERTY VANTRE_TEST_TARGETS)
+  foreach(t IN LISTS testes)
+    vantre_liga_qt(${t} qt)
+    if(qt)
+      target_precompile_headers(${t} REUSE_FROM vantre_test_pch_qt)
+    else()
+      target_precompile_headers(${t} REUSE_FROM vantre_test_pch)
+    endif()
+  endforeach()
+endfunction()
