@@ -1,6 +1,5 @@
 # The precompiled headers (cmake/pch), each compiled once by a target of its own with the options of
-# the targets that reuse it, and vantre_precompila(), called once at the end of the top folder when
-# every target's links are known:
+# the targets that reuse it (vantre_precompila_alvo, from vantre_finaliza_alvos):
 #  - the libraries that link Qt Widgets reuse Telas.h (a screen's source 7.1 s -> 3.9 s);
 #  - the test programs reuse TestesQt.h when they link Qt Widgets, Testes.h when they do not.
 # Qt's optional modules (Test, Charts) stay out of them: the macros those define on a target's
@@ -20,21 +19,17 @@ if(VANTRE_TESTS)
   target_precompile_headers(vantre_test_pch_qt PRIVATE "${CMAKE_CURRENT_LIST_DIR}/pch/TestesQt.h")
 endif()
 
-function(vantre_precompila)
-  get_property(bibliotecas GLOBAL PROPERTY VANTRE_LIBRARY_TARGETS)
-  foreach(t IN LISTS bibliotecas)
-    vantre_liga_qt(${t} qt)
-    if(qt)
-      target_precompile_headers(${t} REUSE_FROM vantre_pch_telas)
-    endif()
-  endforeach()
-  get_property(testes GLOBAL PROPERTY VANTRE_TEST_TARGETS)
-  foreach(t IN LISTS testes)
-    vantre_liga_qt(${t} qt)
+# vantre_precompila_alvo(<target>): the precompiled header the library or test program reuses.
+function(vantre_precompila_alvo t)
+  get_target_property(tipo ${t} TYPE)
+  vantre_liga_qt(${t} qt)
+  if(tipo STREQUAL "EXECUTABLE")
     if(qt)
       target_precompile_headers(${t} REUSE_FROM vantre_test_pch_qt)
     else()
       target_precompile_headers(${t} REUSE_FROM vantre_test_pch)
     endif()
-  endforeach()
+  elseif(qt)
+    target_precompile_headers(${t} REUSE_FROM vantre_pch_telas)
+  endif()
 endfunction()

@@ -57,13 +57,29 @@ if(VANTRE_FAST_LINKER)
   endif()
 endif()
 
-# The test programs. Their sources compile in unity batches of 8 files (the headers parsed and the
-# templates instantiated once per batch: four closing tests 84 s apart, 14 s together), at -O1 (test
-# code is not what is measured; -O2 costs a fifth more), on a precompiled header of GoogleTest,
-# GMock, the standard library and, for the programs with screens, the Qt classes the tests use
-# (cmake/Pch.cmake; a third less again). A file whose helpers clash with another's by name is named
-# in its folder's vantre_test_separate(...) and compiles on its own. In a batch every test file is
+# Unity batches: the sources of a library or test program compile 8 at a time as one translation
+# unit, the headers parsed and the templates instantiated once per batch (four closing tests: 84 s
+# apart, 14 s together). A source that keeps to itself a name another source of its target uses too
+# (in its anonymous namespace, or `static`), or that defines a macro, compiles on its own: those are
+# listed in cmake/UnitySeparate.cmake, which scripts/unity_clashes.py writes and scripts/test.sh checks.
+include("${CMAKE_CURRENT_LIST_DIR}/UnitySeparate.cmake")
+set(VANTRE_UNITY_BATCH 8)
+function(vantre_unity_alvo t)
+  set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VANTRE_UNITY_BATCH})
+  get_target_property(fontes ${t} SOURCES)
+  get_target_property(pasta ${t} SOURCE_DIR)
+  foreach(f IN LISTS fontes)
+    get_filename_component(abs "${f}" ABSOLUTE BASE_DIR "${pasta}")
+    file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${abs}")
+    if(rel IN_LIST VANTRE_UNITY_SEPARATE)
+      set_source_files_properties("${abs}" TARGET_DIRECTORY ${t} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
+# The test programs compile at -O1 (test code is not what is measured; -O2 costs a fifth more), on a
+# precompiled header of GoogleTest, GMock, the standard library and, for the programs with screens,
+# the Qt classes the tests use (cmake/Pch.cmake; a third less again). In a batch every test file is
 # an included file, so GCC's warning about anonymous-namespace types in headers would fire on every
 # fixture: it is off for the tests.
-set(VANTRE_TEST_UNITY_BATCH 8)
 set(VANTRE_TEST_OPTIONS ${VANTRE_WARNINGS} -Wno-subobject-linkage -O1)

@@ -21,8 +21,7 @@ endfunction()
 # from VANTRE_PGHOST / VANTRE_PGPORT / VANTRE_PGTEMPLATE. The build folder is the working directory,
 # so a test's __FILE__ finds its golden files whether the compiler saw the source by its absolute path
 # or (ccache's base_dir) by one relative to the build folder.
-# The sources compile in unity batches on the tests' precompiled header (cmake/Speed.cmake); the files
-# named by vantre_test_separate (helpers whose names clash with another file's) compile on their own. A program
+# The sources compile in unity batches on the tests' precompiled header (cmake/Speed.cmake). A program
 # that runs longer than about 4 minutes on one core is registered as SHARDS ctest entries
 # <target>_<i>, each running its share of the cases (GoogleTest sharding) in a process, and so a
 # database, of its own.
@@ -34,7 +33,6 @@ function(vantre_test target)
   add_executable(${target} ${ARG_SOURCES})
   target_compile_options(${target} PRIVATE ${VANTRE_TEST_OPTIONS})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} vantre_test_support GTest::gmock GTest::gtest_main)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VANTRE_TEST_UNITY_BATCH})
   set_property(GLOBAL APPEND PROPERTY VANTRE_TEST_TARGETS ${target})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 1200)
@@ -53,19 +51,6 @@ function(vantre_test target)
         ENVIRONMENT "${ambiente};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${i}")
     endforeach()
   endif()
-endfunction()
-
-# vantre_test_separate(<target> <file> ...): these test files (relative to the calling folder) compile
-# on their own, outside the unity batches: they define helpers at file level whose names another test
-# file of the program uses too (in one batch they would clash).
-function(vantre_test_separate target)
-  if(NOT TARGET ${target})
-    return()
-  endif()
-  foreach(f IN LISTS ARGN)
-    set_source_files_properties("${CMAKE_CURRENT_SOURCE_DIR}/${f}" TARGET_DIRECTORY ${target}
-      PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-  endforeach()
 endfunction()
 
 # vantre_liga_qt(<target> <result>): whether the target links Qt Widgets, directly or through the
@@ -144,4 +129,16 @@ function(vantre_modelos_relatorio target origem destino comentario)
     COMMENT "${comentario}")
   add_custom_target(${target}_modelos ALL DEPENDS "${stamp}")
   add_dependencies(${target} ${target}_modelos)
+endfunction()
+
+# vantre_finaliza_alvos(): called once at the end of the top folder, when every target's sources and
+# links are known: the unity batches (cmake/Speed.cmake) and the precompiled headers (cmake/Pch.cmake)
+# of every library and test program.
+function(vantre_finaliza_alvos)
+  get_property(bibliotecas GLOBAL PROPERTY VANTRE_LIBRARY_TARGETS)
+  get_property(testes GLOBAL PROPERTY VANTRE_TEST_TARGETS)
+  foreach(t IN LISTS bibliotecas testes)
+    vantre_unity_alvo(${t})
+    vantre_precompila_alvo(${t})
+  endforeach()
 endfunction()

@@ -43,8 +43,10 @@ trap resumo EXIT
 
 bash scripts/deps.sh
 fase "packages"
-# The tiers of the folders and the rooms (CONVENTIONS.md), before anything is built.
+# The tiers of the folders and the rooms (CONVENTIONS.md), and the sources that compile outside the
+# unity batches (scripts/unity_clashes.py), before anything is built.
 python3 scripts/layers.py
+python3 scripts/unity_clashes.py --check
 fase "layer check"
 # The benchmarks are not part of the test build: they build apart, after the tests (below).
 VANTRE_BUILD_DIR=$build bash scripts/build.sh -DVANTRE_BENCH=OFF

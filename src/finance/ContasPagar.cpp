@@ -72,14 +72,14 @@ void ReabreConta(int emp, int id) {
 
 }  // namespace
 
-const std::vector<std::string>& EspeciesDocumento() {
+const std::vector<std::string>& EspeciesDocumentoPagar() {
     static const std::vector<std::string> e = {"Boleto",   "Cartão",    "Cheque",      "Crediário",
                                                "Débito Conta", "Duplicata", "Nota avulsa", "Promissória"};
     return e;
 }
 
 std::string TextoEspecie(int especie) {
-    const auto& e = EspeciesDocumento();
+    const auto& e = EspeciesDocumentoPagar();
     return especie >= 0 && especie < int(e.size()) ? e[size_t(especie)] : "Não informado";
 }
 
@@ -110,8 +110,8 @@ std::vector<int> InsereContasPagar(const ContaPagarNova& conta, const std::vecto
 ConsultaPagar ConsultaContasPagar(int id_empresa, const FiltroContasPagar& f) {
     ConsultaPagar c;
     std::string especies = "case cp.especie";
-    for (size_t i = 0; i < EspeciesDocumento().size(); ++i)
-        especies += " when " + std::to_string(i) + " then '" + EspeciesDocumento()[i] + "'";
+    for (size_t i = 0; i < EspeciesDocumentoPagar().size(); ++i)
+        especies += " when " + std::to_string(i) + " then '" + EspeciesDocumentoPagar()[i] + "'";
     especies += " else 'Não informado' end";
     c.sql =
         "select cp.id_cpagar, cp.descricao, cp.nota, cp.data, cp.data_vencimento, cp.documento, cp.valor, cp.valor_pago,"

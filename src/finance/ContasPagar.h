@@ -20,7 +20,7 @@ namespace vantre {
 enum TSituacaoPagar { spCancelada = 2, spAberta = 4, spPaga = 7 };
 
 // The kinds of document (especie), in code order: "Boleto" .. "Promissória".
-const std::vector<std::string>& EspeciesDocumento();
+const std::vector<std::string>& EspeciesDocumentoPagar();
 // The text of a kind; "Não informado" for any other value.
 std::string TextoEspecie(int especie);
 

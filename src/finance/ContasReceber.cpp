@@ -29,7 +29,7 @@ std::string EspecieDescricao(const Variant& especie) {
     return e >= 0 && e < kQtdEspecies ? kEspecies[e] : "Não informado";
 }
 
-const char* const* EspeciesDocumento() { return kEspecies; }
+const char* const* EspeciesDocumentoReceber() { return kEspecies; }
 
 int MesesVencimento(TDateTime referencia, TDateTime hoje) {
     referencia = DateOf(referencia);

@@ -20,7 +20,7 @@ constexpr int kReceberAberto = 4, kReceberParcial = 13, kReceberRecebido = 7, kR
 // any other (or none) "Não informado".
 std::string EspecieDescricao(const Variant& especie);
 // The ten kinds in order, as the lists offer them.
-const char* const* EspeciesDocumento();
+const char* const* EspeciesDocumentoReceber();
 constexpr int kQtdEspecies = 10;
 
 // Whole calendar months overdue from `referencia` (the due date, or the last partial payment after

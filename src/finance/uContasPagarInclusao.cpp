@@ -81,7 +81,7 @@ TfrmContasPagarInclusao::TfrmContasPagarInclusao(QWidget* owner, int id_usuario)
     rotulo("Espécie:", 5, 0);
     cbEspecie = new QComboBox(pnPrincipal);
     cbEspecie->setObjectName("cbEspecie");
-    for (const std::string& e : EspeciesDocumento()) cbEspecie->addItem(Q(e));
+    for (const std::string& e : EspeciesDocumentoPagar()) cbEspecie->addItem(Q(e));
     g->addWidget(cbEspecie, 5, 1);
     rotulo("Qtd. prestações:", 5, 2);
     edQtdParcelas = new QSpinBox(pnPrincipal);
@@ -184,7 +184,7 @@ void TfrmContasPagarInclusao::MostraParcelas() {
         grParcelas->setItem(i, 0, new QTableWidgetItem(Q(FormatDateTime("dd/mm/yyyy", p.data_vencimento))));
         grParcelas->setItem(i, 1, new QTableWidgetItem(Q(p.documento)));
         auto* especie = new QComboBox(grParcelas);
-        for (const std::string& e : EspeciesDocumento()) especie->addItem(Q(e));
+        for (const std::string& e : EspeciesDocumentoPagar()) especie->addItem(Q(e));
         especie->setCurrentIndex(p.especie);
         connect(especie, &QComboBox::currentIndexChanged, this, [this, i](int indice) {
             if (i < int(cdsParcelas.size())) cdsParcelas[size_t(i)].especie = indice;

@@ -49,7 +49,7 @@ bool Informa(const std::string& texto, QWidget* foco = nullptr) {
 std::string EspecieGrade(const Variant& especie) {
     if (especie.IsNull() || especie.IsEmpty()) return "";
     const int e = especie.AsInteger();
-    return e >= 0 && e <= 7 ? EspeciesDocumento()[e] : "";
+    return e >= 0 && e <= 7 ? EspeciesDocumentoReceber()[e] : "";
 }
 
 QLineEdit* Digitos(QWidget* pai, const char* nome, int tamanho) {
@@ -104,7 +104,7 @@ TfrmContasReceberInclusao::TfrmContasReceberInclusao(QWidget* owner, int id_usua
     edValor->setObjectName("edValor");
     cbEspecie = new QComboBox(pnPrincipal);
     cbEspecie->setObjectName("cbEspecie");
-    for (int i = 0; i < kQtdEspecies; ++i) cbEspecie->addItem(QString::fromUtf8(EspeciesDocumento()[i]), i);
+    for (int i = 0; i < kQtdEspecies; ++i) cbEspecie->addItem(QString::fromUtf8(EspeciesDocumentoReceber()[i]), i);
     dtDataVencimento = new TDateEdit(pnPrincipal);
     dtDataVencimento->setObjectName("dtDataVencimento");
     valores->addWidget(edValor);
@@ -183,7 +183,7 @@ TfrmContasReceberInclusao::TfrmContasReceberInclusao(QWidget* owner, int id_usua
                 case cEspecie: {
                     Variant e(Null);
                     for (int i = 0; i <= 7; ++i)
-                        if (SameText(texto, EspeciesDocumento()[i])) e = i;
+                        if (SameText(texto, EspeciesDocumentoReceber()[i])) e = i;
                     AlteraParcela(r, "especie", e);
                     break;
                 }

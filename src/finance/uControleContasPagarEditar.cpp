@@ -44,7 +44,7 @@ TfrmControleContasPagarEditar::TfrmControleContasPagarEditar(QWidget* owner, int
     cbEspecie = new QComboBox(pnPrincipal);
     cbEspecie->setObjectName("cbEspecie");
     ItensLista especies;
-    for (size_t i = 0; i < EspeciesDocumento().size(); ++i) especies.emplace_back(EspeciesDocumento()[i], int(i));
+    for (size_t i = 0; i < EspeciesDocumentoPagar().size(); ++i) especies.emplace_back(EspeciesDocumentoPagar()[i], int(i));
     PreencheLista(cbEspecie, especies);
     f->addRow(QString::fromUtf8("Espécie"), cbEspecie);
 

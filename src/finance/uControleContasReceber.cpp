@@ -110,7 +110,7 @@ TfrmControleContasReceber::TfrmControleContasReceber(QWidget* owner) : TfrmModel
     for (const char* s : kSituacoes) cbFiltroSituacao->addItem(QString::fromUtf8(s));
     cbEspecie = new QComboBox(filtros);
     cbEspecie->setObjectName("cbEspecie");
-    for (int i = 0; i < kQtdEspecies; ++i) cbEspecie->addItem(QString::fromUtf8(EspeciesDocumento()[i]), i);
+    for (int i = 0; i < kQtdEspecies; ++i) cbEspecie->addItem(QString::fromUtf8(EspeciesDocumentoReceber()[i]), i);
     cbEspecie->addItem(QString::fromUtf8("Não Informado"), -1);
     cbEspecie->addItem("Todas", -2);
     g->addWidget(cbFiltroCampo, 1, 0);

@@ -97,7 +97,7 @@ TfrmControleContasReceberEditar::TfrmControleContasReceberEditar(QWidget* owner,
     v->addWidget(lbTotalBaixas);
 
     ItensLista especies;
-    for (int i = 0; i < kQtdEspecies; ++i) especies.push_back({EspeciesDocumento()[i], i});
+    for (int i = 0; i < kQtdEspecies; ++i) especies.push_back({EspeciesDocumentoReceber()[i], i});
     PreencheLista(cbEspecie, especies);
     ItensLista meses;
     for (int i = 0; i < 12; ++i) meses.push_back({kMeses[i], i + 1});
