@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "BenchConexao.h"
-#include "service/uControleDelivery.h"
+#include "service/delivery/uControleDelivery.h"
 #include "shell/db/uProjeto.h"
 #include "ui/DataGrid.h"
 

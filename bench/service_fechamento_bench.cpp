@@ -12,7 +12,7 @@
 
 #include "base/Dialogs.h"
 #include "sales/ParcelasPagamento.h"
-#include "service/EncerraVendaMesa.h"
+#include "service/mesa/EncerraVendaMesa.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/uProjeto.h"
 

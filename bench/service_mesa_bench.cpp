@@ -15,10 +15,10 @@
 
 #include "BenchConexao.h"
 #include "BenchMesas.h"
-#include "service/GradeMesas.h"
-#include "service/MapaMesas.h"
-#include "service/VendaMesa.h"
-#include "service/uControlemesalancamento.h"
+#include "service/mesa/GradeMesas.h"
+#include "service/mesa/MapaMesas.h"
+#include "service/mesa/VendaMesa.h"
+#include "service/mesa/uControlemesalancamento.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/uProjeto.h"
 

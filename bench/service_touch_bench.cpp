@@ -10,8 +10,8 @@
 
 #include "BenchConexao.h"
 #include "BenchMesas.h"
-#include "service/VendaMesa.h"
-#include "service/uVendaTouch.h"
+#include "service/mesa/VendaMesa.h"
+#include "service/touch/uVendaTouch.h"
 
 namespace {
 

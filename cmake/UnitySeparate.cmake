@@ -119,28 +119,26 @@ set(VANTRE_UNITY_SEPARATE
   src/sales/uPDVFechamento.cpp
   src/sales/uVendaBalcao.cpp
   src/sales/uVendaBalcaoTouch.cpp
-  src/service/AcoesMesa.cpp
-  src/service/TelaParcelasFechamento.cpp
-  src/service/VendaMesa.cpp
-  src/service/tests/LancamentoMesaTest.cpp
-  src/service/uControleDelivery.cpp
-  src/service/uControleDeliveryDetalheVenda.cpp
-  src/service/uControleDeliveryFechamento.cpp
-  src/service/uControleDeliveryFinaliza.cpp
-  src/service/uControleMesaFechamento.cpp
-  src/service/uControleMesaItensAcoes.cpp
-  src/service/uControleMesaJuntar.cpp
-  src/service/uControleMesaJuntarTransferir.cpp
-  src/service/uControleMesaPagamentoAntecipado.cpp
-  src/service/uControleMesaPagamentoAntecipadoDados.cpp
-  src/service/uControleMesaPagamentoAntecipadoNovo.cpp
-  src/service/uControleMesaReservar.cpp
-  src/service/uControlemesalancamento.cpp
-  src/service/uFechamentoMesaComanda.cpp
-  src/service/uJuncaoefechamentocomanda.cpp
-  src/service/uTransferenciaiten.cpp
-  src/service/uVendaTouch.cpp
-  src/service/uVendaTouchInsercao.cpp
+  src/service/delivery/uControleDelivery.cpp
+  src/service/delivery/uControleDeliveryDetalheVenda.cpp
+  src/service/delivery/uControleDeliveryFechamento.cpp
+  src/service/delivery/uControleDeliveryFinaliza.cpp
+  src/service/mesa/AcoesMesa.cpp
+  src/service/mesa/TelaParcelasFechamento.cpp
+  src/service/mesa/VendaMesa.cpp
+  src/service/mesa/tests/LancamentoMesaTest.cpp
+  src/service/mesa/uControleMesaFechamento.cpp
+  src/service/mesa/uControleMesaItensAcoes.cpp
+  src/service/mesa/uControleMesaJuntar.cpp
+  src/service/mesa/uControleMesaJuntarTransferir.cpp
+  src/service/mesa/uControleMesaPagamentoAntecipado.cpp
+  src/service/mesa/uControleMesaPagamentoAntecipadoDados.cpp
+  src/service/mesa/uControleMesaReservar.cpp
+  src/service/mesa/uFechamentoMesaComanda.cpp
+  src/service/mesa/uTransferenciaiten.cpp
+  src/service/touch/uJuncaoefechamentocomanda.cpp
+  src/service/touch/uVendaTouch.cpp
+  src/service/touch/uVendaTouchAbertura.cpp
   src/shell/configuracao/ChavesConfiguracao.cpp
   src/shell/configuracao/tests/DispositivosTest.cpp
   src/shell/configuracao/uConfiguracao.cpp

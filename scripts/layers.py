@@ -2,7 +2,9 @@
 """The layer check: every `#include "<folder>/..."` under src must point to a folder the including
 folder may build on. A folder builds on folders of lower tiers and on the folders of its own tier
 its row names (no cycles); the shell's rooms are ordered steps of tier 4, so a room includes only
-the rooms before it. A folder's tests/ may also include what its test program links (TEST_LINKS).
+the rooms before it. The service folder's rooms are ordered likewise within tier 5 (SERVICE_ROOMS):
+each builds on the rooms before it, and the folder's top (its screen registrations) on them all. A
+folder's tests/ may also include what its test program links (TEST_LINKS).
 
 Usage: layers.py [source folder]   (default: the repository's src). Prints each offending include
 as "<file>:<line>: ..." and exits 1; exits 0 when every include keeps the tiers.
@@ -11,6 +13,10 @@ as "<file>:<line>: ..." and exits 1; exits 0 when every include keeps the tiers.
 import os
 import re
 import sys
+
+# The tier-5 folders the service rooms build on, and the rooms in their order.
+SERVICE_BUILDS_ON = ["sales/caixa", "sales", "fiscal/emission"]
+SERVICE_ROOMS = ["service/mesa", "service/touch", "service/delivery", "service/producao"]
 
 # folder: (tier, folders of the same tier it builds on)
 FOLDERS = {
@@ -46,7 +52,9 @@ FOLDERS = {
     "finance": (5, ["sales/caixa", "sales"]),
     "sales/caixa": (5, []),
     "sales": (5, ["sales/caixa"]),
-    "service": (5, ["sales/caixa", "sales", "fiscal/emission"]),
+    # service, in rooms
+    **{room: (5, SERVICE_BUILDS_ON + SERVICE_ROOMS[:i]) for i, room in enumerate(SERVICE_ROOMS)},
+    "service": (5, SERVICE_BUILDS_ON + SERVICE_ROOMS),
     "invoices": (5, []),
     "fiscal/emission": (5, []),
 
@@ -60,8 +68,10 @@ TEST_LINKS = {
     "shell/printing": ["shell/menu"],       # the coupon's preview opens through the shell's registrations
     "shell/gerador": ["shell/menu"],        # the reports' entries of the main window's ribbon
     "catalog": ["sales", "finance"],        # a payment form saved here pays a closing; every register's road
-    "finance": ["service"],                 # the table and delivery closings take the credit-sale dialog
-    "service": ["finance"],                 # an online order's buyer registered through the customer screen
+    "finance": ["service/mesa"],            # the table and delivery closings take the credit-sale dialog
+    "service/mesa": ["service"],            # the screens open through the folder's registrations
+    "service/delivery": ["service", "finance"],  # likewise; an online order's buyer registered through
+                                                 # the customer screen
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

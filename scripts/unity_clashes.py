@@ -55,7 +55,7 @@ EXTRA = [
     "src/invoices/tests/EditoresNotaSaidaTest.cpp",
     "src/invoices/tests/TelasNotaEntradaTest.cpp",
     "src/sales/tests/DevolucaoVendaTest.cpp",
-    "src/service/tests/LancamentoMesaTest.cpp",
+    "src/service/mesa/tests/LancamentoMesaTest.cpp",
     "src/shell/configuracao/tests/DispositivosTest.cpp",
     "src/shell/printing/tests/TicketProducaoTest.cpp",
     "src/tef/tests/TEFBaneseTest.cpp",

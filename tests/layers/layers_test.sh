@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The layer check (scripts/layers.py): the repository's sources keep the tiers; a copy of them with
-# one upward include fails, naming the file and line; and the table's rules, case by case, on a
-# small tree of its own.
+# one upward include (a shell room's, a service room's) fails, naming the file and line; and the
+# table's rules, case by case, on a small tree of its own.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 check="$root/scripts/layers.py"
@@ -17,6 +17,14 @@ cp -r "$root/src" "$work/copia/src"
 printf '#include "shell/db/Conexao.h"\n\n#include "shell/menu/uMenu.h"\n' > "$work/copia/src/shell/db/Acima.cpp"
 if python3 "$check" "$work/copia/src" 2> "$work/saida"; then fail "an upward include passed"; fi
 grep -q "src/shell/db/Acima.cpp:3: shell/db" "$work/saida" || { cat "$work/saida" >&2; fail "the fault does not name the file and line"; }
+[ "$(grep -c ':[0-9]*: ' "$work/saida")" = 1 ] || { cat "$work/saida" >&2; fail "more than the one include was reported"; }
+rm "$work/copia/src/shell/db/Acima.cpp"
+
+# The sources with a service room including a room after it.
+printf '#include "service/mesa/VendaMesa.h"\n\n#include "service/delivery/uControleDelivery.h"\n' \
+  > "$work/copia/src/service/mesa/Acima.cpp"
+if python3 "$check" "$work/copia/src" 2> "$work/saida"; then fail "a service room's include of a later room passed"; fi
+grep -q "src/service/mesa/Acima.cpp:3: service/mesa" "$work/saida" || { cat "$work/saida" >&2; fail "the fault does not name the file and line"; }
 [ "$(grep -c ':[0-9]*: ' "$work/saida")" = 1 ] || { cat "$work/saida" >&2; fail "more than the one include was reported"; }
 
 # One file per case: folder/file, the include, whether it passes.
@@ -36,9 +44,24 @@ casos=(
   "shell/db/A.cpp|shell/Conexao.h|falha"
   "sales/A.cpp|sales/caixa/uCaixaStatus.h|passa"
   "sales/caixa/A.cpp|sales/TelasSales.h|falha"
+  "service/mesa/A.cpp|sales/caixa/RelatoriosTicketCaixa.h|passa"
+  "service/mesa/A.cpp|sales/uVendaItemFracionado.h|passa"
+  "service/mesa/A.cpp|finance/uDetalheCliente.h|falha"
+  "service/mesa/A.cpp|service/touch/uVendaTouch.h|falha"
+  "service/mesa/A.cpp|service/TelasService.h|falha"
+  "service/mesa/tests/ATest.cpp|service/TelasService.h|passa"
+  "service/touch/A.cpp|service/mesa/VendaMesa.h|passa"
+  "service/touch/A.cpp|service/delivery/uControleDelivery.h|falha"
+  "service/delivery/A.cpp|service/touch/uVendaTouch.h|passa"
+  "service/delivery/A.cpp|service/producao/uMonitorpreparo.h|falha"
+  "service/delivery/tests/ATest.cpp|finance/uDetalheCliente.h|passa"
+  "service/touch/tests/ATest.cpp|finance/uDetalheCliente.h|falha"
+  "service/producao/A.cpp|service/delivery/uControleDelivery.h|passa"
+  "service/TelasService.cpp|service/producao/uMonitorpreparo.h|passa"
   "service/A.cpp|sales/caixa/RelatoriosTicketCaixa.h|passa"
-  "service/A.cpp|sales/uVendaItemFracionado.h|passa"
-  "sales/A.cpp|service/uControleMesa.h|falha"
+  "sales/A.cpp|service/mesa/uControleMesa.h|falha"
+  "finance/tests/ATest.cpp|service/mesa/tests/FechamentoMesaTeste.h|passa"
+  "finance/A.cpp|service/mesa/VendaMesa.h|falha"
   "app/A.cpp|service/TelasService.h|passa"
   "sales/A.cpp|TelasTeste.h|passa"
 )
@@ -47,7 +70,7 @@ for caso in "${casos[@]}"; do
   arvore="$work/caso"
   rm -rf "$arvore"
   mkdir -p "$arvore/$(dirname "$arquivo")"
-  for d in base ui report devices fiscal shell sales service app; do mkdir -p "$arvore/$d"; done
+  for d in base ui report devices fiscal shell sales service finance app; do mkdir -p "$arvore/$d"; done
   printf '// case\n#include "%s"\n' "$include" > "$arvore/$arquivo"
   if python3 "$check" "$arvore" 2> "$work/saida"; then resultado=passa; else resultado=falha; fi
   [ "$resultado" = "$esperado" ] || { cat "$work/saida" >&2; fail "$arquivo including $include: $resultado, expected $esperado"; }

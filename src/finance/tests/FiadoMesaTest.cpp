@@ -6,7 +6,7 @@
 
 #include <QLineEdit>
 
-#include "service/tests/FechamentoMesaTeste.h"
+#include "service/mesa/tests/FechamentoMesaTeste.h"
 #include "InvariantesFinanceiros.h"
 #include "finance/TelasFinance.h"
 #include "finance/uVendaFiadoCrediario.h"
