@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "app/TelasPrograma.h"
+#include "ecf/screens/DAZaECFFormMsgQt.h"
 #include "fiscal/emission/EmissaoFiscalVendas.h"
 #include "fiscal/emission/UTef.h"
 #include "fiscal/emission/uBandeira.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     DefineTemaIcones();
     InstallQtDialogs();
     InstallReportScreens();
+    InstalaFormMsgECF();
     RegistraTelasPrograma();
     // The SAT settings and folders are ready before the main window.
     IniciaConstSAT();
