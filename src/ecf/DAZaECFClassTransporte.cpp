@@ -27,6 +27,7 @@ std::string NoSistema(const std::string& texto) { return ToCodePage(texto, "CP12
 // ---- the log ----
 
 void TDAZaECFClass::GravaLog(const std::string& AString, bool Traduz) {
+    if (!OnGravarLog && fpArqLOG.empty()) return;
     const std::string linha = Traduz ? LogForm(AString) : AString;
     if (OnGravarLog) {
         bool tratado = false;

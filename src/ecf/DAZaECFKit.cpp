@@ -116,14 +116,14 @@ void TDAZaECFBiblioteca::Carrega(const std::string& pasta, const std::string& ar
         caminho += arquivo;
     }
     lib_ = std::make_unique<TDAZaLibrary>(caminho);
-    try {
-        for (const Funcao& f : funcoes) {
-            destinos_.push_back(f.Destino);
+    for (const Funcao& f : funcoes) {
+        destinos_.push_back(f.Destino);
+        try {
             *f.Destino = lib_->Funcao(f.Nome);
+        } catch (const Exception&) {
+            Libera();
+            throw EDAZaECFErro(std::string("Erro ao carregar a função:") + f.Nome + " de: " + caminho);
         }
-    } catch (const Exception& e) {
-        Libera();
-        throw EDAZaECFErro(e.Message());
     }
 }
 

@@ -75,7 +75,9 @@ public:
     TDAZaECFBiblioteca& operator=(const TDAZaECFBiblioteca&) = delete;
 
     // `pasta`: the drivers' PathDLL (empty: the program's library folder); `arquivo` the
-    // library's name ("Bemafi32.dll" is looked for as "Bemafi32.so" first). Raises EDAZaECFErro.
+    // library's name ("Bemafi32.dll" is looked for as "Bemafi32.so" first). A library that does
+    // not load, or lacks a function, raises EDAZaECFErro "Erro ao carregar a função:" + the
+    // function + " de: " + the library's path.
     void Carrega(const std::string& pasta, const std::string& arquivo, std::initializer_list<Funcao> funcoes);
     void Libera();
     bool Carregada() const { return lib_ != nullptr; }

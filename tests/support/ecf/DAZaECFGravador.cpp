@@ -6,7 +6,10 @@
 
 namespace vantre::test {
 
-TDAZaECFGravador::TDAZaECFGravador(TDAZaECFDono* dono) : TDAZaECFClass(dono) { fpModeloStr = "Gravador"; }
+TDAZaECFGravador::TDAZaECFGravador(TDAZaECFDono* dono) : TDAZaECFClass(dono) {
+    fpModeloStr = "Gravador";
+    fpRFDID = "GR";
+}
 
 void TDAZaECFGravador::Registra(const std::string& operacao, const std::string& detalhe) {
     const std::string chamada = detalhe.empty() ? operacao : operacao + detalhe;
@@ -46,7 +49,16 @@ TDateTime TDAZaECFGravador::DataMovimento() {
 namespace {
 template <class Lista, class Linha>
 void Preenche(Lista& lista, const std::vector<Linha>& linhas) {
-    for (const Linha& l : linhas) lista.New().Assign(l);
+    for (const Linha& l : linhas) {
+        auto& novo = lista.New();
+        if constexpr (requires { novo.Sequencia; }) {
+            const auto posicao = novo.Sequencia;
+            novo.Assign(l);
+            novo.Sequencia = posicao;
+        } else {
+            novo.Assign(l);
+        }
+    }
 }
 }  // namespace
 
