@@ -88,6 +88,12 @@ void TDAZaECFDadosRZ::CalculaValoresVirtuais() {
 
 namespace {
 
+std::string Indice2(const std::string& indice) {
+    std::string s = indice.substr(0, 2);
+    s.resize(2, ' ');
+    return s;
+}
+
 class Texto {
 public:
     void Linha(const std::string& s) { t_ += s + "\r\n"; }
@@ -103,17 +109,20 @@ public:
     void Valor(const std::string& nome, double v) {
         if (Conhecido(v)) Linha(nome + " = " + FormatFloat("0.00", v));
     }
+    // A section of one line per row, "<Indice in 2>_<Descricao> = <valor>", when the list has rows.
+    template <class Lista, class F>
+    void Secao(const char* titulo, const Lista& lista, F&& valor) {
+        if (lista.Vazia()) return;
+        Linha("");
+        Linha(titulo);
+        for (const auto& item : lista) Linha(Indice2(item.Indice) + "_" + item.Descricao + " = " + valor(item));
+    }
     const std::string& Resultado() const { return t_; }
 
 private:
     std::string t_;
 };
 
-std::string Indice2(const std::string& indice) {
-    std::string s = indice.substr(0, 2);
-    s.resize(2, ' ');
-    return s;
-}
 
 }  // namespace
 
@@ -180,29 +189,12 @@ std::string TDAZaECFDadosRZ::MontaDadosReducaoZ() const {
     t.Valor("TotalNaoTributadoISSQN", NaoTributadoISSQN);
     t.Valor("TotalIsencaoISSQN", IsentoISSQN);
 
-    if (!TotalizadoresNaoFiscais.Vazia()) {
-        t.Linha("");
-        t.Linha("[NaoFiscais]");
-        for (const auto& c : TotalizadoresNaoFiscais)
-            t.Linha(Indice2(c.Indice) + "_" + c.Descricao + " = " + FormatFloat("0.00", c.Total));
-        for (const auto& c : TotalizadoresNaoFiscais)
-            t.Linha("CON_" + c.Descricao + " = " + FormatFloat("0000", c.Contador));
-    }
+    t.Secao("[NaoFiscais]", TotalizadoresNaoFiscais, [](const auto& c) { return FormatFloat("0.00", c.Total); });
+    for (const auto& c : TotalizadoresNaoFiscais) t.Linha("CON_" + c.Descricao + " = " + FormatFloat("0000", c.Contador));
     t.Linha("");
 
-    if (!RelatorioGerencial.Vazia()) {
-        t.Linha("");
-        t.Linha("[RelatoriosGerenciais]");
-        for (const auto& r : RelatorioGerencial)
-            t.Linha(Indice2(r.Indice) + "_" + r.Descricao + " = " + FormatFloat("0000", r.Contador));
-    }
-
-    if (!MeiosDePagamento.Vazia()) {
-        t.Linha("");
-        t.Linha("[MeiosDePagamento]");
-        for (const auto& f : MeiosDePagamento)
-            t.Linha(Indice2(f.Indice) + "_" + f.Descricao + " = " + FormatFloat("0.00", f.Total));
-    }
+    t.Secao("[RelatoriosGerenciais]", RelatorioGerencial, [](const auto& r) { return FormatFloat("0000", r.Contador); });
+    t.Secao("[MeiosDePagamento]", MeiosDePagamento, [](const auto& f) { return FormatFloat("0.00", f.Total); });
     return t.Resultado();
 }
 

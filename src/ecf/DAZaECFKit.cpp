@@ -6,6 +6,7 @@
 #include "base/Format.h"
 #include "base/Rounding.h"
 #include "base/Text.h"
+#include "base/TextUtils.h"
 #include "devices/DAZaPosPrinterHook.h"
 #include "ecf/DAZaECFErros.h"
 
@@ -65,16 +66,7 @@ uint8_t XorBytes(std::string_view bytes) {
     return x;
 }
 
-std::string BCDParaDigitos(std::string_view bytes) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string d;
-    d.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        d += hex[c >> 4];
-        d += hex[c & 0x0F];
-    }
-    return d;
-}
+std::string BCDParaDigitos(std::string_view bytes) { return TextoHexadecimal(bytes); }
 
 std::string FormataMensagem(const std::string& modelo, std::initializer_list<Variant> args) {
     try {

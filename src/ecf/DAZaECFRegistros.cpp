@@ -61,14 +61,6 @@ char ValidaTipoAliquota(char tipo, bool aceitaMinuscula) {
 
 // --- tax rate ---
 
-void TDAZaECFAliquota::Assign(const TDAZaECFAliquota& o) {
-    Sequencia = o.Sequencia;
-    Indice = o.Indice;
-    Aliquota = o.Aliquota;
-    fsTipo = o.fsTipo;
-    Total = o.Total;
-}
-
 std::string TDAZaECFAliquota::AsString() const {
     return IntToStr(Sequencia) + "|" + Indice + "|" + Numero(Aliquota) + "|" + std::string(1, fsTipo) + "|" +
            TextoTotal(Total) + "|";
@@ -90,12 +82,6 @@ void TDAZaECFAliquota::SetAsString(const std::string& texto) {
 
 // --- non-taxed totalizer ---
 
-void TDAZaECFTotalizadorNaoTributado::Assign(const TDAZaECFTotalizadorNaoTributado& o) {
-    Indice = o.Indice;
-    fsTipo = o.fsTipo;
-    Total = o.Total;
-}
-
 std::string TDAZaECFTotalizadorNaoTributado::AsString() const {
     return Indice + "|" + std::string(1, fsTipo) + "|" + TextoTotal(Total) + "|";
 }
@@ -111,15 +97,6 @@ void TDAZaECFTotalizadorNaoTributado::SetAsString(const std::string& texto) {
 }
 
 // --- payment form ---
-
-void TDAZaECFFormaPagamento::Assign(const TDAZaECFFormaPagamento& o) {
-    Indice = o.Indice;
-    Descricao = o.Descricao;
-    PermiteVinculado = o.PermiteVinculado;
-    Total = o.Total;
-    Data = o.Data;
-    TipoDoc = o.TipoDoc;
-}
 
 std::string TDAZaECFFormaPagamento::AsString() const {
     return Indice + "|" + Descricao + "|" + Logico(PermiteVinculado) + "|" + TextoTotal(Total) + "|" +
@@ -149,12 +126,6 @@ void TDAZaECFFormasPagamento::Ordenar() {
 
 // --- management report ---
 
-void TDAZaECFRelatorioGerencial::Assign(const TDAZaECFRelatorioGerencial& o) {
-    Indice = o.Indice;
-    Descricao = o.Descricao;
-    Contador = o.Contador;
-}
-
 std::string TDAZaECFRelatorioGerencial::AsString() const {
     return Indice + "|" + Descricao + "|" + IntToStr(Contador);
 }
@@ -169,15 +140,6 @@ void TDAZaECFRelatorioGerencial::SetAsString(const std::string& texto) {
 }
 
 // --- non-fiscal voucher ---
-
-void TDAZaECFComprovanteNaoFiscal::Assign(const TDAZaECFComprovanteNaoFiscal& o) {
-    Indice = o.Indice;
-    Descricao = o.Descricao;
-    PermiteVinculado = o.PermiteVinculado;
-    FormaPagamento = o.FormaPagamento;
-    Total = o.Total;
-    Contador = o.Contador;
-}
 
 std::string TDAZaECFComprovanteNaoFiscal::AsString() const {
     return Indice + "|" + Descricao + "|" + Logico(PermiteVinculado) + "|" + FormaPagamento + "|" +

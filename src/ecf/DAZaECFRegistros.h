@@ -29,7 +29,7 @@ public:
 
     char Tipo() const { return fsTipo; }
     void SetTipo(char tipo) { fsTipo = ValidaTipoAliquota(tipo, true); }
-    void Assign(const TDAZaECFAliquota& outra);
+    void Assign(const TDAZaECFAliquota& outro) { *this = outro; }  // every field
     std::string AsString() const;
     void SetAsString(const std::string& texto);
 
@@ -44,7 +44,7 @@ public:
 
     char Tipo() const { return fsTipo; }
     void SetTipo(char tipo) { fsTipo = ValidaTipoAliquota(tipo, false); }
-    void Assign(const TDAZaECFTotalizadorNaoTributado& outro);
+    void Assign(const TDAZaECFTotalizadorNaoTributado& outro) { *this = outro; }  // every field
     std::string AsString() const;
     void SetAsString(const std::string& texto);
 
@@ -61,7 +61,7 @@ public:
     TDateTime Data;                // date of the total
     std::string TipoDoc;
 
-    void Assign(const TDAZaECFFormaPagamento& outra);
+    void Assign(const TDAZaECFFormaPagamento& outro) { *this = outro; }  // every field
     std::string AsString() const;
     void SetAsString(const std::string& texto);
 };
@@ -72,7 +72,7 @@ public:
     std::string Descricao;
     int Contador = 0;
 
-    void Assign(const TDAZaECFRelatorioGerencial& outro);
+    void Assign(const TDAZaECFRelatorioGerencial& outro) { *this = outro; }  // every field
     std::string AsString() const;
     void SetAsString(const std::string& texto);
 };
@@ -86,7 +86,7 @@ public:
     double Total = 0;
     int Contador = 0;
 
-    void Assign(const TDAZaECFComprovanteNaoFiscal& outro);
+    void Assign(const TDAZaECFComprovanteNaoFiscal& outro) { *this = outro; }  // every field
     std::string AsString() const;
     void SetAsString(const std::string& texto);
 };

@@ -82,7 +82,12 @@ void TDonoECFTeste::CortaPapel(bool CorteParcial) {
 }
 
 namespace {
-void GravaLinhas(const std::string& arquivo, const std::vector<std::string>& linhas) {
+// The driver's serial reading of the journal, written to a file one line each (CR LF).
+template <class Inicio>
+void LeituraMFDEmArquivo(TDAZaECFClass& driver, Inicio inicial, Inicio final, const std::string& arquivo,
+                         TDAZaECFTipoDocumentoSet documentos) {
+    std::vector<std::string> linhas;
+    driver.LeituraMFDSerial(inicial, final, linhas, documentos);
     std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
     for (const auto& l : linhas) f << l << "\r\n";
 }
@@ -91,17 +96,13 @@ void GravaLinhas(const std::string& arquivo, const std::vector<std::string>& lin
 void TDonoECFTeste::LeituraMFDSerial(TDateTime DataInicial, TDateTime DataFinal, const std::string& NomeArquivo,
                                      TDAZaECFTipoDocumentoSet Documentos) {
     Chamadas.push_back("LeituraMFDSerial");
-    std::vector<std::string> linhas;
-    Driver().LeituraMFDSerial(DataInicial, DataFinal, linhas, Documentos);
-    GravaLinhas(NomeArquivo, linhas);
+    LeituraMFDEmArquivo(Driver(), DataInicial, DataFinal, NomeArquivo, Documentos);
 }
 
 void TDonoECFTeste::LeituraMFDSerial(int COOInicial, int COOFinal, const std::string& NomeArquivo,
                                      TDAZaECFTipoDocumentoSet Documentos) {
     Chamadas.push_back("LeituraMFDSerial");
-    std::vector<std::string> linhas;
-    Driver().LeituraMFDSerial(COOInicial, COOFinal, linhas, Documentos);
-    GravaLinhas(NomeArquivo, linhas);
+    LeituraMFDEmArquivo(Driver(), COOInicial, COOFinal, NomeArquivo, Documentos);
 }
 
 }  // namespace vantre::test
