@@ -23,10 +23,8 @@ namespace {
 // The code pages the printers' texts may use, by their names in base's Text.
 const char* NomePagina(uint16_t pagina) {
     switch (pagina) {
-        case 437: return "IBM437";
         case 850: return "CP850";
         case 852: return "IBM852";
-        case 860: return "IBM860";
         case 1252: return "CP1252";
         case 28591: return "ISO-8859-1";
         default: return nullptr;

@@ -167,7 +167,7 @@ public:
     void SetIgnorarErroSemPapel(bool v) { fpIgnorarErroSemPapel = v; }
     bool IgnorarTagsFormatacao() const { return fpIgnorarTagsFormatacao; }
     void SetIgnorarTagsFormatacao(bool v) { fpIgnorarTagsFormatacao = v; }
-    // 0 (accents dropped), 437, 850, 852, 860, 1252 or 28591; another page is refused (EDAZaECFErro).
+    // 0 (accents dropped), 850, 852, 1252 or 28591; another page is refused (EDAZaECFErro).
     uint16_t PaginaDeCodigo() const { return fpPaginaDeCodigo; }
     void SetPaginaDeCodigo(uint16_t pagina);
     const std::string& ArqLOG() const { return fpArqLOG; }

@@ -13,6 +13,7 @@
 #include "base/Format.h"
 #include "ecf/DAZaECFClass.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TempFolder.h"
 #include "support/ecf/DAZaECFGravador.h"
 #include "support/ecf/DonoECFTeste.h"
 #include "support/ecf/MensagemDoErro.h"
@@ -379,7 +380,6 @@ TEST(ECFClass, TagsAndCodePages) {
     const Caso casos[] = {
         {0, "Acao e  ", "Acao e  "},
         {850, "A\x87\xc6o \x82 \xab", "Ação é ½"},
-        {860, "A\x87\x84o \x82 \xab", "Ação é ½"},
         {1252, "A\xe7\xe3o \xe9 \xbd", "Ação é ½"},
         {28591, "A\xe7\xe3o \xe9 \xbd", "Ação é ½"},
     };
@@ -392,9 +392,43 @@ TEST(ECFClass, TagsAndCodePages) {
     }
     d.SetPaginaDeCodigo(1252);
     EXPECT_EQ(d.CodificarPaginaDeCodigoECF("€ ☺"), "\x80 ?");  // what the system page lacks becomes "?"
-    EXPECT_EQ(test::MensagemDoErro<EDAZaECFErro>([&] { d.SetPaginaDeCodigo(932); }),
-              "Página de código 932 não suportada pela impressora fiscal");
+    EXPECT_EQ(test::MensagemDoErro<EDAZaECFErro>([&] { d.SetPaginaDeCodigo(437); }),
+              "Página de código 437 não suportada pela impressora fiscal");
     EXPECT_EQ(d.PaginaDeCodigo(), 1252);
+}
+
+TEST(ECFClass, PreparingForACardPaymentReloadsTheTablesThroughTheComponent) {
+    TDonoECFTeste dono(false);
+    auto& d = dono.Cria<TDAZaECFGravador>();
+    d.Falhas["FechaRelatorio"] = "nenhum relatório aberto";
+    d.PreparaTEF();
+    EXPECT_EQ(dono.Chamadas,
+              (Chamadas{"FechaRelatorio", "CarregaAliquotas", "CarregaFormasPagamento", "CarregaComprovantesNaoFiscais"}));
+    d.Falhas = {{"CarregaFormasPagamento", "sem resposta"}};
+    EXPECT_THROW(d.PreparaTEF(), EDAZaECFSemResposta);
+}
+
+TEST(ECFClass, TheLogLine) {
+    test::TempFolder tmp;
+    TDonoECFTeste dono(false);
+    auto& d = dono.Cria<TDAZaECFClass>();
+    std::vector<std::string> linhas;
+    d.OnGravarLog = [&](const std::string& l, bool&) { linhas.push_back(l); };
+    d.GravaLog(std::string("\x00\x01\x02\x03\x04\x05\x06\x08\x09\x0a\x0c\x0d\x11\x15\x1b\x1c\x1d ~\x7f\xc8", 21), true);
+    d.GravaLog("sem tradu\xe7\xe3o\r\n");  // the system's 8-bit text; the event gets it as program text
+    EXPECT_EQ(linhas, (std::vector<std::string>{
+                          "[NUL][SOH][STX][ETX][4][ENQ][ACK][BS][TAB][LF][FF][CR][WAK][NAK][ESC][FS][GS] ~[127][200]",
+                          "sem tradução\r\n"}));
+    // A file in a folder that does not exist: nothing written, nothing raised, no folder made.
+    d.OnGravarLog = nullptr;
+    d.SetArqLOG(tmp.File("nao-ha/ecf.log"));
+    EXPECT_NO_THROW(d.GravaLog("linha"));
+    EXPECT_FALSE(tmp.Exists("nao-ha"));
+    d.SetArqLOG(tmp.File("ecf.log"));
+    Clock::SetFixed(EncodeDateTime(2024, 3, 1, 9, 8, 7, 6));
+    d.GravaLog("A\xe7\xe3o");
+    Clock::Reset();
+    EXPECT_EQ(tmp.Read("ecf.log"), "-- 01/03 09:08:07:006 A\xe7\xe3o\r\n");  // the file keeps the 8-bit text
 }
 
 }  // namespace
