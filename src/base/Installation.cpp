@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "base/Exception.h"
+#include "base/FileUtils.h"
 #include "base/IniFile.h"
 #include "base/ProgramFolder.h"
 #include "base/ProtectedValue.h"
@@ -157,7 +158,7 @@ void Installation::Create(const InstallationSettings& values) {
     const std::string path = FilePath();
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    if (ec) throw EInstalacao("Não foi possível criar a pasta de \"" + path + "\": " + ec.message());
+    if (ec) throw EInstalacao("Não foi possível criar a pasta de \"" + path + "\": " + MotivoErroSistema(ec.value()));
     TMemIniFile ini;
     ini.SetStrings({"; Configurações desta instalação: copie este arquivo para a pasta CONF de cada estação."});
     ini.WriteString(kSection, kScrambler, Quoted(values.ChaveEmbaralhamento));

@@ -113,6 +113,11 @@ std::string TPlataformaIFood::MensagemCredenciaisIlegiveis() {
            " novamente nas configurações.";
 }
 
+std::string TPlataformaIFood::MensagemEnderecoSemHttps() const {
+    return std::string("O endereço da plataforma IFood (configuração ") + kChaveUrlIFood +
+           " desta estação) deve usar HTTPS e não foi chamado: \"" + UmaLinha(url_, 200) + "\".";
+}
+
 bool TPlataformaIFood::Conectado() {
     Uso uso;
     if (portaPing_ <= 0 || portaPing_ > 65535) throw Exception("Porta inválida");
@@ -147,10 +152,7 @@ TPlataformaIFood::Resposta TPlataformaIFood::Executa(const std::string& metodo, 
                                                      const std::vector<std::string>& cabecalhos,
                                                      const std::string& token) {
     Uso uso;
-    if (!EnderecoHttps(url_))
-        throw EPlataformaIFood(std::string("O endereço da plataforma IFood (configuração ") + kChaveUrlIFood +
-                                   " desta estação) deve usar HTTPS: \"" + UmaLinha(url_, 200) + "\".",
-                               false, 0);
+    if (!EnderecoHttps(url_)) throw EPlataformaIFood(MensagemEnderecoSemHttps(), false, 0);
     TDFeSSL ssl;  // a new client for each call
     ssl.SetSSLHttpLib(TSSLHttpLib::httpOpenSSL);
     ssl.UseCertificateHTTP = false;
@@ -271,6 +273,11 @@ void TPlataformaIFood::SolicitaTokenMonitor(std::string& token) {
     if (!credenciaisLegiveis_) {
         token.clear();
         MessageBox(MensagemCredenciaisIlegiveis(), "Atenção", DialogIcon::Warning);
+        return;
+    }
+    if (!EnderecoHttps(url_)) {
+        token.clear();
+        MessageBox(MensagemEnderecoSemHttps(), "Atenção", DialogIcon::Warning);
         return;
     }
     try {

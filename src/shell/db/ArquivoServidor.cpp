@@ -83,7 +83,7 @@ std::string GuardaArquivoDanificado(const std::string& arquivo) {
 }
 
 void GravaArquivoServidor(const std::string& arquivo, const DadosServidor& dados) {
-    std::filesystem::create_directories(std::filesystem::path(arquivo).parent_path());
+    CriaDiretorio(std::filesystem::path(arquivo).parent_path().string());
     // What cannot be read is not overwritten: it is kept for whoever looks into it.
     if (DadosServidor atual; !LerArquivoServidor(arquivo, atual) && !atual.Danificado.empty())
         GuardaArquivoDanificado(arquivo);
