@@ -599,7 +599,18 @@ void TEncerraVenda::chamaTef() {
             continue;
         }
         // Not kept (the payments changed, never confirmed, or an undo asked before): it must not
-        // stand. Only its own manager can undo it.
+        // stand. Only its own manager can undo it. An advance payment's charge that another
+        // workstation left unconfirmed (cut mid-charge) was never kept and never will be: its undo
+        // is asked here, that workstation's manager does it when it starts (as for any undo asked),
+        // and a workstation still at it finds the charge no longer approved and undoes it itself.
+        if (a.slot == 0 && !l.cnf_enviado && !DoGerenciadorDestaEstacao(*tef, l) &&
+            (l.situacao == 'U' || MudaSituacaoTef(l.id_transacao, "A", 'U'))) {
+            MessageBox("A transação de cartão de " + DescricaoTransacaoTef(l) + " de um pagamento antecipado, feita " +
+                           "na estação " + l.identidade.estacao + " e não concluída, não entra nesta venda: o " +
+                           "Gerenciador TEF dessa estação a desfaz ao ser iniciado.",
+                       "Atenção", DialogIcon::Information);
+            continue;
+        }
         if (!DoGerenciadorDestaEstacao(*tef, l))
             Recusa("A transação de cartão de " + DescricaoTransacaoTef(l) + " desta venda foi feita no Gerenciador TEF " +
                    "da estação " + l.identidade.estacao + ". Desfaça-a nessa estação e confirme novamente.");

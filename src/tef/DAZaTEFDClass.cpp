@@ -690,7 +690,8 @@ void TDAZaTEFDClass::ConfirmarBackupsPendentes() {
             copia->Assign(*FResp);
             copia->SetArqBackup(arq);
             if (Owner().ResolverPendente(*copia, true)) {
-                CNF();
+                // Once per backup: a client that confirmed inside its own exchange is not asked again.
+                if (!copia->CNFEnviado()) CNF();
                 if (!Trim(copia->NSU).empty()) nsus += "NSU: " + copia->NSU + "\n";
                 pendentes.Add(std::move(copia));
             } else {

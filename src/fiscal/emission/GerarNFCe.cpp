@@ -615,12 +615,21 @@ bool GerarNFCe::Inutilizar(const std::string& justificativa, int ano, int modelo
         BuscaValorString(cnpj, "select coalesce(emp_004, '') from empresas where emp_001=:emp", {ProjetoAtual().iEmp},
                          "", false);
         inut.Inutilizar(cnpj, justificativa, ano, modelo, serie, numero_inicial, numero_final);
-        return true;
     } catch (const std::exception& e) {
         codigoRet = -1;
         mensagem = e.what();
         return false;
     }
+    // The ledger tells a voided number from a lost one.
+    try {
+        if (modelo == 65) RegistrarInutilizacaoNFCe(ProjetoAtual().iEmp, serie, numero_inicial, numero_final);
+    } catch (const std::exception& e) {
+        codigoRet = -1;
+        mensagem = "A inutilização foi homologada pela SEFAZ, mas não pôde ser registrada na numeração das NFC-e: " +
+                   std::string(e.what());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace vantre

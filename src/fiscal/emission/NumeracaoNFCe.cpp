@@ -183,6 +183,20 @@ void RegistrarSituacaoNFCe(TConexao& conexao, int id_empresa, const NumeroNFCe& 
                              conexao);
 }
 
+void RegistrarInutilizacaoNFCe(int id_empresa, int serie, int numero_inicial, int numero_final) {
+    if (numero_final < numero_inicial) return;
+    TTransacao t;
+    ExecutaSQLParametros("update nfce_numeracao set situacao='inutilizado', atualizado=localtimestamp"
+                         " where id_empresa=:emp and serie=:serie and numero between :ini and :fim"
+                         " and situacao='reservado'",
+                         {id_empresa, serie, numero_inicial, numero_final});
+    ExecutaSQLParametros("insert into nfce_numeracao (id_empresa, serie, numero, cnumero, estacao, situacao)"
+                         " select :emp, :serie, n, 0, :estacao, 'inutilizado' from generate_series(:ini::integer, :fim::integer) n"
+                         " on conflict (id_empresa, serie, numero) do nothing",
+                         {id_empresa, serie, EstacaoNFCe(), numero_inicial, numero_final});
+    t.Commit();
+}
+
 std::vector<LinhaNumeracaoNFCe> EnviosPendentesNFCe(int id_empresa, int id_venda) {
     std::vector<LinhaNumeracaoNFCe> linhas;
     auto q = CriaQuery();

@@ -55,6 +55,11 @@ void RegistrarSituacaoNFCe(TConexao& conexao, int id_empresa, const NumeroNFCe& 
                            const std::string& situacao, int cstat, const std::string& motivo,
                            const std::string& chave, const std::string& xml);
 
+// Numbers the authority voided, `numero_inicial` to `numero_final` of the series, in one
+// transaction: a row still only reserved becomes "inutilizado", a number the ledger never handed
+// out gets its row "inutilizado" (no sale, this workstation's); rows of documents stay as they are.
+void RegistrarInutilizacaoNFCe(int id_empresa, int serie, int numero_inicial, int numero_final);
+
 // The rows left "enviando" that must be resolved before the sale or this workstation's reservation
 // is used again: those of the sale (id_venda > 0) and those this workstation holds.
 std::vector<LinhaNumeracaoNFCe> EnviosPendentesNFCe(int id_empresa, int id_venda);

@@ -193,6 +193,10 @@ TEST_F(ImportarVenda, OTotalDaNotaEOTotalDaVendaAteOCentavo) {
         // The lines' own discount stays, the sale's share (by net value) is added to it.
         {"desconto do item e da venda", 43, {{1, 1, 50.00, 5.00}, {2, 1, 50.00}}, 85.00, "9.74/0.00 5.26/0.00"},
         {"sem diferença", 44, {{1, 2, 10.00, 1.00}}, 19.00, "1.00/0.00"},
+        // A discount of almost all: the cents the rounding left go to the lines that can still take
+        // them, none discounted beyond its value.
+        {"desconto quase total", 45, {{1, 1, 0.99}, {2, 1, 0.99}, {1, 1, 1.00}, {2, 1, 0.99}, {1, 1, 0.99}}, 0.03,
+         "0.99/0.00 0.98/0.00 1.00/0.00 0.98/0.00 0.98/0.00"},
     };
     for (const auto& c : casos) {
         const int id = ImportaVendaNota(Venda(c.venda, 1, c.linhas, c.total), 0);

@@ -65,6 +65,22 @@ void EstornaReceber(int id_venda, int id_usuario, int emp) {
         {emp, id_venda});
 }
 
+}  // namespace
+
+std::string RecusaRecebimentosVenda(int id_venda, int emp) {
+    TQuery q;
+    AbreSQL(q,
+            "select coalesce(sum(r.valor_pago), 0) as pago from creceber r where r.id_empresa=:emp and"
+            " r.id_venda=:venda and r.id_situacao<>2 and r.valor_pago > 0",
+            {emp, id_venda});
+    if (q.FieldByName("pago").AsFloat() <= 0) return "";
+    return "Esta venda tem recebimentos lançados no Contas a Receber (R$ " +
+           Format("%.2f", {q.FieldByName("pago").AsFloat()}) +
+           "). Estorne os recebimentos no Contas a Receber antes de cancelar a venda.";
+}
+
+namespace {
+
 void EstornaCaixa(int id_venda, int emp) {
     std::vector<std::pair<int, int>> itens;
     TQuery q;
@@ -188,7 +204,8 @@ bool CancelaVenda(int id_venda, int id_usuario, const std::string& justificativa
         BuscaValorBoolean(na_situacao,
                           std::string("select (") + situacao + ") from venda where emp_001=:emp and ven_001=:venda",
                           {emp, id_venda}, "", false);
-        return na_situacao ? std::string() : std::string(kMsgVendaJaEncerrada);
+        if (!na_situacao) return std::string(kMsgVendaJaEncerrada);
+        return RecusaRecebimentosVenda(id_venda, emp);
     };
     if (const std::string motivo = recusa(); !motivo.empty()) {
         MostraRecusaVenda(EVendaRecusada(true, motivo));

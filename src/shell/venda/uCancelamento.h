@@ -35,7 +35,9 @@ using ConfereCancelamento = std::function<std::string()>;
 // "sit_001 = 1" for a closed one ...; by default any sale not cancelled yet), and only while
 // `confere` (when given) finds nothing against it: both are checked before the card transactions
 // and again inside the cancellation's transaction with the sale's row locked (FOR UPDATE), the
-// caller's refusal first; a refused sale gets its message and nothing is reversed. Card
+// caller's refusal first; a sale with receipts on its receivables is refused too (those are
+// reversed in the receivables, where they came in); a refused sale gets its message and nothing is
+// reversed. Card
 // transactions go to the card-payment manager first; the sale and its reversals then change in one
 // transaction (a database error leaves both as they were). The final message says which card
 // transactions, if any, were not cancelled (or, when the sale was refused after the manager
@@ -43,6 +45,12 @@ using ConfereCancelamento = std::function<std::string()>;
 bool CancelaVenda(int id_venda, int id_usuario, const std::string& justificativa, bool estorna_caixa,
                   bool estorna_estoque, bool estorna_conta_cliente, ResultadoCancelamento* resultado = nullptr,
                   const char* situacao = kVendaNaoCancelada, const ConfereCancelamento& confere = {});
+
+// Why a sale whose receivables were partly or wholly received is not cancelled: the receipts'
+// money came in through a shift or a bank account and is reversed in the receivables, where it was
+// received (the message says so, with the amount received); "" when no receivable of the sale has
+// a receipt.
+std::string RecusaRecebimentosVenda(int id_venda, int id_empresa);
 
 // The right that cancels a sale of the kind (ven_024): "b_cancelamento_mesa" for tables and tabs,
 // "b_cancelamento_delivery", "b_cancelamento_pdv", "b_cancelamento_balcao"; empty for any other.

@@ -425,5 +425,30 @@ TEST_F(EmissaoNFCe, ConsultationLeavesTheRowPrintingWritesThePdfAndVoidingUsesTh
     EXPECT_EQ(Tag(pedidos[0].Mensagem, "CNPJ"), "11222333000181");
 }
 
+// Voided numbers are marked in the ledger with the voiding: a number only reserved and one the
+// ledger never handed out become "inutilizado"; the document's number next to them keeps its row.
+TEST_F(EmissaoNFCe, VoidedNumbersAreMarkedInTheLedger) {
+    VendaQuatroItens(1);
+    GerarNFCe g(Amb().cfg);
+    ASSERT_TRUE(g.Autorizar(1, kEmp, opNfceNormal)) << g.mensagem;
+    const int autorizado = Inteiro("select ven_039 from venda where ven_001=1 and emp_001=81");
+    ASSERT_EQ(Situacao(autorizado), "autorizado");
+    ExecutaSQLParametros("insert into nfce_numeracao (id_empresa, serie, numero, cnumero, estacao) values"
+                         " (81, 1, :n, 1234, 'outra:estacao')",
+                         VariantArray{autorizado + 1});
+    GerarNFCe c(Amb().cfg);
+    ASSERT_TRUE(c.Inutilizar("Numeros pulados por falha de sistema", 26, 65, 1, autorizado + 1, autorizado + 3))
+        << c.mensagem;
+    EXPECT_EQ(Situacao(autorizado), "autorizado");
+    for (int n = autorizado + 1; n <= autorizado + 3; ++n) EXPECT_EQ(Situacao(n), "inutilizado") << n;
+    EXPECT_EQ(Inteiro("select count(*) from nfce_numeracao where id_empresa=81 and id_venda is null and"
+                      " situacao='inutilizado'"),
+              3);
+    // Another model's voiding leaves the NFC-e ledger alone.
+    ASSERT_TRUE(c.Inutilizar("Numeros pulados por falha de sistema", 26, 55, 1, autorizado + 10, autorizado + 10))
+        << c.mensagem;
+    EXPECT_EQ(Situacao(autorizado + 10), "");
+}
+
 }  // namespace
 }  // namespace vantre
