@@ -233,9 +233,11 @@ int ExecutaSQLParametros(const std::string& sql, const VariantArray& valores, TC
         return q.ExecSQL();
     } catch (const EPgError& e) {
         if (e.Conflito()) throw;
+        // Still the database's error, with its SQLSTATE: a screen tells a refusal (a row in use,
+        // a duplicate) from other failures.
         std::string lista;
         ListaParametrosSQL(q, lista);
-        throw Exception("Error: " + e.Message() + kQuebra + lista);
+        throw EPgError("Error: " + e.Message() + kQuebra + lista, e.SqlState(), e.TextoServidor());
     } catch (const Exception& e) {
         std::string lista;
         ListaParametrosSQL(q, lista);

@@ -99,7 +99,9 @@ TEST_F(FuncaoDBTest, ExecutaSQLParametrosPreencheEmOrdemEFalhaComALista) {
         ExecutaSQLParametros("insert into fdb_cidade (id, nome, criado) values (:id, :nome, :criado)",
                              VariantArray{9, "João", "não é data"});
         FAIL();
-    } catch (const Exception& e) {
+    } catch (const EPgError& e) {
+        // Still the database's error, with the server's SQLSTATE.
+        EXPECT_EQ(e.SqlState(), "22007");
         const std::string m = e.Message();
         EXPECT_EQ(m.rfind("Error: Uma data ou hora informada não é válida.\n", 0), 0u) << m;
         const std::string lista = "\nDebug Params\n\nid : 9\nnome : João\ncriado : não é data\n";
