@@ -235,13 +235,11 @@ int ExecutaSQLParametros(const std::string& sql, const VariantArray& valores, TC
         if (e.Conflito()) throw;
         // Still the database's error, with its SQLSTATE: a screen tells a refusal (a row in use,
         // a duplicate) from other failures.
-        std::string lista;
-        ListaParametrosSQL(q, lista);
-        throw EPgError("Error: " + e.Message() + kQuebra + lista, e.SqlState(), e.TextoServidor());
+        throw EPgError("Error: " + e.Message(), e.SqlState(), e.TextoServidor());
     } catch (const Exception& e) {
-        std::string lista;
-        ListaParametrosSQL(q, lista);
-        throw Exception("Error: " + e.Message() + kQuebra + lista);
+        // The operator reads which field or rule failed, never the values typed or stored (a
+        // password hash, a protected secret): they are not listed.
+        throw Exception("Error: " + e.Message());
     }
 }
 
