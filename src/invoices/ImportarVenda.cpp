@@ -210,6 +210,13 @@ int ImportaVendaNota(int id_venda, int id_usuario_nota) {
             Abort();
         }
     }
+    // An NF-e names its customer: a sale without one is refused before a number is taken.
+    if (cliente <= 0) {
+        transacao.Rollback();
+        MessageBox(Format("A venda %d não tem cliente: informe o cliente da venda para emitir a NF-e.", {id_venda}),
+                   "Atenção", DialogIcon::Information);
+        Abort();
+    }
 
     std::string cfop_nota = Trim(LerTextoXML("EDNFECFOPSAIDAPADRAO", ArquivoConfiguracao(), ""));
     if (cfop_nota.empty()) cfop_nota = "5102";
@@ -226,7 +233,7 @@ int ImportaVendaNota(int id_venda, int id_usuario_nota) {
         " tipo_consumidor, transp_peso_liquido, transp_peso_bruto, id_venda, indpres)"
         " values (:id, :emp, :cli, :usu, :numero, :fatura, 6, localtimestamp, :cfop, :serie, 0, 0, 0, 0, 0, 0, 0, 0,"
         " 0, 0, 0, 0, 0, 0, 0, 0, 0, :tipo_consumidor, 0, 0, :venda, 1)",
-        {id_nota, empresa, cliente == 0 ? Variant(Null) : Variant(cliente), usuario, numeracao.numero,
+        {id_nota, empresa, cliente, usuario, numeracao.numero,
          IntToStr(numeracao.numero), cfop_nota, numeracao.serie, tipo_consumidor, id_venda});
 
     // The lines with their taxes, worked out here and written once.

@@ -192,6 +192,35 @@ TEST_F(EmissaoNFCe, EachAnswerLeavesTheSaleTheLedgerAndTheReservationAsItMust) {
     }
 }
 
+// A number never sent (the issue failed before its send, or the authority refused it without using
+// it) holds no sale afterwards: the workstation's next sale takes it, and no gap opens.
+TEST_F(EmissaoNFCe, ANumberNotSentGoesBackToTheWorkstationsNextSale) {
+    const auto linha = [&] {
+        return Texto("select string_agg(numero || ':' || situacao || ':' || coalesce(id_venda::text, '-'), ' ')"
+                     " from nfce_numeracao where id_empresa=81");
+    };
+    VendaQuatroItens(1);
+    GerarNFCe falha(Amb().cfg);
+    falha.OnPasso = [](const std::string& p) {
+        if (p == "reserva") throw Exception("Certificado digital não encontrado.");
+    };
+    EXPECT_THROW(falha.Autorizar(1, kEmp, opNfceNormal), Exception);
+    EXPECT_EQ(linha(), "1:reservado:-");
+
+    VendaQuatroItens(2);
+    Amb().sefaz.StatusDasNotas({225});
+    GerarNFCe recusa(Amb().cfg);
+    EXPECT_FALSE(recusa.Autorizar(2, kEmp, opNfceNormal));
+    EXPECT_EQ(recusa.NumNFCe, 1);
+    EXPECT_EQ(linha(), "1:reservado:-");
+
+    VendaQuatroItens(3);
+    GerarNFCe g(Amb().cfg);
+    ASSERT_TRUE(g.Autorizar(3, kEmp, opNfceNormal)) << g.mensagem;
+    EXPECT_EQ(g.NumNFCe, 1);
+    EXPECT_EQ(linha(), "1:autorizado:3");
+}
+
 TEST_F(EmissaoNFCe, AConnectionFailureRecordsTheDocumentAsSentAndCanSwitchToOffline) {
     VendaQuatroItens(1);
     Amb().Logico("CKNFCESUGERIRCONTINGENCIA", true);
