@@ -331,6 +331,8 @@ std::string TDAZaECFBematech::Prop() {
     return fsProp;
 }
 
+void TDAZaECFBematech::Loga(const std::string& texto) { GravaLog(ToCodePage(texto, "CP1252")); }
+
 // ---- the frame ----
 
 std::string TDAZaECFBematech::Prefixa(const std::string& cmd) const {
@@ -376,7 +378,7 @@ std::string TDAZaECFBematech::EnviaComando_ECF(const std::string& cmd) {
         } catch (const Exception&) {
             fsACK = 0;
         }
-        GravaLog("   " + BmHora() + " RX <- ACK = " + IntToStr(fsACK) + " Falha: " + IntToStr(falhas));
+        Loga("   " + BmHora() + " RX <- ACK = " + IntToStr(fsACK) + " Falha: " + IntToStr(falhas));
         try {
             if (fsACK == 0)
                 throw EDAZaECFSemResposta("Impressora " + ModeloStr() + " não responde (ACK = 0)");
@@ -467,7 +469,7 @@ bool TDAZaECFBematech::VerificaFimImpressao(TDateTime& TempoLimite) {
         int ack = 0;
         try {
             const std::string quadro = MontaQuadro(Prefixa("\x13"));
-            GravaLog("   " + BmHora() + " VerificaFimImpressao: Pedindo o Status (19)");
+            Loga("   " + BmHora() + " VerificaFimImpressao: Pedindo o Status (19)");
             fpDevice->Serial().Purge();
             fpDevice->EnviaString(quadro);
             try {
@@ -476,7 +478,7 @@ bool TDAZaECFBematech::VerificaFimImpressao(TDateTime& TempoLimite) {
                 ack = 0;
             }
             if (!BmReconhecido(ack)) throw EDAZaECFErro("ACK não válido");
-            GravaLog("   " + BmHora() + " VerificaFimImpressao: ACK = " + IntToStr(ack) + ", OK... Aguardando ST1 e ST2");
+            Loga("   " + BmHora() + " VerificaFimImpressao: ACK = " + IntToStr(ack) + ", OK... Aguardando ST1 e ST2");
             TempoLimite = SomaSegundos(TempoECF().Agora(), TimeOut());
             fsFalhasFimImpressao = 0;
             std::string st;
@@ -488,13 +490,13 @@ bool TDAZaECFBematech::VerificaFimImpressao(TDateTime& TempoLimite) {
             fim = st.size() >= 2;
         } catch (const Exception& e) {
             if (!BmReconhecido(ack) && fsBytesResp < 0) ++fsFalhasFimImpressao;
-            GravaLog("   " + BmHora() + " VerificaFimImpressao: ACK = " + IntToStr(ack) + " - Falhas = " +
+            Loga("   " + BmHora() + " VerificaFimImpressao: ACK = " + IntToStr(ack) + " - Falhas = " +
                      IntToStr(fsFalhasFimImpressao) + " - Erro: " + e.ClassName() + " " + e.Message());
             fim = false;
         }
     } else {
         Dorme(100);
-        GravaLog("   " + BmHora() + " VerificaFimImpressao: ECF fora de linha");
+        Loga("   " + BmHora() + " VerificaFimImpressao: ECF fora de linha");
     }
     if (fsFalhasFimImpressao > 10)
         throw EDAZaECFSemResposta("VerificaFimImpressao: Impressora " + ModeloStr() + " não está em linha");

@@ -239,7 +239,8 @@ public:
     static std::string MontaQuadro(const std::string& comandoComPrefixo);
 
 private:
-    struct Registrador;
+    // A line of the log, written in the log's code page.
+    void Loga(const std::string& texto);
     std::string Prefixa(const std::string& cmd) const;
     std::string LeRegistrador(int numero, int lTimeOut = 0);
     std::string SemRetentar(const std::function<std::string()>& le);

@@ -131,7 +131,7 @@ std::string TDAZaECFBematech::ArquivoConfiguracao() const {
 
 void TDAZaECFBematech::GravaConfiguracao(const std::string& Arquivo, const std::string& Destino) {
     const std::string porta = fpDevice ? fpDevice->Porta() : std::string();
-    GravaLog("   Verificando arquivo: " + Arquivo + ", Porta:" + porta + ", Path:" + Destino);
+    Loga("   Verificando arquivo: " + Arquivo + ", Porta:" + porta + ", Path:" + Destino);
     TDAZaECFComponente* componente = fpOwner ? fpOwner->ComponenteECF() : nullptr;
     const bool escECF = componente && componente->Modelo() == ecfEscECF;
     TMemIniFile ini(Arquivo);
@@ -169,7 +169,7 @@ void TDAZaECFBematech::CarregaBiblioteca() {
 }
 
 void TDAZaECFBematech::EntregaPorta(const std::string& Destino) {
-    GravaLog("   Desativando DAZaECF");
+    Loga("   Desativando DAZaECF");
     Desativar();
     Dorme(300);
     const std::string ini = ArquivoConfiguracao();
@@ -177,24 +177,24 @@ void TDAZaECFBematech::EntregaPorta(const std::string& Destino) {
     CarregaBiblioteca();
     Biblioteca& b = *fsBiblioteca;
     b.ReloadINIFile();
-    GravaLog("   xBematech_FI_AbrePortaSerial");
+    Loga("   xBematech_FI_AbrePortaSerial");
     int r = b.AbrePortaSerial();
     if (r == -4) {
-        GravaLog("      Erro = -4");
+        Loga("      Erro = -4");
         GravaConfiguracao(ini, Destino);
-        GravaLog("   xBematech_FI_AbrePortaSerial");
+        Loga("   xBematech_FI_AbrePortaSerial");
         r = b.AbrePortaSerial();
     }
     if (r != 1) throw EDAZaECFErro("Erro em Bematech_FI_AbrePortaSerial\r\n" + MensagemErroBiblioteca(r));
 }
 
 void TDAZaECFBematech::RetomaPorta(bool Reativar) {
-    GravaLog("   xBematech_FI_FechaPortaSerial");
+    Loga("   xBematech_FI_FechaPortaSerial");
     if (fsBiblioteca) {
         if (fsBiblioteca->FechaPortaSerial) fsBiblioteca->FechaPortaSerial();
         fsBiblioteca->Modulo.Libera();
     }
-    GravaLog(std::string("   Ativar DAZa: ") + (Reativar ? "SIM" : "NAO"));
+    Loga(std::string("   Ativar DAZa: ") + (Reativar ? "SIM" : "NAO"));
     if (Reativar) Ativar();
 }
 
@@ -323,7 +323,7 @@ void TDAZaECFBematech::ArquivoMFD_DLL(int ContInicial, int ContFinal, const std:
 void TDAZaECFBematech::ArquivoMF_Binario_DLL(const std::string& NomeArquivo) {
     ExigeArquivo(NomeArquivo);
     OperacaoArquivo(NomeArquivo, BmPastaDe(NomeArquivo), [&] {
-        GravaLog("   xBematech_FI_DownloadMF");
+        Loga("   xBematech_FI_DownloadMF");
         ConfereResultado(fsBiblioteca->DownloadMF(NomeArquivo.c_str()), "Erro ao executar xBematech_FI_ArquivoMF.");
     });
 }
@@ -334,7 +334,7 @@ void TDAZaECFBematech::ArquivoMFD_Binario_DLL(TDAZaECFTipoDownloadMFD Tipo, cons
     const std::string prop = Prop();
     const char* tipo = Tipo == tdmfdData ? "1" : Tipo == tdmfdCOO ? "2" : "0";
     OperacaoArquivo(NomeArquivo, BmPastaDe(NomeArquivo), [&] {
-        GravaLog("   xBematech_FI_DownloadMFD");
+        Loga("   xBematech_FI_DownloadMFD");
         ConfereResultado(fsBiblioteca->DownloadMFD(NomeArquivo.c_str(), tipo, StrInicial.c_str(), StrFinal.c_str(),
                                                    prop.c_str()),
                          "Erro ao executar xBematech_FI_ArquivoMFD.");
