@@ -20,7 +20,7 @@
 namespace vantre {
 namespace {
 
-using Linhas = std::vector<std::string>;
+using Portas = std::vector<std::string>;
 using test::QuadroTesteECF;
 
 // A model whose driver never finds its printer.
@@ -57,8 +57,8 @@ protected:
         impressora.Start();
     }
     // The ports named in the wait form, in order.
-    Linhas PortasTentadas() const {
-        Linhas r;
+    Portas PortasTentadas() const {
+        Portas r;
         for (const std::string& p : host.Pintados) {
             const size_t i = p.find("na porta: ");
             if (i != std::string::npos) r.push_back(p.substr(i + 10, p.find(' ', i + 10) - i - 10));
@@ -82,7 +82,7 @@ TEST_F(ECFBusca, ThePortSearchFindsThePrinterThatAnswers) {
     EXPECT_TRUE(ecf.AcharPorta(1));
     EXPECT_EQ(ecf.Porta(), "COM4");
     EXPECT_TRUE(ecf.Ativo());
-    EXPECT_EQ(PortasTentadas(), (Linhas{"COM2", "COM4"}));
+    EXPECT_EQ(PortasTentadas(), (Portas{"COM2", "COM4"}));
     EXPECT_EQ(host.Pintados.front(), "Procurando por ECF: Teste na porta: COM2  Pressione <C> para cancelar");
     EXPECT_EQ(ecf.TimeOut(), 3);
     EXPECT_TRUE(ecf.ReTentar());
@@ -96,7 +96,7 @@ TEST_F(ECFBusca, APortSetIsTheOnlyOneTried) {
     ecf.SetPorta("COM6");
     ecf.SetReTentar(false);
     EXPECT_FALSE(ecf.AcharPorta(1));
-    EXPECT_EQ(PortasTentadas(), (Linhas{"COM6"}));
+    EXPECT_EQ(PortasTentadas(), (Portas{"COM6"}));
     EXPECT_EQ(ecf.Porta(), "COM6");
     EXPECT_FALSE(ecf.Ativo());
     EXPECT_EQ(ecf.TimeOut(), 3);
@@ -114,7 +114,7 @@ TEST_F(ECFBusca, TheModelSearchPassesModelsThatDoNotAnswerOrAreNotAvailable) {
     EXPECT_EQ(ecf.Porta(), "COM4");
     EXPECT_FALSE(ecf.Ativo());
     // Bematech tried (and failed) on the three ports, then Sweda found on the second.
-    EXPECT_EQ(PortasTentadas(), (Linhas{"COM2", "COM4", "COM6", "COM2", "COM4"}));
+    EXPECT_EQ(PortasTentadas(), (Portas{"COM2", "COM4", "COM6", "COM2", "COM4"}));
     EXPECT_EQ(ecf.TimeOut(), 3);
     EXPECT_TRUE(impressora.Finish());
 }
@@ -123,7 +123,7 @@ TEST_F(ECFBusca, PressingCStopsTheWholeSearch) {
     impressora.Start();
     host.AoPintar = [](const std::string&, test::HostFormMsgRoteirizado::Janela& janela) { janela.Tecla('c'); };
     EXPECT_FALSE(ecf.AcharECF(true, true, 1));
-    EXPECT_EQ(PortasTentadas(), (Linhas{"COM2"}));
+    EXPECT_EQ(PortasTentadas(), (Portas{"COM2"}));
     EXPECT_EQ(ecf.Modelo(), ecfNenhum);
     EXPECT_EQ(ecf.Porta(), "");
     EXPECT_FALSE(ecf.Ativo());

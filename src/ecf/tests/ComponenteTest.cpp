@@ -19,7 +19,7 @@
 namespace vantre {
 namespace {
 
-using Linhas = std::vector<std::string>;
+using test::Linhas;
 using test::ComponenteECFTeste;
 using test::LinhaModeloECF;
 using test::TDAZaECFGravador;

@@ -19,7 +19,7 @@
 namespace vantre {
 namespace {
 
-using Linhas = std::vector<std::string>;
+using test::Linhas;
 
 TEST(ECFCupom, ASaleRunsEventsAndPrinterStepsInOrderWithNormalisedArguments) {
     test::ComponenteECFTeste t;

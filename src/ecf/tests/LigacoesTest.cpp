@@ -22,7 +22,7 @@
 namespace vantre {
 namespace {
 
-using Linhas = std::vector<std::string>;
+using test::Linhas;
 
 // A driver that counts the reads of the grand total and of the serial number.
 class TDriverContaLeituras : public test::TDAZaECFGravador {

@@ -16,10 +16,10 @@
 namespace vantre {
 namespace {
 
-using Linhas = std::vector<std::string>;
+using test::Linhas;
 
 // The calls of the driver that start with `prefixo`.
-Linhas Chamadas(const test::TDAZaECFGravador& d, const std::string& prefixo) {
+Linhas ChamadasDe(const test::TDAZaECFGravador& d, const std::string& prefixo) {
     Linhas r;
     for (const std::string& c : d.Chamadas)
         if (c.rfind(prefixo, 0) == 0) r.push_back(c);
@@ -40,17 +40,17 @@ protected:
 TEST_F(ECFRelatorios, ReportAndVoucherTextInPiecesTheBufferHolds) {
     ecf.SetMaxLinhasBuffer(2);
     ecf.LinhaRelatorioGerencial("L1\nL2\nL3\nL4\nL5");
-    EXPECT_EQ(Chamadas(d, "LinhaRelatorioGerencial"),
+    EXPECT_EQ(ChamadasDe(d, "LinhaRelatorioGerencial"),
               (Linhas{"LinhaRelatorioGerencial:L1\nL2\n", "LinhaRelatorioGerencial:L3\nL4\n", "LinhaRelatorioGerencial:L5"}));
     // The first line alone, then groups of two.
     ecf.LinhaCupomVinculado("L1\nL2\nL3\nL4\nL5");
-    EXPECT_EQ(Chamadas(d, "LinhaCupomVinculado"),
+    EXPECT_EQ(ChamadasDe(d, "LinhaCupomVinculado"),
               (Linhas{"LinhaCupomVinculado:L1\r\n", "LinhaCupomVinculado:L2\r\nL3\r\n", "LinhaCupomVinculado:L4\r\nL5\r\n"}));
     // Long lines are broken at the printer's columns first.
     d.Chamadas.clear();
     d.fpColunas = 4;
     ecf.LinhaRelatorioGerencial("ABCDEFGHIJ");
-    EXPECT_EQ(Chamadas(d, "Linha"), (Linhas{"LinhaRelatorioGerencial:ABCD\nEFGH\n", "LinhaRelatorioGerencial:IJ"}));
+    EXPECT_EQ(ChamadasDe(d, "Linha"), (Linhas{"LinhaRelatorioGerencial:ABCD\nEFGH\n", "LinhaRelatorioGerencial:IJ"}));
 
     // Without a buffer limit each call goes whole, tags translated.
     d.Chamadas.clear();
@@ -109,7 +109,7 @@ TEST_F(ECFRelatorios, OpeningAReportAndAVoucherWithTheirEvents) {
     ecf.AbreCupomVinculado("000123", " 03 ", 10.005);
     ecf.AbreCupomVinculado("000124", " 03 ", " 01 ", 5);  // no events in this form
     EXPECT_EQ(ev, (Linhas{"AntesVinculado", "DepoisVinculado"}));
-    EXPECT_EQ(Chamadas(d, "AbreCupomVinculado"), (Linhas{"AbreCupomVinculado(000123)", "AbreCupomVinculado(000124)"}));
+    EXPECT_EQ(ChamadasDe(d, "AbreCupomVinculado"), (Linhas{"AbreCupomVinculado(000123)", "AbreCupomVinculado(000124)"}));
     EXPECT_EQ(ecf.ComandoLOG(), "AbreCupomVinculado( 000124 , 03 , 01 , 5 )");
 }
 
@@ -125,9 +125,9 @@ TEST_F(ECFRelatorios, WithdrawalsSuppliesAndNonFiscalVouchers) {
     ecf.Suprimento(50, "", "", "");
     EXPECT_EQ(ev, (Linhas{"Sangria(10, troca, SANGRIA, DINHEIRO)", "Suprimento(50, SUPRIMENTO, DINHEIRO)"}));
     // The driver base prints them through the component's voucher steps.
-    EXPECT_EQ(Chamadas(d, "RegistraItemNaoFiscal"),
+    EXPECT_EQ(ChamadasDe(d, "RegistraItemNaoFiscal"),
               (Linhas{"RegistraItemNaoFiscal(01, 10)", "RegistraItemNaoFiscal(02, 50)"}));
-    EXPECT_EQ(Chamadas(d, "FechaNaoFiscal"), (Linhas{"FechaNaoFiscal(troca)", "FechaNaoFiscal()"}));
+    EXPECT_EQ(ChamadasDe(d, "FechaNaoFiscal"), (Linhas{"FechaNaoFiscal(troca)", "FechaNaoFiscal()"}));
 
     d.Chamadas.clear();
     EXPECT_EQ(test::MensagemDoErro<EDAZaECFErro>([&] { ecf.RegistraItemNaoFiscal(" 99 ", 1); }),
@@ -200,7 +200,7 @@ TEST(ECFReducaoZ, AReductionThePrinterMadeIsRecordedEvenWhenItReportsAFailure) {
         EXPECT_EQ(rfd.Chamadas, esperadas);
         EXPECT_EQ(t.ecf.Ecos.size(), c.registrada ? 1u : 0u);
         EXPECT_EQ(depois, c.depois ? 1 : 0);
-        EXPECT_EQ(Chamadas(d, "ReducaoZ"), Linhas{"ReducaoZ"});
+        EXPECT_EQ(ChamadasDe(d, "ReducaoZ"), Linhas{"ReducaoZ"});
         t.ecf.Desativar();
     }
 }

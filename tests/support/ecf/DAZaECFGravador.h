@@ -14,6 +14,9 @@
 
 namespace vantre::test {
 
+// Lines and calls as the tests compare them.
+using Linhas = std::vector<std::string>;
+
 class TDAZaECFGravador : public TDAZaECFClass {
 public:
     explicit TDAZaECFGravador(TDAZaECFDono* dono);
