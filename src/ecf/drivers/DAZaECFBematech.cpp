@@ -10,6 +10,7 @@
 #include "base/Text.h"
 #include "devices/DAZaDevice.h"
 #include "devices/SerialPort.h"
+#include "ecf/DAZaECFModelos.h"
 #include "ecf/DAZaECFTempo.h"
 
 namespace vantre {
@@ -664,5 +665,7 @@ bool TDAZaECFBematech::ChequePronto() {
     const int b = r.empty() ? 0 : uint8_t(r[0]);
     return (b & 0x20) == 0;
 }
+
+void RegistraDriverBematech() { DefineConstrutorECF(ecfBematech, &CriaDriverECF<TDAZaECFBematech>); }
 
 }  // namespace vantre

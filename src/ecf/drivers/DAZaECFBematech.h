@@ -284,4 +284,7 @@ private:
     std::unique_ptr<Biblioteca> fsBiblioteca;
 };
 
+// Puts the Bematech driver in the fiscal printers' model table (ecfBematech).
+void RegistraDriverBematech();
+
 }  // namespace vantre
