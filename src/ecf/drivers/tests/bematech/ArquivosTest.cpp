@@ -12,6 +12,7 @@
 #include "BematechTeste.h"
 #include "base/IniFile.h"
 #include "support/TempFolder.h"
+#include "support/ecf/TempoECFManual.h"
 
 namespace vantre::test {
 namespace {
@@ -224,6 +225,12 @@ TEST_F(BematechArquivos, ResultCodesAndMissingFiles) {
     EXPECT_EQ(Nomes(), Com(Com(kAbre, {"Bematech_FI_EspelhoMFD", "Bematech_FI_FechaPortaSerial"}),
                            Com(kAbre, {"Bematech_FI_ArquivoMFDPath", "Bematech_FI_FechaPortaSerial"})));
     EXPECT_NE(Chamadas()[8].find("|D|1|3|chaveA|chaveB|1)"), std::string::npos) << Chamadas()[8];
+}
+
+TEST_F(BematechArquivos, TheLibraryGetsThePortAfterAPauseOfThreeTenthsOfASecond) {
+    TempoECFManual tempo;
+    d.ArquivoMF_Binario_DLL(tmp.File("mf.bin"));
+    EXPECT_EQ(tempo.Dormido(), 300);
 }
 
 TEST_F(BematechArquivos, AnOldLibraryIsRefused) {

@@ -1,11 +1,13 @@
 // The Bematech driver's fiscal operations, frame by frame: items in their three forms, subtotal,
 // closing text, non-fiscal receipt on the ESC protocol, report lines in chunks, needle impact,
 // cheque, tags, and the refusals raised before anything is sent.
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "BematechTeste.h"
+#include "support/TempFolder.h"
 
 namespace vantre::test {
 namespace {
@@ -172,6 +174,23 @@ TEST_F(BematechOp, AChequeSendsTheBanksLayoutPositions) {
     Inicia();
     d.ImprimeCheque("001", -123.45, "JOAO", "  MARILIA ", EncodeDate(2024, 3, 5), "obs");
     EXPECT_TRUE(peer.Finish()) << peer.Failure();
+}
+
+TEST(BematechCheques, TheLayoutsComeFromAFileOfOurOwn) {
+    TempFolder tmp;
+    std::ofstream(tmp.File("cheques.txt")) << "# banco;colunas;linhas\n"
+                                              "001;55;10;1;6;30;48;54;70;1;3;5;7;9\n\n"
+                                              "237; 60;12;2;8;32;50;56;72;2;4;6;8;10\n";
+    TDAZaCHQModelos m;
+    m.CarregaArquivo(tmp.File("cheques.txt"));
+    ASSERT_EQ(m.Count(), 2);
+    ASSERT_NE(m.AchaModeloBanco("1"), nullptr);
+    EXPECT_EQ(m.AchaModeloBanco("237")->Posicoes(), (std::vector<int>{60, 12, 2, 8, 32, 50, 56, 72, 2, 4, 6, 8, 10}));
+    EXPECT_EQ(m.AchaModeloBanco("341"), nullptr);
+    std::ofstream(tmp.File("ruim.txt")) << "001;55;10\n";
+    EXPECT_EQ(MensagemDoErro<EDAZaECFErro>([&] { m.CarregaArquivo(tmp.File("ruim.txt")); }),
+              "Modelo de cheque inválido em " + tmp.File("ruim.txt") + ", linha 1");
+    EXPECT_EQ(m.Count(), 2);  // left as it was
 }
 
 TEST(BematechTags, FormattingTagsAndBarcodeBlocks) {

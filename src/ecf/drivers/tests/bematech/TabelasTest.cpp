@@ -99,10 +99,14 @@ std::string Registro51() {
 }
 
 TEST_F(BematechTab, AManagementReportGoesToTheFirstFreeIndexFromTwo) {
+    const std::string so01 = BCD("0003") + Campo("CONFERENCIA", 17) + std::string(570 - 19, ' ');
     AtivacaoFS(true);
+    peer.Expect(QFS(Reg(51))).Send(RFS(so01));
+    peer.Expect(QFS("R02" + Campo("FECHAMENTO", 17))).Send(RFS(""));
     peer.Expect(QFS(Reg(51))).Send(RFS(Registro51()));
-    peer.Expect(QFS("R03" + Campo("FECHAMENTO", 17))).Send(RFS(""));
     peer.Expect(QFS(Reg(51))).Send(RFS(Registro51()));
+    peer.Expect(QFS(Reg(51))).Send(RFS(Registro51()));
+    peer.Expect(QFS("R05" + Campo("TROCO", 17))).Send(RFS(""));
     peer.Expect(QFS(Reg(51))).Send(RFS(Registro51()));
     Inicia();
     std::string descricao = " FECHAMENTO ";
@@ -110,9 +114,13 @@ TEST_F(BematechTab, AManagementReportGoesToTheFirstFreeIndexFromTwo) {
     EXPECT_EQ(descricao, "FECHAMENTO");
     ASSERT_EQ(d.RelatoriosGerenciais().Count(), 2);
     EXPECT_EQ(d.RelatoriosGerenciais()[0].Contador, 3);
+    EXPECT_EQ(d.RelatoriosGerenciais()[1].Descricao, "VENDAS");
     std::string existente = "vendas";
     EXPECT_EQ(MensagemDoErro<EDAZaECFErro>([&] { d.ProgramaRelatorioGerencial(existente, ""); }),
               "Relatório Gerencial (vendas) já existe.");
+    // A position given inside 2 to 30 is used as given.
+    std::string troco = "TROCO";
+    d.ProgramaRelatorioGerencial(troco, "5");
     EXPECT_TRUE(peer.Finish()) << peer.Failure();
 }
 
