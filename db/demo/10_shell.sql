@@ -16,11 +16,15 @@ INSERT INTO cidades (cid_001, cid_002, cid_003, est_001) VALUES
     (6, 'Curitiba', '4106902', 18)
 ON CONFLICT (cid_001) DO NOTHING;
 
-INSERT INTO empresas (emp_001, emp_002, emp_003, emp_004, emp_012, cep_002, cep_003, cep_004, emp_007,
-                      cid_001, emp_013, identificador)
-VALUES (1, 'RESTAURANTE DEMO LTDA', 'Restaurante Demo', '11.222.333/0001-81', 1, '01001-000', 'Sé',
-        'Praça da Sé', '100', 1, '(11)3333-4444', 'VANTRE')
+-- With its tax regime (Simples Nacional, as its products' CSOSN) and its state registration, the
+-- fiscal documents need only the certificate and the CSC of the user.
+INSERT INTO empresas (emp_001, emp_002, emp_003, emp_004, emp_005, emp_012, cep_002, cep_003, cep_004, emp_007,
+                      cid_001, emp_013, identificador, crt_codigo)
+VALUES (1, 'RESTAURANTE DEMO LTDA', 'Restaurante Demo', '11.222.333/0001-81', '110042490114', 1, '01001-000', 'Sé',
+        'Praça da Sé', '100', 1, '(11)3333-4444', 'VANTRE', 1)
 ON CONFLICT (emp_001) DO NOTHING;
+UPDATE empresas SET crt_codigo = 1 WHERE emp_001 = 1 AND crt_codigo IS NULL;
+UPDATE empresas SET emp_005 = '110042490114' WHERE emp_001 = 1 AND coalesce(emp_005, '') = '';
 
 INSERT INTO usuarios (usu_001, usu_002, usu_003, usu_004, b_adm,
     b_acesso_venda_balcao, b_acesso_venda_comanda, b_acesso_venda_delivery, b_acesso_venda_mesa,

@@ -21,6 +21,8 @@
 #include "fiscal/transport/services/NFeEnvEvento.h"
 #include "fiscal/transport/services/NFeRecepcao.h"
 #include "fiscal/transport/services/WebServices.h"
+#include "fiscal/transport/ssl/FalhaTransporte.h"
+#include "shell/configuracao/VersaoDocumentoFiscal.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/Transacao.h"
 #include "shell/db/uProjeto.h"
@@ -190,6 +192,11 @@ bool TGerarNFe::Autorizar(TOpNFe POpNFe, int id_nota_, int id_empresa_) {
     NaoBaixarEstoque = LerLogicoXML("ckNaoBaixarEstoqueNFe", ArquivoConfiguracao(), true);
     TNotasFiscais& notas = FDAZaNFe->NotasFiscais();
     try {
+        if (POpNFe == opNfeNormal || POpNFe == opNfeOffLine) {
+            // A layout the authorities refuse: nothing is built or sent.
+            if (const std::string recusa = RecusaVersaoDF(FDAZaNFe->ArquivoConfiguracaoLido()); !recusa.empty())
+                throw Exception(recusa);
+        }
         if (POpNFe == opNfeNormal || POpNFe == opNfeOffLine || POpNFe == opNfeImprimir) {
             AbrirDadosNotaSaida(dados_, id_nota, id_empresa);
             TQuery& nota = *dados_.Nota;
@@ -403,7 +410,7 @@ bool TGerarNFe::EnviarCancelamento(const std::string& justificativa) {
         nf.EnviarEvento(lote);
     } catch (const std::exception& e) {
         enviou = false;
-        erro = e.what();
+        erro = MensagemParaOperador(e.what());
     }
     TRetEventoNFe& ret = nf.WebServices().EnvEvento().EventoRetorno();
     if (ret.retEvento.Count() == 0) {
@@ -440,7 +447,7 @@ bool TGerarNFe::Cancelar(int id_nota_, int id_empresa_, const std::string& justi
         CarregarXMLNota(true);
         ok = EnviarCancelamento(justificativa);
     } catch (const std::exception& e) {
-        throw Exception(std::string("Error:") + e.what());
+        throw Exception("Error:" + MensagemParaOperador(e.what()));
     }
     if (ok) {
         GravarSituacao(opNfeCancelar);
@@ -459,7 +466,7 @@ bool TGerarNFe::Inutilizar(const std::string& justificativa, int ano, int modelo
         return true;
     } catch (const std::exception& e) {
         codigoRet = -1;
-        mensagem = e.what();
+        mensagem = MensagemParaOperador(e.what());
         return false;
     }
 }
@@ -528,7 +535,7 @@ bool TGerarNFe::Imprimir(int id_nota_, int id_empresa_, bool, const std::string&
         FDAZaNFe->NotasFiscais().Imprimir();
         return true;
     } catch (const std::exception& e) {
-        throw Exception(std::string("Error:") + e.what());
+        throw Exception("Error:" + MensagemParaOperador(e.what()));
     }
 }
 
@@ -540,7 +547,7 @@ bool TGerarNFe::ImprimirPDF(int id_nota_, int id_empresa_, const std::string& ca
         CarregarXMLNota(true);
         return GerarPDFNota(caminho_pdf) || true;
     } catch (const std::exception& e) {
-        throw Exception(std::string("Error:") + e.what());
+        throw Exception("Error:" + MensagemParaOperador(e.what()));
     }
 }
 
@@ -553,7 +560,7 @@ bool TGerarNFe::ExmportaXLM(int id_nota_, int id_empresa_, const std::string& ca
         if (xml.empty()) Autorizar(opNfeImprimir, id_nota, id_empresa);
         return GerarXMLNota(caminho_xml);
     } catch (const std::exception& e) {
-        throw Exception(std::string("Error:") + e.what());
+        throw Exception("Error:" + MensagemParaOperador(e.what()));
     }
 }
 
@@ -568,7 +575,7 @@ bool TGerarNFe::ExmportaXMLPDF(int id_nota_, int id_empresa_, const std::string&
         if (!GerarPDFNota(caminho_salvar)) return false;
         return gerouXml;
     } catch (const std::exception& e) {
-        throw Exception(std::string("Error:") + e.what());
+        throw Exception("Error:" + MensagemParaOperador(e.what()));
     }
 }
 

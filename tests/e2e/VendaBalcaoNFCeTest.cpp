@@ -40,7 +40,7 @@ protected:
         ProgramFolder::Set(pasta.Path());
         amb->Configura();  // its protected keys under this installation's business key
         std::filesystem::create_directories(pasta.File("NFCe"));
-        std::filesystem::create_directory_symlink(SefazTestServer::PastaSchemas(), pasta.File("NFCe/Schemas"));
+        std::filesystem::create_directory_symlink(SefazTestServer::PastaSchemas(), pasta.File("Schemas"));
         amb->Numero("CBNFCETIPODANFE", 2);
         const std::string arq = ArquivoConfigImpressoraPOS("NFCE");
         CriaConfigImpressoraPOS(arq);
@@ -72,15 +72,8 @@ protected:
     }
     int VendaQuatroItens(TelaEncerramentoTeste& tela) {
         const int venda = NovaVenda({{kXBurguer, 1, 20.00}, {kRefri, 2, 6.00}, {kSuco, 1, 8.50}, {kBrinde, 1, 0.01}});
-        PreparaTela(tela, venda);
-        tela.d.emite_fiscal = true;
-        tela.escolha_fiscal = "NFCE";
-        Paga(tela, {{kDinheiro, 50.00}});
+        PreparaFiscal(tela, venda, "NFCE", {{kDinheiro, 50.00}});
         return venda;
-    }
-    std::string DaVenda(const std::string& coluna, int venda) {
-        return Texto("select coalesce(" + coluna + "::text, '') from venda where emp_001=1 and ven_001=" +
-                     std::to_string(venda));
     }
     std::optional<AmbienteNFCe> amb;
     std::optional<TEmissaoFiscalVendas> emissao;

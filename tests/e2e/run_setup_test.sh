@@ -63,6 +63,9 @@ psql_owner() {
 [ "$(psql_owner -d vantre -c 'select count(*) from log_versao')" -ge 1 ] || fail "no log_versao row"
 [ "$(psql_owner -d vantre -c "select count(*) from relatorios where nome = 'Vendas do dia por forma de pagamento'")" = 1 ] \
   || fail "the demo report is not installed"
+# The demo company can issue: its tax regime and state registration are there.
+[ "$(psql_owner -d vantre -c "select crt_codigo || '|' || emp_005 from empresas where emp_001 = 1")" = "1|110042490114" ] \
+  || fail "the demo company has no tax regime or state registration"
 
 QT_QPA_PLATFORM=offscreen "$prog/vantre" >"$work/vantre.log" 2>&1 &
 pid=$!

@@ -353,10 +353,18 @@ bool TfrmCaixaAberturaFechamento::ConfirmaFechamento() {
             pendentes.push_back({q->FieldByName("ven_001").AsInteger(), q->FieldByName("sat_cancelado").AsBoolean(),
                                  q->FieldByName("chave").AsString(), q->FieldByName("status").AsInteger()});
         int qtde = 0;
+        bool soContingencia = true;
+        for (const NFCePendente& n : pendentes) soContingencia = soContingencia && n.status_envio_sefaz == 3;
+        // A note sent without an answer, or unknown to the authority, is no contingency note.
+        const std::string pergunta =
+            soContingencia ? "Houve problemas ao enviar as NFCe's  em contingência! Gostaria de continuar com  o "
+                             "fechamento do caixa mesmo assim?"
+                           : "Houve problemas ao enviar ou consultar as NFC-e pendentes deste caixa (em contingência, "
+                             "enviadas sem retorno da SEFAZ ou não recebidas por ela)! Gostaria de continuar com o "
+                             "fechamento do caixa mesmo assim?";
         if (!EmissaoFiscalAtual().EnviaNFCeContingencia(pendentes, qtde) &&
-            MessageBox("Houve problemas ao enviar as NFCe's  em contingência! Gostaria de continuar com  o "
-                       "fechamento do caixa mesmo assim?",
-                       "Atenção", DialogIcon::Question, DialogButtons::YesNo, DialogResult::No) != DialogResult::Yes)
+            MessageBox(pergunta, "Atenção", DialogIcon::Question, DialogButtons::YesNo, DialogResult::No) !=
+                DialogResult::Yes)
             return false;
     }
 

@@ -63,9 +63,17 @@ std::string TValoresConfiguracao::LerString(const std::string& sNome, const std:
     return v ? v->AsString() : Default;
 }
 
+NumeroGravado TValoresConfiguracao::LerNumeroGravado(const std::string& sNome) const {
+    const int r = Linha(sNome);
+    if (r < 0) return {};
+    const int numero = ds_.FieldIndex("NUMERO"), texto = ds_.FieldIndex("TEXTO");
+    return NumeroDaLinha(numero < 0 ? Variant() : ds_.Row(r)[size_t(numero)],
+                         texto < 0 ? Variant() : ds_.Row(r)[size_t(texto)]);
+}
+
 int TValoresConfiguracao::LerInteger(const std::string& sNome, int Default) const {
-    const auto v = Valor(sNome, "NUMERO");
-    return v ? int(v->AsFloat()) : Default;
+    const NumeroGravado n = LerNumeroGravado(sNome);
+    return n.estado == NumeroGravado::Valido ? n.valor : Default;
 }
 
 double TValoresConfiguracao::LerFloat(const std::string& sNome, double Default) const {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/DataSet.h"
+#include "base/SettingsStore.h"
 #include "base/Variant.h"
 
 namespace vantre {
@@ -28,7 +29,10 @@ public:
 
     // The key as given (exact). `Default` when the key has no row; a null column reads empty.
     std::string LerString(const std::string& sNome, const std::string& Default) const;
+    // An item index or whole number: NUMERO, or a whole number an installation tool stored as TEXTO
+    // (NumeroDaLinha); `Default` when the key is missing or holds none.
     int LerInteger(const std::string& sNome, int Default) const;
+    NumeroGravado LerNumeroGravado(const std::string& sNome) const;
     double LerFloat(const std::string& sNome, double Default) const;
     bool LerBoolean(const std::string& sNome, bool Default) const;
 

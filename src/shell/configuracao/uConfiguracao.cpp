@@ -23,6 +23,7 @@
 
 #include "base/Dialogs.h"
 #include "base/Exception.h"
+#include "base/Format.h"
 #include "base/ProgramFolder.h"
 #include "base/SecretKeys.h"
 #include "base/Text.h"
@@ -154,6 +155,7 @@ TfrmConfiguracao::TfrmConfiguracao(QWidget* sender, int tab_visivel) : TfrmPadra
 
 TfrmConfiguracao::~TfrmConfiguracao() {
     for (PaginaTela* p : paginas_) delete p;
+    for (auto& [nome, g] : gruposNFe_) delete g;
 }
 
 void TfrmConfiguracao::MontaPaginas() {
@@ -175,8 +177,9 @@ void TfrmConfiguracao::MontaPaginas() {
     }
     // The night-club page has no tab.
     pcPrincipal->setTabVisible(int(vantre::Pagina::CasaNoturna), false);
+    MontaPaginaNFe();
     for (const auto& c : ChavesConfiguracao())
-        if (!SemControleProprio(c.chave)) MontaControle(c, paginas_[size_t(c.pagina)]->aba);
+        if (!SemControleProprio(c.chave)) MontaControle(c);
 
     PaginaTela& tef = *paginas_[size_t(vantre::Pagina::TEF)];
     TEFTransmissao = new QLineEdit(tef.aba);
@@ -190,9 +193,10 @@ void TfrmConfiguracao::MontaPaginas() {
     Adiciona(tef, "Vias do comprovante", TEfVias);
 }
 
-void TfrmConfiguracao::MontaControle(const ChaveConfiguracao& c, QWidget* pagina) {
-    PaginaTela& p = *paginas_[size_t(c.pagina)];
+void TfrmConfiguracao::MontaControle(const ChaveConfiguracao& c) {
     const std::string chave = c.chave;
+    PaginaTela& p = Destino(c.pagina, chave);
+    QWidget* pagina = p.aba;
     TipoControle tipo = c.tipo;
     if (chave == "TAXAADICIONAL" || chave == "TAXAADICIONALCOMANDA") tipo = TipoControle::ComboTexto;
     if (chave == "SUPORTEESCPOS") tipo = TipoControle::Opcoes;
@@ -352,7 +356,7 @@ void TfrmConfiguracao::RecuperaValoresXML(const TValoresConfiguracao& cfg) {
             case TipoControle::Inteiro:
             case TipoControle::Real: DefineNumero(k, cfg.LerFloat(k, 0)); break;
             case TipoControle::ComboIndice:
-            case TipoControle::Opcoes: DefineIndice(k, cfg.LerInteger(k, 0)); break;
+            case TipoControle::Opcoes: DefineIndice(k, cfg.LerInteger(k, StrToIntDef(c.padrao, 0))); break;
         }
     }
 }
@@ -452,6 +456,8 @@ void TfrmConfiguracao::FormShow() {
                    DialogIcon::Warning);
     MostraEmpresa();
     btAlterarClick();
+    // The web services of a fresh workstation are the company's state's.
+    if (Trim(Texto("CBNFCEUF")).empty() && Empresa->Aberto()) DefineTexto("CBNFCEUF", Trim(Empresa->Texto("est_003")));
 
     DefineIndice("SUPORTEESCPOS", cfg.LerBoolean("SUPORTEESCPOS", true) ? 0 : 1);
     DefineIndice("MODELONAOFISCAL", cfg.LerInteger("MODELONAOFISCAL", 1));
@@ -476,6 +482,8 @@ void TfrmConfiguracao::FormShow() {
     ocultarMenuFiscalAoAbrir_ = Marcado("CKOCULTAR_MENU_FISCAL");
     HabilitaCampos();
     valoresAoAbrir_ = Valores();
+    pcNFe->setCurrentIndex(0);
+    MostraDadosCertificado();
     try {
         ConfiguraComponenteNFe();
     } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 // generic keys and the company row; the device, fiscal, fiscal-printer and card-payment pages
 // test their devices at once.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -100,6 +101,16 @@ public:
     void btStatusNFCeClick();
     void btNFCeSelecionarCertificadoClick();
     void btCertificadoInfoClick(int qual);  // 0 expiry, 1 serial, 2 subject, 3 CNPJ
+    // The PFX file of the page opened with its password: its data on the page, or why not.
+    void MostraDadosCertificado();
+    // The certificate file the operator chose (empty: none); tests put theirs.
+    std::function<std::string()> EscolheArquivoCertificado;
+    // A library combo changed by the operator (`chave` its key): a choice this platform lacks is
+    // refused with a message; any other is set in the page's component, and the four combos show
+    // the four libraries the component then has (`AtualizaCombosSSL`).
+    void cbBibliotecaSSLChange(const std::string& chave);
+    void AtualizaCombosSSL();
+    QTabWidget* pcNFe = nullptr;  // the inner pages of "NFE / NFCe"
     void btSha256Click();
     void PreparaSAT();
     void EnviaVendaTesteSAT(bool imprimir);
@@ -139,7 +150,12 @@ protected:
 
 private:
     void MontaPaginas();
-    void MontaControle(const ChaveConfiguracao& c, QWidget* pagina);
+    void MontaPaginaNFe();
+    // Where a key's control or a company column stands: its page, or a group of an inner page.
+    PaginaTela& Destino(Pagina pagina, const std::string& nome);
+    // A new row of buttons at the foot of the group `grupo` of the "NFE / NFCe" page.
+    QWidget* LinhaBotoesNFe(const char* grupo);
+    void MontaControle(const ChaveConfiguracao& c);
     void MontaEmpresa();
     void MontaBotoes();
     void MontaTEF();
@@ -154,6 +170,7 @@ private:
     std::map<std::string, QWidget*> controles_;
     std::map<std::string, QWidget*> camposEmpresa_;
     std::vector<PaginaTela*> paginas_;
+    std::map<std::string, PaginaTela*> gruposNFe_;
     bool mostrado_ = false;
     bool mostrandoEmpresa_ = false;
     bool ocultarMenuFiscalAoAbrir_ = false;

@@ -126,8 +126,8 @@ TEST_F(Configuracao, AFirstStartShowsTheLoadDefaultsAndOneConfirmationWritesOnly
     auto tela = Abre();
     EXPECT_FALSE(tela->Marcado("CKUTILIZAGAVETA"));
     EXPECT_EQ(tela->Texto("EDMENSAGEMCUPOMDELIVERY"), "");
-    EXPECT_EQ(tela->Indice("CBNFCEVERSAODF"), 0);
-    EXPECT_EQ(tela->Texto("CBNFCEUF"), "");  // not the design "SP"
+    EXPECT_EQ(tela->Indice("CBNFCEVERSAODF"), 3);  // the layout in force, as the emission reads a missing key
+    EXPECT_EQ(tela->Texto("CBNFCEUF"), "");  // not the design "SP": the company has no state yet
     EXPECT_EQ(tela->Texto("TAXAADICIONAL"), "Não");
     EXPECT_EQ(tela->Numero("EDTXMESA"), 0);
     EXPECT_EQ(tela->Texto("EDNFCETIMEOUT"), "20");  // the show defaults of the web-service fields
@@ -137,10 +137,10 @@ TEST_F(Configuracao, AFirstStartShowsTheLoadDefaultsAndOneConfirmationWritesOnly
         if (c.explicita) continue;
         if (c.tipo == TipoControle::Marca)
             EXPECT_TRUE(TemChave(c.chave)) << c.chave;
-        else if (std::string(c.chave) == "EDMENSAGEMCUPOMDELIVERY" || std::string(c.chave) == "CBNFCEVERSAODF" ||
-                 std::string(c.chave) == "EDVALORCOUVERTFEM")
+        else if (std::string(c.chave) == "EDMENSAGEMCUPOMDELIVERY" || std::string(c.chave) == "EDVALORCOUVERTFEM")
             EXPECT_FALSE(TemChave(c.chave)) << c.chave;
     }
+    EXPECT_EQ(LerInteiroXML("CBNFCEVERSAODF", Cfg(), -1), 3);
     EXPECT_EQ(LerTextoXML("EDNFCETIMEOUT", Cfg(), ""), "20");
     EXPECT_FALSE(TemChave("EDTXMESA"));
     EXPECT_FALSE(LerLogicoXML("TAXAADICIONAL", Cfg(), true));
