@@ -23,6 +23,15 @@ if(VANTRE_CCACHE AND CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${vantre_launcher})
 endif()
 add_compile_options("-fdebug-prefix-map=${CMAKE_SOURCE_DIR}=.")
+# __FILE__ names the source relative to the build folder, as ccache's base_dir makes it for a source
+# compiled on its own. In a unity batch the sources are included by their absolute path, and every
+# TEST's __FILE__ then made a batch's preprocessed text differ from one clone to another: no test
+# batch was ever found in the cache (a warm clean clone recompiled 52 batches).
+file(RELATIVE_PATH vantre_fontes_do_build "${CMAKE_BINARY_DIR}" "${CMAKE_SOURCE_DIR}")
+if(vantre_fontes_do_build STREQUAL "")
+  set(vantre_fontes_do_build ".")
+endif()
+add_compile_options("-fmacro-prefix-map=${CMAKE_SOURCE_DIR}=${vantre_fontes_do_build}")
 
 # Debug information: line tables and function names (-g1) give a readable stack on a crash and cost
 # a quarter less compiling than full information (a test file 21 s -> 15.7 s, a screen 10.3 s ->

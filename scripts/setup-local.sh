@@ -6,8 +6,9 @@
 # - PROGRAM_FOLDER/CONF/INSTALACAO.INI created at the first run (random scrambler key, default database
 #   password, business key, the reports' role and its password), through vantre-setup;
 # - the program's own login role "vantre" (no superuser power; the installation's default database
-#   password) and the reports' role with SELECT only, through vantre-setup banco; the superuser
-#   keeps no password (the installation file never holds a superuser's);
+#   password) and the reports' role, which reads every column but the protected ones, through
+#   vantre-setup banco (run again once the schema stands); the superuser keeps no password (the
+#   installation file never holds a superuser's);
 # - database "vantre" owned by the program's role, with the schema (re-applied every run as that
 #   role, every file is re-runnable) and, when the database is new, the demo data; a database made
 #   by an earlier set-up passes to the program's role;
@@ -70,6 +71,8 @@ if [ "$new" = 1 ]; then
   echo "  ADMIN  senha: $senha_admin"
   echo "  GARCOM senha: $senha_garcom"
 fi
+# Again, now that the schema stands: the reports' role is granted its columns by name.
+"$setup" banco --pasta "$prog" --host "$sock" --porta "$port" --banco vantre --usuario "$app"
 "$setup" servidor --pasta "$prog" --servidor 127.0.0.1 --porta "$port" --banco vantre --usuario "$app"
 "$setup" modulos --pasta "$prog" --chaves CKPERMITEACESSOMESAECOMANDA,CKPERMITEACESSOPDV,CKPERMITEACESSODELIVERY,CKPERMITEACESSOFECHAMENTODECONTAS,CKPERMITEACESSOMONITORPREPARO,CKPERMITEACESSOBALCAO,CHECKBOX1,CHECKBOX2
 # The demo's receipt printer of the cash register: a queue that keeps every ticket, or a file.

@@ -55,7 +55,9 @@ fase "configure and build"
 testenv_start "$build"
 trap resumo EXIT
 set +e
-ctest --test-dir "$build" -j "${VANTRE_JOBS:-$(nproc)}" --output-on-failure "$@" | tee "$build/ctest.log"
+# Twice as many test programs as cores: they wait on the database, the loopback peers and their
+# pseudo-terminals a good part of the time (on 2 cores the tests took 7:33 one per core, 6:17 two).
+ctest --test-dir "$build" -j "${VANTRE_JOBS:-$((2 * $(nproc)))}" --output-on-failure "$@" | tee "$build/ctest.log"
 rc=${PIPESTATUS[0]}
 set -e
 fase "tests"

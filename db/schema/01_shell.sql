@@ -50,6 +50,7 @@ CREATE TABLE IF NOT EXISTS empresas (
     b_pdv_nao_coletivo     boolean      NOT NULL DEFAULT false,
     sit_001                integer      NOT NULL DEFAULT 4
 );
+COMMENT ON COLUMN empresas.senhasmtp IS 'protegido: a senha do e-mail (SMTP), cifrada com a chave do negócio';
 
 -- Users are shared by all companies. The password column holds a salted slow hash.
 CREATE TABLE IF NOT EXISTS usuarios (
@@ -110,6 +111,7 @@ CREATE TABLE IF NOT EXISTS usuarios (
     b_libera_venda_conta_atraso            boolean NOT NULL DEFAULT false,
     b_adm                                  boolean NOT NULL DEFAULT false
 );
+COMMENT ON COLUMN usuarios.usu_004 IS 'protegido: o hash da senha do usuário';
 -- Logins are unique without regard to case; the login and the supervisor check look them up so.
 CREATE UNIQUE INDEX IF NOT EXISTS usuarios_login_idx ON usuarios (upper(usu_003));
 

@@ -8,6 +8,8 @@ ALTER TABLE empresas ADD COLUMN IF NOT EXISTS cliente_id_ifood     varchar(50);
 ALTER TABLE empresas ADD COLUMN IF NOT EXISTS cliente_secret_ifood varchar(512);
 ALTER TABLE empresas ADD COLUMN IF NOT EXISTS username_ifood       varchar(50);
 ALTER TABLE empresas ADD COLUMN IF NOT EXISTS password_ifood       varchar(512);
+COMMENT ON COLUMN empresas.cliente_secret_ifood IS 'protegido: o segredo do cliente na plataforma, cifrado com a chave do negócio';
+COMMENT ON COLUMN empresas.password_ifood IS 'protegido: a senha do lojista na plataforma, cifrada com a chave do negócio';
 
 ALTER TABLE venda ADD COLUMN IF NOT EXISTS vendas_pelo_ifood    boolean      NOT NULL DEFAULT false;
 ALTER TABLE venda ADD COLUMN IF NOT EXISTS correlation_id_ifood varchar(100);

@@ -12,6 +12,7 @@ ALTER TABLE empresas ADD COLUMN IF NOT EXISTS juros_mora_percent numeric(15,4) N
 ALTER TABLE empresas ADD COLUMN IF NOT EXISTS usuario_dropbox varchar(100);
 -- Protected with the business key ("ENC:v1:" and Base64), hence wider than the password itself.
 ALTER TABLE empresas ADD COLUMN IF NOT EXISTS senha_dropbox varchar(512);
+COMMENT ON COLUMN empresas.senha_dropbox IS 'protegido: a senha do Dropbox, cifrada com a chave do negócio';
 ALTER TABLE empresas ADD COLUMN IF NOT EXISTS campo_doc_cliente_cnoturna varchar(1);
 
 CREATE TABLE IF NOT EXISTS regime_tributario (

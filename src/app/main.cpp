@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QMetaObject>
 
+#include <exception>
 #include <functional>
+#include <string>
 
 #include "app/TelasPrograma.h"
 #include "fiscal/emission/EmissaoFiscalVendas.h"
@@ -17,14 +19,16 @@
 #include "shell/menu/uMenu.h"
 #include "shell/venda/BandeiraCartao.h"
 #include "tef/DAZaTEFPGWebAPI.h"
+#include "ui/EventBoundary.h"
 #include "ui/IconesTema.h"
 #include "ui/QtDialogs.h"
 #include "ui/Traducoes.h"
 
 using namespace vantre;
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+namespace {
+
+int Programa() {
     QApplication::setApplicationName("Vantre");
     QApplication::setApplicationDisplayName("Vantre");
     InstalaTraducoesQt();
@@ -50,4 +54,20 @@ int main(int argc, char** argv) {
     const int r = QApplication::exec();
     DefinePagamentoCartao(nullptr);
     return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // The last catch: what escapes the start-up ends the program with its message, in a window
+    // while the application still stands, never with an abort and no word.
+    try {
+        return Programa();
+    } catch (const std::exception& e) {
+        AvisoInicio(std::string("O sistema não pôde continuar e será fechado:\n") + e.what());
+    } catch (...) {
+        AvisoInicio("O sistema encontrou um erro inesperado e será fechado.");
+    }
+    return 1;
 }

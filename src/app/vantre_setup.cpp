@@ -14,11 +14,13 @@
 //                                                      database creation, none of the server's file,
 //                                                      program or signal roles) with the installation's
 //                                                      default database password, the reports' role of
-//                                                      the installation with SELECT only, and database B
-//                                                      (created when missing) with everything in its
-//                                                      schema owned by U (an existing database passes to
-//                                                      it). Passwords go as SCRAM verifiers only.
-//                                                      Re-runnable.
+//                                                      the installation, and database B (created when
+//                                                      missing) with everything in its schema owned by U
+//                                                      (an existing database passes to it). The reports'
+//                                                      role reads every column but the protected ones,
+//                                                      granted by name (PermissoesRelatorios). Passwords
+//                                                      go as SCRAM verifiers only. Re-runnable; run it
+//                                                      again after the schema changes.
 //   vantre-setup modulos     --pasta P --chaves K1,K2,...
 //                                                      switches the workstation keys on in CONF/CONFIGURACAO.XML
 //                                                      (the sale modules the ribbon offers)
@@ -189,6 +191,66 @@ void DefinePapel(ConexaoSetup& c, const std::string& papel, const std::string& s
             c.Executa("REVOKE " + c.Identificador(g) + " FROM " + id);
 }
 
+// The columns the reports' role never reads: those the schema comments "protegido:" (a password
+// hash, a value protected with the business key).
+constexpr const char* kColunaProtegida = "coalesce(col_description(a.attrelid, a.attnum), '') like 'protegido:%'";
+constexpr const char* kEsquemaVisoes = "visao_relatorios";
+
+// What the reports' role may do in the database: read, column by column, every column of the
+// schema's tables and views but the protected ones. No table-wide grant and no default privilege:
+// a column or a table added later is read only once this runs again, and a secret one never.
+// Tables with protected columns are also shown, under their own names, by views without them in
+// the schema visao_relatorios, first on the role's search path, so that "select * from empresas"
+// still reads what it may. The server's functions that leave something behind a read-only report
+// (large objects, notifications, session locks) are the program role's alone.
+void PermissoesRelatorios(ConexaoSetup& adm, ConexaoSetup& db, const std::string& dono, const std::string& leitor,
+                          const std::string& papelLeitor) {
+    const std::string tabelas =
+        " from pg_class c join pg_namespace n on n.oid = c.relnamespace"
+        " join pg_attribute a on a.attrelid = c.oid and a.attnum > 0 and not a.attisdropped"
+        " where n.nspname = 'public' and c.relkind in ('r', 'p', 'v', 'm', 'f')";
+    db.Executa("ALTER DEFAULT PRIVILEGES FOR ROLE " + dono + " IN SCHEMA public REVOKE ALL ON TABLES FROM " + leitor);
+    db.Executa("REVOKE ALL ON ALL TABLES IN SCHEMA public FROM " + leitor);  // their columns' privileges too
+    // A schema applied before its secret columns were marked: the role reads nothing until then.
+    if (!db.Executa("select 1 from pg_class where oid = to_regclass('public.usuarios')").empty() &&
+        db.Executa("select 1" + tabelas + " and c.relname = 'usuarios' and " + kColunaProtegida).empty()) {
+        std::cerr << "vantre-setup: o esquema do banco ainda não marca as colunas protegidas (usuarios.usu_004): o "
+                     "usuário dos relatórios não lê nada até que os arquivos de db/schema sejam aplicados e "
+                     "\"vantre-setup banco\" rode de novo.\n";
+        return;
+    }
+    for (const auto& grant : db.Executa("select format('GRANT SELECT (%s) ON public.%I TO %I', string_agg(quote_ident("
+                                        "a.attname), ', ' order by a.attnum), c.relname, $1::text)" +
+                                            tabelas + " and not " + kColunaProtegida + " group by c.relname",
+                                        {papelLeitor}))
+        db.Executa(grant);
+
+    const std::string esquema = db.Identificador(kEsquemaVisoes);
+    db.Executa("DROP SCHEMA IF EXISTS " + esquema + " CASCADE");
+    db.Executa("CREATE SCHEMA " + esquema + " AUTHORIZATION " + dono);
+    db.Executa("REVOKE ALL ON SCHEMA " + esquema + " FROM PUBLIC");
+    db.Executa("GRANT USAGE ON SCHEMA " + esquema + " TO " + leitor);
+    // The views read the tables with their owner's rights: they belong to the program's role.
+    db.Executa("SET ROLE " + dono);
+    for (const auto& visao : db.Executa(
+             "select format('CREATE VIEW %I.%I AS SELECT %s FROM public.%I', $1::text, c.relname, string_agg("
+             "quote_ident(a.attname), ', ' order by a.attnum) filter (where not " + std::string(kColunaProtegida) +
+                 "), c.relname)" + tabelas + " group by c.relname having bool_or(" + kColunaProtegida + ")",
+             {kEsquemaVisoes}))
+        db.Executa(visao);
+    db.Executa("GRANT SELECT ON ALL TABLES IN SCHEMA " + esquema + " TO " + leitor);
+    db.Executa("RESET ROLE");
+    adm.Executa("ALTER ROLE " + leitor + " SET search_path = " + esquema + ", public");
+
+    for (const auto& funcao : db.Executa(
+             "select p.oid::regprocedure::text from pg_proc p where p.pronamespace = 'pg_catalog'::regnamespace and"
+             " (p.proname in ('lo_creat', 'lo_create', 'lo_from_bytea', 'pg_notify') or ((p.proname like"
+             " 'pg\\_advisory\\_%' or p.proname like 'pg\\_try\\_advisory\\_%') and p.proname <> 'pg_advisory_unlock_all'))")) {
+        db.Executa("REVOKE EXECUTE ON FUNCTION " + funcao + " FROM PUBLIC");
+        db.Executa("GRANT EXECUTE ON FUNCTION " + funcao + " TO " + dono);
+    }
+}
+
 int Banco(const std::map<std::string, std::string>& o) {
     UseFolder(o);
     const std::string host = Required(o, "host"), port = Required(o, "porta"), banco = Required(o, "banco");
@@ -237,8 +299,7 @@ int Banco(const std::map<std::string, std::string>& o) {
     for (const auto& objeto : db.Executa(objetos, {usuario})) db.Executa("ALTER " + objeto + " OWNER TO " + dono);
     db.Executa("REVOKE ALL ON SCHEMA public FROM PUBLIC");
     db.Executa("GRANT USAGE ON SCHEMA public TO " + leitor);
-    db.Executa("GRANT SELECT ON ALL TABLES IN SCHEMA public TO " + leitor);
-    db.Executa("ALTER DEFAULT PRIVILEGES FOR ROLE " + dono + " IN SCHEMA public GRANT SELECT ON TABLES TO " + leitor);
+    PermissoesRelatorios(adm, db, dono, leitor, inst.UsuarioRelatorios);
     return 0;
 }
 

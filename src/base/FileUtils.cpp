@@ -74,7 +74,7 @@ std::string MotivoErroSistema(int erro) {
 }
 
 std::string GravaArquivoUnico(const std::string& pasta, const std::string& nomeBase, const std::string& extensao,
-                              const std::string& conteudo) {
+                              const std::string& conteudo, int modo) {
     if (nomeBase.empty() || nomeBase.find('/') != std::string::npos || extensao.find('/') != std::string::npos)
         throw EInOutError("Nome de arquivo inválido: \"" + nomeBase + extensao + "\"");
     CriaDiretorio(pasta);
@@ -84,7 +84,7 @@ std::string GravaArquivoUnico(const std::string& pasta, const std::string& nomeB
     for (int n = 1; n <= kMaxFiles; ++n) {
         const std::string path =
             folder + nomeBase + (n == 1 ? std::string() : "_" + std::to_string(n)) + extensao;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(modo));
         if (fd < 0) {
             if (errno == EEXIST) continue;
             throw EInOutError("Não foi possível criar o arquivo \"" + path + "\": " + ErrnoText(errno));

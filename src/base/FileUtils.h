@@ -12,9 +12,10 @@ namespace vantre {
 // Creates `pasta` with its parents, then writes `conteudo` to pasta/nomeBase+extensao or, when
 // that file exists, to nomeBase_2+extensao, nomeBase_3+extensao ... Each file is created
 // exclusively (O_CREAT|O_EXCL), so two writers, even in two processes, never share one.
-// Returns the full path written. `nomeBase` must be a plain name (no "/"). EInOutError on failure.
+// Returns the full path written. `nomeBase` must be a plain name (no "/"). `modo`: the new file's
+// permissions (within the process's umask). EInOutError on failure.
 std::string GravaArquivoUnico(const std::string& pasta, const std::string& nomeBase, const std::string& extensao,
-                              const std::string& conteudo);
+                              const std::string& conteudo, int modo = 0666);
 
 // The names (without folder) of the plain files that match `mascara`, a path whose last part may
 // hold the wildcards "*" and "?" ("/x/SqlLog/*.txt"). Sorted by name; none when the folder is missing.

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <mutex>
 
+#include "base/Exception.h"
+#include "base/FileUtils.h"
 #include "base/IniFile.h"
 #include "base/ProgramFolder.h"
 #include "base/ProtectedValue.h"
@@ -23,6 +25,7 @@ constexpr const char* kDefaultReportUser = "vantre_relatorios";
 constexpr std::string_view kPasswordAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr size_t kScramblerLength = 94;
 constexpr size_t kBusinessKeyBytes = 32;
+constexpr size_t kTamanhoMaximo = 64 * 1024;  // bytes: the file holds a few short lines
 
 std::mutex g_mutex;
 std::string g_cachedPath;
@@ -78,7 +81,11 @@ std::string Installation::FilePath() { return ProgramFolder::File("CONF/INSTALAC
 
 bool Installation::Exists() {
     FileIdentity id;
-    return StatFile(FilePath(), id);
+    try {
+        return StatFile(FilePath(), id);
+    } catch (const EInOutError&) {
+        return true;  // something is there that cannot be looked at: Load tells what
+    }
 }
 
 namespace {
@@ -94,15 +101,24 @@ InstallationSettings Installation::Load() {
     const std::string path = FilePath();
     std::lock_guard lock(g_mutex);
     FileIdentity id;
-    if (!StatFile(path, id))
-        throw EInstalacao("A chave do negócio (CONF/INSTALACAO.INI) não foi encontrada nesta estação (" + path +
-                          "). Copie o arquivo CONF/INSTALACAO.INI da primeira estação da instalação para a "
-                          "pasta CONF do programa.");
-    if (g_hasCache && g_cachedPath == path && g_cachedId == id) return g_cached;
-
+    // A file that is there but cannot be read (a folder in its place, no permission, too big) is
+    // told as such, in the same family as a damaged one.
     std::string bytes;
-    if (!ReadWholeFile(path, bytes, &id, 64 * 1024))
-        throw EInstalacao("O arquivo de instalação \"" + path + "\" foi removido durante a leitura.");
+    try {
+        if (!StatFile(path, id))
+            throw EInstalacao("A chave do negócio (CONF/INSTALACAO.INI) não foi encontrada nesta estação (" + path +
+                              "). Copie o arquivo CONF/INSTALACAO.INI da primeira estação da instalação para a "
+                              "pasta CONF do programa.");
+        if (g_hasCache && g_cachedPath == path && g_cachedId == id) return g_cached;
+        struct stat st;
+        if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            throw EInstalacao("O arquivo de instalação \"" + path + "\" não pode ser lido: " +
+                              (S_ISDIR(st.st_mode) ? "no lugar dele há uma pasta." : "ele não é um arquivo comum."));
+        if (!ReadWholeFile(path, bytes, &id, kTamanhoMaximo))
+            throw EInstalacao("O arquivo de instalação \"" + path + "\" foi removido durante a leitura.");
+    } catch (const EInOutError& e) {
+        throw EInstalacao("O arquivo de instalação não pode ser lido: " + e.Message() + ".");
+    }
     TMemIniFile ini;
     ini.SetText(bytes);
     InstallationSettings s;
@@ -142,7 +158,7 @@ void Installation::Create(const InstallationSettings& values) {
     const std::string path = FilePath();
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    if (ec) throw EInstalacao("Não foi possível criar a pasta de \"" + path + "\": " + ec.message());
+    if (ec) throw EInstalacao("Não foi possível criar a pasta de \"" + path + "\": " + MotivoErroSistema(ec.value()));
     TMemIniFile ini;
     ini.SetStrings({"; Configurações desta instalação: copie este arquivo para a pasta CONF de cada estação."});
     ini.WriteString(kSection, kScrambler, Quoted(values.ChaveEmbaralhamento));
@@ -163,7 +179,7 @@ bool Installation::AcrescentaUsuarioRelatorios() {
     if (!atual.UsuarioRelatorios.empty()) return false;
     const std::string path = FilePath();
     std::string bytes;
-    if (!ReadWholeFile(path, bytes, nullptr, 64 * 1024))
+    if (!ReadWholeFile(path, bytes, nullptr, kTamanhoMaximo))
         throw EInstalacao("O arquivo de instalação \"" + path + "\" foi removido durante a leitura.");
     TMemIniFile ini;
     ini.SetText(bytes);
@@ -177,7 +193,8 @@ bool Installation::AcrescentaUsuarioRelatorios() {
 bool Installation::CorrigePermissoes() {
     const std::string path = FilePath();
     struct stat st;
-    if (stat(path.c_str(), &st) != 0 || (st.st_mode & 077) == 0) return false;
+    // Only a plain file: a folder in its place is Load's to report, never to be made private.
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 077) == 0) return false;
     if (chmod(path.c_str(), 0600) != 0)
         throw EInstalacao("O arquivo de instalação \"" + path +
                           "\" pode ser lido por outros usuários deste computador e suas permissões não puderam ser "

@@ -27,10 +27,12 @@ struct InstallationSettings {
 class Installation {
 public:
     static std::string FilePath();  // <program folder>/CONF/INSTALACAO.INI
+    // True also when something stands at the path that cannot be looked at (Load says what).
     static bool Exists();
     // The settings, read again only when the file changes. EInstalacao when the file is missing
-    // (it is never created here: a second business key would orphan every protected value) or
-    // damaged.
+    // (it is never created here: a second business key would orphan every protected value), cannot
+    // be read (a folder in its place, no permission, larger than 64 KB) or is damaged; its
+    // message names the file and what is wrong.
     static InstallationSettings Load();
     // Writes a new file with random values; EInstalacao when one exists already.
     static InstallationSettings Create();

@@ -46,7 +46,7 @@ void ProgramFolder::Reset() { Set(""); }
 std::string CaminhoSobPastaDoPrograma(const std::string& caminho) {
     const bool drive = caminho.size() >= 3 && std::isalpha(static_cast<unsigned char>(caminho[0])) && caminho[1] == ':' &&
                        (caminho[2] == '\\' || caminho[2] == '/');
-    if (!drive) return caminho;
+    if (!drive) return caminho.empty() || caminho[0] == '/' ? caminho : ProgramFolder::File(caminho);
     std::string resto = caminho.substr(3);
     for (char& c : resto)
         if (c == '\\') c = '/';

@@ -9,6 +9,7 @@
 
 #include "base/Clock.h"
 #include "base/Format.h"
+#include "base/PastaExterna.h"
 #include "base/ProtectedValue.h"
 #include "base/Text.h"
 #include "devices/DAZaEscBematech.h"
@@ -862,7 +863,7 @@ void TDAZaPosPrinter::GravarLog(const std::string& AString, bool Traduz, bool Ad
     if (AdicionaTempo) {
         AppendLogLine(ArqLOG, " - ", linha);
     } else {
-        std::ofstream out(ArqLOG, std::ios::binary | std::ios::app);
+        std::ofstream out(CaminhoSobPastaDoPrograma(ArqLOG), std::ios::binary | std::ios::app);
         out << linha;
     }
 }

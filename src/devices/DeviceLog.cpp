@@ -4,6 +4,7 @@
 
 #include "base/DateTime.h"
 #include "base/Format.h"
+#include "base/PastaExterna.h"
 
 namespace vantre {
 
@@ -46,7 +47,7 @@ std::string LogForm(std::string_view bytes) {
 void AppendLogLine(const std::string& file, const std::string& separator, const std::string& text) {
     if (file.empty()) return;
     std::string line = "-- " + FormatDateTime("dd/mm hh:nn:ss:zzz", Now()) + separator + text + "\r\n";
-    if (FILE* f = std::fopen(file.c_str(), "ab")) {
+    if (FILE* f = std::fopen(CaminhoSobPastaDoPrograma(file).c_str(), "ab")) {
         std::fwrite(line.data(), 1, line.size(), f);
         std::fclose(f);
     }

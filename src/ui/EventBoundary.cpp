@@ -1,5 +1,7 @@
 #include "ui/EventBoundary.h"
 
+#include <cstdio>
+
 #include "base/Dialogs.h"
 #include "base/Exception.h"
 
@@ -8,6 +10,12 @@ namespace vantre {
 void ShowException(const std::exception& e) {
     if (dynamic_cast<const EAbort*>(&e)) return;
     MessageBox(e.what(), "Vantre", DialogIcon::Error);
+}
+
+void AvisoInicio(const std::string& texto) {
+    std::fprintf(stderr, "Vantre: %s\n", texto.c_str());
+    std::fflush(stderr);
+    MessageBox(texto, "ATENÇÃO", DialogIcon::Warning);
 }
 
 bool RunGuarded(const std::function<void()>& action) {

@@ -5,6 +5,7 @@
 
 #include <exception>
 #include <functional>
+#include <string>
 
 namespace vantre {
 
@@ -12,5 +13,9 @@ namespace vantre {
 bool RunGuarded(const std::function<void()>& action);
 // The general error box for an error caught at an event boundary (nothing for an EAbort).
 void ShowException(const std::exception& e);
+// What stops or turns aside the program's start (a start-up file, the database role, the last
+// catch of the program's main): the box (title "ATENÇÃO", warning icon), and the same words on
+// the standard error for an installation started from a terminal.
+void AvisoInicio(const std::string& texto);
 
 }  // namespace vantre

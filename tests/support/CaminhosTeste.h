@@ -13,6 +13,8 @@ std::string NasFontes(const std::string& relativo);     // <repository>/<relativ
 
 }  // namespace vantre::test
 
+#define VANTRE_PROGRAM_EXE (::vantre::test::NaPastaBuild("bin/vantre"))
+#define VANTRE_SETUP_EXE (::vantre::test::NaPastaBuild("bin/vantre-setup"))
 #define VANTRE_SAT_STANDIN_DIR (::vantre::test::NaPastaBuild("sat_standin"))
 #define VANTRE_TEF_STANDIN_DIR (::vantre::test::NaPastaBuild("tef_standin"))
 #define VANTRE_TEFSIM_EXE (::vantre::test::NaPastaBuild("tef_simulado/vantre_tefsim"))

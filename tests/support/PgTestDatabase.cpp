@@ -62,8 +62,8 @@ std::string PgTestDatabase::ConnInfoFor(const std::string& dbname, const std::st
 
 std::string PgTestDatabase::ConnInfo() const { return ConnInfoFor(name_); }
 
-void PgTestDatabase::Admin(const std::string& sql) const {
-    PGconn* c = PQconnectdb(ConnInfoFor("postgres", admin_).c_str());
+void PgTestDatabase::Admin(const std::string& sql, const std::string& dbname) const {
+    PGconn* c = PQconnectdb(ConnInfoFor(dbname, admin_).c_str());
     if (PQstatus(c) != CONNECTION_OK) {
         std::string err = PQerrorMessage(c);
         PQfinish(c);

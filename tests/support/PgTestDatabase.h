@@ -33,8 +33,9 @@ public:
     void Recreate();
     // Another database from the template (tests of several databases); dropped at exit.
     std::string CreateExtra(const std::string& suffix);
-    // Runs SQL on the maintenance database (CREATE/DROP DATABASE ...) as the superuser; throws.
-    void Admin(const std::string& sql) const;
+    // Runs SQL on the maintenance database (CREATE/DROP DATABASE ...), or on `dbname`, as the
+    // superuser; throws.
+    void Admin(const std::string& sql, const std::string& dbname = "postgres") const;
 
     ~PgTestDatabase();
 

@@ -169,7 +169,8 @@ protected:
         std::string direitos;
         BuscaValorString(direitos,
                          "select string_agg(column_name || ' = true', ', ') from information_schema.columns"
-                         " where table_name = 'usuarios' and data_type = 'boolean' and column_name like 'b\\_%'",
+                         " where table_schema = 'public' and table_name = 'usuarios' and data_type = 'boolean'"
+                         " and column_name like 'b\\_%'",
                          "", false);
         Sql("update usuarios set " + direitos + " where usu_001 in (1, 2)");
         id_venda = NovaVenda({{kXBurguer, 2, 20.0}, {kRefri, 1, 6.0}});

@@ -10,6 +10,7 @@
 #include "base/DateTime.h"
 #include "base/Exception.h"
 #include "base/FileUtils.h"
+#include "base/PastaExterna.h"
 #include "support/TempFolder.h"
 
 namespace vantre {
@@ -110,6 +111,20 @@ TEST(FileUtils, FoldersAndSlashes) {
     EXPECT_EQ(IncluiBarra("/opt/vantre"), "/opt/vantre/");
     EXPECT_EQ(IncluiBarra("/opt/vantre/"), "/opt/vantre/");
     EXPECT_EQ(IncluiBarra(""), "/");
+}
+
+// Files the program names without a folder (its logs) and the outside programs' Windows folders
+// are under the program folder, never the process's working folder.
+TEST(FileUtils, NamesWithoutAFolderAreUnderTheProgramFolder) {
+    TempFolder tmp;
+    const std::pair<std::string, std::string> casos[] = {
+        {"TEF_DIAL.log", tmp.File("TEF_DIAL.log")},
+        {"Log/LogDaza.log", tmp.File("Log/LogDaza.log")},
+        {"C:\\Integrador\\Input\\", tmp.File("Integrador/Input/")},
+        {"/var/log/vantre.log", "/var/log/vantre.log"},
+        {"", ""},
+    };
+    for (const auto& [escrito, caminho] : casos) EXPECT_EQ(CaminhoSobPastaDoPrograma(escrito), caminho) << escrito;
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 // The device component: port grammar, port and type writes, time-outs, parameter text, log form.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 
 #include "devices/DAZaDevice.h"
 #include "devices/DAZaDeviceSerial.h"
@@ -222,6 +226,18 @@ TEST(DeviceLogForm, ControlBytesByName) {
     auto lines = test::LogLines(tmp.File("dev.log"));
     EXPECT_TRUE(test::InOrder(lines, {"Ativar - Porta Nenhum: NULL", "   TDAZaDeviceClass.Conectar(NULL, 3000)",
                                       "EnviaString([ESC]A)"}));
+}
+
+TEST(DeviceLogForm, ALogNamedWithoutAFolderIsUnderTheProgramFolder) {
+    test::TempFolder programa;
+    const std::string nome = "dev_" + std::to_string(::getpid()) + ".log";
+    TDAZaDevice d;
+    d.SetArqLOG(nome);
+    d.SetPorta("NULL");
+    d.Ativar();
+    d.EnviaString("x");
+    EXPECT_TRUE(programa.Exists(nome));
+    EXPECT_FALSE(std::filesystem::exists(nome));  // the working folder
 }
 
 TEST(DeviceAssign, CopiesLineSettingsNotPortTimeOutOrLog) {

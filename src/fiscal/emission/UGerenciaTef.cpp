@@ -20,6 +20,7 @@
 
 #include "base/Dialogs.h"
 #include "base/Format.h"
+#include "base/ProgramFolder.h"
 #include "base/Text.h"
 #include "report/PreparedReport.h"
 #include "report/ReportScreens.h"
@@ -135,14 +136,14 @@ TFGerenciaTef::TFGerenciaTef(QWidget* owner, double valor) : QDialog(owner), val
     t.SetEsperaSTS(7);
     t.CHQEmGerencial = true;
     t.TEFDial().Habilitado = true;
-    t.TEFDial().SetArqLOG("TEF_DIAL.log");
+    t.TEFDial().SetArqLOG(ProgramFolder::File("TEF_DIAL.log"));
     auto& clisitef = t.Gerenciador<TDAZaTEFDCliSiTef>(TDAZaTEFDTipo::gpCliSiTef);
-    clisitef.SetArqLOG("CliSiTef.log");
+    clisitef.SetArqLOG(ProgramFolder::File("CliSiTef.log"));
     clisitef.EnderecoIP = "localhost";
     clisitef.CodigoLoja = "00000000";
     clisitef.NumeroTerminal = "SE000001";
     auto& vs = t.Gerenciador<TDAZaTEFDVeSPague>(TDAZaTEFDTipo::gpVeSPague);
-    vs.SetArqLOG("VeSPague.log");
+    vs.SetArqLOG(ProgramFolder::File("VeSPague.log"));
     vs.Aplicacao = "DAZa_VAZIZire";
     vs.AplicacaoVersao = "1.0";
     vs.EnderecoIP = "localhost";

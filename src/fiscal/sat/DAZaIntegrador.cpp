@@ -377,7 +377,7 @@ void TDAZaIntegrador::DoLog(const std::string& AString) {
     bool tratado = false;
     if (OnGravarLog) OnGravarLog(AString, tratado);
     if (tratado || ArqLOG.empty()) return;
-    std::ofstream f(ArqLOG, std::ios::binary | std::ios::app);
+    std::ofstream f(CaminhoSobPastaDoPrograma(ArqLOG), std::ios::binary | std::ios::app);
     f << ToCodePage(FormatDateTime("dd/mm/yy hh:nn:ss:zzz", Clock::Now()) + " - " + AString, "CP1252") << "\r\n";
 }
 

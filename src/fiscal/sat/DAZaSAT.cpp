@@ -9,6 +9,7 @@
 #include "base/Clock.h"
 #include "base/FileUtils.h"
 #include "base/Format.h"
+#include "base/PastaExterna.h"
 #include "base/ProtectedValue.h"
 #include "base/Text.h"
 #include "base/TextUtils.h"
@@ -214,7 +215,7 @@ void TDAZaSAT::DoLog(const std::string& AString) {
     if (OnGravarLog) OnGravarLog(AString, tratado);
     if (tratado || ArqLOG.empty()) return;
     try {
-        std::ofstream f(ArqLOG, std::ios::binary | std::ios::app);
+        std::ofstream f(CaminhoSobPastaDoPrograma(ArqLOG), std::ios::binary | std::ios::app);
         f << Ansi(FormatDateTime("dd/mm/yy hh:nn:ss:zzz", Clock::Now()) + " - " + AString) << "\r\n";
     } catch (...) {
         // A log that cannot be written never stops a command.

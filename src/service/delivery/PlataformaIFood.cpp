@@ -113,6 +113,11 @@ std::string TPlataformaIFood::MensagemCredenciaisIlegiveis() {
            " novamente nas configurações.";
 }
 
+std::string TPlataformaIFood::MensagemEnderecoSemHttps() const {
+    return std::string("O endereço da plataforma IFood (configuração ") + kChaveUrlIFood +
+           " desta estação) deve usar HTTPS e não foi chamado: \"" + UmaLinha(url_, 200) + "\".";
+}
+
 bool TPlataformaIFood::Conectado() {
     Uso uso;
     if (portaPing_ <= 0 || portaPing_ > 65535) throw Exception("Porta inválida");
@@ -130,11 +135,11 @@ std::string TPlataformaIFood::Mascara(const std::string& texto, const std::strin
 }
 
 bool TPlataformaIFood::IdentificadorValido(const std::string& id) {
+    // The platform's ids: digits, or hexadecimal groups joined by "-"; never "." or "/", which
+    // would make another path of the address.
     if (id.empty() || id.size() > 100) return false;
     for (unsigned char c : id)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-              c == '-'))
-            return false;
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
     return true;
 }
 
@@ -147,6 +152,7 @@ TPlataformaIFood::Resposta TPlataformaIFood::Executa(const std::string& metodo, 
                                                      const std::vector<std::string>& cabecalhos,
                                                      const std::string& token) {
     Uso uso;
+    if (!EnderecoHttps(url_)) throw EPlataformaIFood(MensagemEnderecoSemHttps(), false, 0);
     TDFeSSL ssl;  // a new client for each call
     ssl.SetSSLHttpLib(TSSLHttpLib::httpOpenSSL);
     ssl.UseCertificateHTTP = false;
@@ -158,6 +164,7 @@ TPlataformaIFood::Resposta TPlataformaIFood::Executa(const std::string& metodo, 
     http.VersaoHTTP = versao;
     http.UserAgent = kAgenteUsuario;
     http.LimiteResposta = kLimiteRespostaIFood;
+    http.ConfiguracaoURL = std::string("a configuração ") + kChaveUrlIFood + " desta estação";
     http.DataReq = corpo;
     http.HeaderReq = cabecalhos;
     try {
@@ -266,6 +273,11 @@ void TPlataformaIFood::SolicitaTokenMonitor(std::string& token) {
     if (!credenciaisLegiveis_) {
         token.clear();
         MessageBox(MensagemCredenciaisIlegiveis(), "Atenção", DialogIcon::Warning);
+        return;
+    }
+    if (!EnderecoHttps(url_)) {
+        token.clear();
+        MessageBox(MensagemEnderecoSemHttps(), "Atenção", DialogIcon::Warning);
         return;
     }
     try {

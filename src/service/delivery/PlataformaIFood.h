@@ -83,13 +83,16 @@ public:
     bool CredenciaisLegiveis() const { return credenciaisLegiveis_; }
     // The operator's text for credentials that cannot be read.
     static std::string MensagemCredenciaisIlegiveis();
+    // The operator's text for a base address (EDIFOODURL) that is not HTTPS.
+    std::string MensagemEnderecoSemHttps() const;
 
     // The probe of the workstation's host and port: true when it connected. A host or port that is
     // no valid setting raises the probe's message ("Host inválido", "Porta inválida").
     bool Conectado();
 
     // The calls. Each raises EPlataformaIFood when the call fails (no answer, an HTTP error status,
-    // an answer that cannot be read); none retries. The probe is the caller's.
+    // an answer that cannot be read; a base address that is not HTTPS, or an order id outside the
+    // platform's alphabet, with nothing sent); none retries. The probe is the caller's.
     std::string PedeToken();  // the token: the 36 characters from the answer's 18th
     // The poll's answer text; `formaTela`: the online-order screen's header lines.
     std::string ConsultaEventos(const std::string& token, bool formaTela);
@@ -104,7 +107,8 @@ public:
 
     // The delivery monitor's uses:
     // A new token: without a connection nothing changes; a failure empties the token and is told
-    // ("Atenção! ocorreu um erro na autenticação do IFood: ") only when the platform answered.
+    // ("Atenção! ocorreu um erro na autenticação do IFood: ") only when the platform answered; a
+    // base address that is not HTTPS is told and nothing is called.
     void SolicitaTokenMonitor(std::string& token);
     // The 60-second watch with the held token: 1 a "PLACED" event waits, 0 none, -1 the poll failed
     // or was skipped (no connection, a call already waiting). 404, 401 and no answer are silent;
@@ -122,8 +126,8 @@ public:
     // `texto` with the token and the credentials replaced by a mask, for logs and messages.
     std::string Mascara(const std::string& texto, const std::string& token = {}) const;
 
-    // The identifier of an order as it may go into a path: letters, digits, ".", "_" and "-", at
-    // most 100 characters.
+    // The identifier of an order as it may go into a path: the platform's alphabet (letters, digits
+    // and "-"; never "." or "/"), at most 100 characters.
     static bool IdentificadorValido(const std::string& id);
 
     // Marks every client busy while it lives (a call and its probe).

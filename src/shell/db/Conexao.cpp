@@ -31,13 +31,34 @@ std::string CampoErro(const PGresult* r, int campo) {
     return v ? v : "";
 }
 
-// The server's own words of a failure: its text, then its detail and context.
-std::string TextoOriginal(const std::string& servidor, const PGresult* r) {
-    std::string t = servidor;
-    if (const std::string d = CampoErro(r, PG_DIAG_MESSAGE_DETAIL); !d.empty()) t += "\nDETAIL: " + d;
-    if (const std::string h = CampoErro(r, PG_DIAG_MESSAGE_HINT); !h.empty()) t += "\nHINT: " + h;
-    if (const std::string c = CampoErro(r, PG_DIAG_CONTEXT); !c.empty()) t += "\nCONTEXT: " + c;
+// The server's own words of a failure, as the log keeps them: its severity and message, its hint,
+// its context, and the names of the table, column and constraint it names. Never its detail,
+// which may quote whole rows ("Failing row contains (...)": password hashes, protected values)
+// and the values of keys; nor a context line that quotes a parameter's value.
+std::string TextoOriginal(const std::string& mensagem, const PGresult* r) {
+    const std::string severidade = CampoErro(r, PG_DIAG_SEVERITY_NONLOCALIZED);
+    const std::string primaria = CampoErro(r, PG_DIAG_MESSAGE_PRIMARY);
+    std::string t = primaria.empty() ? mensagem : (severidade.empty() ? "ERROR" : severidade) + ":  " + primaria;
+    if (const std::string h = CampoErro(r, PG_DIAG_MESSAGE_HINT); !h.empty()) t += "\nHINT:  " + h;
+    for (const std::string& linha : SeparaTexto(CampoErro(r, PG_DIAG_CONTEXT), "\n"))
+        if (!linha.empty() && !(linha.find("parameter $") != std::string::npos && linha.find(" = ") != std::string::npos))
+            t += "\nCONTEXT:  " + linha;
+    for (const auto& [campo, nome] : {std::pair{PG_DIAG_TABLE_NAME, "TABLE"}, std::pair{PG_DIAG_COLUMN_NAME, "COLUMN"},
+                                      std::pair{PG_DIAG_CONSTRAINT_NAME, "CONSTRAINT"}})
+        if (const std::string v = CampoErro(r, campo); !v.empty()) t += std::string("\n") + nome + ":  " + v;
     return t;
+}
+
+// The position of the value the server could not take, from its context ("unnamed portal
+// parameter $3"); 0 when it names none.
+int ParametroDoContexto(const PGresult* r) {
+    const std::string contexto = CampoErro(r, PG_DIAG_CONTEXT);
+    const size_t p = contexto.find("parameter $");
+    if (p == std::string::npos) return 0;
+    int n = 0;
+    for (size_t i = p + 11; i < contexto.size() && i < p + 16 && contexto[i] >= '0' && contexto[i] <= '9'; ++i)
+        n = n * 10 + (contexto[i] - '0');
+    return n;
 }
 
 // The SQL error log of a failed statement: its text, then the SQLSTATE and the server's own words
@@ -56,6 +77,21 @@ void GravaFalha(const std::string& sql, const std::string& sqlState, const std::
     }
 }
 
+// The values as libpq takes them (NULL for no value). A NUL byte would cut a value where it
+// stands, so such a value is refused before anything is sent.
+std::vector<const char*> ValoresLibpq(const std::vector<ValorSql>& valores) {
+    std::vector<const char*> p;
+    p.reserve(valores.size());
+    for (size_t i = 0; i < valores.size(); ++i) {
+        const ValorSql& v = valores[i];
+        if (v && v->find('\0') != std::string::npos)
+            throw EValorComNulo("O valor do parâmetro $" + std::to_string(i + 1) +
+                                " contém um caractere nulo (código 0), que o banco de dados não aceita.");
+        p.push_back(v ? v->c_str() : nullptr);
+    }
+    return p;
+}
+
 }  // namespace
 
 bool ConflitoConcorrencia(const std::string& sqlState) {
@@ -67,7 +103,7 @@ std::string GravaLogErroSql(const std::string& texto) {
     const std::string nome = "Erro_" + SomenteNumeros(DateToStr(agora)) + "_" + SomenteNumeros(TimeToStr(agora));
     std::string linhas = texto;
     if (!linhas.empty() && linhas.back() != '\n') linhas += '\n';
-    return GravaArquivoUnico(ProgramFolder::File("LogErroSql"), nome, ".txt", ToCodePage(linhas, "CP1252"));
+    return GravaArquivoUnico(ProgramFolder::File("LogErroSql"), nome, ".txt", ToCodePage(linhas, "CP1252"), 0600);
 }
 
 void PgResultDeleter::operator()(pg_result* r) const { PQclear(r); }
@@ -112,14 +148,38 @@ void TConexao::Connect() {
     servidorConectado_ = Server;
     nivelTransacao_ = 0;
     ++sessao_;
-    if (AfterConnect) {
-        try {
-            AfterConnect(*this);
-        } catch (...) {
-            Disconnect();
-            throw;
-        }
+    try {
+        VerificaPapel();
+        if (AfterConnect) AfterConnect(*this);
+    } catch (...) {
+        Disconnect();
+        throw;
     }
+}
+
+void TConexao::VerificaPapel() {
+    PgResult r = Executa(
+        "select r.rolname, r.rolsuper, r.rolcreaterole, r.rolcreatedb,"
+        " pg_has_role(r.oid, 'pg_read_server_files', 'MEMBER'), pg_has_role(r.oid, 'pg_write_server_files', 'MEMBER'),"
+        " pg_has_role(r.oid, 'pg_execute_server_program', 'MEMBER') from pg_roles r where r.rolname = current_user");
+    if (PQntuples(r.get()) != 1) throw EDatabaseError("O usuário do banco de dados desta conexão não foi encontrado.");
+    auto sim = [&](int c) { return std::string(PQgetvalue(r.get(), 0, c)) == "t"; };
+    std::vector<std::string> poderes;
+    if (sim(1)) {
+        poderes.push_back("é superusuário");
+    } else {
+        const char* const nomes[] = {"cria usuários", "cria bancos de dados", "lê arquivos do servidor",
+                                     "grava arquivos do servidor", "executa programas no servidor"};
+        for (int c = 2; c <= 6; ++c)
+            if (sim(c)) poderes.push_back(nomes[c - 2]);
+    }
+    if (poderes.empty()) return;
+    std::string lista;
+    for (size_t i = 0; i < poderes.size(); ++i) lista += (i == 0 ? "" : i + 1 == poderes.size() ? " e " : ", ") + poderes[i];
+    throw EPapelPrivilegiado("O usuário do banco de dados \"" + std::string(PQgetvalue(r.get(), 0, 0)) +
+                             "\" tem poderes sobre o servidor (" + lista +
+                             ") e o sistema não trabalha com ele. Crie o usuário próprio do sistema com "
+                             "\"vantre-setup banco\" e informe-o no arquivo CONF/SERVER.XML.");
 }
 
 void TConexao::Disconnect() {
@@ -145,9 +205,7 @@ PgResult TConexao::ExecutaUmComando(const std::string& sql, const std::vector<Va
 
 PgResult TConexao::Roda(const std::string& sql, const std::vector<ValorSql>& valores, bool estendido) {
     if (!conn_) throw EDatabaseError("Não há conexão com o banco de dados");
-    std::vector<const char*> p;
-    p.reserve(valores.size());
-    for (const auto& v : valores) p.push_back(v ? v->c_str() : nullptr);
+    const std::vector<const char*> p = ValoresLibpq(valores);
     // Without values the simple protocol runs the text, which may hold several statements.
     return Resultado(PgResult(!estendido ? PQexec(conn_, sql.c_str())
                                          : PQexecParams(conn_, sql.c_str(), int(p.size()), nullptr, p.data(),
@@ -157,17 +215,44 @@ PgResult TConexao::Roda(const std::string& sql, const std::vector<ValorSql>& val
 
 PgResult TConexao::ExecutaPreparado(const std::string& sql, const std::vector<ValorSql>& valores) {
     if (!conn_) throw EDatabaseError("Não há conexão com o banco de dados");
+    const std::vector<const char*> p = ValoresLibpq(valores);
     auto it = preparados_.find(sql);
     if (it == preparados_.end()) {
         const std::string nome = "vantre_" + std::to_string(preparados_.size() + 1);
         Resultado(PgResult(PQprepare(conn_, nome.c_str(), sql.c_str(), int(valores.size()), nullptr)), sql);
         it = preparados_.emplace(sql, nome).first;
     }
-    std::vector<const char*> p;
-    p.reserve(valores.size());
-    for (const auto& v : valores) p.push_back(v ? v->c_str() : nullptr);
     return Resultado(PgResult(PQexecPrepared(conn_, it->second.c_str(), int(p.size()), p.data(), nullptr, nullptr, 0)),
                      sql);
+}
+
+void TConexao::ExecutaPorLinha(const std::string& sql, const std::vector<ValorSql>& valores,
+                               const std::function<bool(const pg_result*)>& linha) {
+    if (!conn_) throw EDatabaseError("Não há conexão com o banco de dados");
+    const std::vector<const char*> p = ValoresLibpq(valores);
+    if (!PQsendQueryParams(conn_, sql.c_str(), int(p.size()), nullptr, p.data(), nullptr, nullptr, 0))
+        Resultado(PgResult(nullptr), sql);
+    PQsetSingleRowMode(conn_);
+    PgResult erro;
+    bool parou = false;
+    // Every result is read to the end, so the connection is free again whatever happened.
+    while (PgResult r{PQgetResult(conn_)}) {
+        if (parou || erro) continue;
+        const ExecStatusType st = PQresultStatus(r.get());
+        if (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK) {
+            if (!linha(r.get())) {
+                parou = true;
+                if (PGcancel* c = PQgetCancel(conn_)) {
+                    char buf[256];
+                    PQcancel(c, buf, sizeof buf);
+                    PQfreeCancel(c);
+                }
+            }
+        } else {
+            erro = std::move(r);
+        }
+    }
+    if (erro && !parou) Resultado(std::move(erro), sql);
 }
 
 PgResult TConexao::Resultado(PgResult r, const std::string& sql) {
@@ -180,10 +265,12 @@ PgResult TConexao::Resultado(PgResult r, const std::string& sql) {
     const std::string original = TextoOriginal(mensagem, r.get());
     GravaFalha(sql, state, original, ConflitoConcorrencia(state));
     const std::string primaria = CampoErro(r.get(), PG_DIAG_MESSAGE_PRIMARY);
-    const std::string texto = !state.empty() ? MensagemErroServidor(state, primaria.empty() ? mensagem : primaria)
+    const NomesErroServidor nomes{CampoErro(r.get(), PG_DIAG_TABLE_NAME), CampoErro(r.get(), PG_DIAG_COLUMN_NAME),
+                                  CampoErro(r.get(), PG_DIAG_CONSTRAINT_NAME)};
+    const std::string texto = !state.empty() ? MensagemErroServidor(state, primaria.empty() ? mensagem : primaria, nomes)
                               : PQstatus(conn_) == CONNECTION_BAD ? MensagemErroConexao(mensagem)
                                                                   : MensagemErroServidor(state, mensagem);
-    throw EPgError(texto, state, original);
+    throw EPgError(texto, state, original, ParametroDoContexto(r.get()));
 }
 
 TConexao& ConexaoPadrao() {

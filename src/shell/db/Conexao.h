@@ -29,21 +29,36 @@ namespace vantre {
 bool ConflitoConcorrencia(const std::string& sqlState);
 
 // An error reported by the server for one statement; SqlState() is its SQLSTATE ("23505" ...).
-// Its message is the operator's Portuguese text of the failure's kind (MensagemBanco.h); the
-// server's own words, which the SQL error log holds with the statement, are TextoServidor().
+// Its message is the operator's Portuguese text of the failure's kind (MensagemBanco.h), naming
+// the constraint or the column the server names; the server's own words (its message, hint and
+// context, never the detail, which may quote whole rows), as the SQL error log holds them with
+// the statement, are TextoServidor(). Parametro(): the 1-based position of the value the server
+// could not take ($n), 0 when it names none.
 class EPgError : public EDatabaseError {
 public:
-    EPgError(std::string message, std::string sqlState, std::string textoServidor = {})
-        : EDatabaseError(std::move(message)), sqlState_(std::move(sqlState)), textoServidor_(std::move(textoServidor)) {}
+    EPgError(std::string message, std::string sqlState, std::string textoServidor = {}, int parametro = 0)
+        : EDatabaseError(std::move(message)), sqlState_(std::move(sqlState)), textoServidor_(std::move(textoServidor)),
+          parametro_(parametro) {}
     const std::string& SqlState() const { return sqlState_; }
     const std::string& TextoServidor() const { return textoServidor_; }
+    int Parametro() const { return parametro_; }
     bool Conflito() const { return ConflitoConcorrencia(sqlState_); }
     std::string ClassName() const override { return "EPgError"; }
 
 private:
     std::string sqlState_;
     std::string textoServidor_;
+    int parametro_;
 };
+
+// A connection refused because its role has power over the server (a superuser, a role that
+// creates roles or databases, a member of the roles that read or write the server's files or run
+// its programs): the program works only as its own role, made by "vantre-setup banco".
+VANTRE_EXCEPTION(EPapelPrivilegiado, EDatabaseError);
+
+// A text value that holds a NUL byte, refused before the statement is sent (libpq would cut the
+// value there).
+VANTRE_EXCEPTION(EValorComNulo, EDatabaseError);
 
 struct PgResultDeleter {
     void operator()(pg_result* r) const;
@@ -76,7 +91,8 @@ public:
 
     // Connects with the values above (closing an open connection first). EDatabaseError with the
     // operator's text of the failure's kind when the server refuses or cannot be reached (libpq's
-    // own message goes to the SQL error log).
+    // own message goes to the SQL error log); EPapelPrivilegiado, and no connection, when the role
+    // has power over the server (read from the server right after connecting).
     void Connect();
     void Disconnect();
     bool Connected() const;
@@ -86,7 +102,8 @@ public:
     // Runs one statement with text parameters ($1..$n, types inferred by the server); a text
     // without values may hold several statements (the result is the last one's).
     // EPgError on failure (the statement and the server's own text go to the SQL error log);
-    // EDatabaseError when not connected.
+    // EDatabaseError when not connected; EValorComNulo, before anything is sent, for a value
+    // holding a NUL byte.
     PgResult Executa(const std::string& sql, const std::vector<ValorSql>& valores = {});
     // Runs the text as exactly one statement through the extended protocol, even without values
     // (a text with several statements is refused by the server).
@@ -95,6 +112,12 @@ public:
     // may keep a generic plan): for the statements a screen runs again and again, whose planning
     // costs more than their run. Parameter types are inferred when it is prepared.
     PgResult ExecutaPreparado(const std::string& sql, const std::vector<ValorSql>& valores);
+    // Runs one query as ExecutaUmComando and hands its rows to `linha` one at a time, as they
+    // arrive (each result holds one row), then a last result without rows (so that the columns of
+    // a query without rows are known too). When `linha` returns false the server is told to stop and the rest is
+    // discarded: the client never holds more than one row it did not ask for. Errors as Executa.
+    void ExecutaPorLinha(const std::string& sql, const std::vector<ValorSql>& valores,
+                         const std::function<bool(const pg_result*)>& linha);
 
     // Depth of the open transaction scopes (0: every statement commits by itself).
     int NivelTransacao() const { return nivelTransacao_; }
@@ -103,6 +126,7 @@ private:
     friend class TTransacao;
     PgResult Roda(const std::string& sql, const std::vector<ValorSql>& valores, bool estendido);
     PgResult Resultado(PgResult r, const std::string& sql);
+    void VerificaPapel();
     pg_conn* conn_ = nullptr;
     std::unordered_map<std::string, std::string> preparados_;  // text -> statement name, this session
     std::string servidorConectado_;
@@ -110,7 +134,8 @@ private:
     uint64_t sessao_ = 0;  // changes with every connect and disconnect
 };
 
-// The SQL error log: writes `texto`, one line per line in CP1252, to a new file
+// The SQL error log: writes `texto`, one line per line in CP1252, to a new file (mode 0600: a
+// statement may quote what only the program's users may read)
 // <program folder>/LogErroSql/Erro_<digits of DateToStr(now)>_<digits of TimeToStr(now)>.txt
 // (a second failure in the same second gets its own file: "_2", "_3" ...). Returns the path.
 std::string GravaLogErroSql(const std::string& texto);

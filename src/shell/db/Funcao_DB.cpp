@@ -233,13 +233,11 @@ int ExecutaSQLParametros(const std::string& sql, const VariantArray& valores, TC
         return q.ExecSQL();
     } catch (const EPgError& e) {
         if (e.Conflito()) throw;
-        std::string lista;
-        ListaParametrosSQL(q, lista);
-        throw Exception("Error: " + e.Message() + kQuebra + lista);
+        throw Exception("Error: " + e.Message());
     } catch (const Exception& e) {
-        std::string lista;
-        ListaParametrosSQL(q, lista);
-        throw Exception("Error: " + e.Message() + kQuebra + lista);
+        // The operator reads which field or rule failed, never the values typed or stored (a
+        // password hash, a protected secret): they are not listed.
+        throw Exception("Error: " + e.Message());
     }
 }
 

@@ -12,8 +12,8 @@
 // with the server's own words; the database's message is the operator's Portuguese text of the
 // failure's kind (MensagemBanco.h). The query-opening path (AbreSQL and what is built on it:
 // ProximoCodigo, BuscaValor*) also logs the SQL text of any other failure and raises Exception
-// "Error: " + the message. ExecutaSQLParametros raises "Error: " + message + line break + the
-// ListaParametrosSQL listing. ExecutaSQL, DataHoraServidor and ExisteRegistro pass the database
+// "Error: " + the message. ExecutaSQLParametros raises "Error: " + the message, which names the
+// failing field or rule but never the values. ExecutaSQL, DataHoraServidor and ExisteRegistro pass the database
 // error through unchanged. A conflict between sessions (EPgError::Conflito: deadlock,
 // serialisation failure, lock time-out) always passes through unchanged, with its Portuguese
 // text and its SQLSTATE, so that the owner of the transaction can run it again
@@ -94,7 +94,7 @@ bool AbreSQLSemJit(TQuery& query, const std::string& sql, const VariantArray& pa
 int ExecutaSQL(const std::string& sql, TConexao& conexao = ConexaoPadrao());
 
 // "Debug Params", a line break, an empty line, then "<name> : <value>" and a line break for each
-// parameter of the query in order.
+// parameter of the query in order (for a developer's eyes: it holds the values).
 void ListaParametrosSQL(const TQuery& query, std::string& texto);
 
 // Runs one statement whose parameters take the values in order (element 0 the first parameter);

@@ -23,7 +23,7 @@ constexpr const char* kDetalhes = " Os detalhes foram gravados no log de erros S
 
 }  // namespace
 
-std::string MensagemErroServidor(const std::string& sqlState, const std::string& mensagem) {
+std::string MensagemErroServidor(const std::string& sqlState, const std::string& mensagem, const NomesErroServidor& nomes) {
     const std::string& s = sqlState;
     const std::string classe = s.substr(0, 2);
     // Two sessions at the same moment: running the operation again may succeed.
@@ -32,11 +32,20 @@ std::string MensagemErroServidor(const std::string& sqlState, const std::string&
         return "Outra estação alterou os mesmos dados ao mesmo tempo e a operação foi desfeita. Tente novamente.";
     // Our own database functions speak Portuguese.
     if (s == "P0001") return mensagem;
-    if (s == "23505") return "Já existe um registro com estes dados (valor repetido).";
-    if (s == "23503") return "O registro está ligado a outros dados do sistema e não pode ser excluído ou alterado.";
-    if (s == "23502") return "Um campo obrigatório não foi preenchido.";
-    if (s == "23514") return "Um valor informado não é permitido para este campo.";
-    if (classe == "23") return "Os dados informados ferem uma regra do banco de dados.";
+    const std::string restricao = nomes.Restricao.empty() ? "" : " (regra \"" + nomes.Restricao + "\")";
+    if (s == "23505")
+        return nomes.Restricao.empty() ? "Já existe um registro com estes dados (valor repetido)."
+                                       : "Já existe um registro com estes dados (valor repetido na regra \"" +
+                                             nomes.Restricao + "\").";
+    if (s == "23503")
+        return "O registro está ligado a outros dados do sistema e não pode ser excluído ou alterado" + restricao + ".";
+    if (s == "23502")
+        return nomes.Coluna.empty() ? "Um campo obrigatório não foi preenchido."
+                                    : "O campo obrigatório \"" + nomes.Coluna + "\"" +
+                                          (nomes.Tabela.empty() ? "" : " da tabela \"" + nomes.Tabela + "\"") +
+                                          " não foi preenchido.";
+    if (s == "23514") return "Um valor informado não é permitido para este campo" + restricao + ".";
+    if (classe == "23") return "Os dados informados ferem uma regra do banco de dados" + restricao + ".";
     if (s == "22001") return "Um texto informado é maior do que o campo permite.";
     if (s == "22003") return "Um número informado é grande demais para o campo.";
     if (s == "22012") return "Houve uma divisão por zero no cálculo.";

@@ -7,11 +7,18 @@
 
 namespace vantre {
 
+// What the server names of a refused statement: schema names of our own, never values.
+struct NomesErroServidor {
+    std::string Tabela, Coluna, Restricao;
+};
+
 // The operator's text of a statement the server refused with `sqlState`. `mensagem` is the
 // server's own (primary) text: names it quotes ("relation \"x\" does not exist") are the
 // program's or the report's own and may be named; a text our own database functions raise
-// (P0001) is ours and passes as it is.
-std::string MensagemErroServidor(const std::string& sqlState, const std::string& mensagem);
+// (P0001) is ours and passes as it is. A broken rule names its constraint, a missing value its
+// column; no value ever appears.
+std::string MensagemErroServidor(const std::string& sqlState, const std::string& mensagem,
+                                 const NomesErroServidor& nomes = {});
 
 // The operator's text of a connection that failed or was lost, from libpq's message.
 std::string MensagemErroConexao(const std::string& mensagemLibpq);

@@ -129,14 +129,30 @@ PgResult TQuery::Executa() {
     std::vector<ValorSql> valores;
     valores.reserve(params_.size());
     for (const auto& p : params_) {
-        if (p.Value.IsEmpty())
+        if (p.Value.IsEmpty()) {
             valores.emplace_back(std::nullopt);
-        else
-            valores.emplace_back(p.Value.ToSqlText());
+            continue;
+        }
+        valores.emplace_back(p.Value.ToSqlText());
+        if (valores.back()->find('\0') != std::string::npos)
+            throw EValorComNulo("O valor do campo \"" + p.Name +
+                                "\" contém um caractere nulo (código 0), que o banco de dados não aceita.");
     }
-    PgResult r = Preparada ? conexao_->ExecutaPreparado(sqlServidor_, valores) : conexao_->Executa(sqlServidor_, valores);
-    rowsAffected_ = std::atoi(PQcmdTuples(r.get()));
-    return r;
+    try {
+        PgResult r =
+            Preparada ? conexao_->ExecutaPreparado(sqlServidor_, valores) : conexao_->Executa(sqlServidor_, valores);
+        rowsAffected_ = std::atoi(PQcmdTuples(r.get()));
+        return r;
+    } catch (const EPgError& e) {
+        // The value the server could not take, by the name the statement gives it.
+        const int n = e.Parametro();
+        if (n < 1 || size_t(n) > params_.size()) throw;
+        std::string m = e.Message();
+        const std::string campo = " (campo \"" + params_[size_t(n - 1)].Name + "\")";
+        if (!m.empty() && m.back() == '.') m.insert(m.size() - 1, campo);
+        else m += campo;
+        throw EPgError(m, e.SqlState(), e.TextoServidor(), n);
+    }
 }
 
 void TQuery::Open() {

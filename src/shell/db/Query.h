@@ -61,7 +61,9 @@ public:
     TParam& ParamByName(const std::string& name);  // case-insensitive; EDatabaseError when missing
     TParam* FindParam(const std::string& name);
 
-    // Runs the text and keeps its rows (the first row current). EPgError from the server;
+    // Runs the text and keeps its rows (the first row current). EPgError from the server (a value
+    // the server could not take is named by its parameter: "(campo \"nome\")"); EValorComNulo,
+    // before anything is sent, for a text value holding a NUL byte, naming its parameter;
     // EDatabaseError when the statement returns no rows set (it ran nonetheless).
     void Open();
     // Runs the text as a statement; returns the rows it affected.

@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "base/Format.h"
+#include "base/SettingsStore.h"
 #include "base/Text.h"
 #include "shell/db/Transacao.h"
 
@@ -112,31 +113,65 @@ bool ConsultaSomenteLeitura(const std::string& sql, std::string& motivo) {
     return true;
 }
 
+LimiteRelatorio LimiteRelatorioConfigurado() {
+    const std::string arquivo = ArquivoConfiguracao();
+    const int linhas = LerInteiroXML(kChaveLimiteLinhasRelatorio, arquivo, kLimiteLinhasRelatorio);
+    const int mb = LerInteiroXML(kChaveLimiteMBRelatorio, arquivo, kLimiteMBRelatorio);
+    return {linhas > 0 ? linhas : kLimiteLinhasRelatorio, int64_t(mb > 0 ? mb : kLimiteMBRelatorio) << 20};
+}
+
 std::unique_ptr<TMemRecordSource> AbreDataSetRelatorio(TConexao& conexao, const std::string& sql,
-                                                       const std::vector<ValorSql>& valores, int tempoLimite) {
+                                                       const std::vector<ValorSql>& valores, int tempoLimite,
+                                                       LimiteRelatorio* restante) {
     if (std::string motivo; !ConsultaSomenteLeitura(sql, motivo))
         throw EDatabaseError("O comando de um relatório deve ser uma única consulta (select): " + motivo + ".");
     if (conexao.NivelTransacao() != 0)
         throw EDatabaseError("Os dados de um relatório não podem ser lidos dentro de uma transação aberta");
+    LimiteRelatorio proprio{};
+    if (!restante) {
+        proprio = LimiteRelatorioConfigurado();
+        restante = &proprio;
+    }
+    const LimiteRelatorio configurado = LimiteRelatorioConfigurado();
     TTransacao t(conexao);  // never committed: ends with ROLLBACK
     conexao.Executa("SET TRANSACTION READ ONLY");
     conexao.Executa("SET LOCAL statement_timeout = " + std::to_string(std::max(1, tempoLimite) * 1000));
     // A query has run: from here on the transaction can no longer be made writable.
     conexao.Executa("SELECT 1");
-    PgResult r = conexao.ExecutaUmComando(sql, valores);
-    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
-        throw EDatabaseError("O comando de um relatório deve ser uma consulta (select)");
-    const int campos = PQnfields(r.get()), linhas = PQntuples(r.get());
-    std::vector<std::string> colunas;
-    colunas.reserve(size_t(campos));
-    for (int c = 0; c < campos; ++c) colunas.emplace_back(PQfname(r.get(), c));
-    auto fonte = std::make_unique<TMemRecordSource>(std::move(colunas));
-    for (int l = 0; l < linhas; ++l) {
-        std::vector<std::string> linha;
-        linha.reserve(size_t(campos));
-        for (int c = 0; c < campos; ++c) linha.emplace_back(PQgetvalue(r.get(), l, c));  // NULL: ""
-        fonte->AddRow(std::move(linha));
-    }
+    std::unique_ptr<TMemRecordSource> fonte;
+    std::string excedeu;
+    conexao.ExecutaPorLinha(sql, valores, [&](const pg_result* r) {
+        const int campos = PQnfields(r);
+        if (!fonte) {
+            std::vector<std::string> colunas;
+            colunas.reserve(size_t(campos));
+            for (int c = 0; c < campos; ++c) colunas.emplace_back(PQfname(r, c));
+            fonte = std::make_unique<TMemRecordSource>(std::move(colunas));
+        }
+        for (int l = 0; l < PQntuples(r); ++l) {
+            int64_t bytes = 0;
+            for (int c = 0; c < campos; ++c) bytes += PQgetlength(r, l, c);
+            if (restante->Linhas < 1) {
+                excedeu = FormatFloat("#,##0", double(configurado.Linhas)) + " linhas";
+                return false;
+            }
+            if (bytes > restante->Bytes) {
+                excedeu = FormatFloat("#,##0", double(configurado.Bytes >> 20)) + " MB de dados";
+                return false;
+            }
+            --restante->Linhas;
+            restante->Bytes -= bytes;
+            std::vector<std::string> linha;
+            linha.reserve(size_t(campos));
+            for (int c = 0; c < campos; ++c) linha.emplace_back(PQgetvalue(r, l, c), size_t(PQgetlength(r, l, c)));
+            fonte->AddRow(std::move(linha));  // NULL: ""
+        }
+        return true;
+    });
+    if (!excedeu.empty())
+        throw EDatabaseError("O relatório excedeu o limite de " + excedeu +
+                             ". Filtre os dados do relatório ou aumente o limite nas configurações desta estação.");
+    if (!fonte) throw EDatabaseError("O comando de um relatório deve ser uma consulta (select)");
     return fonte;
 }
 
@@ -174,8 +209,10 @@ void AbreDataSetsRelatorio(TConexao& conexao, TReport& report, std::vector<std::
             }
         }
     } libera{conexao};
+    LimiteRelatorio restante = LimiteRelatorioConfigurado();
     for (const TReportDataSet& ds : report.DataSets) {
-        fontes.push_back(AbreDataSetRelatorio(conexao, ds.SQL, ValoresDataSet(report, ds)));
+        fontes.push_back(AbreDataSetRelatorio(conexao, ds.SQL, ValoresDataSet(report, ds), kTempoLimiteRelatorio,
+                                              &restante));
         report.BindSource(ds.Name, fontes.back().get());
     }
 }

@@ -8,6 +8,7 @@
 // time-out. The transaction is always rolled back: a report can never write, and a statement
 // that tries (or that returns no rows) fails.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,20 @@ namespace vantre {
 // Seconds a report's statement may run before the server cancels it.
 constexpr int kTempoLimiteRelatorio = 60;
 
+// What one report may read over all its datasets: rows, and bytes of values. The rows arrive one
+// at a time, so a report that would exceed either stops there ("O relatório excedeu o limite de
+// ...") with no more memory taken. Set by the workstation keys below (megabytes for the bytes); a
+// missing or non-positive key takes the default.
+struct LimiteRelatorio {
+    int64_t Linhas;
+    int64_t Bytes;
+};
+inline constexpr const char* kChaveLimiteLinhasRelatorio = "EDLIMITELINHASRELATORIO";
+inline constexpr const char* kChaveLimiteMBRelatorio = "EDLIMITEMBRELATORIO";
+inline constexpr int kLimiteLinhasRelatorio = 1000000;
+inline constexpr int kLimiteMBRelatorio = 256;
+LimiteRelatorio LimiteRelatorioConfigurado();
+
 // True when `sql` is one query that only reads: a SELECT, or WITH ... SELECT whose parts are all
 // queries, with no INTO, no row locking (FOR UPDATE, FOR SHARE ...) and no second statement
 // (a trailing ";" is allowed). Comments, string and dollar-quoted constants and quoted names are
@@ -29,12 +44,15 @@ constexpr int kTempoLimiteRelatorio = 60;
 bool ConsultaSomenteLeitura(const std::string& sql, std::string& motivo);
 
 // Runs one dataset with the given values in order ($1 the first) and keeps its rows in memory (a
-// NULL reads as an empty text). EDatabaseError when a
-// transaction scope is open on the connection (the read-only transaction must be its own);
-// EPgError from the server (a write in a read-only transaction, a time-out, several statements).
+// NULL reads as an empty text). `restante`: what the report may still read, lessened by what this
+// dataset read (none: the configured limit for this dataset alone). EDatabaseError when a
+// transaction scope is open on the connection (the read-only transaction must be its own) or the
+// limit is exceeded; EPgError from the server (a write in a read-only transaction, a time-out,
+// several statements).
 std::unique_ptr<TMemRecordSource> AbreDataSetRelatorio(TConexao& conexao, const std::string& sql,
                                                        const std::vector<ValorSql>& valores,
-                                                       int tempoLimite = kTempoLimiteRelatorio);
+                                                       int tempoLimite = kTempoLimiteRelatorio,
+                                                       LimiteRelatorio* restante = nullptr);
 
 // The values of a dataset's parameters from the report's parameters and variables: a date typed
 // "dd/mm/yyyy" goes as "yyyy-mm-dd", an empty value as NULL. EReportError for a name the report
@@ -73,9 +91,10 @@ private:
     size_t pos_ = 0;
 };
 
-// Opens every dataset of the report and binds each by name; the sources live in `fontes`. Then
-// releases every session lock the datasets' functions may have taken on the connection (the
-// user reports' own connection: a report never holds anything).
+// Opens every dataset of the report and binds each by name, all of them within one configured
+// limit; the sources live in `fontes`. Then releases every session lock the datasets' functions
+// may have taken on the connection (the user reports' own connection: a report never holds
+// anything).
 void AbreDataSetsRelatorio(TConexao& conexao, TReport& report,
                            std::vector<std::unique_ptr<TMemRecordSource>>& fontes);
 

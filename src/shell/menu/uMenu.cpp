@@ -16,6 +16,7 @@
 #include <set>
 
 #include "base/Dialogs.h"
+#include "base/FileUtils.h"
 #include "base/Format.h"
 #include "base/Installation.h"
 #include "base/Messages.h"
@@ -228,28 +229,33 @@ bool TfrmMenu::Inicia() {
 }
 
 bool TfrmMenu::VerificaArquivoInstalacao() {
-    if (Installation::Exists()) {
-        // A damaged file (or one that is no installation file) is told in its own words, and the
-        // program ends: without its keys nothing stored can be read.
-        try {
+    // A file that cannot be read (or is no installation file) is told in its own words, and the
+    // program ends: without its keys nothing stored can be read.
+    const char* const kCopie =
+        "\n\nCopie o arquivo CONF/INSTALACAO.INI da primeira estação de trabalho deste "
+        "estabelecimento para a pasta CONF do sistema neste computador e inicie o sistema novamente.";
+    try {
+        if (Installation::Exists()) {
             if (Installation::CorrigePermissoes())
                 std::fprintf(stderr, "Vantre: %s podia ser lido por outros usuários; suas permissões agora são 0600.\n",
                              Installation::FilePath().c_str());
             Installation::Load();
             return true;
-        } catch (const EInstalacao& e) {
-            MessageBox(e.Message() +
-                           "\n\nCopie o arquivo CONF/INSTALACAO.INI da primeira estação de trabalho deste "
-                           "estabelecimento para a pasta CONF do sistema neste computador e inicie o sistema novamente.",
-                       "ATENÇÃO", DialogIcon::Warning);
-            return false;
         }
+    } catch (const Exception& e) {
+        AvisoInicio(e.Message() + kCopie);
+        return false;
     }
     if (MessageBox("O arquivo de instalação (CONF/INSTALACAO.INI) não foi encontrado.\n\n"
                    "Esta é a primeira estação de trabalho deste estabelecimento?",
                    "ATENÇÃO", DialogIcon::Question, DialogButtons::YesNo, DialogResult::No) == DialogResult::Yes) {
-        Installation::Create();
-        return true;
+        try {
+            Installation::Create();
+            return true;
+        } catch (const Exception& e) {
+            AvisoInicio("O arquivo de instalação (CONF/INSTALACAO.INI) não pôde ser criado: " + e.Message());
+            return false;
+        }
     }
     MessageBox("Copie os arquivos CONF/INSTALACAO.INI e CONF/SERVER.XML da primeira estação de trabalho deste "
                "estabelecimento para a pasta CONF do sistema neste computador e inicie o sistema novamente.",
@@ -303,7 +309,7 @@ bool TfrmMenu::FormShow() {
 bool TfrmMenu::ConectaBanco() {
     std::string servidor;
     try {
-        std::filesystem::create_directories(ProgramFolder::File("CONF"));
+        CriaDiretorio(ProgramFolder::File("CONF"));
         DadosServidor d;
         LerArquivoServidor(ArquivoServidor(), d);
         if (d.SenhaIlegivel) {
@@ -316,7 +322,18 @@ bool TfrmMenu::ConectaBanco() {
             InformaServidor();
             return false;
         }
-        if (d.Servidor.empty()) {
+        if (!d.Danificado.empty()) {
+            AvisoInicio("O arquivo do servidor do banco de dados (CONF/SERVER.XML) está danificado ou não pode ser "
+                        "lido:\n" + d.Danificado +
+                        "\n\nInforme os dados do servidor a seguir; ao gravá-los, o arquivo atual será guardado ao "
+                        "lado, com o nome SERVER.XML.danificado-<data e hora>.");
+        } else if (!d.Servidor.empty() && d.Usuario.empty()) {
+            // The program never falls back on the server's own superuser.
+            AvisoInicio("O arquivo do servidor do banco de dados (CONF/SERVER.XML) não informa o usuário do banco "
+                        "de dados.\n\nInforme os dados do servidor a seguir, com o usuário próprio do sistema criado "
+                        "por \"vantre-setup banco\".");
+        }
+        if (d.Servidor.empty() || d.Usuario.empty()) {
             if (!InformaServidor()) throw Exception("servidor não informado");
             LerArquivoServidor(ArquivoServidor(), d);
         }
@@ -324,12 +341,19 @@ bool TfrmMenu::ConectaBanco() {
         AplicaDadosConexao(conexao, d, servidor);
         try {
             conexao.Connect();
+        } catch (const EPapelPrivilegiado&) {
+            throw;
         } catch (const std::exception&) {
             servidor = ObtemIP(servidor);
             conexao.Server = servidor;
             conexao.Connect();
         }
         return true;
+    } catch (const EPapelPrivilegiado& e) {
+        // Not a network problem: the role must change, which the server dialog allows.
+        AvisoInicio(e.Message());
+        InformaServidor();
+        return false;
     } catch (const std::exception&) {
         MessageBox("Houve um problema ao conectar-se ao banco de dados. Verifique:\n\n"
                    " - Há conexão de rede e as configurações estão corretas\n" +
@@ -344,7 +368,12 @@ bool TfrmMenu::ConectaBanco() {
 bool TfrmMenu::InformaServidor() {
     TfrmServidor tela(this, conexao);
     if (ExibeModal(tela, "TfrmServidor") != QDialog::Accepted) return false;
-    GravaArquivoServidor(ArquivoServidor(), tela.Valores());
+    try {
+        GravaArquivoServidor(ArquivoServidor(), tela.Valores());
+    } catch (const Exception& e) {
+        AvisoInicio("Os dados do servidor não puderam ser gravados em CONF/SERVER.XML: " + e.Message());
+        return false;
+    }
     return true;
 }
 
@@ -469,7 +498,7 @@ void TfrmMenu::FechaTelasAbertas() {
 }
 
 void TfrmMenu::AbreXMLCFG() {
-    std::filesystem::create_directories(ProgramFolder::File("CONF"));
+    CriaDiretorio(ProgramFolder::File("CONF"));
     arquivoCFG_ = ArquivoConfiguracao();
     CriaArquivoConfiguracao(arquivoCFG_, VersaoArquivo(""));
 }

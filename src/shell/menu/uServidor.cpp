@@ -25,7 +25,7 @@ void AplicaDadosConexao(TConexao& conexao, const DadosServidor& dados, const std
     conexao.Server = servidor;
     conexao.Password = dados.Senha.empty() ? Installation::SenhaPadraoBanco() : dados.Senha;
     conexao.Database = dados.Banco.empty() ? "vantre" : dados.Banco;
-    conexao.UserName = dados.Usuario.empty() ? "postgres" : dados.Usuario;
+    conexao.UserName = dados.Usuario;  // required: never the server's own superuser by default
     conexao.Port = std::to_string(StrToIntDef(Trim(dados.Porta), 5432));
 }
 
@@ -67,10 +67,18 @@ bool TfrmServidor::Confirmar() {
         edServidor->setFocus();
         return false;
     }
-    return true;
+    return UsuarioInformado();
+}
+
+bool TfrmServidor::UsuarioInformado() {
+    if (!Trim(edUserName->text().toStdString()).empty()) return true;
+    MessageBox(kMsgUsuarioServidor, "Atenção", DialogIcon::Information);
+    edUserName->setFocus();
+    return false;
 }
 
 void TfrmServidor::Testar() {
+    if (!UsuarioInformado()) return;
     const DadosServidor d = Valores();
     try {
         AplicaDadosConexao(conexao_, d, ServidorResolvido(d.Servidor));

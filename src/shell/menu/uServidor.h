@@ -13,14 +13,19 @@ namespace vantre {
 
 class TConexao;
 
+inline constexpr const char* kMsgUsuarioServidor =
+    "É necessário informar o Usuário do banco de dados (o usuário próprio do sistema, criado por \"vantre-setup "
+    "banco\").";
+
 // A server text holding no decimal digit once its dots are removed is a host name: its IPv4
 // address (ObtemIP; "localhost" the workstation's own). Any other text is used as written.
 // Exception when the name cannot be resolved.
 std::string ServidorResolvido(const std::string& servidor);
 
 // Sets the connection's values from the file's, with the defaults for empty ones: the
-// installation's default database password, database "vantre", user "postgres", port 5432 (also
-// for a port that is not an integer). The server as given.
+// installation's default database password, database "vantre", port 5432 (also for a port that
+// is not an integer). The server and the user as given: the user has no default (the server's
+// superuser would be one).
 void AplicaDadosConexao(TConexao& conexao, const DadosServidor& dados, const std::string& servidor);
 
 class TfrmServidor : public TfrmPadrao {
@@ -36,13 +41,16 @@ public:
     QPushButton* btnTestar;
 
     DadosServidor Valores() const;
-    // Confirm: a blank server is refused ("É necessário informar um Servidor."), the dialog stays.
+    // Confirm: a blank server is refused ("É necessário informar um Servidor."), and so is a blank
+    // user (kMsgUsuarioServidor); the dialog stays.
     bool Confirmar();
     // Connects the program's connection with the typed values; Exception "Error: " + the
-    // connection's message when it fails.
+    // connection's message when it fails (a role with power over the server is refused so). A
+    // blank user is refused as by Confirmar, with no connection made.
     void Testar();
 
 private:
+    bool UsuarioInformado();
     TConexao& conexao_;
 };
 

@@ -97,6 +97,8 @@ TEST(GerenciaTef, AdministrativeCallOnTefDialShowsItsReceiptsInThePreview) {
     f.bInicializarClick();
     SalvaTelaEmissao(f, "gerenciador_tef.png");
 
+    // Its logs are under the program folder, never the working one.
+    EXPECT_TRUE(g.pasta.Exists("TEF_DIAL.log"));
     const std::string log = f.Memo1->toPlainText().toStdString();
     EXPECT_NE(log.find("Via: 1"), std::string::npos) << log;
     EXPECT_NE(log.find("RELATORIO ADMINISTRATIVO"), std::string::npos) << log;

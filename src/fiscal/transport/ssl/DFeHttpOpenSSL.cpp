@@ -99,6 +99,14 @@ void TDFeHttpOpenSSL::Execute() {
         if (cert && !cert->Chave) cert.reset();
     }
 
+    // The bearer token, the client's credentials and the signed documents travel over TLS only.
+    if (!EnderecoHttps(URL)) {
+        InternalErrorCode = CURLE_UNSUPPORTED_PROTOCOL;
+        lastError_ = "O endereço \"" + URL + "\" não usa HTTPS e não foi chamado: o sistema só se comunica por HTTPS. "
+                     "Corrija-o em " + ConfiguracaoURL + ".";
+        return;
+    }
+
     CurlHandle c;
     if (!c.h) {
         InternalErrorCode = CURLE_FAILED_INIT;
@@ -109,7 +117,8 @@ void TDFeHttpOpenSSL::Execute() {
     curl_easy_setopt(c.h, CURLOPT_ERRORBUFFER, erro);
     curl_easy_setopt(c.h, CURLOPT_URL, URL.c_str());
     curl_easy_setopt(c.h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c.h, CURLOPT_PROTOCOLS_STR, "https,http");
+    curl_easy_setopt(c.h, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c.h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(c.h, CURLOPT_FOLLOWLOCATION, 0L);
     if (Method == "POST") {
         curl_easy_setopt(c.h, CURLOPT_POST, 1L);

@@ -1,11 +1,20 @@
 #include "fiscal/transport/ssl/DFeSSLHttp.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "fiscal/transport/DFeExceptions.h"
 #include "fiscal/transport/ssl/DFeSSL.h"
 
 namespace vantre {
+
+bool EnderecoHttps(const std::string& url) {
+    static constexpr char kHttps[] = "https://";
+    if (url.size() <= sizeof kHttps - 1) return false;
+    for (size_t i = 0; i < sizeof kHttps - 1; ++i)
+        if (char(std::tolower(static_cast<unsigned char>(url[i]))) != kHttps[i]) return false;
+    return true;
+}
 
 TDFeSSLHttpClass::TDFeSSLHttpClass(TDFeSSL& ssl) : FpDFeSSL(ssl) { Clear(); }
 

@@ -15,6 +15,13 @@ namespace vantre {
 
 class TDFeSSL;
 
+// The setting the tax authority's addresses come from (the built-in table, or the file it names).
+inline constexpr const char* kConfiguracaoURLServicos =
+    "o arquivo de endereços dos serviços fiscais (IniServicos; a configuração EDNFCEARQUIVOSERVICOS da estação)";
+
+// True for an address of the scheme https (in any case): the only one the back ends call.
+bool EnderecoHttps(const std::string& url);
+
 class TDFeSSLHttpClass {
 public:
     explicit TDFeSSLHttpClass(TDFeSSL& ssl);
@@ -59,6 +66,8 @@ public:
     std::string UserAgent;
     // The largest answer body taken, in bytes; a longer one ends the request as failed. 0: no limit.
     size_t LimiteResposta = 0;
+    // Where the address comes from, named when a back end refuses it (only HTTPS is ever called).
+    std::string ConfiguracaoURL = kConfiguracaoURLServicos;
 
 protected:
     int TimeOutEmUso() const;

@@ -10,6 +10,7 @@
 #include "fiscal/transport/DFeExceptions.h"
 #include "fiscal/transport/ssl/DFeSSL.h"
 #include "support/HttpsTestServer.h"
+#include "support/TcpPeer.h"
 #include "support/TempFolder.h"
 #include "support/TestPki.h"
 
@@ -177,6 +178,40 @@ TEST(Envio, Protocolos) {
     const std::string msg = Falha([&] { ssl.Enviar(envelope, servidor.Url("/"), ""); });
     EXPECT_NE(msg.find("O protocolo SSHv2 não serve para HTTPS"), std::string::npos) << msg;
     EXPECT_EQ(servidor.Requests().size(), 4u);
+}
+
+// Only HTTPS is ever called: an address of another scheme (or of none, which the library would take
+// for HTTP) is refused before any connection, with the message naming where the address comes
+// from; a plain listener on the address receives nothing. The scheme's case does not matter.
+TEST(Envio, SoEnderecosHttpsSaoChamados) {
+    test::TcpPeer ouvinte;
+    const std::string hostPorta = "127.0.0.1:" + std::to_string(ouvinte.Port());
+    TDFeSSL ssl;
+    Configura(ssl);
+    for (const std::string& url : {"http://" + hostPorta + "/ws/NFeAutorizacao4.asmx", "HTTP://" + hostPorta + "/",
+                                   hostPorta + "/ws", "ftp://" + hostPorta + "/", "https:/" + hostPorta + "/",
+                                   std::string("file:///etc/hostname"), std::string("https://")}) {
+        SCOPED_TRACE(url);
+        std::string envelope = kEnvelope;
+        const std::string msg = Falha([&] { ssl.Enviar(envelope, url, ""); });
+        EXPECT_NE(msg.find("não usa HTTPS e não foi chamado"), std::string::npos) << msg;
+        EXPECT_NE(msg.find(kConfiguracaoURLServicos), std::string::npos) << msg;
+    }
+    // Another setting is named by the caller that gives the address.
+    TDFeSSLHttpClass& http = ssl.SSLHttpClass();
+    http.ConfiguracaoURL = "a configuração X";
+    http.HTTPMethod("GET", "http://" + hostPorta + "/");
+    EXPECT_NE(http.LastErrorDesc().find("Corrija-o em a configuração X."), std::string::npos) << http.LastErrorDesc();
+    EXPECT_NE(http.InternalErrorCode, 0);
+    EXPECT_EQ(ouvinte.Connections(), 0);
+    EXPECT_EQ(ouvinte.Received(), "");
+
+    test::HttpsTestServer servidor;
+    servidor.Answer({200, "ok"});
+    std::string url = servidor.Url("/");
+    url.replace(0, 5, "HTTPS");
+    std::string envelope = kEnvelope;
+    EXPECT_EQ(ssl.Enviar(envelope, url, ""), "ok");
 }
 
 TEST(Envio, PortaDoProxyInvalida) {

@@ -12,11 +12,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <functional>
 
 #include "IFoodTeste.h"
 #include "service/delivery/MonitorIFood.h"
 #include "service/delivery/uSocketPing.h"
 #include "support/HttpsTestServer.h"
+#include "support/TcpPeer.h"
 
 namespace vantre::test {
 
@@ -136,6 +138,58 @@ TEST_F(IFoodMonitorTest, TheHeaderLinesGoOnTheWireAsThePlatformWasIntegrated) {
     EXPECT_EQ(r[0].find("Content-Type"), std::string::npos) << r[0];
     EXPECT_NE(r[1].find("\r\nContent-Type: application/json\r\n"), std::string::npos) << r[1];
     EXPECT_NE(r[1].find("\r\n\r\n{\"details\":\"Não foi possível confirmar o pedido.\"}"), std::string::npos) << r[1];
+}
+
+// The bearer token and the client's secret travel only to an HTTPS address: another is refused,
+// naming its setting, before anything is sent (the monitor tells it too); an order id goes into a
+// path only in the platform's alphabet, never "." or "/".
+TEST_F(IFoodMonitorTest, OnlyAnHttpsAddressIsCalledAndOrderIdsKeepThePlatformsAlphabet) {
+    TcpPeer ouvinte;
+    GravaTextoXML(kChaveUrlIFood, "http://127.0.0.1:" + std::to_string(ouvinte.Port()), ArquivoConfiguracao());
+    {
+        TPlataformaIFood p(1, conexao);
+        const std::function<void()> chamadas[] = {[&] { p.PedeToken(); }, [&] { p.ConsultaEventos("tok-123456", false); },
+                                                  [&] { p.Despacho("tok-123456", "ORD-1"); },
+                                                  [&] { p.Reconhecimento("tok-123456", {"ev-1"}); }};
+        for (const auto& chamada : chamadas) {
+            try {
+                chamada();
+                ADD_FAILURE() << "called";
+            } catch (const EPlataformaIFood& e) {
+                EXPECT_NE(e.Message().find("(configuração EDIFOODURL desta estação) deve usar HTTPS"), std::string::npos)
+                    << e.Message();
+            }
+        }
+        std::string token = "antigo";
+        p.SolicitaTokenMonitor(token);
+        EXPECT_EQ(token, "");
+        EXPECT_NE(dialogs.LastMessage().find("EDIFOODURL"), std::string::npos) << dialogs.LastMessage();
+    }
+    EXPECT_EQ(ouvinte.Connections(), 0);
+    EXPECT_EQ(ouvinte.Received(), "");
+
+    HttpsRawServer raw("HTTP/1.1 202 Accepted\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    GravaTextoXML(kChaveUrlIFood, raw.Url(), ArquivoConfiguracao());
+    TPlataformaIFood p(1, conexao);
+    struct Caso {
+        std::string id;
+        bool vale;
+    } casos[] = {{"ORD-1", true}, {"7234923409834", true}, {"a1b2c3d4-0000-4e5f-9abc-1234567890ab", true},
+                 {"..", false}, {"../statuses/x", false}, {"ORD-1/../x", false}, {"a.b", false}, {"a_b", false},
+                 {"", false}, {"a b", false}, {"%2e%2e", false}, {std::string(101, '1'), false}};
+    size_t enviadas = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(TPlataformaIFood::IdentificadorValido(c.id), c.vale);
+        if (c.vale) {
+            EXPECT_EQ(p.Despacho("tok-123456", c.id), 202);
+            ++enviadas;
+        } else {
+            EXPECT_THROW(p.Despacho("tok-123456", c.id), EPlataformaIFood);
+            EXPECT_THROW(p.DetalhePedido("tok-123456", c.id), EPlataformaIFood);
+        }
+    }
+    EXPECT_EQ(raw.Requests().size(), enviadas);
 }
 
 // ---- the probe ------------------------------------------------------------------------------

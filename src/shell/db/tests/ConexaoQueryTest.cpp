@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <functional>
 
 #include "BancoTeste.h"
 #include "base/Format.h"
@@ -35,6 +38,68 @@ TEST(Conexao, ErroDoAposConectarDeixaAConexaoFechada) {
     c.Disconnect();
     EXPECT_FALSE(c.Connected());
     EXPECT_THROW(q.Open(), EDatabaseError);
+}
+
+// The program works only as a role without power over the server: each such role is refused right
+// after connecting, by name and power, with the way out; the version check never runs on it and
+// the connection is closed. Roles of no power connect (the program's own, the reports', a plain one).
+TEST(Conexao, UmPapelComPoderesSobreOServidorERecusadoAoConectar) {
+    auto& db = PgTestDatabase::Instance();
+    const std::string sufixo = "_" + std::to_string(getpid());
+    struct Caso {
+        std::string papel;
+        const char* criacao;  // CREATE ROLE <papel> ... (empty: the role exists)
+        const char* poder;    // the power named; null: connects
+    };
+    const std::vector<Caso> casos = {
+        {db.AdminUser(), "", "é superusuário"},
+        {"r3_cria_banco" + sufixo, "LOGIN CREATEDB", "cria bancos de dados"},
+        {"r3_cria_papel" + sufixo, "LOGIN CREATEROLE", "cria usuários"},
+        {"r3_le_arquivo" + sufixo, "LOGIN IN ROLE pg_read_server_files", "lê arquivos do servidor"},
+        {"r3_grava_arquivo" + sufixo, "LOGIN IN ROLE pg_write_server_files", "grava arquivos do servidor"},
+        {"r3_executa" + sufixo, "LOGIN IN ROLE pg_execute_server_program", "executa programas no servidor"},
+        {"r3_grupo" + sufixo, "NOLOGIN IN ROLE pg_read_server_files", nullptr},  // the group of the next one
+        {"r3_membro" + sufixo, "LOGIN IN ROLE r3_grupo", "lê arquivos do servidor"},
+        {"r3_comum" + sufixo, "LOGIN", nullptr},
+        {db.User(), "", nullptr},
+        {db.ReportUser(), "", nullptr},
+    };
+    for (const Caso& c : casos)
+        if (*c.criacao) {
+            std::string criacao = c.criacao;
+            if (const size_t p = criacao.find("r3_grupo"); p != std::string::npos) criacao.insert(p + 8, sufixo);
+            db.Admin("SET client_min_messages = warning; DROP ROLE IF EXISTS " + c.papel + "; CREATE ROLE " + c.papel +
+                     " " + criacao);
+        }
+    for (const Caso& c : casos) {
+        if (c.papel.rfind("r3_grupo", 0) == 0) continue;
+        SCOPED_TRACE(c.papel);
+        TConexao con;
+        con.Server = db.Host();
+        con.Port = db.Port();
+        con.Database = db.Name();
+        con.UserName = c.papel;
+        bool verificouVersao = false;
+        con.AfterConnect = [&](TConexao&) { verificouVersao = true; };
+        if (!c.poder) {
+            con.Connect();
+            EXPECT_TRUE(con.Connected());
+            EXPECT_TRUE(verificouVersao);
+            continue;
+        }
+        try {
+            con.Connect();
+            ADD_FAILURE() << "connected";
+        } catch (const EPapelPrivilegiado& e) {
+            EXPECT_NE(e.Message().find("\"" + c.papel + "\" tem poderes sobre o servidor"), std::string::npos) << e.Message();
+            EXPECT_NE(e.Message().find(c.poder), std::string::npos) << e.Message();
+            EXPECT_NE(e.Message().find("\"vantre-setup banco\""), std::string::npos) << e.Message();
+        }
+        EXPECT_FALSE(con.Connected());
+        EXPECT_FALSE(verificouVersao);
+    }
+    for (auto it = casos.rbegin(); it != casos.rend(); ++it)
+        if (*it->criacao) db.Admin("DROP ROLE IF EXISTS " + it->papel);
 }
 
 TEST(Conexao, SemConexaoPadraoDefinida) {
@@ -124,6 +189,54 @@ TEST_F(QueryTest, ParametrosPorNomeEPosicaoVaoComoValores) {
     EXPECT_EQ(q.RowsAffected(), 2);
     EXPECT_FALSE(q.Active());
     EXPECT_THROW(q.Open(), EDatabaseError);  // a statement without rows cannot be opened
+}
+
+// A NUL byte would cut a text where it stands ("AB\0CD" stored as "AB"): such a value is refused
+// before the statement, in Portuguese, naming its field (or its position, for values sent by
+// position), and nothing is written.
+TEST_F(QueryTest, UmTextoComCaractereNuloERecusadoAntesDoComandoNomeandoOCampo) {
+    Sql("drop table if exists q_nulo; create table q_nulo (id int, nome text)");
+    const std::string comNulo("AB\0CD", 5);
+    struct Caso {
+        const char* como;
+        std::function<void()> roda;
+        const char* campo;
+    };
+    const Caso casos[] = {
+        {"a named parameter", [&] { ExecutaSQLParametros("insert into q_nulo values (:id, :nome)", VariantArray{1, comNulo}); },
+         "campo \"nome\""},
+        {"a prepared query",
+         [&] {
+             TQuery q;
+             q.Preparada = true;
+             q.SQL.Add("insert into q_nulo values (:id, :descricao)");
+             q.ParamByName("id") = 2;
+             q.ParamByName("descricao") = comNulo;
+             q.ExecSQL();
+         },
+         "campo \"descricao\""},
+        {"a lookup's value", [&] { std::string v; BuscaValorString(v, "select nome from q_nulo where nome = :n", {comNulo}, "", false); },
+         "campo \"n\""},
+        {"a value by position", [&] { conexao.Executa("insert into q_nulo values (3, $1)", {comNulo}); }, "parâmetro $1"},
+        {"a prepared value by position", [&] { conexao.ExecutaPreparado("insert into q_nulo values (4, $1)", {comNulo}); },
+         "parâmetro $1"},
+        {"a row by row read", [&] { conexao.ExecutaPorLinha("select $1::text", {comNulo}, [](const pg_result*) { return true; }); },
+         "parâmetro $1"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.como);
+        try {
+            c.roda();
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_NE(e.Message().find(c.campo), std::string::npos) << e.Message();
+            EXPECT_NE(e.Message().find("contém um caractere nulo"), std::string::npos) << e.Message();
+        }
+    }
+    EXPECT_EQ(Inteiro("select count(*) from q_nulo"), 0);
+    // The connection goes on; a text without NUL is stored whole.
+    ExecutaSQLParametros("insert into q_nulo values (:id, :nome)", VariantArray{5, "AB CD"});
+    EXPECT_EQ(Texto("select nome from q_nulo"), "AB CD");
 }
 
 TEST_F(QueryTest, NavegacaoEFechamento) {

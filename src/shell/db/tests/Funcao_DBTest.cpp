@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cmath>
@@ -74,6 +75,71 @@ TEST_F(FuncaoDBTest, AbreSQLComErroGravaOTextoECadaFalhaTemSeuArquivo) {
     EXPECT_THROW(AbreSQL(q, "selec 2"), EInOutError);
 }
 
+// A refused statement on a row with a secret: the log keeps the statement, its SQLSTATE and the
+// server's message once, never the server's detail ("Failing row contains (...)", the key's
+// values), in a file only the program's user may read; the operator reads the rule or the column,
+// never a value.
+TEST_F(FuncaoDBTest, OLogDeErroGuardaOComandoEAMensagemSemOsValoresDasLinhas) {
+    Sql("drop table if exists fdb_segredo, fdb_grupo; create table fdb_grupo (id int primary key);"
+        "create table fdb_segredo (id int primary key, login text unique check (length(login) < 20),"
+        " hash text not null, grupo int references fdb_grupo (id)); insert into fdb_grupo values (1);"
+        "insert into fdb_segredo values (1, 'ana', 'HASH-SECRETO-1', 1)");
+    const std::string insere = "insert into fdb_segredo (id, login, hash, grupo) values (:id, :login, :hash, :grupo)";
+    struct Caso {
+        const char* como;
+        VariantArray valores;
+        const char* estado;
+        std::string mensagem;
+        const char* servidor;  // the server's message, kept once
+    };
+    const std::vector<Caso> casos = {
+        {"a repeated key", {2, "ana", "HASH-SECRETO-2", 1}, "23505",
+         "Error: Já existe um registro com estes dados (valor repetido na regra \"fdb_segredo_login_key\").",
+         "-- ERROR:  duplicate key value violates unique constraint \"fdb_segredo_login_key\"\n"},
+        {"a missing value", {3, "bia", Null, 1}, "23502",
+         "Error: O campo obrigatório \"hash\" da tabela \"fdb_segredo\" não foi preenchido.",
+         "-- ERROR:  null value in column \"hash\" of relation \"fdb_segredo\" violates not-null constraint\n"},
+        {"a broken check", {4, "um-login-longo-demais-x", "HASH-SECRETO-4", 1}, "23514",
+         "Error: Um valor informado não é permitido para este campo (regra \"fdb_segredo_login_check\").",
+         "-- ERROR:  new row for relation \"fdb_segredo\" violates check constraint \"fdb_segredo_login_check\"\n"},
+        {"a missing parent", {5, "caio", "HASH-SECRETO-5", 77}, "23503",
+         "Error: O registro está ligado a outros dados do sistema e não pode ser excluído ou alterado (regra "
+         "\"fdb_segredo_grupo_fkey\").",
+         "-- ERROR:  insert or update on table \"fdb_segredo\" violates foreign key constraint "
+         "\"fdb_segredo_grupo_fkey\"\n"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.como);
+        const auto antes = Logs();
+        try {
+            ExecutaSQLParametros(insere, c.valores);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), c.mensagem);
+        }
+        const auto depois = Logs();
+        ASSERT_EQ(depois.size(), antes.size() + 1);
+        const std::string arquivo = pasta.File("LogErroSql/" + depois.back());
+        const std::string log = pasta.Read("LogErroSql/" + depois.back());
+        // The statement as the server got it: the values went apart.
+        EXPECT_EQ(log.rfind("insert into fdb_segredo (id, login, hash, grupo) values ($1, $2, $3, $4)\n-- SQLSTATE " +
+                                std::string(c.estado) + "\n" + c.servidor,
+                            0),
+                  0u)
+            << log;
+        size_t vezes = 0;
+        for (size_t p = log.find(c.servidor); p != std::string::npos; p = log.find(c.servidor, p + 1)) ++vezes;
+        EXPECT_EQ(vezes, 1u) << log;
+        for (const char* nunca : {"DETAIL", "Failing row", "HASH-SECRETO", "Key (", "ana", "bia", "caio", "77"})
+            EXPECT_EQ(log.find(nunca), std::string::npos) << nunca << " in " << log;
+        struct stat st {};
+        ASSERT_EQ(stat(arquivo.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+    EXPECT_EQ(Inteiro("select count(*) from fdb_segredo"), 1);
+    Sql("drop table fdb_segredo, fdb_grupo");
+}
+
 TEST_F(FuncaoDBTest, ReabreQueryComOsMesmosParametros) {
     TQuery q;
     DefineSQL(q, "select count(*) from fdb_cidade where id_empresa = :e");
@@ -85,7 +151,7 @@ TEST_F(FuncaoDBTest, ReabreQueryComOsMesmosParametros) {
     EXPECT_EQ(q.Field(0).AsInteger(), 1);
 }
 
-TEST_F(FuncaoDBTest, ExecutaSQLParametrosPreencheEmOrdemEFalhaComALista) {
+TEST_F(FuncaoDBTest, ExecutaSQLParametrosPreencheEmOrdemEFalhaNomeandoOCampoSemOsValores) {
     EXPECT_EQ(ExecutaSQLParametros("insert into fdb_cidade (id, nome) values (:id, 'só o primeiro')", Variant(7)), 1);
     EXPECT_EQ(ExecutaSQLParametros("insert into fdb_cidade (id, id_empresa, nome) values (:a, :b, :c)",
                                    VariantArray{8, 1, "Cuiabá"}),
@@ -95,16 +161,13 @@ TEST_F(FuncaoDBTest, ExecutaSQLParametrosPreencheEmOrdemEFalhaComALista) {
     EXPECT_EQ(v, Variant("Cuiabá"));
     EXPECT_EQ(ExecutaSQLParametros("update fdb_cidade set taxa = :t", VariantArray{1.5}), 2);
 
+    // The operator reads which field the server could not take, never the values.
     try {
         ExecutaSQLParametros("insert into fdb_cidade (id, nome, criado) values (:id, :nome, :criado)",
                              VariantArray{9, "João", "não é data"});
         FAIL();
     } catch (const Exception& e) {
-        const std::string m = e.Message();
-        EXPECT_EQ(m.rfind("Error: Uma data ou hora informada não é válida.\n", 0), 0u) << m;
-        const std::string lista = "\nDebug Params\n\nid : 9\nnome : João\ncriado : não é data\n";
-        ASSERT_GE(m.size(), lista.size());
-        EXPECT_EQ(m.substr(m.size() - lista.size()), lista);
+        EXPECT_EQ(e.Message(), "Error: Uma data ou hora informada não é válida (campo \"criado\").");
     }
     // More values than parameters fail the same way.
     try {
@@ -112,11 +175,20 @@ TEST_F(FuncaoDBTest, ExecutaSQLParametrosPreencheEmOrdemEFalhaComALista) {
         FAIL();
     } catch (const Exception& e) {
         EXPECT_EQ(e.Message().rfind("Error: ", 0), 0u);
-        EXPECT_NE(e.Message().find("Debug Params\n\nid : 1\n"), std::string::npos) << e.Message();
     }
     // The statement the server refused is logged with its own words; the values never left the program.
     ASSERT_EQ(Logs().size(), 1u);
-    EXPECT_NE(pasta.Read("LogErroSql/" + Logs()[0]).find("invalid input syntax for type timestamp"), std::string::npos);
+    const std::string log = pasta.Read("LogErroSql/" + Logs()[0]);
+    EXPECT_NE(log.find("invalid input syntax for type timestamp"), std::string::npos);
+    EXPECT_EQ(log.find("João"), std::string::npos) << log;
+    // The listing stays for a developer's eyes.
+    TQuery q;
+    DefineSQL(q, "select :a, :b");
+    q.ParamByName("a") = 1;
+    q.ParamByName("b") = "x";
+    std::string lista;
+    ListaParametrosSQL(q, lista);
+    EXPECT_EQ(lista, "Debug Params\n\na : 1\nb : x\n");
 }
 
 TEST_F(FuncaoDBTest, ExecutaSQLEDataHoraServidorPassamOErroDoBanco) {

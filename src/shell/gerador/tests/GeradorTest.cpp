@@ -11,8 +11,10 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "TelasTeste.h"
@@ -20,8 +22,11 @@
 #include "base/DateTime.h"
 #include "base/FileUtils.h"
 #include "base/Installation.h"
+#include "base/SettingsStore.h"
+#include "base/Workstation.h"
 #include "report/ReportRender.h"
 #include "report/ReportTemplate.h"
+#include "support/CaminhosTeste.h"
 #include "report/screens/uVisualizaRelatorio.h"
 #include "shell/access/uConfirmacaoSenha.h"
 #include "shell/db/Funcao_DB.h"
@@ -210,14 +215,146 @@ TEST_F(Gerador, TheDesignersHostileStatementsAreRefusedAndNothingRuns) {
     BuscaValorBoolean(membro, "select pg_has_role(current_user, :papel, 'MEMBER')", {conexao.UserName}, "", false, rel);
     EXPECT_FALSE(membro);
 
-    // A dataset that takes a session lock (the hold of a sale, say) never keeps it.
+    // A dataset cannot take a session lock (the hold of a sale, say): the session locks are the
+    // program role's alone.
     TReport r;
     r.DataSets.push_back({"trava", "select pg_advisory_lock(" + std::to_string(ChaveBloqueioVenda(1, 77)) + ")", {}});
     std::vector<std::unique_ptr<TMemRecordSource>> fontes;
-    AbreDataSetsRelatorio(rel, r, fontes);
+    try {
+        AbreDataSetsRelatorio(rel, r, fontes);
+        ADD_FAILURE() << "the reports' role took a session lock";
+    } catch (const EPgError& e) {
+        EXPECT_EQ(e.SqlState(), "42501");
+    }
     TBloqueioVenda fechamento(conexao, 1, 77);
     EXPECT_TRUE(fechamento.Bloqueia(0));
     Sql("drop table rel_alvo");
+}
+
+// The reports' role reads every column but the protected ones (the schema comments them
+// "protegido:"): none is read by its table, nor through the views that show those tables under
+// their own names, nor by "select *"; a table made later is not read at all (no default privilege);
+// large objects and notifications are out of its reach, through the report path or without it.
+TEST_F(Gerador, TheReportsRoleReadsEveryColumnButTheProtectedOnes) {
+    TConexao& rel = ConexaoRelatorios(conexao);
+    TQuery protegidas;
+    AbreSQL(protegidas,
+            "select c.relname || '.' || a.attname from pg_attribute a join pg_class c on c.oid = a.attrelid join"
+            " pg_namespace n on n.oid = c.relnamespace where n.nspname = 'public' and a.attnum > 0 and"
+            " col_description(a.attrelid, a.attnum) like 'protegido:%' order by 1");
+    std::set<std::string> colunas;
+    for (; !protegidas.Eof(); protegidas.Next()) colunas.insert(protegidas.Field(0).AsString());
+    for (const char* c : {"usuarios.usu_004", "empresas.senhasmtp", "empresas.cliente_secret_ifood",
+                          "empresas.password_ifood", "empresas.senha_dropbox"})
+        EXPECT_EQ(colunas.count(c), 1u) << c << " is not marked protected";
+    for (const std::string& c : colunas) {
+        const std::string tabela = c.substr(0, c.find('.')), coluna = c.substr(c.find('.') + 1);
+        for (const std::string& sql : {"select " + coluna + " from " + tabela, "select " + coluna + " from public." + tabela,
+                                       "select t." + coluna + " from public." + tabela + " t where true",
+                                       "select (select max(" + coluna + ") from public." + tabela + ")"}) {
+            SCOPED_TRACE(sql);
+            EXPECT_THROW(AbreDataSetRelatorio(rel, sql, {}), EPgError);
+            EXPECT_THROW(rel.Executa(sql), EPgError);  // connected as the role, outside the report path
+        }
+    }
+    // What may be read is read, "select *" too, without the protected columns.
+    for (const char* tabela : {"empresas", "usuarios", "venda", "relatorios"}) {
+        SCOPED_TRACE(tabela);
+        const auto f = AbreDataSetRelatorio(rel, std::string("select * from ") + tabela, {});
+        for (const std::string& coluna : f->Columns())
+            EXPECT_EQ(colunas.count(std::string(tabela) + "." + coluna), 0u) << coluna;
+    }
+    EXPECT_EQ(AbreDataSetRelatorio(rel, "select emp_002 from empresas where emp_001 = 1", {})->RowCount(), 1u);
+    EXPECT_EQ(AbreDataSetRelatorio(rel, "select usu_002 from public.usuarios where usu_001 = 5", {})->RowCount(), 1u);
+    // A table made later gives the role nothing until the set-up names its columns.
+    Sql("drop table if exists rel_nova; create table rel_nova (id int, segredo text)");
+    EXPECT_THROW(AbreDataSetRelatorio(rel, "select * from rel_nova", {}), EPgError);
+    EXPECT_EQ(Inteiro("select count(*) from pg_default_acl d where exists (select 1 from aclexplode(d.defaclacl) x"
+                      " where x.grantee = (select oid from pg_roles where rolname = '" + rel.UserName + "'))"),
+              0);
+    Sql("drop table rel_nova");
+    // Nothing that outlives a read.
+    for (const char* sql : {"select lo_create(0)", "select lo_from_bytea(0, '\\x41')", "select pg_notify('canal', 'x')",
+                            "select pg_try_advisory_lock(1)"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_THROW(AbreDataSetRelatorio(rel, sql, {}), EPgError);
+        try {
+            rel.Executa(sql);
+            ADD_FAILURE() << "ran";
+        } catch (const EPgError& e) {
+            EXPECT_EQ(e.SqlState(), "42501");
+        }
+    }
+    EXPECT_EQ(Inteiro("select count(*) from pg_largeobject_metadata"), 0);
+}
+
+// Every user report of the demo data runs as the reports' role.
+TEST_F(Gerador, EveryUserReportOfTheDemoDataRunsAsTheReportsRole) {
+    int relatorios = 0;
+    for (const auto& arquivo : std::filesystem::directory_iterator(NasFontes("db/demo"))) {
+        std::ifstream f(arquivo.path());
+        std::stringstream ss;
+        ss << f.rdbuf();
+        const std::string sql = ss.str();
+        for (size_t a = sql.find("$fr3$"); a != std::string::npos; a = sql.find("$fr3$", sql.find("$fr3$", a + 5) + 5)) {
+            const size_t b = sql.find("$fr3$", a + 5);
+            ASSERT_NE(b, std::string::npos);
+            auto report = LoadReportTemplate(sql.substr(a + 5, b - a - 5));
+            SCOPED_TRACE(report->Title);
+            for (auto& p : report->Parameters) p.Value = p.Type == "date" ? "15/12/2026" : "1";
+            std::vector<std::unique_ptr<TMemRecordSource>> fontes;
+            EXPECT_NO_THROW(AbreDataSetsRelatorio(ConexaoRelatorios(conexao), *report, fontes));
+            EXPECT_EQ(fontes.size(), report->DataSets.size());
+            ++relatorios;
+        }
+    }
+    EXPECT_GE(relatorios, 1);
+}
+
+// A report reads at most the workstation's bound of rows and bytes over all its datasets, one row
+// at a time: past it, it stops at once with the bound's text, and the connection goes on.
+TEST_F(Gerador, AReportStopsAtItsBoundOfRowsAndBytes) {
+    TConexao& rel = ConexaoRelatorios(conexao);
+    CriaArquivoConfiguracao(ArquivoConfiguracao(), VersaoArquivo(""));
+    EXPECT_EQ(LimiteRelatorioConfigurado().Linhas, kLimiteLinhasRelatorio);
+    EXPECT_EQ(LimiteRelatorioConfigurado().Bytes, int64_t(kLimiteMBRelatorio) << 20);
+    struct Caso {
+        const char* nome;
+        int linhas, mb;
+        std::vector<std::string> conjuntos;
+        const char* excedeu;  // null: it runs
+    };
+    const std::vector<Caso> casos = {
+        {"rows, of a query that would run for minutes", 100, 0, {"select generate_series(1, 500000000)"}, "100 linhas"},
+        {"bytes", 0, 1, {"select repeat('x', 1000) from generate_series(1, 5000)"}, "1 MB de dados"},
+        {"over two datasets", 100, 0, {"select generate_series(1, 60)", "select generate_series(1, 60)"}, "100 linhas"},
+        {"exactly the bound", 100, 0, {"select generate_series(1, 40)", "select generate_series(1, 60)"}, nullptr},
+        {"no rows", 100, 0, {"select 1 as n where false"}, nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        GravaNumeroXML(kChaveLimiteLinhasRelatorio, c.linhas, ArquivoConfiguracao());
+        GravaNumeroXML(kChaveLimiteMBRelatorio, c.mb, ArquivoConfiguracao());
+        TReport r;
+        for (size_t i = 0; i < c.conjuntos.size(); ++i) r.DataSets.push_back({"q" + std::to_string(i), c.conjuntos[i], {}});
+        std::vector<std::unique_ptr<TMemRecordSource>> fontes;
+        const auto inicio = std::chrono::steady_clock::now();
+        if (!c.excedeu) {
+            AbreDataSetsRelatorio(rel, r, fontes);
+            EXPECT_EQ(fontes.size(), c.conjuntos.size());
+        } else {
+            try {
+                AbreDataSetsRelatorio(rel, r, fontes);
+                ADD_FAILURE() << "no bound";
+            } catch (const EDatabaseError& e) {
+                EXPECT_EQ(e.Message().rfind(std::string("O relatório excedeu o limite de ") + c.excedeu + ".", 0), 0u)
+                    << e.Message();
+            }
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(10));
+        EXPECT_EQ(rel.NivelTransacao(), 0);
+        EXPECT_EQ(AbreDataSetRelatorio(rel, "select 1", {})->RowCount(), 1u);
+    }
 }
 
 TEST_F(Gerador, AReportDatasetTakesItsValuesAsParametersAndStopsAtItsTimeOut) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "TelasTeste.h"
 #include "base/Installation.h"
@@ -114,6 +115,7 @@ TEST_F(Inicio, AFailedTestRaisesTheConnectionErrorAndKeepsTheDialog) {
     TfrmServidor t(nullptr, c);
     t.edServidor->setText("127.0.0.1");
     t.edPort->setText(QString::fromStdString(PortaFechada()));
+    t.edUserName->setText(QString::fromStdString(db.User()));
     t.edDataBase->setText(QString::fromStdString(db.Name()));
     try {
         t.Testar();
@@ -130,7 +132,7 @@ TEST_F(Inicio, TheServerTextIsResolvedOnlyWhenItHoldsNoDigit) {
     EXPECT_THROW(ServidorResolvido("servidor-que-nao-existe.invalid"), Exception);
 }
 
-TEST_F(Inicio, EmptyValuesTakeTheirDefaults) {
+TEST_F(Inicio, EmptyValuesTakeTheirDefaultsButTheUserHasNone) {
     struct Caso {
         const char* porta;
         const char* esperada;
@@ -139,7 +141,7 @@ TEST_F(Inicio, EmptyValuesTakeTheirDefaults) {
         TConexao con;
         AplicaDadosConexao(con, {"x", "", c.porta, "", ""}, "10.1.1.1");
         EXPECT_EQ(con.Port, c.esperada) << c.porta;
-        EXPECT_EQ(con.UserName, "postgres");
+        EXPECT_EQ(con.UserName, "");  // never the server's superuser by default
         EXPECT_EQ(con.Database, "vantre");
         EXPECT_EQ(con.Password, Installation::SenhaPadraoBanco());
         EXPECT_EQ(con.Server, "10.1.1.1");
@@ -162,6 +164,106 @@ TEST_F(Inicio, TheVersionCheckComparesTheNewestRowWithTheProgram) {
                                      "Versão do sistema: " + VersaoArquivo("") + "\nVersão do BD: 9.9.9");
 }
 
+// The user of the server file is required, and a role with power over the server is refused with
+// the way out: in the server dialog, by its test, and at the start, where the server dialog follows.
+TEST_F(Inicio, TheUserIsRequiredAndARoleWithPowerOverTheServerIsRefused) {
+    auto& db = PgTestDatabase::Instance();
+    {
+        TConexao c;
+        TfrmServidor t(nullptr, c);
+        PreencheServidor(t, "");
+        t.edUserName->setText("  ");
+        EXPECT_FALSE(t.Confirmar());
+        EXPECT_EQ(dialogs.LastMessage(), kMsgUsuarioServidor);
+        dialogs.Clear();
+        t.Testar();  // nothing is tried without a user
+        EXPECT_EQ(dialogs.LastMessage(), kMsgUsuarioServidor);
+        EXPECT_FALSE(c.Connected());
+        t.edUserName->setText(QString::fromStdString(db.AdminUser()));
+        try {
+            t.Testar();
+            ADD_FAILURE() << "the superuser connected";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message().rfind("Error: O usuário do banco de dados \"" + db.AdminUser() +
+                                            "\" tem poderes sobre o servidor (é superusuário)",
+                                        0),
+                      0u)
+                << e.Message();
+            EXPECT_NE(e.Message().find("\"vantre-setup banco\""), std::string::npos) << e.Message();
+        }
+        EXPECT_FALSE(c.Connected());
+    }
+    struct Caso {
+        const char* nome;
+        std::string usuario;
+        const char* trecho;
+        size_t caixas;  // a cancelled server dialog asks again after the failure box
+    } casos[] = {
+        {"the superuser", db.AdminUser(), "tem poderes sobre o servidor", 2},
+        {"no user", "", "CONF/SERVER.XML) não informa o usuário do banco de dados", 4},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        GravaArquivoServidor(ArquivoServidor(), {"127.0.0.1", c.usuario, db.Port(), db.Name(), ""});
+        dialogs.Clear();
+        TfrmMenu menu;
+        EXPECT_FALSE(menu.ConectaBanco());
+        EXPECT_FALSE(menu.conexao.Connected());
+        ASSERT_EQ(dialogs.Shown().size(), c.caixas);
+        EXPECT_NE(dialogs.Shown()[0].Text.find(c.trecho), std::string::npos) << dialogs.Shown()[0].Text;
+        EXPECT_NE(dialogs.Shown()[0].Text.find("vantre-setup banco"), std::string::npos) << dialogs.Shown()[0].Text;
+        EXPECT_EQ(dialogs.Shown()[0].Text.find("Houve um problema"), std::string::npos);
+        EXPECT_EQ(dialogs.Shown()[1].Kind, "modal");
+        EXPECT_EQ(dialogs.Shown()[1].Text, "TfrmServidor");
+        EXPECT_FALSE(menu.FormShow());
+    }
+}
+
+// A server file that cannot be read is said to be so, and kept aside under another name before the
+// values confirmed in the server dialog are written; the next start connects with them.
+TEST_F(Inicio, ADamagedServerFileIsToldAndKeptAsideBeforeANewOneIsWritten) {
+    struct Caso {
+        const char* nome;
+        std::function<void()> danifica;
+        const char* trecho;
+    } casos[] = {
+        {"garbage", [&] { pasta.Write("CONF/SERVER.XML", "<DATAPACKET \x01\x02 lixo"); }, "CONF/SERVER.XML"},
+        {"empty", [&] { pasta.Write("CONF/SERVER.XML", ""); }, "está vazio"},
+        {"a folder", [&] { std::filesystem::create_directories(pasta.File("CONF/SERVER.XML/x")); }, "o caminho é uma pasta"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::filesystem::remove_all(pasta.File("CONF"));
+        std::filesystem::create_directories(pasta.File("CONF"));
+        Installation::Create();
+        c.danifica();
+        DadosServidor lidos;
+        EXPECT_FALSE(LerArquivoServidor(ArquivoServidor(), lidos));
+        EXPECT_NE(lidos.Danificado.find(c.trecho), std::string::npos) << lidos.Danificado;
+        dialogs.Clear();
+        dialogs.OnModal("TfrmServidor", [&](ModalScreen& s) {
+            auto& t = TelaDe<TfrmServidor>(s);
+            PreencheServidor(t, "");
+            return t.Confirmar() ? 1 : 2;
+        });
+        TfrmMenu menu;
+        EXPECT_TRUE(menu.ConectaBanco());
+        EXPECT_TRUE(menu.conexao.Connected());
+        ASSERT_FALSE(dialogs.Messages().empty());
+        EXPECT_NE(dialogs.Messages()[0].find("(CONF/SERVER.XML) está danificado ou não pode ser lido"), std::string::npos)
+            << dialogs.Messages()[0];
+        EXPECT_NE(dialogs.Messages()[0].find(c.trecho), std::string::npos) << dialogs.Messages()[0];
+        std::vector<std::string> todos;
+        for (const auto& e : std::filesystem::directory_iterator(pasta.File("CONF")))
+            if (e.path().filename().string().rfind("SERVER.XML.danificado-", 0) == 0) todos.push_back(e.path().string());
+        ASSERT_EQ(todos.size(), 1u);
+        if (std::filesystem::is_regular_file(todos[0]) && std::string(c.nome) == "garbage")
+            EXPECT_EQ(pasta.Read("CONF/" + std::filesystem::path(todos[0]).filename().string()), "<DATAPACKET \x01\x02 lixo");
+        EXPECT_TRUE(LerArquivoServidor(ArquivoServidor(), lidos));
+        EXPECT_EQ(lidos.Usuario, PgTestDatabase::Instance().User());
+    }
+}
+
 TEST(InicioSemInstalacao, TheFirstWorkstationCreatesTheInstallationFileAnotherStops) {
     TempFolder pasta;
     ScriptedDialogs dialogs;
@@ -178,6 +280,15 @@ TEST(InicioSemInstalacao, TheFirstWorkstationCreatesTheInstallationFileAnotherSt
     EXPECT_TRUE(menu.VerificaArquivoInstalacao());
     EXPECT_TRUE(Installation::Exists());
     EXPECT_EQ(Installation::ChaveNegocio().size(), 32u);
+
+    // A file in place of the folder CONF: the file cannot be created, which is said, and the start ends.
+    std::filesystem::remove_all(pasta.File("CONF"));
+    pasta.Write("CONF", "um arquivo no lugar da pasta");
+    dialogs.Clear();
+    dialogs.Answer(DialogResult::Yes);
+    EXPECT_FALSE(menu.VerificaArquivoInstalacao());
+    EXPECT_NE(dialogs.LastMessage().find("(CONF/INSTALACAO.INI) não pôde ser criado"), std::string::npos)
+        << dialogs.LastMessage();
 }
 
 // Damaged installation files at the start: each gives its own clear box, nothing aborts, and no
