@@ -451,7 +451,7 @@ void TfrmCaixaAberturaFechamento::ImprimeTicket(const std::string& titulo, int i
     d.data_hora = FormatDateTime("dd/mm/yyyy hh:nn", Clock::Now());
     const std::vector<TotalFormaPagamento> totais =
         d.fechamento ? TotaisFormaPagamento(id_caixa, ProjetoAtual().iEmp) : std::vector<TotalFormaPagamento>{};
-    if (Trim(LerTextoExato("CXMODOIMPCAIXA", ArquivoConfiguracao(), "")) != "1") {
+    if (LerOpcaoXML("CXMODOIMPCAIXA", ArquivoConfiguracao(), 0) != 1) {
         ImprimeRelatorioTicketCaixa(RelatorioAberturaFechamentoCaixa(d, totais), titulo);
         return;
     }

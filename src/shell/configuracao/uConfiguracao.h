@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/configuracao/ChavesConfiguracao.h"
 #include "base/Variant.h"
+#include "shell/configuracao/ChavesConfiguracao.h"
+#include "shell/configuracao/ValoresConfiguracao.h"
 #include "shell/forms/uPadrao.h"
 
 class QCheckBox;
@@ -28,7 +29,6 @@ namespace vantre {
 
 class TRadioGroup;
 class TRegistroEmpresa;
-class TValoresConfiguracao;
 struct PaginaTela;
 struct ComponentesConfiguracao;
 
@@ -74,8 +74,12 @@ public:
     void btCancelarClick();
     void btAlterarClick();
 
-    void SalvaValoresXML(TValoresConfiguracao& cfg);
+    // The generic keys as the save writes them (added to `g`), and their load.
+    void SalvaValoresXML(std::vector<GravacaoConfiguracao>& g) const;
     void RecuperaValoresXML(const TValoresConfiguracao& cfg);
+    // Every workstation value the confirmation writes, as it would write it now: "ATIVASATCARTAO",
+    // the other explicit keys in their order, then the generic ones.
+    std::vector<GravacaoConfiguracao> Gravacoes() const;
 
     // Company page.
     void btTestarEnvioClick();
@@ -164,14 +168,20 @@ private:
     void EmpresaAlterada(const std::string& coluna);
     void HabilitaCampos();
     void Confirma();  // the steps after the question; EAbort when a check refuses
-    std::vector<std::string> Valores() const;  // every key's control value, for AlteracoesPendentes
-    std::vector<std::string> valoresAoAbrir_;
+    // An option key's stored index (`padrao` when missing); one no item stands for shows as
+    // "valor desconhecido" and stays as stored until the operator chooses an item.
+    void DefineIndiceGravado(const std::string& chave, const NumeroGravado& n, int padrao);
+    void MostraValorDesconhecido(const std::string& chave, const std::string& gravado);
+    // What the confirmation would have written right after the load: a key whose write is still
+    // the same keeps its stored form.
+    std::vector<GravacaoConfiguracao> gravacoesAoAbrir_;
 
     std::map<std::string, QWidget*> controles_;
     std::map<std::string, QWidget*> camposEmpresa_;
     std::vector<PaginaTela*> paginas_;
     std::map<std::string, PaginaTela*> gruposNFe_;
     bool mostrado_ = false;
+    bool carregando_ = false;  // FormShow is setting the controls from the store
     bool mostrandoEmpresa_ = false;
     bool ocultarMenuFiscalAoAbrir_ = false;
 };

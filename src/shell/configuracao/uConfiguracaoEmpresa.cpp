@@ -227,7 +227,7 @@ void TfrmConfiguracao::MontaEmpresa() {
             });
     if (auto* ck = qobject_cast<QCheckBox*>(Controle("CKBACKUPAUTOMATICO")))
         connect(ck, &QCheckBox::toggled, this, [this, ck](bool v) {
-            if (!v || !mostrado_) return;
+            if (!v || !mostrado_ || carregando_) return;  // the operator's click, not the load
             const std::string caminho = Texto("EDCAMINHOPGDUMP");
             std::error_code ec;
             if (!std::filesystem::exists(caminho, ec)) {

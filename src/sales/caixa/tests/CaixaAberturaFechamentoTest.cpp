@@ -347,7 +347,7 @@ TEST_F(CaixaAberturaFechamento, TheInstalledSenderDeliversTheShiftReportPdfInThe
 
 TEST_F(CaixaAberturaFechamento, WithoutAReceiptPrinterTheOpeningTicketPrintsAsAReportOnTheCashQueue) {
     CupsTestServer& cups = CupsTestServer::Instance();
-    GravaTextoXML("CXMODOIMPCAIXA", "0", ArquivoConfiguracao());
+    GravaNumeroXML("CXMODOIMPCAIXA", 0, ArquivoConfiguracao());
     GravaTextoXML("CAMIMPCAIXA", cups.Queue(), ArquivoConfiguracao());
     const size_t antes = cups.Output().size();
     AbreCaixa("100,00", "FUNDO");
