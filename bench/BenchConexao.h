@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -27,8 +28,84 @@ inline void DefineConexaoBench(TConexao& c, const char* banco) {
     c.Database = Env("VANTRE_PGDATABASE", banco);
 }
 
+// The statements of a text of ours, split at the semicolons outside quotes and dollar quotes.
+inline std::vector<std::string> Comandos(const std::string& sql) {
+    std::vector<std::string> r;
+    std::string atual;
+    char aspas = 0;
+    bool dolar = false;
+    for (size_t i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (dolar) {
+            if (sql.compare(i, 2, "$$") == 0) {
+                dolar = false;
+                atual += "$$";
+                ++i;
+            } else {
+                atual += c;
+            }
+            continue;
+        }
+        if (aspas) {
+            if (c == aspas) aspas = 0;
+            atual += c;
+            continue;
+        }
+        if (c == '\'' || c == '"') aspas = c;
+        if (sql.compare(i, 2, "$$") == 0) {
+            dolar = true;
+            atual += "$$";
+            ++i;
+            continue;
+        }
+        if (c == ';') {
+            r.push_back(atual);
+            atual.clear();
+        } else {
+            atual += c;
+        }
+    }
+    r.push_back(atual);
+    r.erase(std::remove_if(r.begin(), r.end(),
+                           [](const std::string& s) {
+                               return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
+                           }),
+            r.end());
+    return r;
+}
+
+// The table a statement inserts into or deletes from ("" for any other statement), and whether it
+// deletes.
+inline std::string TabelaEscrita(const std::string& comando, bool& apaga) {
+    std::string s;
+    for (char c : comando) s += char(std::tolower(static_cast<unsigned char>(c)));
+    const size_t i = s.find_first_not_of(" \t\r\n");
+    if (i == std::string::npos) return {};
+    apaga = s.compare(i, 12, "delete from ") == 0;
+    if (!apaga && s.compare(i, 12, "insert into ") != 0) return {};
+    const size_t p = s.find_first_not_of(' ', i + 12);
+    const size_t f = s.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_.", p);
+    return s.substr(p, f == std::string::npos ? std::string::npos : f - p);
+}
+
+// Runs a seed or clean-up text of ours statement by statement, each table given fresh statistics
+// right after a statement wrote it (ANALYZE after an insert; after a delete VACUUM ANALYZE, which
+// also drops the index entries of the deleted rows). The foreign-key checks of the next statements
+// then look rows up by their key: with the statistics of a full table that was emptied (no rows on
+// many pages), a check picks any index that starts with the company and reads every entry of the
+// company in it, dead ones included, once per row written or deleted.
+inline void ExecutaComEstatisticas(TConexao& c, const std::string& sql) {
+    for (const std::string& comando : Comandos(sql)) {
+        c.Executa(comando);
+        bool apaga = false;
+        const std::string tabela = TabelaEscrita(comando, apaga);
+        if (!tabela.empty()) c.Executa((apaga ? "vacuum analyze " : "analyze ") + tabela);
+    }
+}
+
 // A benchmark's own rows on the local database: `limpa` removes them (before seeding and at the
-// end), `semeia` writes them. While it lives its connection is the program's shared one.
+// end), `semeia` writes them, each statement followed by the statistics of the table it wrote
+// (ExecutaComEstatisticas). While it lives its connection is the program's shared one.
 class BancoBench {
 public:
     BancoBench(std::string semeia, std::string limpa) : semeia_(std::move(semeia)), limpa_(std::move(limpa)) {}
@@ -40,8 +117,8 @@ public:
         DefineConexaoBench(c, "vantre_template");
         try {
             c.Connect();
-            c.Executa(limpa_);
-            c.Executa(semeia_);
+            ExecutaComEstatisticas(c, limpa_);
+            ExecutaComEstatisticas(c, semeia_);
         } catch (const Exception& e) {
             state.SkipWithError(e.Message().c_str());
             return false;
@@ -52,7 +129,7 @@ public:
     ~BancoBench() {
         DefineConexaoPadrao(nullptr);
         try {
-            if (c.Connected()) c.Executa(limpa_);
+            if (c.Connected()) ExecutaComEstatisticas(c, limpa_);
         } catch (...) {
         }
     }

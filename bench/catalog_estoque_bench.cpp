@@ -1,6 +1,7 @@
 // The stock adjustment's save of 100 lines (every line a movement and a sector balance, the batch
 // one transaction), and the query of "Estoque atual" (report 1) over a company with 20,000
-// products, each with balances in two sectors (40,000 rows). Reports the 95th percentile as "p95_ms".
+// products, each with balances in two sectors (40,000 rows). Reports the 95th percentile as "p95_ms",
+// and the report beside a plain read of its rows.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "BenchConexao.h"
+#include "BenchRegua.h"
 #include "base/DateTime.h"
 #include "catalog/LoteEstoque.h"
 #include "catalog/RelatoriosEstoque.h"
@@ -76,6 +78,8 @@ void BM_AjusteCemLinhas(benchmark::State& state) {
 }
 BENCHMARK(BM_AjusteCemLinhas)->Unit(benchmark::kMillisecond)->Iterations(30);
 
+// Beside it, in turn, its yardstick: the same rows' own columns read plainly (products and their
+// sector balances, no names looked up, no order).
 void BM_EstoqueAtualVinteMil(benchmark::State& state) {
     vantre::bench::BancoBench b(kSemeia, kLimpa);
     if (!b.Abre(state)) return;
@@ -83,20 +87,38 @@ void BM_EstoqueAtualVinteMil(benchmark::State& state) {
     FiltroRelatorioEstoque filtro;
     filtro.id_empresa = 94;
     filtro.id_categoria = int(state.range(0));
-    std::vector<double> ms;
-    int linhas = 0;
-    for (auto _ : state) {
-        const auto inicio = std::chrono::steady_clock::now();
-        const ConsultaRelatorioEstoque c = ConsultaRelatorio(reEstoqueAtual, filtro);
-        TQuery q;
-        AbreConsultaRelatorio(q, c);
-        linhas = q.RecordCount();
-        ms.push_back(Ms(inicio));
+    std::string leitura =
+        "select m.mat_001, m.mat_004, m.mat_003, m.cat_001, m.uni_001, sem.quantidade, m.mat_015, m.mat_014,"
+        " sem.id_setor from materiais m join setor_estoque_material sem on sem.id_material = m.mat_001"
+        " and sem.id_empresa = m.emp_001 where m.emp_001 = :emp";
+    VariantArray parametros{94};
+    if (filtro.id_categoria > 0) {
+        leitura += " and m.cat_001 = :categoria";
+        parametros.push_back(filtro.id_categoria);
     }
+    std::vector<double> passo, regua;
+    int linhas = 0, lidas = 0;
+    for (auto _ : state) {
+        const double ms = vantre::bench::Cronometra([&] {
+            const ConsultaRelatorioEstoque c = ConsultaRelatorio(reEstoqueAtual, filtro);
+            TQuery q;
+            AbreConsultaRelatorio(q, c);
+            linhas = q.RecordCount();
+        });
+        state.SetIterationTime(ms / 1000);
+        passo.push_back(ms);
+        regua.push_back(vantre::bench::Cronometra([&] {
+            TQuery q;
+            AbreSQL(q, leitura, parametros);
+            lidas = q.RecordCount();
+        }));
+    }
+    if (lidas != linhas) state.SkipWithError("the yardstick read other rows");
     state.counters["linhas"] = linhas;
-    state.counters["p95_ms"] = P95(ms);
+    state.counters["p95_ms"] = P95(passo);
+    vantre::bench::ReportaRegua(state, passo, regua);
 }
 // Every category (40,000 lines), then one of the two.
-BENCHMARK(BM_EstoqueAtualVinteMil)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_EstoqueAtualVinteMil)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

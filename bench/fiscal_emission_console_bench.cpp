@@ -8,6 +8,7 @@
 
 #include "AmbienteNFCe.h"
 #include "BenchConexao.h"
+#include "BenchRegua.h"
 #include "base/Format.h"
 #include "finance/TelasFinance.h"
 #include "fiscal/emission/GerarNFCe.h"
@@ -70,6 +71,8 @@ std::string SemeiaMes(int vendas) {
         {vendas, vendas, vendas});
 }
 
+// Beside it, in turn, its yardstick: the month's documents' own columns read plainly from the sales
+// (no closings joined, no customer, no order).
 void BM_ConsoleListaMes(benchmark::State& state) {
     bench::BancoBench b(SemeiaMes(10000), kLimpa);
     if (!b.Abre(state)) return;
@@ -77,14 +80,23 @@ void BM_ConsoleListaMes(benchmark::State& state) {
     f.data_inicial = EncodeDate(2026, 12, 1);
     f.data_final = EncodeDate(2026, 12, 31);
     f.tipo_fiscal = 1;
-    TQuery q(b.c);
-    for (auto _ : state) {
-        AbreVendasSAT(q, f, 84);
-        benchmark::DoNotOptimize(q.RecordCount());
-    }
+    TQuery q(b.c), leitura(b.c);
+    leitura.Preparada = true;
+    const VariantArray parametros{84, DateOf(f.data_inicial), DateOf(f.data_final) + 1.0, std::string("NFCE")};
+    bench::MedeComRegua(
+        state, [&] { AbreVendasSAT(q, f, 84); },
+        [&] {
+            AbreSQL(leitura,
+                    "select v.ven_001, v.emp_001, v.ven_037, v.numero_cupom, v.ven_009, v.sit_001, v.ven_024, v.cli_001,"
+                    " v.ven_038, v.ven_034, v.tipofiscal, v.nfce_contingencia, v.nfce_contingencia_enviada, v.ven_036,"
+                    " v.ven_039, v.ven_041 from venda v where v.emp_001 = :emp and v.ven_038 is not null"
+                    " and v.ven_037 >= :data1 and v.ven_037 < :data2 and v.tipofiscal = :tipo",
+                    parametros);
+        });
     state.counters["linhas"] = q.RecordCount();
+    state.counters["linhas_regua"] = leitura.RecordCount();
 }
-BENCHMARK(BM_ConsoleListaMes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConsoleListaMes)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The check digit of a key's first 43 digits (modulo 11, weights 2 to 9 from the right).
 char DigitoChave(const std::string& k) {

@@ -6,6 +6,10 @@
 #include "support/CaminhosTeste.h"
 
 #include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "BenchRegua.h"
 
 #include "fiscal/sat/DAZaIntegrador.h"
 #include "fiscal/sat/DAZaSAT.h"
@@ -18,6 +22,8 @@ namespace {
 
 using namespace vantre;
 
+// Beside it, in turn, its yardstick: the same CF-e's XML (made untimed) handed straight to the
+// device library, the call the component wraps.
 void BM_EnviarDadosVenda10Itens(benchmark::State& state) {
     test::TempFolder pasta;
     setenv("VANTRE_SAT_ESTADO", pasta.File("dispositivo").c_str(), 1);
@@ -27,8 +33,8 @@ void BM_EnviarDadosVenda10Itens(benchmark::State& state) {
     sat.SetModelo(satDinamico_cdecl);
     sat.ConfigArquivos.SalvarCFe = true;
     sat.Inicializar();
+    std::vector<double> passo, regua;
     for (auto _ : state) {
-        state.PauseTiming();
         test::MontarCFeAplicacao(sat.CFe);
         while (sat.CFe.Det.Count() < 10) {
             pcnCFe::TDetCollectionItem& det = sat.CFe.Det.New();
@@ -36,12 +42,18 @@ void BM_EnviarDadosVenda10Itens(benchmark::State& state) {
             det.nItem = sat.CFe.Det.Count();
         }
         sat.CFe.Pagto[0].vMP = 100;
-        state.ResumeTiming();
-        sat.EnviarDadosVenda();
+        const std::string xml = sat.CFe.GerarXML(true);
+        const double ms = bench::Cronometra([&] { sat.EnviarDadosVenda(); });
+        state.SetIterationTime(ms / 1000);
+        passo.push_back(ms);
         if (sat.Resposta.codigoDeRetorno() != 6000) state.SkipWithError("sem 6000");
+        regua.push_back(bench::Cronometra([&] {
+            benchmark::DoNotOptimize(sat.SAT().EnviarDadosVenda(xml));
+        }));
     }
+    bench::ReportaRegua(state, passo, regua);
 }
-BENCHMARK(BM_EnviarDadosVenda10Itens)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnviarDadosVenda10Itens)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_ComandoIntegrador(benchmark::State& state) {
     test::TempFolder pasta;

@@ -15,6 +15,7 @@
 #include "fiscal/transport/tests/AutoridadeTeste.h"
 
 #include "BenchIdaEVolta.h"
+#include "BenchRegua.h"
 
 namespace {
 
@@ -32,18 +33,30 @@ test::Componente& Autoridade() {
     return c;
 }
 
+// Beside it, in turn, its yardstick: the raw HTTPS round trip of the envelope just sent, to the
+// same address and action, and the durable save of the authorised document it brought back.
 void BM_EnviarNFCeSincrona(benchmark::State& state) {
     test::Componente& c = Autoridade();
     int nNF = 1;
-    for (auto _ : state) {
-        c.nfe.NotasFiscais().Clear();
-        NotaFiscal& n = c.nfe.NotasFiscais().Add();
-        test::MontarNFCeHomologacao(n.NFe());
-        n.NFe().Ide.nNF = nNF++;
-        if (!c.nfe.Enviar("1", false, true)) state.SkipWithError("não autorizada");
-    }
+    bool autorizada = true;
+    bench::MedeComRegua(
+        state,
+        [&] {
+            c.nfe.NotasFiscais().Clear();
+            NotaFiscal& n = c.nfe.NotasFiscais().Add();
+            test::MontarNFCeHomologacao(n.NFe());
+            n.NFe().Ide.nNF = nNF++;
+            autorizada = c.nfe.Enviar("1", false, true) && autorizada;
+        },
+        [&] {
+            const TDFeWebService& servico = c.nfe.WebServices().Enviar();
+            std::string corpo = servico.EnvelopeSoap;
+            benchmark::DoNotOptimize(c.nfe.SSL().Enviar(corpo, servico.URL, servico.SoapAction));
+            if (c.nfe.Configuracoes().Arquivos().Salvar) c.nfe.NotasFiscais()[0].GravarXML();
+        });
+    if (!autorizada) state.SkipWithError("não autorizada");
 }
-BENCHMARK(BM_EnviarNFCeSincrona)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EnviarNFCeSincrona)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_IdaEVoltaHttps(benchmark::State& state) {
     test::Componente& c = Autoridade();

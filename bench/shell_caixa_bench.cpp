@@ -1,8 +1,11 @@
 // The cash register status summary of one shift with 2,000 sales, as the status screen and the
-// closing e-mail open it. Goal: well under 50 ms.
+// closing e-mail open it. Goal: 15 ms. Its yardstick: one plain read of the rows it sums (the
+// shift's movements, its sales with their items and its closings with theirs, each by its key
+// range), so the ratio says what the summary costs over reading its rows.
 #include <benchmark/benchmark.h>
 
 #include "BenchConexao.h"
+#include "BenchRegua.h"
 
 #include <cstdlib>
 #include <string>
@@ -49,16 +52,27 @@ const char* const kLimpa =
     "delete from formapgto where emp_001=92; delete from usuarios where usu_001=92;"
     "delete from empresas where emp_001=92";
 
+const char* const kLeituraCaixa =
+    "select (select sum(valor) from caixaitem where id_empresa = 92 and id_caixa = 10) as movimentos,"
+    " (select sum(ven_009) from venda where emp_001 = 92 and ven_001 between 18001 and 20000) as vendas,"
+    " (select sum(desconto) from vendaitem where emp_001 = 92 and ven_001 between 18001 and 20000) as itens,"
+    " (select count(*) from encerravenda where emp_001 = 92 and enc_001 between 18001 and 20000) as encerramentos,"
+    " (select count(*) from encerravendaitem where emp_001 = 92 and enc_001 between 18001 and 20000) as pagamentos";
+
 void BM_ResumoCaixa2000Vendas(benchmark::State& state) {
     vantre::bench::BancoBench b(kSemeia, kLimpa);
     if (!b.Abre(state)) return;
-    TQuery q(b.c);
-    for (auto _ : state) {
-        AbreResumoCaixa(q, 10, 92);
-        benchmark::DoNotOptimize(q.FieldByName("total_pagamento_dinheiro").AsFloat());
-    }
+    TQuery q(b.c), leitura(b.c);
+    leitura.Preparada = true;
+    vantre::bench::MedeComRegua(
+        state,
+        [&] {
+            AbreResumoCaixa(q, 10, 92);
+            benchmark::DoNotOptimize(q.FieldByName("total_pagamento_dinheiro").AsFloat());
+        },
+        [&] { AbreSQLSemJit(leitura, kLeituraCaixa, {}); });
 }
-BENCHMARK(BM_ResumoCaixa2000Vendas)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResumoCaixa2000Vendas)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_TotaisFormaPagamento2000Vendas(benchmark::State& state) {
     vantre::bench::BancoBench b(kSemeia, kLimpa);

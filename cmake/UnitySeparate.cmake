@@ -46,7 +46,6 @@ set(VANTRE_UNITY_SEPARATE
   src/finance/uRelatorioABC.cpp
   src/fiscal/emission/NumeracaoNFCe.cpp
   src/fiscal/emission/PreencherNFCe.cpp
-  src/fiscal/emission/RequisicoesSAT.cpp
   src/fiscal/emission/UGerenciaTef.cpp
   src/fiscal/emission/tests/RequisicoesSATTest.cpp
   src/fiscal/emission/uConsVendaSAT.cpp

@@ -34,6 +34,7 @@ FOLDERS = {
     "tef/screens": (3, ["tef"]),
     "ecf": (3, []),
     "ecf/drivers": (3, ["ecf"]),
+    "ecf/screens": (3, ["ecf"]),
     "fiscal/printing": (3, ["fiscal/transport", "fiscal/sat"]),
     "report/screens": (3, []),
 

@@ -23,9 +23,6 @@ OUT = os.path.join(ROOT, "cmake", "UnitySeparate.cmake")
 # Files that clash through what their headers declare (two headers defining one unscoped enumerator,
 # for instance), which the scan of the files themselves cannot see: relative to the repository.
 EXTRA = [
-    # two headers it includes define the same unscoped enumerators (the receipt filters of the NFC-e
-    # and of the CF-e extract)
-    "src/fiscal/emission/RequisicoesSAT.cpp",
     # test files whose helpers clash with names their headers bring through `using namespace`
     "src/base/tests/DataPacketTest.cpp",
     "src/devices/screens/tests/IdentificadorChamadaTest.cpp",

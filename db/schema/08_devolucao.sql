@@ -12,3 +12,8 @@ CREATE TABLE IF NOT EXISTS devolucaoitem (
 );
 CREATE INDEX IF NOT EXISTS devolucaoitem_venda_idx ON devolucaoitem (id_empresa, id_venda, id_vendaitem);
 CREATE INDEX IF NOT EXISTS devolucaoitem_caixa_idx ON devolucaoitem (id_empresa, id_caixa);
+
+-- The returns search finds a sale by its number or its receipt over a year of sales (the reprint
+-- screen and the fiscal console look receipts up by the same column).
+CREATE INDEX IF NOT EXISTS venda_numero_idx ON venda (emp_001, ven_029);
+CREATE INDEX IF NOT EXISTS venda_cupom_idx ON venda (emp_001, numero_cupom);

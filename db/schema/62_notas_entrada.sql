@@ -52,8 +52,14 @@ CREATE TABLE IF NOT EXISTS nota_entrada (
     transp_rntc                varchar(20),
     PRIMARY KEY (id_nota_entrada, id_empresa)
 );
+-- The model of an imported document (55 NF-e, 65 NFC-e; none for rows typed or imported before it
+-- was kept, which the duplicate check takes for any model).
+ALTER TABLE nota_entrada ADD COLUMN IF NOT EXISTS modelo integer;
 -- The duplicate check of an import and the editor's number check.
 CREATE INDEX IF NOT EXISTS nota_entrada_fornecedor_idx ON nota_entrada (id_empresa, id_fornecedor, numero);
+-- The duplicate check by access key: the digits of the stored key, however it was typed.
+CREATE INDEX IF NOT EXISTS nota_entrada_chave_idx
+    ON nota_entrada (id_empresa, (regexp_replace(coalesce(chave_autorizacao, ''), '[^0-9]', '', 'g')));
 CREATE INDEX IF NOT EXISTS nota_entrada_entrada_idx ON nota_entrada (id_empresa, data_entrada);
 CREATE INDEX IF NOT EXISTS nota_entrada_emissao_idx ON nota_entrada (id_empresa, data_emissao);
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/TelasPrograma.h"
+#include "ecf/screens/DAZaECFFormMsgQt.h"
 #include "fiscal/emission/EmissaoFiscalVendas.h"
 #include "fiscal/emission/UTef.h"
 #include "fiscal/emission/uBandeira.h"
@@ -35,6 +36,7 @@ int Programa() {
     DefineTemaIcones();
     InstallQtDialogs();
     InstallReportScreens();
+    InstalaFormMsgECF();
     RegistraTelasPrograma();
     // The SAT settings and folders are ready before the main window.
     IniciaConstSAT();

@@ -185,6 +185,7 @@ int TSerialPort::SendBuffer(const char* data, int length) {
     while (sent < length) {
         ssize_t n = ::write(fd_, data + sent, size_t(length - sent));
         if (n > 0) {
+            if (lines_) lines_->Sent(fd_, std::string_view(data + sent, size_t(n)));
             sent += int(n);
             continue;
         }

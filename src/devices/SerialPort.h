@@ -12,13 +12,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "devices/DeviceTypes.h"
 
 namespace vantre {
 
 // The modem lines of a port. The tty implementation uses TIOCMGET/TIOCMBIS; a pseudo-terminal has
-// no modem lines, so tests put a stand-in in its place.
+// no modem lines, so tests put a stand-in in its place. Sent tells the lines of each block the
+// port wrote, so a stand-in can tell what went out between two changes of a line.
 class SerialLines {
 public:
     virtual ~SerialLines() = default;
@@ -26,6 +28,7 @@ public:
     virtual void SetRTS(int fd, bool on) = 0;
     virtual bool CTS(int fd) = 0;
     virtual bool DSR(int fd) = 0;
+    virtual void Sent(int /*fd*/, std::string_view /*bytes*/) {}
 };
 std::shared_ptr<SerialLines> TtyModemLines();
 

@@ -205,7 +205,8 @@ TfrmControleContasReceber::TfrmControleContasReceber(QWidget* owner) : TfrmModel
     });
     connect(cxGrid, &TDataGrid::CurrentRowChanged, this, [this](int) { MostraDetalhe(); });
 
-    // Create: today's interval on the due date, the open receivables, the whole list read once.
+    // Create: today's interval on the due date, the open receivables. The list is read when the
+    // screen is shown, with the filter it shows ("Hoje"), never the company's whole list first.
     tipo_calculo_juros = TipoCalculoJurosEmpresa(ProjetoAtual().iEmp);
     const TDateTime hoje = DateOf(DataHoraServidor());
     dtInicio->SetDate(hoje);
@@ -216,8 +217,9 @@ TfrmControleContasReceber::TfrmControleContasReceber(QWidget* owner) : TfrmModel
     cbEspecie->setCurrentIndex(cbEspecie->count() - 1);
     cod_cliente = cod_conta = 0;
     FSql = SqlContasReceber();
-    rbTodasDatas->setChecked(true);
-    AbreLista("", {});
+    rbIntervaloDatas->setChecked(true);
+    lbSemDados->setVisible(true);
+    MostraDetalhe();
     AtualizaControles();
     resize(1280, 680);
 }
@@ -253,10 +255,12 @@ void TfrmControleContasReceber::btPesquisarClick() {
     std::string c;
     VariantArray p;
     if (rbIntervaloDatas->isChecked()) {
+        // The chosen days whole, from the start day's midnight to the midnight after the end day: a
+        // range of the column itself, which its index serves.
         const std::string coluna = kColunasData[std::max(0, cbFiltroData->currentIndex())];
-        c += " and " + coluna + "::date >= :inicio and " + coluna + "::date <= :fim";
-        p.push_back(dtInicio->Date());
-        p.push_back(dtFim->Date() + 1.0);
+        c += " and " + coluna + " >= :inicio and " + coluna + " < :fim";
+        p.push_back(DateOf(dtInicio->Date()));
+        p.push_back(DateOf(dtFim->Date()) + 1.0);
     }
     const std::string texto = Trim(edFiltroCampo->text().toStdString());
     if (!texto.empty()) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/Rounding.h"
 
 namespace vantre {
 
@@ -94,6 +95,11 @@ void CalcularItemNotaSaida(ItemNotaSaida& l, ContextoItemNotaSaida& c) {
     }
     l.valor_desconto_perc = perc;
     l.valor_total = total;
+}
+
+double ValorProdutosLinha(double valor_total, double valor_desconto, double valor_despesas) {
+    const auto cent = [](double v) { return RoundHalfEven(v, 2); };
+    return cent(cent(valor_total) - cent(valor_despesas) + cent(valor_desconto));
 }
 
 void LimpaTributos(ItemNotaSaida& l) {

@@ -70,6 +70,11 @@ std::string CodigoICMSItem(const ItemNotaSaida& linha, int regime_empresa);
 // Amounts are left as computed; the write rounds them to the cent.
 void CalcularItemNotaSaida(ItemNotaSaida& linha, ContextoItemNotaSaida& contexto);
 
+// The products value of a line as the invoice shows it (its item's vProd): the line total less
+// the other costs plus the discount, each to the cent (halves to even) as the line stores them,
+// so that the invoice's products value, the sum of these, matches its items to the cent.
+double ValorProdutosLinha(double valor_total, double valor_desconto, double valor_despesas);
+
 // Every tax field of the line set to zero (automatic calculation turned off).
 void LimpaTributos(ItemNotaSaida& linha);
 

@@ -19,6 +19,7 @@
 #include "fiscal/transport/component/DAZaNFe.h"
 #include "fiscal/transport/component/NotasFiscais.h"
 #include "invoices/AcoesNotaSaida.h"
+#include "invoices/ConferenciaNFeEntrada.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/Transacao.h"
 #include "shell/db/uProjeto.h"
@@ -57,6 +58,16 @@ std::string Corta(const std::string& s, size_t n) {
 Variant TextoOuNulo(const std::string& s) { return Trim(s).empty() ? Variant(Null) : Variant(s); }
 Variant IdOuNulo(const Variant& v) { return v.IsEmpty() || v.AsInteger() == 0 ? Variant(Null) : v; }
 double Cent(double v) { return RoundHalfEven(v, 2); }
+
+// The payment type where the document's layout puts it: ide/indPag up to 3.10; from 4.00 on the
+// first detPag/indPag given. None given is "A Vista", the column's default (the empty code is no
+// payment type).
+TpcnIndicadorPagamento IndicadorPagamento(const TNFe& nfe) {
+    TpcnIndicadorPagamento ind = nfe.infNFe.Versao < 4 ? nfe.Ide.indPag : ipNenhum;
+    for (int i = 0; ind == ipNenhum && nfe.infNFe.Versao >= 4 && i < nfe.pag.Count(); ++i)
+        ind = nfe.pag.Items(i).indPag;
+    return ind == ipNenhum ? ipVista : ind;
+}
 
 // The number of a code's text ("60" -> 60, "02" -> 2); 0 when it is no number.
 int NumeroCodigo(const std::string& codigo) {
@@ -103,7 +114,7 @@ void TImportacaoNFeEntrada::CriaTabelas() {
     using T = TFieldType;
     const T S = T::String, I = T::Integer, F = T::Float, D = T::DateTime, B = T::Boolean, M = T::Memo;
     Define(cdsNotaEntrada,
-           {{"numero", I}, {"serie", I}, {"data_emissao", D}, {"cfop", S}, {"natureza_operacao", S},
+           {{"numero", I}, {"serie", I}, {"modelo", I}, {"data_emissao", D}, {"cfop", S}, {"natureza_operacao", S},
             {"chave_autorizacao", S}, {"info_complementar", M}, {"cnpj_destinatario", S}, {"valor_icms", F},
             {"valor_base_icms", F}, {"valor_icms_sub", F}, {"valor_base_icms_sub", F}, {"valor_frete", F},
             {"valor_seguro", F}, {"valor_ipi", F}, {"valor_despesas", F}, {"valor_desconto", F}, {"valor_total", F},
@@ -179,8 +190,7 @@ bool TImportacaoNFeEntrada::CarregarArquivo(const std::string& caminho) {
     EsvaziaTabelas();
     try {
         // Larger than a text the reader takes: refused before it is read.
-        if (std::filesystem::file_size(caminho, erro) > kTamanhoMaximoXml) throw ELeitorErro(
-            "O XML foi recusado: o arquivo tem mais de 10 MB.");
+        ConfereTamanhoArquivoXml(caminho);
         const std::string nfe = PrimeiraNFe(LerBytesArquivo(caminho));
         TDAZaNFe componente;
         TNotasFiscais& notas = componente.NotasFiscais();
@@ -188,6 +198,10 @@ bool TImportacaoNFeEntrada::CarregarArquivo(const std::string& caminho) {
         if (!notas.LoadFromString(nfe, false) || notas.Count() == 0)
             throw Exception("O arquivo não contém uma NF-e.");
         CarregarNFe(notas.Items(0).NFe());
+        std::string cnpj_empresa;
+        BuscaValorString(cnpj_empresa, "select coalesce(emp_004, '') from empresas where emp_001 = :emp",
+                         {ProjetoAtual().iEmp}, "", false);
+        conferencia_ = ConfereNFeEntrada(nfe, notas.Items(0).NFe(), cnpj_empresa);
         VerificaFornecedorTransportador();
         VerificaProdutos(false);
     } catch (const EAbort&) {
@@ -205,6 +219,7 @@ bool TImportacaoNFeEntrada::CarregarArquivo(const std::string& caminho) {
 
 void TImportacaoNFeEntrada::CarregarNFe(const TNFe& nfe) {
     EsvaziaTabelas();
+    conferencia_.reset();
     // The issuer's regime by its order; the lines read it.
     regime_fornecedor = int(nfe.Emit.CRT);
     cdsNotaEntrada.Append();
@@ -213,6 +228,7 @@ void TImportacaoNFeEntrada::CarregarNFe(const TNFe& nfe) {
     h("cnpj_destinatario", nfe.Dest.CNPJCPF);
     h("numero", nfe.Ide.nNF);
     h("serie", nfe.Ide.serie);
+    h("modelo", nfe.Ide.modelo);
     h("chave_autorizacao", nfe.infNFe.ID.size() > 3 ? nfe.infNFe.ID.substr(3, 44) : std::string());
     h("natureza_operacao", nfe.Ide.natOp);
     h("data_emissao", nfe.Ide.dEmi);
@@ -264,7 +280,7 @@ void TImportacaoNFeEntrada::CarregarNFe(const TNFe& nfe) {
     }
     h("transp_modalidade", NumeroCodigo(ModalidadeFreteToStr(tr.modFrete)));
     h("numero_fatura", nfe.Cobr.Fat.nFat);
-    h("tipo_pagamento", int(nfe.Ide.indPag));
+    h("tipo_pagamento", int(IndicadorPagamento(nfe)));
     h("cfop", nfe.Det.Count() > 0 ? nfe.Det.Items(0).Prod.CFOP : std::string());
 
     // The regimes of the Simples Nacional (CRT 1 and 4) give their items' ICMS by CSOSN; the others
@@ -1025,6 +1041,10 @@ bool TImportacaoNFeEntrada::btnImportarNFeClick() {
         Aviso("Nenhuma nota selecionada para importar!");
         return false;
     }
+    if (conferencia_ && !conferencia_->recusa.empty()) {
+        Aviso("Esta nota não pode ser importada!" + std::string(kCRLF) + conferencia_->recusa, DialogIcon::Warning);
+        return false;
+    }
     bool fornecedor = false, transportador = false, produtos = false;
     if (CadastrosPendentes(fornecedor, transportador, produtos)) {
         std::string texto = std::string("Impossível fazer a importação!") + kCRLF;
@@ -1040,18 +1060,30 @@ bool TImportacaoNFeEntrada::btnImportarNFeClick() {
     const int emp = ProjetoAtual().iEmp;
     const int id_fornecedor = Cabecalho("id_fornecedor_interno").AsInteger();
     const int numero = Cabecalho("numero").AsInteger(), serie = Cabecalho("serie").AsInteger();
+    const int modelo = Cabecalho("modelo").AsInteger();
     const int ano = DecodeDateTime(Cabecalho("data_emissao").AsDateTime()).Year;
-    // The same supplier's number and series issued in the same year is the same document: the
-    // company's own invoices only.
+    const std::string chave = SomenteNumeros(Cabecalho("chave_autorizacao").AsString());
+    // The company's own invoices only: the same access key is the same document, and so is the same
+    // supplier's number, series and model issued in the same year (a row kept without its model
+    // counts for any model).
     auto duplicada = [&] {
-        return ExisteRegistro(ConexaoPadrao(), "nota_entrada", {"id_empresa", "id_fornecedor", "numero", "serie"},
-                              {emp, id_fornecedor, numero, serie},
-                              " AND date_part('year', data_emissao) = " + IntToStr(ano));
+        bool existe = false;
+        BuscaValorBoolean(existe,
+                          "select exists (select 1 from nota_entrada where id_empresa = :emp and ((:chave <> '' and"
+                          " regexp_replace(coalesce(chave_autorizacao, ''), '[^0-9]', '', 'g') = :chave2) or"
+                          " (id_fornecedor = :forn and numero = :numero and serie = :serie and"
+                          " date_part('year', data_emissao) = :ano and coalesce(modelo, :modelo) = :modelo2)))",
+                          {emp, chave, chave, id_fornecedor, numero, serie, ano, modelo, modelo}, "", false);
+        return existe;
     };
     if (duplicada()) {
         Aviso("Esta nota já foi cadastrada!");
         return false;
     }
+    // What the document's checks found that only the operator may accept, each asked on its own.
+    if (conferencia_)
+        for (const std::string& aviso : conferencia_->avisos)
+            if (!Pergunta(aviso + kCRLF + "Deseja importar esta nota mesmo assim?")) return false;
     if (!Pergunta("Confirma a importação desta nota?")) return false;
 
     bool repetida = false;
@@ -1073,10 +1105,11 @@ bool TImportacaoNFeEntrada::btnImportarNFeClick() {
                 " valor_cofins, chave_autorizacao, info_complementar, numero_fatura, tipo_pagamento,"
                 " id_transportador, transp_numero_volumes, transp_quantidade_volumes, transp_especie, transp_marca,"
                 " transp_peso_liquido, transp_peso_bruto, transp_modalidade, transp_placa_numero, transp_placa_uf,"
-                " transp_rntc, data_entrada, valor_icms_retido) VALUES (:emp, :forn, :usuario, 0, :numero, :emissao,"
-                " :cfop, :serie, :icms, :base, :icmssub, :basesub, :frete, :seguro, :ipi, :despesas, :desconto,"
+                " transp_rntc, data_entrada, valor_icms_retido, modelo) VALUES (:emp, :forn, :usuario, 0, :numero,"
+                " :emissao, :cfop, :serie, :icms, :base, :icmssub, :basesub, :frete, :seguro, :ipi, :despesas, :desconto,"
                 " :total, :produtos, :pis, :cofins, :chave, :info, :fatura, :tipopag, :transportador, :nvol, :qvol,"
-                " :especie, :marca, :pesol, :pesob, :modalidade, :placa, :placauf, :rntc, localtimestamp, 0)"
+                " :especie, :marca, :pesol, :pesob, :modalidade, :placa, :placauf, :rntc, localtimestamp, 0,"
+                " :modelo)"
                 " RETURNING id_nota_entrada",
                 {emp, id_fornecedor, id_usuario_nota, numero, DateOf(h("data_emissao").AsDateTime()),
                  Corta(h("cfop").AsString(), 4), serie, Cent(h("valor_icms").AsFloat()),
@@ -1091,7 +1124,8 @@ bool TImportacaoNFeEntrada::btnImportarNFeClick() {
                  h("transp_quantidade_volumes").IsEmpty() ? Variant(Null) : h("transp_quantidade_volumes"),
                  texto("transp_especie", 60), texto("transp_marca", 60), h("transp_peso_liquido").AsFloat(),
                  h("transp_peso_bruto").AsFloat(), h("transp_modalidade").AsInteger(), texto("transp_placa", 8),
-                 texto("transp_placa_uf", 2), texto("transp_rntc", 20)});
+                 texto("transp_placa_uf", 2), texto("transp_rntc", 20),
+                 modelo > 0 ? Variant(modelo) : Variant(Null)});
         const int nota = q.FieldByName("id_nota_entrada").AsInteger();
         Ponto(1);
 

@@ -17,10 +17,12 @@
 // screen's steps, so TfrmControleNotaFiscalEntradaImportacao only shows them.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "base/DataSet.h"
 #include "base/Variant.h"
+#include "invoices/ConferenciaNFeEntrada.h"
 
 namespace vantre {
 
@@ -47,12 +49,13 @@ public:
 
     // ---- Loading ----
     // The whole load of a file: the first NF-e of the file read (PrimeiraNFe, then the NF-e
-    // component's document list), CarregarNFe, VerificaFornecedorTransportador and VerificaProdutos
-    // (false). A file that cannot be loaded shows "Não foi possível carregar este arquivo, ..." with
-    // the reason and leaves the working tables empty; false then. A path that does not exist loads
-    // nothing (false, no message).
+    // component's document list), CarregarNFe, the document's checks (ConferenciaNFeEntrada.h),
+    // VerificaFornecedorTransportador and VerificaProdutos (false). A file that cannot be loaded
+    // shows "Não foi possível carregar este arquivo, ..." with the reason and leaves the working
+    // tables empty; false then. A path that does not exist loads nothing (false, no message).
     bool CarregarArquivo(const std::string& caminho);
-    // The working tables filled from the document (emptied first).
+    // The working tables filled from the document (emptied first). A note loaded from its model
+    // alone has no text whose signature could be checked: it is imported without the checks.
     void CarregarNFe(const TNFe& nfe);
     // Finds the supplier and the carrier of the loaded note by CNPJ among the company's suppliers.
     void VerificaFornecedorTransportador();
@@ -95,7 +98,11 @@ public:
     void btImportarCadastrosClick();
     // "Cadastrar" on an unmatched line: its record (after the supplier, when missing and confirmed).
     void mCadastrarClick(int linha);
-    // "Importar NFe": true when the invoice was written (id_nota); the refusals write nothing.
+    // "Importar NFe": true when the invoice was written (id_nota); the refusals write nothing. A
+    // document the checks refused is refused with the reason; what they found for the operator
+    // to accept (homologation, another recipient ...) is asked, each on its own, before the
+    // question "Confirma a importação desta nota?". A document already imported (the same access
+    // key, or the same supplier's number, series and model in the same year) is refused.
     bool btnImportarNFeClick();
 
     // The steps a registration runs inside its transaction (public for the tests and the screen).
@@ -123,6 +130,8 @@ public:
     static std::function<void(int passo)> PontoTeste;
 
 private:
+    // The checks of the document a file loaded; none for a note loaded from its model.
+    std::optional<ConferenciaNFeEntrada> conferencia_;
     void CriaTabelas();
     void EsvaziaTabelas();
     // Ties a line to a record found by the automatic matching or chosen by hand.

@@ -10,6 +10,7 @@
 #include "base/Dialogs.h"
 #include "base/Exception.h"
 #include "base/Format.h"
+#include "base/Rateio.h"
 #include "base/Rounding.h"
 #include "base/SettingsStore.h"
 #include "base/Text.h"
@@ -111,9 +112,10 @@ void CalculaLinha(ItemNotaSaida& l, ContextoItemNotaSaida& contexto) {
 
 // Brings the invoice's total to the sale's: each line's net value moves by its share of the
 // difference (its net value over the invoice total), in cents, the cents the rounding leaves going
-// to the largest line; a line below its gross value carries the difference as its discount, one
-// above it as its expenses. A quantity of four decimals makes a line's gross value carry more than
-// cents: a second pass puts what its rounding left on the largest line.
+// to the largest line that can take them (a discount never beyond a line's value); a line below
+// its gross value carries the difference as its discount, one above it as its expenses. A quantity
+// of four decimals makes a line's gross value carry more than cents: a further pass shares what
+// its rounding left the same way.
 void AjustaAoTotalVenda(std::vector<ItemNotaSaida>& linhas, ContextoItemNotaSaida& contexto, double total_venda) {
     if (linhas.empty()) return;
     for (int passo = 0; passo < 3; ++passo) {
@@ -121,17 +123,13 @@ void AjustaAoTotalVenda(std::vector<ItemNotaSaida>& linhas, ContextoItemNotaSaid
         SomaTotaisNotaSaida(linhas, t);
         const double diferenca = RoundHalfEven(t.valor_total - total_venda, 2);
         if (diferenca == 0 || t.valor_total <= 0) return;
-        std::vector<double> ajuste(linhas.size(), 0.0);
-        double distribuido = 0;
-        size_t maior = 0;
-        for (size_t i = 0; i < linhas.size(); ++i) {
-            if (passo == 0) ajuste[i] = RoundHalfEven(linhas[i].valor_total / t.valor_total * diferenca, 2);
-            distribuido += ajuste[i];
-            if (linhas[i].valor_total > linhas[maior].valor_total) maior = i;
-        }
-        ajuste[maior] = RoundHalfEven(ajuste[maior] + (diferenca - distribuido), 2);
+        // A discount (the invoice above the sale) never takes a line below 0.
+        std::vector<double> bases;
+        for (const ItemNotaSaida& l : linhas) bases.push_back(std::max(0.0, RoundHalfEven(l.valor_total, 2)));
+        std::vector<double> ajuste = RateiaProporcional(std::abs(diferenca), bases, diferenca > 0);
         for (size_t i = 0; i < linhas.size(); ++i) {
             if (ajuste[i] == 0) continue;
+            if (diferenca < 0) ajuste[i] = -ajuste[i];
             ItemNotaSaida& l = linhas[i];
             const double bruto = l.valor_unitario * l.quantidade;
             const double liquido = RoundHalfEven(l.valor_total - ajuste[i], 2);
@@ -212,6 +210,13 @@ int ImportaVendaNota(int id_venda, int id_usuario_nota) {
             Abort();
         }
     }
+    // An NF-e names its customer: a sale without one is refused before a number is taken.
+    if (cliente <= 0) {
+        transacao.Rollback();
+        MessageBox(Format("A venda %d não tem cliente: informe o cliente da venda para emitir a NF-e.", {id_venda}),
+                   "Atenção", DialogIcon::Information);
+        Abort();
+    }
 
     std::string cfop_nota = Trim(LerTextoXML("EDNFECFOPSAIDAPADRAO", ArquivoConfiguracao(), ""));
     if (cfop_nota.empty()) cfop_nota = "5102";
@@ -228,7 +233,7 @@ int ImportaVendaNota(int id_venda, int id_usuario_nota) {
         " tipo_consumidor, transp_peso_liquido, transp_peso_bruto, id_venda, indpres)"
         " values (:id, :emp, :cli, :usu, :numero, :fatura, 6, localtimestamp, :cfop, :serie, 0, 0, 0, 0, 0, 0, 0, 0,"
         " 0, 0, 0, 0, 0, 0, 0, 0, 0, :tipo_consumidor, 0, 0, :venda, 1)",
-        {id_nota, empresa, cliente == 0 ? Variant(Null) : Variant(cliente), usuario, numeracao.numero,
+        {id_nota, empresa, cliente, usuario, numeracao.numero,
          IntToStr(numeracao.numero), cfop_nota, numeracao.serie, tipo_consumidor, id_venda});
 
     // The lines with their taxes, worked out here and written once.

@@ -9,7 +9,9 @@
 namespace vantre {
 
 // The id of the new invoice; 0 when `id_venda` is 0 or the sale has no line to invoice. A sale
-// already invoiced: "Já foi gerada a nota %d para a Venda selecionado!" and a silent abort. The
+// already invoiced: "Já foi gerada a nota %d para a Venda selecionado!" and a silent abort; a sale
+// without customer: "A venda %d não tem cliente: informe o cliente da venda para emitir a NF-e."
+// and a silent abort, nothing written either way. The
 // invoice's user is `id_usuario_nota`, the login user when that is 0.
 int ImportaVendaNota(int id_venda, int id_usuario_nota);
 

@@ -13,6 +13,7 @@
 #include "fiscal/model/DFeUtil.h"
 #include "fiscal/model/pcnConversao.h"
 #include "fiscal/model/pcnNFe.h"
+#include "invoices/CalculoItemNotaSaida.h"
 #include "shell/db/Funcao_DB.h"
 
 namespace vantre {
@@ -300,7 +301,7 @@ void MontarNFeSaida(DadosNotaSaida& dados, const ParametrosNFeSaida& p, TNFe& nf
         prod.uCom = prod.uTrib = unidade;
         prod.qCom = prod.qTrib = D(itens, "quantidade");
         prod.vUnCom = prod.vUnTrib = D(itens, "valor_unitario");
-        prod.vProd = RoundHalfEven(D(itens, "valor_total") - D(itens, "valor_despesas") + D(itens, "valor_desconto"), 2);
+        prod.vProd = ValorProdutosLinha(D(itens, "valor_total"), D(itens, "valor_desconto"), D(itens, "valor_despesas"));
         prod.vOutro = D(itens, "valor_despesas");
         prod.vFrete = D(itens, "valor_frete");
         prod.vSeg = D(itens, "valor_seguro");

@@ -1,6 +1,9 @@
 #include "invoices/TotaisNotaSaida.h"
 
+#include <algorithm>
+
 #include "base/Exception.h"
+#include "base/Rateio.h"
 #include "base/Rounding.h"
 #include "invoices/TipoNota.h"
 #include "shell/db/Funcao_DB.h"
@@ -73,35 +76,41 @@ ItemNotaSaida Le(TQuery& q) {
 
 bool RateiaFreteSeguro(std::vector<ItemNotaSaida>& linhas, double F, double S, double P) {
     double W = 0;
-    for (const auto& l : linhas)
-        if (l.id_situacao == 4) W += l.peso_unitario_bruto * l.quantidade;
-    ItemNotaSaida* primeira = nullptr;
-    double somaFrete = 0, somaSeguro = 0;
-    for (auto& l : linhas) {
-        if (l.id_situacao != 4) continue;
-        if (P == 0) P = 0.01;
-        const double seguro = S * (l.valor_total / P);
-        const double frete = W > 0 ? F * (l.peso_unitario_bruto * l.quantidade / W) : F * (l.valor_total / P);
-        l.valor_frete = Cent(frete);
-        l.valor_seguro = Cent(seguro);
-        somaFrete += l.valor_frete;
-        somaSeguro += l.valor_seguro;
-        if (!primeira || l.item < primeira->item) primeira = &l;
+    std::vector<ItemNotaSaida*> ativas;
+    for (auto& l : linhas)
+        if (l.id_situacao == 4) {
+            W += l.peso_unitario_bruto * l.quantidade;
+            ativas.push_back(&l);
+        }
+    if (ativas.empty()) return false;
+    std::stable_sort(ativas.begin(), ativas.end(), [](auto* a, auto* b) { return a->item < b->item; });
+    if (P == 0) P = 0.01;
+    std::vector<double> fretes, seguros, ordem;
+    for (ItemNotaSaida* l : ativas) {
+        const double frete = W > 0 ? F * (l->peso_unitario_bruto * l->quantidade / W) : F * (l->valor_total / P);
+        fretes.push_back(Cent(frete));
+        seguros.push_back(Cent(S * (l->valor_total / P)));
+        ordem.push_back(double(ativas.size() - ordem.size()));  // the first line first
     }
-    if (!primeira) return false;
-    primeira->valor_frete = Cent(primeira->valor_frete + Cent(F - somaFrete));
-    primeira->valor_seguro = Cent(primeira->valor_seguro + Cent(S - somaSeguro));
+    AcertaRateio(fretes, Cent(F), ordem);
+    AcertaRateio(seguros, Cent(S), ordem);
+    for (size_t i = 0; i < ativas.size(); ++i) {
+        ativas[i]->valor_frete = fretes[i];
+        ativas[i]->valor_seguro = seguros[i];
+    }
     return true;
 }
 
 void SomaTotaisNotaSaida(const std::vector<ItemNotaSaida>& linhas, TotaisNotaSaida& t) {
     double base = 0, icms = 0, baseSub = 0, icmsSub = 0, total = 0, produtos = 0, desconto = 0, despesas = 0, ipi = 0,
            pis = 0, cofins = 0;
+    // Each line's amounts as the line stores them, to the cent: the header is the sum of its items.
     for (const auto& l : linhas) {
-        base += l.valor_base_icms, icms += l.valor_icms, baseSub += l.valor_base_icms_sub;
-        icmsSub += l.valor_icms_sub, total += l.valor_total, produtos += l.valor_unitario * l.quantidade;
-        desconto += l.valor_desconto, despesas += l.valor_despesas, ipi += l.valor_ipi, pis += l.valor_pis;
-        cofins += l.valor_cofins;
+        base += Cent(l.valor_base_icms), icms += Cent(l.valor_icms), baseSub += Cent(l.valor_base_icms_sub);
+        icmsSub += Cent(l.valor_icms_sub), total += Cent(l.valor_total);
+        produtos += ValorProdutosLinha(l.valor_total, l.valor_desconto, l.valor_despesas);
+        desconto += Cent(l.valor_desconto), despesas += Cent(l.valor_despesas), ipi += Cent(l.valor_ipi);
+        pis += Cent(l.valor_pis), cofins += Cent(l.valor_cofins);
     }
     t.valor_icms = Cent(icms), t.valor_base_icms = Cent(base), t.valor_icms_sub = Cent(icmsSub);
     t.valor_base_icms_sub = Cent(baseSub), t.valor_ipi = Cent(ipi), t.valor_despesas = Cent(despesas);

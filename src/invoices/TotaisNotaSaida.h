@@ -20,8 +20,8 @@ struct TipoNota;
 // insurance by value (line total / P, the products value, 0.01 when it is 0), freight by gross
 // weight (peso_unitario_bruto x quantidade) when the active lines weigh anything, else by value.
 // Each share is rounded to the cent (halves to even) and what the shares miss of F and S goes to
-// the first active line, so the lines add up to the header. False when no line is active (then
-// nothing changes).
+// the first active line (what they exceed comes off it, never below 0, then off the next), so the
+// lines add up to the header. False when no line is active (then nothing changes).
 bool RateiaFreteSeguro(std::vector<ItemNotaSaida>& linhas, double F, double S, double P);
 
 // The header fields the totalling reads (frete, seguro, produtos) and writes.
@@ -32,9 +32,10 @@ struct TotaisNotaSaida {
     double valor_total = 0;
 };
 
-// The header totals of `linhas` (all lines, any status): the sums of the same line columns,
-// products = sum of quantidade x valor_unitario, withheld ICMS 0, and total = freight + the line
-// totals + insurance (neither IPI nor substitution). Each rounded to the cent, halves to even.
+// The header totals of `linhas` (all lines, any status): the sums of the same line columns, each
+// line's value first rounded to the cent as the line stores it (halves to even), products = the
+// sum of the lines' ValorProdutosLinha, withheld ICMS 0, and total = freight + the line totals +
+// insurance (neither IPI nor substitution). The header so matches the invoice's items to the cent.
 void SomaTotaisNotaSaida(const std::vector<ItemNotaSaida>& linhas, TotaisNotaSaida& totais);
 
 // The lines of one invoice in item order (every column of ItemNotaSaida; those an incoming line

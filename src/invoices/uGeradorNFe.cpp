@@ -63,16 +63,6 @@ bool FalhaDeRede(const std::string& mensagem, int codigoInterno) {
     return false;
 }
 
-[[noreturn]] void RelancarGeracao(NotaFiscal* nota) {
-    if (nota) {
-        const std::string alertas = Trim(nota->Alertas());
-        if (!alertas.empty()) throw Exception(alertas);
-        const std::string erro = Trim(nota->ErroValidacao());
-        if (!erro.empty()) throw Exception(erro + "\r\n" + nota->ErroValidacaoCompleto());
-    }
-    throw;
-}
-
 }  // namespace
 
 int SituacaoRetornoNFe(int c) {
@@ -180,7 +170,7 @@ void TGerarNFe::ConstruirNota() {
         notas.GerarNFe();
         nota.GravarXML();
     } catch (const std::exception&) {
-        RelancarGeracao(&nota);
+        RelancarFalhaGeracao(&nota);
     }
     Chave = ChaveDoId(nota.NFe().infNFe.ID);
     xml = nota.XMLOriginal();

@@ -298,9 +298,11 @@ void TEncerraVenda::DesfazEncerramentoVenda() {
     pode_desfazer_ = true;
     try {
         // What an earlier run left of a closing is removed whole; a second one (there should be
-        // none) goes the same way.
-        for (int i = 0; i < 5 && ::vantre::DesfazEncerramentoVenda(id_venda_); ++i) {
+        // none) goes the same way. Its cash in a shift closed since stays there: refused.
+        for (int i = 0; i < 5 && ::vantre::DesfazEncerramentoVenda(id_venda_, 0, dados_.id_caixa); ++i) {
         }
+    } catch (const EEncerramentoEmCaixaFechado& e) {
+        Recusa(e.Message());
     } catch (const std::exception& e) {
         throw Exception(TextoErro(e));
     }
@@ -308,12 +310,12 @@ void TEncerraVenda::DesfazEncerramentoVenda() {
 }
 
 // Another window or workstation changed the lines, the valid advance payments or the stored total
-// since the screen read them: the screen reads the sale again and the operator confirms again.
-// A screen that did not say what it read has its lines' total compared.
+// since the screen read them, or the screen is about to charge an amount that is not theirs (read
+// apart from them): the screen reads the sale again and the operator confirms again.
 void TEncerraVenda::ConfereVenda() {
     const LeituraVenda agora = LeVendaEncerramento(id_empresa_, id_venda_);
-    const bool mudou = dados_.lida.lida ? !(agora == dados_.lida)
-                                        : std::fabs(agora.total_itens - dados_.total_itens) > 0.005;
+    const bool mudou = (dados_.lida.lida && !(agora == dados_.lida)) ||
+                       std::fabs(TotalConferido(agora) - dados_.total_itens) > 0.005;
     if (!mudou) return;
     tela_.RecarregaVenda(agora);
     tela_.CalculaValorPago();
@@ -599,7 +601,18 @@ void TEncerraVenda::chamaTef() {
             continue;
         }
         // Not kept (the payments changed, never confirmed, or an undo asked before): it must not
-        // stand. Only its own manager can undo it.
+        // stand. Only its own manager can undo it. An advance payment's charge that another
+        // workstation left unconfirmed (cut mid-charge) was never kept and never will be: its undo
+        // is asked here, that workstation's manager does it when it starts (as for any undo asked),
+        // and a workstation still at it finds the charge no longer approved and undoes it itself.
+        if (a.slot == 0 && !l.cnf_enviado && !DoGerenciadorDestaEstacao(*tef, l) &&
+            (l.situacao == 'U' || MudaSituacaoTef(l.id_transacao, "A", 'U'))) {
+            MessageBox("A transação de cartão de " + DescricaoTransacaoTef(l) + " de um pagamento antecipado, feita " +
+                           "na estação " + l.identidade.estacao + " e não concluída, não entra nesta venda: o " +
+                           "Gerenciador TEF dessa estação a desfaz ao ser iniciado.",
+                       "Atenção", DialogIcon::Information);
+            continue;
+        }
         if (!DoGerenciadorDestaEstacao(*tef, l))
             Recusa("A transação de cartão de " + DescricaoTransacaoTef(l) + " desta venda foi feita no Gerenciador TEF " +
                    "da estação " + l.identidade.estacao + ". Desfaça-a nessa estação e confirme novamente.");
@@ -1114,7 +1127,9 @@ void TEncerraVenda::Final() {
         // Only the closing this run wrote (committed when a fiscal document was asked for).
         if (pode_desfazer_ && id_encerravenda_ > 0) {
             try {
-                ::vantre::DesfazEncerramentoVenda(id_venda_, id_encerravenda_);
+                ::vantre::DesfazEncerramentoVenda(id_venda_, id_encerravenda_, dados_.id_caixa);
+            } catch (const EEncerramentoEmCaixaFechado& e) {
+                MessageBox(e.Message(), "Atenção", DialogIcon::Warning);
             } catch (const std::exception& e) {
                 MessageBox(TextoErro(e), "Vantre", DialogIcon::Error);
             }

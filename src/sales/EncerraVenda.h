@@ -45,8 +45,10 @@ struct PagamentoFechamento {
 };
 
 // What a closing screen read of its sale when it opened: its active lines, its valid advance
-// payments and its stored total, each as text that changes whenever one of them changes. The
-// closing reads it again under the sale's hold and refuses when it differs.
+// payments and its stored total, each as text that changes whenever one of them changes, read in
+// one statement with the totals. The amount a screen charges comes from this same read, never from
+// a statement of its own: the closing reads it again under the sale's hold and refuses when it
+// differs, or when the amount charged is not the one it holds (TEncerraVenda::TotalConferido).
 struct LeituraVenda {
     bool lida = false;
     std::string itens;        // "line:total:quantity", by line
@@ -87,7 +89,7 @@ struct DadosFechamento {
 
     // Slots 1, 2 and 3 are pagamentos[0], [1] and [2]; a payment list has one entry per line.
     std::vector<PagamentoFechamento> pagamentos = std::vector<PagamentoFechamento>(3);
-    // What the screen read of the sale (not read: only the lines' total is compared).
+    // What the screen read of the sale (not read: only the amount charged is compared).
     LeituraVenda lida;
 
     // Options of the screen.
@@ -234,8 +236,9 @@ public:
     // exclusively (TBloqueioVenda, waiting at most 2 s for writes under way: "Esta venda está sendo
     // encerrada em outro terminal."), so no line or sale write of another workstation or window
     // lands meanwhile and no second closing runs; under it step 1 reads the sale again (closed,
-    // cancelled, or lines, valid advance payments or total that changed since the screen read them
-    // are refused, and the screen reads the sale again) and step 19 removes only what this run wrote.
+    // cancelled, or lines, valid advance payments or total that changed since the screen read them,
+    // or an amount to charge that is not the lines' as they stand, are refused, and the screen reads
+    // the sale again) and step 19 removes only what this run wrote.
     // The cash movements are written with the shift's row locked while it is open ("O caixa foi
     // fechado. Abra o caixa e confirme novamente."), so the shift's closing waits for them.
     //
@@ -328,6 +331,9 @@ protected:
     virtual bool MarcaImprimirCupomFiscal() const;
     // 1: the sale as the screen read it compared with the database under the hold.
     virtual void ConfereVenda();
+    // 1: the amount the screen charges (Dados().total_itens) as the sale stands in `l`: the active
+    // lines' total (the table closing charges the stored total the database keeps of them).
+    virtual double TotalConferido(const LeituraVenda& l) const { return l.total_itens; }
 
     // A refusal: the message in an "Atenção" box, "Confirma" enabled again, EAbort.
     [[noreturn]] void Recusa(const std::string& mensagem);

@@ -65,16 +65,16 @@ void SemNegativo(TMoneyEdit* e) {
 
 const char* const kTiposDesconto[] = {"Desconto - %", "Desconto - R$", "Acréscimo - %", "Acréscimo - R$"};
 
-// The sale with its active lines' totals; a sale without an active line gives no row. A closed
-// sale opens too (the reprint).
+// The sale with its active lines' discounts; a sale without an active line gives no row. A closed
+// sale opens too (the reprint). The lines' total comes from what the closing compares.
 constexpr const char* kSqlVenda =
     "select v.ven_001 as id_venda, v.ven_029 as nro_venda, v.ven_024 as tipo_venda, coalesce(v.cli_001, 0) as cli_001,"
     " c.cli_002 as nome_cliente, v.cpf_cliente, u.usu_002 as nome_vendedor, coalesce(v.ven_007, 0) as desconto,"
     " coalesce(v.ven_008, 0) as acrescimo, coalesce(v.numero_cupom, 0) as numero_cupom, v.ven_004 as data_abertura,"
     " v.ven_027 as obs_mesa, v.ven_025 as id_mesa, v.ven_026 as nro_comanda, coalesce(v.nro_pessoas, 0) as nro_pessoas,"
-    " v.b_taxa_entrega, i.total_itens, i.valor_desconto_itens, i.nro_itens"
+    " v.b_taxa_entrega, i.valor_desconto_itens"
     " from venda v"
-    " join (select sum(ite_005) as total_itens, sum(desconto) as valor_desconto_itens, count(*) as nro_itens"
+    " join (select sum(desconto) as valor_desconto_itens, count(*) as nro_itens"
     "       from vendaitem where emp_001 = :emp and ven_001 = :id and sit_001 = 4) i on i.nro_itens > 0"
     " left join clientes c on c.cli_001 = v.cli_001 and c.emp_001 = v.emp_001"
     " left join usuarios u on u.usu_001 = v.id_vendedor"
@@ -295,7 +295,11 @@ void TfrmPDVFechamento::MontaTela() {
 void TfrmPDVFechamento::AbreVenda() {
     const int emp = ProjetoAtual().iEmp;
     TQuery q;
-    if (!AbreSQL(q, kSqlVenda, {emp, dados_.id_venda, dados_.id_venda, emp})) {
+    // What is charged is what the closing compares: the lines' total of its own read (a line that
+    // another window launches after the first query is in both).
+    const bool achou = AbreSQL(q, kSqlVenda, {emp, dados_.id_venda, dados_.id_venda, emp});
+    if (achou) dados_.lida = LeVendaEncerramento(emp, dados_.id_venda);
+    if (!achou || !dados_.lida.lida || dados_.lida.nro_itens <= 0) {
         MessageBox("Não é possível encerrar esta venda!", "Atenção", DialogIcon::Information);
         Abort();
     }
@@ -304,19 +308,19 @@ void TfrmPDVFechamento::AbreVenda() {
     dados_.cli_001 = q.FieldByName("cli_001").AsInteger();
     dados_.nome_cliente = q.FieldByName("nome_cliente").AsString();
     dados_.cpf_cliente = q.FieldByName("cpf_cliente").AsString();
-    dados_.total_itens = q.FieldByName("total_itens").AsFloat();
     dados_.desconto = q.FieldByName("desconto").AsFloat();
     dados_.acrescimo = q.FieldByName("acrescimo").AsFloat();
     dados_.numero_cupom = q.FieldByName("numero_cupom").AsInteger();
+    dados_.total_itens = dados_.lida.total_itens;
     dados_.valor_total_venda = RoundHalfEven(dados_.total_itens + dados_.acrescimo - dados_.desconto, 2);
     dados_.valor_restante = dados_.valor_total_venda;
     dados_.pagamentos[0].valor = dados_.valor_restante;
-    dados_.lida = LeVendaEncerramento(emp, dados_.id_venda);
 
     cdsVenda.Append();
-    for (const char* campo : {"nome_vendedor", "valor_desconto_itens", "nro_itens", "data_abertura", "obs_mesa",
-                              "id_mesa", "nro_pessoas", "b_taxa_entrega"})
+    for (const char* campo : {"nome_vendedor", "valor_desconto_itens", "data_abertura", "obs_mesa", "id_mesa",
+                              "nro_pessoas", "b_taxa_entrega"})
         cdsVenda.SetValue(campo, q.FieldValue(campo));
+    cdsVenda.SetValue("nro_itens", dados_.lida.nro_itens);
     cdsVenda.SetValue("nro_mesa", q.FieldValue("id_mesa"));
     cdsVenda.SetValue("nro_nome_mesa", q.FieldByName("nro_comanda").IsNull()
                                            ? Variant(Null)

@@ -94,9 +94,7 @@ void ColherFilhos() {
 
 void ApagarArquivoTEF(const std::string& nome) {
     if (nome.empty()) return;
-    ::unlink(nome.c_str());
-    struct stat st {};
-    if (::lstat(nome.c_str(), &st) == 0) throw EDAZaTEFArquivo("Erro ao apagar o arquivo:\n" + nome);
+    if (::unlink(nome.c_str()) != 0 && errno != ENOENT) throw EDAZaTEFArquivo("Erro ao apagar o arquivo:\n" + nome);
 }
 
 std::string MascararDadosCartao(const std::string& texto) {
@@ -690,7 +688,8 @@ void TDAZaTEFDClass::ConfirmarBackupsPendentes() {
             copia->Assign(*FResp);
             copia->SetArqBackup(arq);
             if (Owner().ResolverPendente(*copia, true)) {
-                CNF();
+                // Once per backup: a client that confirmed inside its own exchange is not asked again.
+                if (!copia->CNFEnviado()) CNF();
                 if (!Trim(copia->NSU).empty()) nsus += "NSU: " + copia->NSU + "\n";
                 pendentes.Add(std::move(copia));
             } else {

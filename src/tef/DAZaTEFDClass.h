@@ -27,8 +27,9 @@ VANTRE_EXCEPTION(EDAZaTEFDECF, EDAZaTEFDErro);                // the fiscal-prin
 
 class TDAZaTEFD;
 
-// Deletes an exchange file: nothing for an empty name; "Erro ao apagar o arquivo:" when the
-// file is still there afterwards.
+// Deletes an exchange file: nothing for an empty name or a file already gone; "Erro ao apagar o
+// arquivo:" when it could not be deleted. The deletion's own result decides, never a look at the
+// name afterwards: the manager may already have written its next file there.
 void ApagarArquivoTEF(const std::string& nome);
 
 // A log line with the card holder's data hidden: the expiry and the holder's name of the field

@@ -111,8 +111,15 @@ void PtyPeer::Run() {
                 size_t off = 0;
                 while (off < s.bytes.size() && !stop_) {
                     ssize_t n = ::write(master_, s.bytes.data() + off, s.bytes.size() - off);
-                    if (n > 0) off += size_t(n);
-                    else Pump(5);
+                    if (n > 0) {
+                        off += size_t(n);
+                    } else {
+                        // A full buffer: wait until the program reads, draining what it writes.
+                        pollfd p{master_, POLLOUT | POLLIN, 0};
+                        poll(&p, 1, 5);
+                        if (p.revents & POLLIN) Pump(0);
+                        else if (p.revents & (POLLHUP | POLLERR)) Pump(5);
+                    }
                 }
                 break;
             }

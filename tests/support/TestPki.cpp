@@ -170,8 +170,18 @@ TestPki::TestPki() : impl_(new Impl) {
 }
 
 TestPkcs12 TestPki::Empresa(const std::string& commonName, const std::string& senha, int dias) {
+    return Emite(commonName, "", senha, dias);
+}
+
+TestPkcs12 TestPki::EmpresaIcpBrasil(const std::string& nome, const std::string& cnpj, const std::string& senha,
+                                     int dias) {
+    return Emite(nome, "otherName:2.16.76.1.3.3;OCTETSTRING:" + cnpj, senha, dias);
+}
+
+TestPkcs12 TestPki::Emite(const std::string& commonName, const std::string& san, const std::string& senha, int dias) {
     const long serial = ++impl_->serial;
-    X509* cert = MakeCert(impl_->companyKey, commonName, impl_->ca, impl_->caKey, serial, dias, false, nullptr);
+    X509* cert = MakeCert(impl_->companyKey, commonName, impl_->ca, impl_->caKey, serial, dias, false,
+                          san.empty() ? nullptr : san.c_str());
     TestPkcs12 out;
     out.Senha = senha;
     out.Aes = P12(impl_->companyKey, cert, impl_->ca, senha, false);

@@ -1,8 +1,9 @@
 #pragma once
 // Test certificates made at test time: a certificate authority, a server certificate for
-// 127.0.0.1/localhost, and company certificates ("CN=NAME:CNPJ") as PKCS#12 files in the current
-// AES form and in the legacy RC2/3DES form of older A1 files. RSA-2048 keys are made once per
-// process; the PEM files lie in a temporary folder removed at exit.
+// 127.0.0.1/localhost, and company certificates ("CN=NAME:CNPJ", or the CNPJ in the alternative
+// name) as PKCS#12 files in the current AES form and in the legacy RC2/3DES form of older A1
+// files. RSA-2048 keys are made once per process; the PEM files lie in a temporary folder removed
+// at exit.
 
 #include <string>
 
@@ -31,11 +32,17 @@ public:
 
     // A company certificate issued by the test CA, valid from yesterday for `dias` days.
     TestPkcs12 Empresa(const std::string& commonName, const std::string& senha, int dias = 365);
+    // An e-CNPJ as the ICP-Brasil authorities issue it: the company's name alone in the common
+    // name, its CNPJ in the subject alternative name (otherName 2.16.76.1.3.3, an OCTET STRING of
+    // its 14 characters).
+    TestPkcs12 EmpresaIcpBrasil(const std::string& nome, const std::string& cnpj, const std::string& senha,
+                                int dias = 365);
 
     const std::string& Folder() const { return folder_; }
 
 private:
     TestPki();
+    TestPkcs12 Emite(const std::string& commonName, const std::string& san, const std::string& senha, int dias);
     std::string folder_;
     std::string caPemFile_, serverCertFile_, serverKeyFile_;
     std::string otherCaPemFile_, untrustedCertFile_, untrustedKeyFile_;

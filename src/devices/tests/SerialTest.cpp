@@ -10,6 +10,7 @@
 #include "devices/SerialPort.h"
 #include "devices/tests/DeviceTestSupport.h"
 #include "support/PtyPeer.h"
+#include "support/SerialLinesStandIn.h"
 #include "support/TempFolder.h"
 
 namespace vantre {
@@ -22,16 +23,6 @@ double CpuSeconds() {
     getrusage(RUSAGE_SELF, &u);
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
-
-// Modem lines a pseudo-terminal does not have.
-class StandInLines : public SerialLines {
-public:
-    bool cts = false, dsr = false, dtr = false, rts = false;
-    void SetDTR(int, bool on) override { dtr = on; }
-    void SetRTS(int, bool on) override { rts = on; }
-    bool CTS(int) override { return cts; }
-    bool DSR(int) override { return dsr; }
-};
 
 TEST(Serial, SendsAndReadsWithTimeOutsAndLogsEachCall) {
     test::TempFolder tmp;
@@ -164,7 +155,7 @@ TEST(Serial, ALineThatAcceptsNothingFailsAfterTenTries) {
 
 TEST(Serial, EmLinhaFollowsTheHandshakeSignal) {
     test::PtyPeer peer;
-    auto lines = std::make_shared<StandInLines>();
+    auto lines = std::make_shared<test::SerialLinesStandIn>();
     TDAZaDevice d;
     d.SetPorta(peer.Path());
     EXPECT_FALSE(d.EmLinha(1));  // closed
@@ -172,16 +163,16 @@ TEST(Serial, EmLinhaFollowsTheHandshakeSignal) {
     d.Ativar();
     EXPECT_TRUE(d.EmLinha(1));  // no handshake: at once
     d.SetHandShake(hsRTS_CTS);
-    EXPECT_TRUE(lines->rts);
+    EXPECT_TRUE(lines->RTS());
     auto t0 = steady_clock::now();
     EXPECT_FALSE(d.EmLinha(0));  // 0 seconds waits 1000 ms
     EXPECT_GE(duration_cast<milliseconds>(steady_clock::now() - t0).count(), 990);
-    lines->cts = true;
+    lines->SetCTS(true);
     EXPECT_TRUE(d.EmLinha(1));
     d.SetHandShake(hsDTR_DSR);
-    EXPECT_TRUE(lines->dtr);
+    EXPECT_TRUE(lines->DTR());
     EXPECT_FALSE(d.EmLinha(1));
-    lines->dsr = true;
+    lines->SetDSR(true);
     EXPECT_TRUE(d.EmLinha(1));
     EXPECT_TRUE(d.Serial().CTS());
 }

@@ -178,9 +178,13 @@ TEST_F(ControleContasReceber, TheListItsFiltersAndInterest) {
     NovoReceber(kMaria, 10, "2027-04-01", 0, "ABRIL");
     Recebe(atrasada, 52, false);  // 2.00 of interest and 50.00 of principal
     Sql("update creceber set data_pagamento = '2026-12-05' where id_creceber = " + std::to_string(atrasada));
+    // The screen opens with the filter it shows: due today, not received; not tomorrow's.
     auto t = Tela();
-    t->SpeedButton1Click();  // as the screen opens: due today or tomorrow, not received
-    EXPECT_EQ(Lista(*t), "HOJE VENCE HOJE 0,00 100,00 | AMANHA PENDENTE 0,00 10,00");
+    EXPECT_TRUE(t->rbIntervaloDatas->isChecked());
+    EXPECT_EQ(t->qrCReceber.RecordCount(), 0);
+    t->show();
+    EXPECT_EQ(Lista(*t), "HOJE VENCE HOJE 0,00 100,00");
+    t->hide();
     EXPECT_EQ(t->lbTotalSelecionado->text().toStdString(), "Total selecionado: R$0,00");
     Marca(*t, hoje);
     EXPECT_EQ(t->lbTotalSelecionado->text().toStdString(), "Total selecionado: R$ 100,00");
@@ -204,15 +208,23 @@ TEST_F(ControleContasReceber, TheListItsFiltersAndInterest) {
     EXPECT_EQ(t->qrCReceber.RecordCount(), 0);
     EXPECT_TRUE(t->lbSemDados->isVisibleTo(t.get()));
 
-    // The interval's end day is included whole: March lists 1 April.
+    // The interval holds the chosen days whole: due on the end day's evening listed, at the next
+    // day's midnight not; the start day's midnight listed.
+    const int marco = NovoReceber(kMaria, 20, "2027-03-31", 0, "MARCO");
+    Sql("update creceber set data_vencimento = '2027-03-31 18:30' where id_creceber = " + std::to_string(marco));
+    NovoReceber(kMaria, 5, "2027-03-01", 0, "PRIMEIRO");
     t->edFiltroCampo->clear();
     t->rbIntervaloDatas->setChecked(true);
     t->cbFiltroData->setCurrentIndex(1);
     t->dtInicio->SetDate(EncodeDate(2027, 3, 1));
     t->dtFim->SetDate(EncodeDate(2027, 3, 31));
     t->btPesquisarClick();
+    EXPECT_EQ(Lista(*t), "PRIMEIRO PENDENTE 0,00 5,00 | MARCO PENDENTE 0,00 20,00");
+    EXPECT_DOUBLE_EQ(t->soma_valor, 25.00);
+    t->dtInicio->SetDate(EncodeDate(2027, 4, 1));
+    t->dtFim->SetDate(EncodeDate(2027, 4, 1));
+    t->btPesquisarClick();
     EXPECT_EQ(Lista(*t), "ABRIL PENDENTE 0,00 10,00");
-    EXPECT_DOUBLE_EQ(t->soma_valor, 10.00);
 
     // A failing list query is told, and the list and its sums are empty.
     t->FSql = "select * from creceber_inexistente where id_empresa = :hoje and :id_empresa = 1";
@@ -289,7 +301,7 @@ TEST_F(ControleContasReceber, TheReportTheSpreadsheetAndTheScreen) {
     const std::string texto = PdfText(previas.PDF(0, pasta.File("contas.pdf")));
     EXPECT_NE(texto.find("RELATÓRIO - CONTAS À RECEBER"), std::string::npos) << texto;
     EXPECT_NE(texto.find("Situação: Não Recebidas | Período de Vencimento: 15/12/2026 a 15/12/2026"), std::string::npos);
-    EXPECT_NE(texto.find("VALOR>>> 120,50"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("VALOR>>> 100,00"), std::string::npos) << texto;  // R2 falls due tomorrow
     const QString artefatos = QString::fromUtf8(qgetenv("VANTRE_BINARY_DIR")) + "/artifacts/finance";
     QDir().mkpath(artefatos);
     EXPECT_TRUE(t->grab().toImage().save(artefatos + "/controle_contas_receber.png", "PNG"));

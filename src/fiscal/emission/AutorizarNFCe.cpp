@@ -333,17 +333,6 @@ void MontarDocumento(AutorizarNFCe& r, TNFCe& nfce, TNFe& nfe, TOpNFCe op) {
     nfe.InfAdic.infAdFisco.clear();
 }
 
-// Alerts, else the validation failure, else the caught failure.
-[[noreturn]] void RelancarGeracao(NotaFiscal* nota) {
-    if (nota) {
-        const std::string alertas = Trim(nota->Alertas());
-        if (!alertas.empty()) throw Exception(alertas);
-        const std::string erro = Trim(nota->ErroValidacao());
-        if (!erro.empty()) throw Exception(erro + kCRLF + nota->ErroValidacaoCompleto());
-    }
-    throw;
-}
-
 }  // namespace
 
 void AutorizarNFCe::Resultados(TOpNFCe op, bool consulta) {
@@ -428,7 +417,7 @@ bool AutorizarNFCe::transmitir(TOpNFCe op) {
             if (op == opNfceNormal) nota->GravarXML();
         }
     } catch (const std::exception&) {
-        RelancarGeracao(constroi ? nota : nullptr);
+        RelancarFalhaGeracao(constroi ? nota : nullptr);
     }
 
     if (constroi) {
@@ -450,7 +439,7 @@ bool AutorizarNFCe::transmitir(TOpNFCe op) {
                 notas.Validar();
                 nota->GravarXML();
             } catch (const std::exception&) {
-                RelancarGeracao(nota);
+                RelancarFalhaGeracao(nota);
             }
             if (OnAntesDeEnviar) OnAntesDeEnviar(nota->NumID(), nota->XMLOriginal());
         }

@@ -138,6 +138,21 @@ void GerarNFCe::CarregarXmlVenda(bool raise) {
 }
 
 bool GerarNFCe::AutorizarOperacao(TOpNFCe op) {
+    // An issue that ends without its document leaves no number reserved for the sale: the number
+    // goes back to the workstation (a number sent, stored or refused by the authority is no longer
+    // reserved and stays with its sale).
+    struct Devolucao {
+        int id_empresa, id_venda;
+        bool devolve = true;
+        ~Devolucao() {
+            if (!devolve) return;
+            try {
+                LiberarReservaNFCe(id_empresa, id_venda);
+            } catch (...) {
+                // The number stays the sale's, for its next issue.
+            }
+        }
+    } devolucao{id_empresa, id_venda};
     auto pedido = NovoPedido(arquivo_);
     std::string anterior = "reservado";
     pedido->OnAntesDeEnviar = [&](const std::string& chave, const std::string& assinado) {
@@ -206,7 +221,8 @@ bool GerarNFCe::AutorizarOperacao(TOpNFCe op) {
         }
     }
     (void)resultado;
-    return RegistrarResposta(*pedido, op, anterior);
+    devolucao.devolve = !RegistrarResposta(*pedido, op, anterior);
+    return !devolucao.devolve;
 }
 
 void GerarNFCe::CopiarResultados(AutorizarNFCe& p) {
@@ -621,12 +637,21 @@ bool GerarNFCe::Inutilizar(const std::string& justificativa, int ano, int modelo
         BuscaValorString(cnpj, "select coalesce(emp_004, '') from empresas where emp_001=:emp", {ProjetoAtual().iEmp},
                          "", false);
         inut.Inutilizar(cnpj, justificativa, ano, modelo, serie, numero_inicial, numero_final);
-        return true;
     } catch (const std::exception& e) {
         codigoRet = -1;
         mensagem = MensagemParaOperador(e.what());
         return false;
     }
+    // The ledger tells a voided number from a lost one.
+    try {
+        if (modelo == 65) RegistrarInutilizacaoNFCe(ProjetoAtual().iEmp, serie, numero_inicial, numero_final);
+    } catch (const std::exception& e) {
+        codigoRet = -1;
+        mensagem = "A inutilização foi homologada pela SEFAZ, mas não pôde ser registrada na numeração das NFC-e: " +
+                   std::string(e.what());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace vantre

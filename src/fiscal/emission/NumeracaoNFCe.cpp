@@ -47,11 +47,15 @@ bool PrimeiraLinha(const std::string& sql, const VariantArray& parametros, Linha
 
 NumeroNFCe Numero(const LinhaNumeracaoNFCe& l) { return {l.numero, l.cnumero, l.serie}; }
 
-// Takes a reserved row for the sale and this workstation.
+// Takes a row locked by the reservation, still reserved for no sale or for this one, for the sale
+// and this workstation.
 void Assume(const LinhaNumeracaoNFCe& l, int id_venda, const std::string& estacao) {
-    ExecutaSQLParametros("update nfce_numeracao set id_venda=:venda, estacao=:estacao, atualizado=localtimestamp"
-                         " where id_empresa=:emp and serie=:serie and numero=:numero",
-                         {id_venda, estacao, l.id_empresa, l.serie, l.numero});
+    if (ExecutaSQLParametros("update nfce_numeracao set id_venda=:venda, estacao=:estacao, atualizado=localtimestamp"
+                             " where id_empresa=:emp and serie=:serie and numero=:numero and situacao='reservado'"
+                             " and (id_venda is null or id_venda=:venda2)",
+                             {id_venda, estacao, l.id_empresa, l.serie, l.numero, id_venda}) == 0)
+        throw Exception(Format("O número %d da NFC-e (série %d) já foi usado por outra venda. Confirme novamente.",
+                               {l.numero, l.serie}));
 }
 
 }  // namespace
@@ -88,7 +92,8 @@ NumeroNFCe ReservarNumeroNFCe(int id_empresa, int id_venda) {
             throw Exception(Format("Empresa %d não encontrada.", {id_empresa}));
         LinhaNumeracaoNFCe l;
         const std::string sql = std::string("select ") + kColunas + " from nfce_numeracao ";
-        if (PrimeiraLinha(sql + "where id_empresa=:emp and id_venda=:venda and situacao not in ('denegado', 'inutilizado')",
+        if (PrimeiraLinha(sql + "where id_empresa=:emp and id_venda=:venda and situacao not in ('denegado', 'inutilizado')"
+                                " for update",
                           {id_empresa, id_venda}, l)) {
             if (l.situacao != "reservado")
                 throw Exception(Format("A venda %d já possui a NFC-e número %d (série %d) e não recebe outro número.",
@@ -96,15 +101,17 @@ NumeroNFCe ReservarNumeroNFCe(int id_empresa, int id_venda) {
             Assume(l, id_venda, estacao);
             n = Numero(l);
         } else {
+            // Only a number no sale holds: another window of this workstation may be issuing the one
+            // it reserved (dfe.ini is the workstation's, not the window's).
             const NumeroNFCe arquivo = LerReservaNFCe();
             const bool doArquivo =
                 arquivo.numero != 0 &&
                 PrimeiraLinha(sql + "where id_empresa=:emp and serie=:serie and numero=:numero and estacao=:estacao"
-                                    " and situacao='reservado'",
+                                    " and situacao='reservado' and id_venda is null for update",
                               {id_empresa, arquivo.serie, arquivo.numero, estacao}, l);
             if (doArquivo ||
                 PrimeiraLinha(sql + "where id_empresa=:emp and serie=:serie and estacao=:estacao and situacao='reservado'"
-                                    " order by numero limit 1",
+                                    " and id_venda is null order by numero limit 1 for update",
                               {id_empresa, serie, estacao}, l)) {
                 Assume(l, id_venda, estacao);
                 n = Numero(l);
@@ -133,6 +140,12 @@ NumeroNFCe ReservarNumeroNFCe(int id_empresa, int id_venda) {
     return n;
 }
 
+void LiberarReservaNFCe(int id_empresa, int id_venda) {
+    ExecutaSQLParametros("update nfce_numeracao set id_venda=null, atualizado=localtimestamp where id_empresa=:emp"
+                         " and id_venda=:venda and estacao=:estacao and situacao='reservado'",
+                         {id_empresa, id_venda, EstacaoNFCe()});
+}
+
 std::string GravarEnvioNFCe(int id_empresa, const NumeroNFCe& n, int id_venda, const std::string& chave,
                             const std::string& xml) {
     const std::string estacao = EstacaoNFCe();
@@ -152,7 +165,7 @@ std::string GravarEnvioNFCe(int id_empresa, const NumeroNFCe& n, int id_venda, c
         const bool primeiro = l.situacao == "reservado" && l.estacao == estacao;
         const bool guardado = l.id_venda == id_venda && (l.situacao == "naoautorizado" || l.situacao == "contingencia" ||
                                                          l.situacao == "semretorno" || l.situacao == "enviando");
-        if (!(primeiro && (l.id_venda == 0 || l.id_venda == id_venda)) && !guardado)
+        if (!(primeiro && l.id_venda == id_venda) && !guardado)
             throw Exception(Format("O número %d da NFC-e (série %d) não está reservado para a venda %d nesta estação."
                                    " A NFC-e não foi enviada.",
                                    {n.numero, n.serie, id_venda}));
@@ -181,6 +194,20 @@ void RegistrarSituacaoNFCe(TConexao& conexao, int id_empresa, const NumeroNFCe& 
                              {id_empresa, n.serie, n.numero, n.cnumero, id_venda, EstacaoNFCe(), ch, x, cstat,
                               motivo.substr(0, 500), situacao},
                              conexao);
+}
+
+void RegistrarInutilizacaoNFCe(int id_empresa, int serie, int numero_inicial, int numero_final) {
+    if (numero_final < numero_inicial) return;
+    TTransacao t;
+    ExecutaSQLParametros("update nfce_numeracao set situacao='inutilizado', atualizado=localtimestamp"
+                         " where id_empresa=:emp and serie=:serie and numero between :ini and :fim"
+                         " and situacao='reservado'",
+                         {id_empresa, serie, numero_inicial, numero_final});
+    ExecutaSQLParametros("insert into nfce_numeracao (id_empresa, serie, numero, cnumero, estacao, situacao)"
+                         " select :emp, :serie, n, 0, :estacao, 'inutilizado' from generate_series(:ini::integer, :fim::integer) n"
+                         " on conflict (id_empresa, serie, numero) do nothing",
+                         {id_empresa, serie, EstacaoNFCe(), numero_inicial, numero_final});
+    t.Commit();
 }
 
 std::vector<LinhaNumeracaoNFCe> EnviosPendentesNFCe(int id_empresa, int id_venda) {

@@ -35,14 +35,21 @@ void LimparReservaNFCe();
 
 // ReservarNumeroNFCe, for a sale that has no stored number: in one transaction, the sale's own row
 // still reserved (taken over by this workstation), else the number of dfe.ini when the ledger holds
-// it reserved for this workstation, else another row this workstation holds reserved, else the
-// company's counter advanced (numbers the ledger already holds are skipped) with its row; then
-// dfe.ini. The series is the company's current one. Raises when the sale already has a document.
+// it reserved for this workstation and for no sale, else another row this workstation holds so,
+// else the company's counter advanced (numbers the ledger already holds are skipped) with its row;
+// then dfe.ini. The row taken is locked and written only while still so: a reserved number belongs
+// to its sale from then on, and two windows of one workstation each get their own. The series is
+// the company's current one. Raises when the sale already has a document.
 NumeroNFCe ReservarNumeroNFCe(int id_empresa, int id_venda);
 
+// The number this workstation reserved for the sale and never sent goes back to the workstation,
+// for its next sale (an issue that failed before the send, or that the authority refused without
+// using the number).
+void LiberarReservaNFCe(int id_empresa, int id_venda);
+
 // The write-ahead before a send: the row of the number gets the sale, the key and the signed XML
-// and the state "enviando", committed at once. A first send needs the number reserved for this
-// workstation; a document already stored with the sale (offline, 217, 103) may be sent from any
+// and the state "enviando", committed at once. A first send needs the number reserved for the sale
+// at this workstation; a document already stored with the sale (offline, 217, 103) may be sent from any
 // workstation. A number the ledger never handed out (stored before the ledger) gets its row here.
 // Raises, before anything is sent, when the number is held by another sale or workstation.
 // Returns the row's state before ("reservado" for a new row), to restore on a refusal.
@@ -54,6 +61,11 @@ std::string GravarEnvioNFCe(int id_empresa, const NumeroNFCe& n, int id_venda, c
 void RegistrarSituacaoNFCe(TConexao& conexao, int id_empresa, const NumeroNFCe& n, int id_venda,
                            const std::string& situacao, int cstat, const std::string& motivo,
                            const std::string& chave, const std::string& xml);
+
+// Numbers the authority voided, `numero_inicial` to `numero_final` of the series, in one
+// transaction: a row still only reserved becomes "inutilizado", a number the ledger never handed
+// out gets its row "inutilizado" (no sale, this workstation's); rows of documents stay as they are.
+void RegistrarInutilizacaoNFCe(int id_empresa, int serie, int numero_inicial, int numero_final);
 
 // The rows left "enviando" that must be resolved before the sale or this workstation's reservation
 // is used again: those of the sale (id_venda > 0) and those this workstation holds.

@@ -5,6 +5,7 @@
 
 #include "base/Exception.h"
 #include "base/Format.h"
+#include "base/Rateio.h"
 #include "base/Rounding.h"
 #include "base/Text.h"
 #include "fiscal/emission/AutorizarNFCe.h"
@@ -189,7 +190,7 @@ PreenchimentoNFCe PreencherNFCe(DadosVendaNFCe& dados, AutorizarNFCe& pedido, co
 
     // The lines.
     std::vector<TProdutoNFCe> produtos;
-    double Sd = 0, Sa = 0, somaEst = 0, somaMun = 0, somaFed = 0, somaTrib = 0;
+    double somaEst = 0, somaMun = 0, somaFed = 0, somaTrib = 0;
     for (itens.First(); !itens.Eof(); itens.Next()) {
         TProdutoNFCe p;
         const double q = Valor(itens, "quant");
@@ -197,10 +198,6 @@ PreenchimentoNFCe PreencherNFCe(DadosVendaNFCe& dados, AutorizarNFCe& pedido, co
         // document's unit price carries up to 10 decimals: three for 10.00 is 3.3333333333).
         const double L = R2(Valor(itens, "total_item"));
         const double U = q != 0 ? RoundHalfEven(L / q, 10) : 0;
-        double d = D > 0 ? R2(L / T * D) : 0;
-        double a = A > 0 ? R2(L / T * A) : 0;
-        Sd += d;
-        Sa += a;
         const double est = R2(Valor(itens, "aliqestadual") / 100 * L);
         const double mun = R2(Valor(itens, "aliqmunicipal") / 100 * L);
         const double fed = R2(Valor(itens, "aliqfederal") / 100 * L);
@@ -233,8 +230,6 @@ PreenchimentoNFCe PreencherNFCe(DadosVendaNFCe& dados, AutorizarNFCe& pedido, co
         p.quantidade = q;
         p.unitario = U;
         p.arredTrunc = Texto(itens, "arrendtrunc");
-        p.descto = d;
-        p.outros = a;
         p.vTrib12741 = trib;
         p.infAdic = Texto(itens, "infadic");
         p.ICMS_Origem = itens.FieldByName("icms_origem").IsNull() ? "" : Texto(itens, "icms_origem");
@@ -259,7 +254,11 @@ PreenchimentoNFCe PreencherNFCe(DadosVendaNFCe& dados, AutorizarNFCe& pedido, co
         produtos.push_back(std::move(p));
     }
     double somaItens = 0;
-    for (const TProdutoNFCe& p : produtos) somaItens += p.total_item;
+    std::vector<double> linhas;
+    for (const TProdutoNFCe& p : produtos) {
+        somaItens += p.total_item;
+        linhas.push_back(p.total_item);
+    }
     if (R2(somaItens) <= 0) throw Exception("O total dos itens da venda é zero: a NFC-e não pode ser emitida.");
     if (R2(somaItens) - D + A <= 0)
         throw Exception("O desconto da venda cobre todo o valor dos itens: a NFC-e não pode ser emitida.");
@@ -283,13 +282,16 @@ PreenchimentoNFCe PreencherNFCe(DadosVendaNFCe& dados, AutorizarNFCe& pedido, co
     pedido.cnumero_nfce = r.CNumNFCe;
     pedido.serie_nfce = r.SerieNFCe;
 
-    // Residues of the sharing go to the first line.
-    for (TProdutoNFCe& p : produtos) pedido.addProduto(p);
-    if (!pedido.aProdutos.empty()) {
-        pedido.aProdutos.front().descto = R2(pedido.aProdutos.front().descto + R2(D - Sd));
-        pedido.aProdutos.front().outros = R2(pedido.aProdutos.front().outros + R2(A - Sa));
+    // The discount and the surcharge shared by the lines' values, each line's share between 0 and
+    // its value, the shares adding up to the closing's amounts.
+    const std::vector<double> descontos = RateiaProporcional(D, linhas, true);
+    const std::vector<double> acrescimos = RateiaProporcional(A, linhas, true);
+    for (size_t i = 0; i < produtos.size(); ++i) {
+        produtos[i].descto = descontos[i];
+        produtos[i].outros = acrescimos[i];
+        pedido.addProduto(produtos[i]);
     }
-    pedido.addTotais(D, A, R2(somaTrib), T, R2(somaEst), R2(somaFed), R2(somaMun));
+    pedido.addTotais(D, A, R2(somaTrib), R2(somaItens), R2(somaEst), R2(somaFed), R2(somaMun));
 
     // Additional information: the receivables, then the approximate taxes.
     std::string info;

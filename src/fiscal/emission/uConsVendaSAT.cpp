@@ -32,6 +32,7 @@
 #include "shell/forms/Telas.h"
 #include "shell/forms/uMemo.h"
 #include "shell/tools/uEnvioEmail.h"
+#include "shell/venda/BloqueioVenda.h"
 #include "shell/venda/uCancelamento.h"
 #include "ui/DataGrid.h"
 #include "ui/Edits.h"
@@ -489,6 +490,13 @@ void TfrmConsVendaSAT::btExcluirClick() {
         Aviso("Cancelamento de cupom fiscal (ECF) não disponível nesta estação!");
         return;
     }
+    // A sale the document's cancellation could not be followed by: said before the document is touched.
+    if (const std::string motivo =
+            RecusaRecebimentosVenda(qrVendasSAT->FieldByName("id_venda").AsInteger(), ProjetoAtual().iEmp);
+        !motivo.empty()) {
+        Aviso(motivo);
+        return;
+    }
     const std::string direito = DireitoCancelamento(UpperCase(qrVendasSAT->FieldByName("ven_024").AsString()));
     if (direito.empty()) {
         Aviso("Sem permissão para cancelar esse tipo de venda!");
@@ -521,6 +529,25 @@ void TfrmConsVendaSAT::CancelaDocumento(int id_usuario, const std::string& justi
     const int venda = qrVendasSAT->FieldByName("id_venda").AsInteger();
     const int empresa = ProjetoAtual().iEmp;
     if (tipo == "SAT" || tipo == "MFE") {
+        // Under the sale's hold and on the sale as it is now, not as the list read it: another
+        // console may have cancelled it meanwhile, and the device is asked once.
+        TBloqueioVenda bloqueio(ConexaoPadrao(), empresa, venda);
+        if (!bloqueio.Bloqueia()) {
+            Informa("Este cupom está sendo cancelado ou encerrado em outra estação!");
+            return;
+        }
+        TQuery atual;
+        AbreSQL(atual,
+                "select sit_001, coalesce(ven_034, '') as ven_034 from venda where ven_001 = :venda and emp_001 = :emp",
+                {venda, empresa});
+        if (atual.FieldByName("sit_001").AsInteger() == 2) {
+            Informa(kMsgCFeJaCancelado);
+            return;
+        }
+        if (!Trim(atual.FieldByName("ven_034").AsString()).empty()) {
+            CancelaSomenteVenda(id_usuario, justificativa);
+            return;
+        }
         GerarCFe g;
         bool ok = false;
         {
@@ -529,6 +556,8 @@ void TfrmConsVendaSAT::CancelaDocumento(int id_usuario, const std::string& justi
         }
         if (ok)
             CancelaSomenteVenda(id_usuario, justificativa);
+        else if (g.mensagem == kMsgCFeJaCancelado)
+            Informa(g.mensagem);
         else
             Aviso("Código erro SAT/MFE: " + IntToStr(g.codigoRet) + "\r\n" + g.mensagem);
         return;

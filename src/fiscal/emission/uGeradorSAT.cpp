@@ -21,6 +21,13 @@
 
 namespace vantre {
 
+const char* const kMsgCFeJaRegistrado =
+    "O CF-e desta venda já foi registrado por outra estação: o registro dela foi mantido.";
+const char* const kMsgCFeEmOutraEstacao =
+    "O CF-e desta venda está sendo emitido ou já foi emitido em outra estação. Consulte a venda antes de "
+    "tentar de novo.";
+const char* const kMsgCFeJaCancelado = "Este cupom já foi cancelado!";
+
 std::function<void(const char*)> GerarCFe::PontoTeste;
 
 namespace {
@@ -249,10 +256,13 @@ void GravaCFe(int venda, int emp, int enc, int sessao, const std::string& serie,
     if (chave.size() != 44) chave = ApenasDigitos(chaveResposta);
     if (chave.size() != 44) throw Exception("CF-e autorizado sem chave de acesso legível.");
     TTransacao t;
-    ExecutaSQLParametros("UPDATE VENDA SET VEN_033 = :SESSAO, VEN_036 = :SERIE, VEN_038 = :CHAVEAUT,"
-                         " VEN_037 = :DHEMISSAO, numero_cupom = :NUMCFE WHERE VEN_001 = :VENDA AND EMP_001 = :EMP",
-                         {sessao, CodigoOuNulo(cfe.ide.nserieSAT > 0 ? IntToStr(cfe.ide.nserieSAT) : serie),
-                          chave, cfe.ide.DataHoraEmissao(), cfe.ide.nCFe, venda, emp});
+    // Only a sale without a CF-e takes this one: another workstation's record stays as it is.
+    if (ExecutaSQLParametros("UPDATE VENDA SET VEN_033 = :SESSAO, VEN_036 = :SERIE, VEN_038 = :CHAVEAUT,"
+                             " VEN_037 = :DHEMISSAO, numero_cupom = :NUMCFE WHERE VEN_001 = :VENDA AND EMP_001 = :EMP"
+                             " AND COALESCE(VEN_038, '') = ''",
+                             {sessao, CodigoOuNulo(cfe.ide.nserieSAT > 0 ? IntToStr(cfe.ide.nserieSAT) : serie),
+                              chave, cfe.ide.DataHoraEmissao(), cfe.ide.nCFe, venda, emp}) == 0)
+        throw Exception(kMsgCFeJaRegistrado);
     Ponto("gravando");
     const bool normal = cfe.Emit.cRegTrib == RTRegimeNormal;
     ExecutaSQLParametros("UPDATE VENDA SET PDV_CODIGO = :PDV, CRT_CODIGO = :CRT, TIPOFISCAL = :TIPO_FISCAL"
@@ -311,6 +321,7 @@ bool GerarCFe::Autorizar(int Ven_001, int Emp_001) {
     double vTrib = 0, vFed = 0, vEst = 0, vMun = 0;
     const std::vector<Item> itens = LerItens(Ven_001, Emp_001, c.regime, vTrib, vFed, vEst, vMun);
     const std::vector<Pagamento> pagtos = LerPagamentos(c.enc_001, Emp_001);
+    Ponto("lido");
     if (!c.chave.empty()) {
         GravaNovoEncerramento(Ven_001, Emp_001, c.enc_001, pagtos);
         codigoRet = 6000;
@@ -393,10 +404,16 @@ bool GerarCFe::Autorizar(int Ven_001, int Emp_001) {
     req.addGeral(1, "P", infAdic);
     for (const Pagamento& p : pagtos) req.addFormasPagto(p.formaPagto, p.valor, 999);
 
-    // The session is in the sale before the sale reaches the device.
+    // The session is in the sale before the sale reaches the device: taking over the session read
+    // above, on a sale still without a CF-e; otherwise another workstation is issuing it or has.
     const int sessao = NovaSessao();
-    ExecutaSQLParametros("UPDATE VENDA SET VEN_033 = :SESSAO WHERE VEN_001 = :VENDA AND EMP_001 = :EMP",
-                         {sessao, Ven_001, Emp_001});
+    if (ExecutaSQLParametros("UPDATE VENDA SET VEN_033 = :SESSAO WHERE VEN_001 = :VENDA AND EMP_001 = :EMP"
+                             " AND COALESCE(VEN_038, '') = '' AND COALESCE(VEN_033, 0) = :LIDA",
+                             {sessao, Ven_001, Emp_001, c.sessao}) == 0) {
+        codigoRet = 0;
+        mensagem = kMsgCFeEmOutraEstacao;
+        return false;
+    }
     Ponto("sessao");
     req.setNumeroSessao(sessao);
 
@@ -407,8 +424,9 @@ bool GerarCFe::Autorizar(int Ven_001, int Emp_001) {
     if (!ok) {
         // The device answered and did not issue: the session is spent.
         if (codigoRet > 0)
-            ExecutaSQLParametros("UPDATE VENDA SET VEN_033 = NULL WHERE VEN_001 = :VENDA AND EMP_001 = :EMP",
-                                 {Ven_001, Emp_001});
+            ExecutaSQLParametros("UPDATE VENDA SET VEN_033 = NULL WHERE VEN_001 = :VENDA AND EMP_001 = :EMP"
+                                 " AND VEN_033 = :SESSAO AND COALESCE(VEN_038, '') = ''",
+                                 {Ven_001, Emp_001, sessao});
         return false;
     }
     Ponto("autorizado");
@@ -446,7 +464,7 @@ bool GerarCFe::Cancelar(int Ven_001, int Emp_001) {
     TQuery q;
     if (!AbreSQL(q,
                  "select coalesce(em.emp_004, '') as emitcnpj, v.ven_037, coalesce(v.ven_038, '') as chaveaut,"
-                 " coalesce(ev.ven_cpfconsum, '') as destcnpjcpf"
+                 " coalesce(v.ven_034, '') as chavecanc, coalesce(ev.ven_cpfconsum, '') as destcnpjcpf"
                  " from venda v join encerravenda ev on ev.ven_001 = v.ven_001 and ev.emp_001 = v.emp_001"
                  " join empresas em on em.emp_001 = v.emp_001"
                  " where v.ven_001 = :venda and v.emp_001 = :emp order by ev.enc_001 desc limit 1",
@@ -455,15 +473,28 @@ bool GerarCFe::Cancelar(int Ven_001, int Emp_001) {
         mensagem = "Venda não encontrada!";
         return false;
     }
+    const std::string chaveVenda = q.FieldByName("chaveaut").AsString();
+    if (!Trim(q.FieldByName("chavecanc").AsString()).empty()) {
+        codigoRet = 0;
+        mensagem = kMsgCFeJaCancelado;
+        return false;
+    }
     CancelarCFe req;
-    req.addGeral(1, "P", q.FieldByName("emitcnpj").AsString(), q.FieldByName("ven_037").AsDateTime(),
-                 q.FieldByName("chaveaut").AsString(), q.FieldByName("destcnpjcpf").AsString());
+    req.addGeral(1, "P", q.FieldByName("emitcnpj").AsString(), q.FieldByName("ven_037").AsDateTime(), chaveVenda,
+                 q.FieldByName("destcnpjcpf").AsString());
     int sessao = 0;
     std::string chave, serie;
     if (!req.transmitir(sessao, codigoRet, mensagem, chave, serie)) return false;
-    ExecutaSQLParametros("UPDATE VENDA SET VEN_033 = :SESSAO, VEN_036 = :SERIE, VEN_034 = :CHAVECANC"
-                         " WHERE VEN_001 = :VENDA AND EMP_001 = :EMP",
-                         {sessao, CodigoOuNulo(serie), ApenasDigitos(chave), Ven_001, Emp_001});
+    Ponto("cancelado");
+    // Recorded on the CF-e it cancelled, when no cancellation is recorded yet.
+    if (ExecutaSQLParametros("UPDATE VENDA SET VEN_033 = :SESSAO, VEN_036 = :SERIE, VEN_034 = :CHAVECANC"
+                             " WHERE VEN_001 = :VENDA AND EMP_001 = :EMP AND COALESCE(VEN_034, '') = ''"
+                             " AND COALESCE(VEN_038, '') = :CHAVEAUT",
+                             {sessao, CodigoOuNulo(serie), ApenasDigitos(chave), Ven_001, Emp_001, chaveVenda}) == 0) {
+        codigoRet = 0;
+        mensagem = kMsgCFeJaCancelado;
+        return false;
+    }
     try {
         req.ImprimirExtratoCancelamento();
     } catch (const Exception& e) {

@@ -14,11 +14,19 @@
 //      sale the device refused issues under a new session; any other answer refuses.
 // A sale whose CF-e is recorded issues none: the new closing only gets its fiscal status and
 // the payments' fiscal codes.
+// Each write of the sale states the state it changes from, so that two workstations never both
+// act on one sale: the session is taken over only from the one read, on a sale without a key; the
+// CF-e is recorded only on a sale without a key; the cancellation only on the key it cancelled and
+// while none is recorded. A write another workstation got ahead of fails with the messages below.
 
 #include <functional>
 #include <string>
 
 namespace vantre {
+
+extern const char* const kMsgCFeJaRegistrado;    // the CF-e was recorded by another workstation
+extern const char* const kMsgCFeEmOutraEstacao;  // another workstation took the sale's session
+extern const char* const kMsgCFeJaCancelado;     // "Este cupom já foi cancelado!"
 
 class GerarCFe {
 public:
@@ -32,8 +40,10 @@ public:
     std::string mensagem;
     int codigoRet = -1;
 
-    // Tests: called at "sessao" (the session stored), "autorizado" (the device authorised, the
-    // reply not yet read by the sale) and "gravando" (inside the recording transaction).
+    // Tests: called at "lido" (the sale read, nothing written), "sessao" (the session stored),
+    // "autorizado" (the device authorised, the reply not yet read by the sale), "gravando"
+    // (inside the recording transaction) and "cancelado" (the device cancelled, the sale not yet
+    // written).
     static std::function<void(const char* ponto)> PontoTeste;
 
 private:

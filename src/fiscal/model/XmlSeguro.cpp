@@ -7,6 +7,7 @@
 #include <libxml/tree.h>
 
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 
 #include "base/Format.h"
@@ -206,6 +207,12 @@ bool DeclaraCodificacao(std::string_view texto) {
 }
 
 }  // namespace
+
+void ConfereTamanhoArquivoXml(const std::string& caminho) {
+    std::error_code erro;
+    const auto tamanho = std::filesystem::file_size(caminho, erro);
+    if (!erro && tamanho > kTamanhoMaximoXml) throw ELeitorErro(kRecusadoTamanho);
+}
 
 TXmlNormal NormalizarXml(std::string_view texto) {
     Normalizador n;

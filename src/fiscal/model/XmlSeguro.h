@@ -32,6 +32,11 @@ VANTRE_EXCEPTION(ELeitorErro, Exception);
 
 inline constexpr size_t kTamanhoMaximoXml = 10 * 1024 * 1024;
 
+// A file larger than the readers take is refused by its size, before any of it is read:
+// ELeitorErro "O XML foi recusado: o arquivo tem mais de 10 MB.". Nothing for a file whose size
+// cannot be known (the read that follows says why it cannot be read).
+void ConfereTamanhoArquivoXml(const std::string& caminho);
+
 // An element of the parsed document: its local name, its namespace URI (empty when none), where
 // its text lies in the normal form ([Inicio, Fim)), and its child elements, kept for the root, its
 // children and its grandchildren (the document's frame). A reader takes a part of the document by

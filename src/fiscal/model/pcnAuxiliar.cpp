@@ -86,6 +86,8 @@ std::string TratarTextoXML(bool retirarEspacos, std::string_view texto, bool ret
 }
 
 std::string DecodificarTextoXML(std::string_view texto) {
+    if (texto.find('&') == std::string_view::npos && texto.find("<![CDATA[") == std::string_view::npos)
+        return std::string(texto);  // nothing to decode
     std::string r(texto);
     if (const size_t ini = r.find("<![CDATA["); ini != std::string::npos) {
         r.erase(ini, 9);

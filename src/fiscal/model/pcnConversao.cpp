@@ -10,11 +10,31 @@ namespace vantre {
 
 // ---- The scheme ---------------------------------------------------------------------------
 
+namespace {
+
+bool TextoAsciiDoCodigo(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+char MaiusculaAsciiDoCodigo(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+// Equal in capitals: letter by letter for ASCII texts (the codes' own), else through AnsiUpperCase.
+bool CodigosIguaisEmMaiusculas(std::string_view a, std::string_view b) {
+    if (!TextoAsciiDoCodigo(a) || !TextoAsciiDoCodigo(b)) return AnsiUpperCase(a) == AnsiUpperCase(b);
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (MaiusculaAsciiDoCodigo(a[i]) != MaiusculaAsciiDoCodigo(b[i])) return false;
+    return true;
+}
+
+}  // namespace
+
 int TextoParaEnumerado(bool& ok, std::string_view s, std::span<const LinhaCodigo> tabela) {
     int resultado = -1;  // no row holds -1
-    const std::string chave = AnsiUpperCase(s);
     for (const LinhaCodigo& linha : tabela)
-        if (AnsiUpperCase(linha.Texto) == chave) resultado = linha.Valor;  // the last match wins
+        if (CodigosIguaisEmMaiusculas(linha.Texto, s)) resultado = linha.Valor;  // the last match wins
     ok = resultado != -1;
     if (!ok && !tabela.empty()) resultado = tabela.front().Valor;
     return resultado;

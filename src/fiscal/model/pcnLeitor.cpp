@@ -9,6 +9,7 @@
 #include "base/DateTime.h"
 #include "base/Format.h"
 #include "base/Text.h"
+#include "fiscal/model/IndiceXml.h"
 #include "fiscal/model/pcnAuxiliar.h"
 
 namespace vantre {
@@ -23,7 +24,33 @@ size_t Procura(std::string_view texto, std::string_view alvo, size_t de = 0) {
     return p ? size_t(static_cast<const char*>(p) - texto.data()) : std::string_view::npos;
 }
 
-int Numero(const std::string& s) { return StrToInt(s); }  // EConvertError when not a number
+int Numero(const std::string& s) { return StrToInt(s); }
+
+std::string_view Aparado(std::string_view s) {
+    size_t i = 0, n = s.size();
+    while (i < n && static_cast<unsigned char>(s[i]) <= ' ') ++i;
+    while (n > i && static_cast<unsigned char>(s[n - 1]) <= ' ') --n;
+    return s.substr(i, n - i);
+}
+
+// A tag's name trimmed, in ASCII capitals, in a buffer of the caller's (names of up to 64 bytes).
+struct NomeMaiusculo {
+    char texto[64];
+    size_t tamanho = 0;
+    bool cabe = true;
+    explicit NomeMaiusculo(std::string_view s) {
+        size_t i = 0, n = s.size();
+        while (i < n && static_cast<unsigned char>(s[i]) <= ' ') ++i;
+        while (n > i && static_cast<unsigned char>(s[n - 1]) <= ' ') --n;
+        cabe = n - i <= sizeof texto;
+        tamanho = cabe ? n - i : 0;
+        for (size_t k = 0; k < tamanho; ++k) {
+            const char c = s[i + k];
+            texto[k] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        }
+    }
+    std::string_view Nome() const { return {texto, tamanho}; }
+};
 
 int NumeroOuZero(const std::string& s) { return StrToIntDef(s, 0); }
 
@@ -50,6 +77,10 @@ double LerDecimal(std::string s, bool inteiroComCasas, int casas) {
 }
 
 }  // namespace
+
+TLeitor::TLeitor() : FNivel(kNiveis), FFaixa(kNiveis), FGeracao(kNiveis, 0), FContinua(kNiveis) {}
+
+TLeitor::~TLeitor() = default;
 
 std::string& TLeitor::NivelRef(int n) {
     if (n < 0 || n >= kNiveis) throw ELeitorErro("Nível " + IntToStr(n) + " fora da lista de níveis do leitor (0 a 10).");
@@ -102,6 +133,122 @@ void TLeitor::NormalizarArquivo() {
 }
 
 std::string TLeitor::rExtrai(int nivel, const std::string& TagInicio, const std::string& TagFim, int item) {
+    return Estrito ? rExtraiEstrito(nivel, TagInicio, TagFim, item) : rExtraiTexto(nivel, TagInicio, TagFim, item);
+}
+
+Variant TLeitor::rCampo(TpcnTipoCampo Tipo, const std::string& TAG, const std::string& TAGparada) {
+    return Estrito ? rCampoEstrito(Tipo, TAG, TAGparada) : rCampoTexto(Tipo, TAG, TAGparada);
+}
+
+bool TLeitor::IndiceServe(const std::shared_ptr<const TIndiceXml>& indice, const std::string& texto) const {
+    return indice && indice->Namespace() == NamespaceLido && indice->Texto() == texto;
+}
+
+TLeitor::Faixa TLeitor::FaixaDe(const std::string& texto, const Faixa& registrada) {
+    const Faixa& r = registrada;
+    if (r.Indice && r.Indice->Namespace() == NamespaceLido && r.Ate - r.De == texto.size() &&
+        std::memcmp(r.Indice->Texto().data() + r.De, texto.data(), texto.size()) == 0)
+        return r;
+    const uint32_t tamanho = uint32_t(texto.size());
+    if (IndiceServe(FIndiceArquivo, texto)) return {FIndiceArquivo, 0, tamanho};
+    if (!IndiceServe(FIndiceAvulso, texto)) FIndiceAvulso = std::make_shared<const TIndiceXml>(texto, NamespaceLido);
+    return {FIndiceAvulso, 0, tamanho};
+}
+
+std::string TLeitor::rExtraiEstrito(int nivel, const std::string& TagInicio, const std::string& TagFim, int item) {
+    const std::string_view inicio = Aparado(TagInicio);
+    const size_t espaco = inicio.find(' ');
+    const std::string_view nome = inicio.substr(0, espaco);
+    const std::string_view fimTag = Aparado(TagFim).empty() ? nome : Aparado(TagFim);
+    std::string& destino = NivelRef(nivel);
+    Faixa fonte;
+    if (nivel == 1) {
+        if (!IndiceServe(FIndiceArquivo, Arquivo)) FIndiceArquivo = std::make_shared<const TIndiceXml>(Arquivo, NamespaceLido);
+        fonte = {FIndiceArquivo, 0, uint32_t(Arquivo.size())};
+    } else {
+        // A level's text changes only here: its place in the index holds while it is recorded.
+        const Faixa& anterior = FFaixa[size_t(nivel - 1)];
+        fonte = anterior.Indice && anterior.Indice->Namespace() == NamespaceLido ? anterior
+                                                                                  : FaixaDe(Nivel(nivel - 1), Faixa{});
+    }
+    const TIndiceXml& indice = *fonte.Indice;
+    if (!indice.Valido() || fimTag != nome) return rExtraiTexto(nivel, TagInicio, TagFim, item);
+    Grupo.clear();
+    const std::vector<uint32_t>* lista = indice.Nomeados(nome);
+    if (!lista) return "";
+    const auto& elementos = indice.Elementos();
+    const std::string_view texto = indice.Texto();
+    int achados = 0;
+    for (size_t k = indice.PrimeiroDesde(*lista, fonte.De); k < lista->size(); ++k) {
+        const TElementoIndice& e = elementos[(*lista)[k]];
+        if (e.Inicio >= fonte.Ate) break;
+        if (e.Fim > fonte.Ate) continue;
+        // A start given with its attributes ("det nItem=\"1\"") is matched as written.
+        if (espaco != std::string::npos) {
+            const std::string_view abertura = texto.substr(e.Inicio + 1);
+            if (!abertura.starts_with(inicio) || abertura.size() <= inicio.size()) continue;
+            const char depois = abertura[inicio.size()];
+            if (depois != '>' && depois != ' ' && depois != '/') continue;
+        }
+        if (++achados < item) continue;
+        destino.assign(texto.substr(e.Inicio, e.Fim - e.Inicio));
+        FFaixa[size_t(nivel)] = {fonte.Indice, e.Inicio, e.Fim};
+        ++FGeracao[size_t(nivel)];
+        Grupo = destino;
+        FFaixaGrupo = FFaixa[size_t(nivel)];
+        return destino;
+    }
+    return "";
+}
+
+Variant TLeitor::rCampoEstrito(TpcnTipoCampo Tipo, const std::string& TAG, const std::string& TAGparada) {
+    const Faixa grupo = FaixaDe(Grupo, FFaixaGrupo);
+    FFaixaGrupo = grupo;
+    const TIndiceXml& indice = *grupo.Indice;
+    if (!indice.Valido()) return rCampoTexto(Tipo, TAG, TAGparada);
+    const auto& elementos = indice.Elementos();
+    const NomeMaiusculo nomeTag(TAG);
+    if (!nomeTag.cabe) return rCampoTexto(Tipo, TAG, TAGparada);
+    const std::string_view tag = nomeTag.Nome();
+    // The first element so named that lies whole in the group (its position in Elementos()).
+    auto primeiro = [&](std::string_view nome, size_t* naLista) -> int64_t {
+        const std::vector<uint32_t>* lista = indice.NomeadosEmMaiusculas(nome);
+        if (!lista) return -1;
+        for (size_t k = indice.PrimeiroDesde(*lista, grupo.De); k < lista->size(); ++k) {
+            const TElementoIndice& e = elementos[(*lista)[k]];
+            if (e.Inicio >= grupo.Ate) return -1;
+            if (e.Fim <= grupo.Ate) {
+                if (naLista) *naLista = k;
+                return (*lista)[k];
+            }
+        }
+        return -1;
+    };
+    std::string conteudo;
+    size_t k = 0;
+    if (const int64_t achado = primeiro(tag, &k); achado >= 0) {
+        const TElementoIndice& e = elementos[size_t(achado)];
+        const int64_t p = TAGparada.empty() ? -1 : primeiro(NomeMaiusculo(TAGparada).Nome(), nullptr);
+        // A field after the stop tag is not read.
+        if (p < 0 || elementos[size_t(p)].Inicio >= e.Inicio) {
+            const std::vector<uint32_t>& lista = *indice.NomeadosEmMaiusculas(tag);
+            const uint32_t limite = e.Pai >= 0 ? std::min(elementos[size_t(e.Pai)].Fim, grupo.Ate) : grupo.Ate;
+            for (size_t j = k + 1; j < lista.size() && elementos[lista[j]].Inicio < limite; ++j) {
+                if (elementos[lista[j]].Pai != e.Pai) continue;
+                const std::string onde = e.Pai >= 0 ? "em <" + std::string(indice.Nome(elementos[size_t(e.Pai)])) + ">"
+                                                    : "no grupo lido";
+                throw ELeitorErro("O elemento <" + std::string(indice.Nome(e)) + "> aparece mais de uma vez " + onde + ".");
+            }
+            conteudo = indice.Conteudo(e);
+        }
+    }
+    if (SemQuebrasDeLinha && conteudo.find('\n') != std::string::npos)
+        conteudo = StringReplaceAll(StringReplaceAll(std::move(conteudo), "\r\n", ""), "\n", "");
+    conteudo = Trim(conteudo);
+    return ConverterCampoLido(Tipo, conteudo, FloatIsIntString, tag);
+}
+
+std::string TLeitor::rExtraiTexto(int nivel, const std::string& TagInicio, const std::string& TagFim, int item) {
     const std::string inicio = Trim(TagInicio);
     const std::string fimTag = Trim(TagFim).empty() ? inicio : Trim(TagFim);
     std::string& destino = NivelRef(nivel);
@@ -149,6 +296,7 @@ std::string TLeitor::rExtrai(int nivel, const std::string& TagInicio, const std:
     texto.remove_prefix(pIni);
     while (!texto.empty() && static_cast<unsigned char>(texto.back()) <= ' ') texto.remove_suffix(1);
     destino.assign(texto);
+    FFaixa[size_t(nivel)] = Faixa{};
     ++FGeracao[size_t(nivel)];
     Grupo = destino;
     return destino;
@@ -162,7 +310,7 @@ const std::string& TLeitor::GrupoMaiusculo() {
     return FGrupoMaiusculo;
 }
 
-Variant TLeitor::rCampo(TpcnTipoCampo Tipo, const std::string& TAG, const std::string& TAGparada) {
+Variant TLeitor::rCampoTexto(TpcnTipoCampo Tipo, const std::string& TAG, const std::string& TAGparada) {
     const std::string tag = UpperCase(Trim(TAG));
     const std::string& grupo = GrupoMaiusculo();  // ASCII only: byte positions stay those of Grupo
     const std::string abre = "<" + tag + ">", fecha = "</" + tag + ">";
@@ -199,7 +347,7 @@ Variant TLeitor::rCampo(TpcnTipoCampo Tipo, const std::string& TAG, const std::s
 }
 
 Variant ConverterCampoLido(TpcnTipoCampo Tipo, const std::string& conteudo, bool FloatIsIntString,
-                           const std::string& tag) {
+                           std::string_view tag) {
     switch (Tipo) {
         case tcStr: return DecodificarTextoXML(conteudo);
         case tcEsp: return conteudo;
@@ -220,7 +368,7 @@ Variant ConverterCampoLido(TpcnTipoCampo Tipo, const std::string& conteudo, bool
         case tcDatBol:
             break;
         default:
-            throw ELeitorErro("Tag <" + tag + "> com conteúdo inválido. " + conteudo);
+            throw ELeitorErro("Tag <" + std::string(tag) + "> com conteúdo inválido. " + conteudo);
     }
 
     if (conteudo.empty()) return Variant(TDateTime(0));

@@ -14,9 +14,16 @@
 //
 // Values come back as Variant: text as a string, tcInt/tcInt64 as an integer, decimals as a
 // double, dates and times as TDateTime (the zero date TDateTime(0) when the tag is absent).
+//
+// Read strictly (Estrito, the NF-e's reader), rExtrai and rCampo take elements, not tags: those of
+// the namespace NamespaceLido (empty: none) that the text's element index (IndiceXml.h) finds in
+// the current group, an element of another namespace and everything inside it passed over, and a
+// field whose name occurs twice among the children of one element refused (ELeitorErro). A text
+// whose tags do not pair up is read as above.
 
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +34,8 @@
 
 namespace vantre {
 
+class TIndiceXml;
+
 // The text of a file as the readers load it: decoded by its byte-order mark (UTF-8, UTF-16), or
 // else by the program's decoder (UTF-8, CP1252 for bytes that are not UTF-8). EInOutError when the
 // file cannot be read.
@@ -35,7 +44,7 @@ std::string TextoDoArquivo(const std::string& CaminhoArquivo);
 // A field's trimmed text converted by its kind as rCampo converts it (tcStr decodes the XML
 // references once). ELeitorErro "Tag <tag> com conteúdo inválido. ..." for a kind with no reading.
 Variant ConverterCampoLido(TpcnTipoCampo Tipo, const std::string& conteudo, bool FloatIsIntString,
-                           const std::string& tag);
+                           std::string_view tag);
 
 class TLeitor {
 public:
@@ -44,8 +53,12 @@ public:
     std::string Arquivo;
     std::string Grupo;
     bool FloatIsIntString = false;
+    bool Estrito = false;
+    std::string NamespaceLido;
+    bool SemQuebrasDeLinha = false;  // a strict field's line breaks dropped
 
-    TLeitor() : FNivel(kNiveis), FGeracao(kNiveis, 0), FContinua(kNiveis) {}
+    TLeitor();
+    ~TLeitor();
 
     // Loads a document: a file (TextoDoArquivo), a stream's bytes (decoded the same way) or a
     // UTF-8 text; Arquivo becomes its normal form. ELeitorErro when the text is refused.
@@ -78,7 +91,17 @@ private:
         size_t Posicao = 0;
     };
 
+    // Where a level's text (or Grupo) lies in an indexed text, for the strict reads: taken when
+    // the text is still the same.
+    struct Faixa {
+        std::shared_ptr<const TIndiceXml> Indice;
+        uint32_t De = 0, Ate = 0;
+    };
+
     std::vector<std::string> FNivel;
+    std::vector<Faixa> FFaixa;
+    Faixa FFaixaGrupo;
+    std::shared_ptr<const TIndiceXml> FIndiceArquivo, FIndiceAvulso;
     std::vector<uint64_t> FGeracao;  // bumped whenever a level's text changes
     std::vector<Continuacao> FContinua;
     std::string FArquivoVisto;       // the Arquivo the generation of level 0 stands for
@@ -88,6 +111,12 @@ private:
     TElementoXml FRaiz;
     std::string& NivelRef(int n);
     const std::string& GrupoMaiusculo();
+    std::string rExtraiTexto(int nivel, const std::string& TagInicio, const std::string& TagFim, int item);
+    Variant rCampoTexto(TpcnTipoCampo Tipo, const std::string& TAG, const std::string& TAGparada);
+    std::string rExtraiEstrito(int nivel, const std::string& TagInicio, const std::string& TagFim, int item);
+    Variant rCampoEstrito(TpcnTipoCampo Tipo, const std::string& TAG, const std::string& TAGparada);
+    Faixa FaixaDe(const std::string& texto, const Faixa& registrada);
+    bool IndiceServe(const std::shared_ptr<const TIndiceXml>& indice, const std::string& texto) const;
 };
 
 }  // namespace vantre

@@ -106,6 +106,27 @@ void LerEndereco(Campos& c, TEndereco& e) {
     e.fone = c.S("fone");
 }
 
+// Whether the element `texto` holds an element: a "<" between the end of its start tag and its
+// end tag.
+bool TemElementos(const std::string& texto) {
+    char aspas = 0;
+    size_t i = 0;
+    for (; i < texto.size(); ++i) {
+        const char ch = texto[i];
+        if (aspas) {
+            if (ch == aspas) aspas = 0;
+        } else if (ch == '"' || ch == '\'') {
+            aspas = ch;
+        } else if (ch == '>') {
+            break;
+        }
+    }
+    if (i >= texto.size() || (i > 0 && texto[i - 1] == '/')) return false;
+    const size_t fecho = texto.rfind("</");
+    const size_t proximo = texto.find('<', i + 1);
+    return proximo != std::string::npos && fecho != std::string::npos && proximo < fecho;
+}
+
 }  // namespace
 
 bool TNFeR::LerXml() {
@@ -116,10 +137,23 @@ bool TNFeR::LerXml() {
 
     TNFe anterior;
     anterior.Assign(NFe);
+    // The document's elements are read by the element, in the portal's namespace only.
+    const bool estrito = Leitor.Estrito;
+    const std::string namespaceLido = Leitor.NamespaceLido;
+    auto devolve = [&] {
+        Leitor.Arquivo = documento;
+        Leitor.Grupo = documento;
+        Leitor.Estrito = estrito;
+        Leitor.NamespaceLido = namespaceLido;
+        Leitor.SemQuebrasDeLinha = false;
+    };
+    Leitor.Estrito = true;
+    Leitor.NamespaceLido = NAME_SPACE;
     try {
         // The document's groups are read from its infNFe alone.
         Leitor.Arquivo = texto(partes.infNFe);
         Leitor.Grupo = Leitor.Arquivo;
+        if (!TemElementos(Leitor.Arquivo)) NaoEhNFe("o elemento <infNFe> está vazio");
         FAspas = '"';  // the normal form quotes every attribute value so
 
         NFe.infNFe.ID = Leitor.rAtributo("Id=", "infNFe").AsString();
@@ -147,12 +181,10 @@ bool TNFeR::LerXml() {
         LerSuplementoEProtocolo(texto(partes.infNFeSupl), texto(partes.protNFe));
     } catch (...) {
         NFe.Assign(anterior);
-        Leitor.Arquivo = documento;
-        Leitor.Grupo = documento;
+        devolve();
         throw;
     }
-    Leitor.Arquivo = documento;
-    Leitor.Grupo = documento;
+    devolve();
     return true;
 }
 
@@ -306,53 +338,27 @@ void TNFeR::LerAutXML() {
 // ---- Items --------------------------------------------------------------------------------------
 
 void TNFeR::LerDet() {
-    const std::string documento = Leitor.Arquivo;
+    // The items in document order, each read from its own det element; one whose start tag does
+    // not begin with its number (nItem) is no item. Line breaks inside an item's fields are
+    // dropped: a CR LF of the file is an LF once parsed.
+    Campos c{Leitor};
     const std::string marca = "<det nItem=";
-    std::string secao;
-    if (const size_t a = documento.find(marca); a != std::string::npos) {
-        const size_t b = documento.find("<total", a);
-        secao = documento.substr(a, b == std::string::npos ? std::string::npos : b - a);
-        // Line breaks inside the items are dropped: a CR LF of the file is an LF once parsed.
-        secao = StringReplaceAll(StringReplaceAll(std::move(secao), "\r\n", ""), "\n", "");
-    }
-    // The item texts follow one another: each is the section's text from its first "<det nItem="
-    // on to the end of the first "</det>" after it, and is taken out of the section once read
-    // (here by moving past it: nothing before it can hold another item start).
-    size_t inicioItem = std::string::npos, restante = 0;
-    auto proximo = [&]() -> std::string {
-        inicioItem = secao.find(marca, restante);
-        if (inicioItem == std::string::npos) return "";
-        const size_t b = secao.find("</det>", inicioItem);
-        if (b == std::string::npos) return "";
-        return secao.substr(inicioItem, b + 6 - inicioItem);
-    };
-
     NFe.Det.Clear();
-    std::string atual = proximo();
-    try {
-        while (atual.find(marca) != std::string::npos) {
-            Leitor.Arquivo = atual;
-            const std::string depois = atual.substr(atual.find("nItem=") + 6);
-            std::string numeroTexto;
-            if (!depois.empty() && depois[0] == FAspas) numeroTexto = depois.substr(1, depois.find(FAspas, 1) - 1);
-            const int numero = StrToInt(numeroTexto);  // EConvertError for a number that is none
-
-            restante = inicioItem + atual.size();
-            atual = proximo();
-
-            const std::string q(1, FAspas);
-            Leitor.rExtrai(1, "det nItem=" + q + IntToStr(numero) + q, "det");
-            TDetCollectionItem& item = NFe.Det.New();
-            item.Prod.nItem = numero;
-            LerItem(item);
-        }
-    } catch (...) {
-        Leitor.Arquivo = documento;
-        Leitor.Grupo = documento;
-        throw;
+    // The items from the infNFe taken once (level 1), each item at level 2, its groups below.
+    if (!c.Grupo(1, "infNFe")) return;
+    Leitor.SemQuebrasDeLinha = true;
+    for (int i = 1; c.Grupo(2, "det", i); ++i) {
+        if (!Leitor.Grupo.starts_with(marca)) continue;
+        const std::string depois = Leitor.Grupo.substr(marca.size());
+        std::string numeroTexto;
+        if (!depois.empty() && depois[0] == FAspas) numeroTexto = depois.substr(1, depois.find(FAspas, 1) - 1);
+        const int numero = StrToInt(numeroTexto);  // EConvertError for a number that is none
+        TDetCollectionItem& item = NFe.Det.New();
+        item.Prod.nItem = numero;
+        LerItem(item);
     }
-    Leitor.Arquivo = documento;
-    Leitor.Grupo = documento;
+    Leitor.SemQuebrasDeLinha = false;
+    Leitor.Grupo = Leitor.Arquivo;
 }
 
 void TNFeR::LerItem(TDetCollectionItem& item) {
@@ -364,7 +370,7 @@ void TNFeR::LerItem(TDetCollectionItem& item) {
 
 void TNFeR::LerProd(TProd& p) {
     Campos c{Leitor};
-    c.Grupo(2, "prod");
+    c.Grupo(3, "prod");
     p.cProd = c.S("cProd");
     p.cEAN = c.S("cEAN");
     p.cBarra = c.S("cBarra");
@@ -377,17 +383,17 @@ void TNFeR::LerProd(TProd& p) {
         p.cBenef = c.S("cBenef");
         // Each gCred with the percentage and the value found at the same position of the item.
         p.CredPresumido.Clear();
-        for (int n = 1; c.Grupo(2, "gCred", n); ++n) {
+        for (int n = 1; c.Grupo(3, "gCred", n); ++n) {
             TCredPresumidoCollectionItem& cred = p.CredPresumido.New();
             cred.cCredPresumido = c.S("cCredPresumido");
-            Leitor.rExtrai(2, "pCredPresumido", "", n);
+            Leitor.rExtrai(3, "pCredPresumido", "", n);
             cred.pCredPresumido = c.D2("pCredPresumido");
-            Leitor.rExtrai(2, "vCredPresumido", "", n);
+            Leitor.rExtrai(3, "vCredPresumido", "", n);
             cred.vCredPresumido = c.D2("vCredPresumido");
         }
     }
 
-    c.Grupo(2, "prod");
+    c.Grupo(3, "prod");
     p.EXTIPI = c.S("EXTIPI");
     p.CFOP = c.E("CFOP");
     p.uCom = c.S("uCom");
@@ -410,10 +416,10 @@ void TNFeR::LerProd(TProd& p) {
     p.nFCI = c.S("nFCI");
 
     p.NVE.Clear();
-    for (int i = 1; c.Grupo(3, "NVE", i); ++i) p.NVE.New().NVE = c.S("NVE");
+    for (int i = 1; c.Grupo(4, "NVE", i); ++i) p.NVE.New().NVE = c.S("NVE");
 
     p.DI.Clear();
-    for (int i = 1; c.Grupo(3, "DI", i); ++i) {
+    for (int i = 1; c.Grupo(4, "DI", i); ++i) {
         TDICollectionItem& di = p.DI.New();
         di.nDi = c.S("nDI");
         di.dDi = c.Data("dDI");
@@ -427,7 +433,7 @@ void TNFeR::LerProd(TProd& p) {
         di.UFTerceiro = c.S("UFTerceiro");
         di.cExportador = c.S("cExportador");
         di.adi.Clear();
-        for (int j = 1; c.Grupo(4, "adi", j); ++j) {
+        for (int j = 1; c.Grupo(5, "adi", j); ++j) {
             TAdiCollectionItem& adi = di.adi.New();
             adi.nAdicao = c.I("nAdicao");
             adi.nSeqAdi = c.I("nSeqAdic");
@@ -438,10 +444,10 @@ void TNFeR::LerProd(TProd& p) {
     }
 
     p.detExport.Clear();
-    for (int i = 1; c.Grupo(3, "detExport", i); ++i) {
+    for (int i = 1; c.Grupo(4, "detExport", i); ++i) {
         TdetExportCollectionItem& e = p.detExport.New();
         e.nDraw = c.S("nDraw");
-        if (c.Grupo(4, "exportInd")) {
+        if (c.Grupo(5, "exportInd")) {
             e.nRE = c.S("nRE");
             e.chNFe = c.S("chNFe");
             e.qExport = c.D4("qExport");
@@ -449,7 +455,7 @@ void TNFeR::LerProd(TProd& p) {
     }
 
     p.rastro.Clear();
-    for (int i = 1; c.Grupo(3, "rastro", i); ++i) {
+    for (int i = 1; c.Grupo(4, "rastro", i); ++i) {
         TRastroCollectionItem& r = p.rastro.New();
         r.nLote = c.S("nLote");
         r.qLote = c.D3("qLote");
@@ -458,7 +464,7 @@ void TNFeR::LerProd(TProd& p) {
         r.cAgreg = c.S("cAgreg");
     }
 
-    if (c.Grupo(3, "veicProd")) {
+    if (c.Grupo(4, "veicProd")) {
         TveicProd& v = p.veicProd;
         v.tpOP = c.Codigo(StrToTipoOperacao, "tpOp");
         v.chassi = c.S("chassi");
@@ -487,7 +493,7 @@ void TNFeR::LerProd(TProd& p) {
     }
 
     p.med.Clear();
-    for (int i = 1; c.Grupo(3, "med", i); ++i) {
+    for (int i = 1; c.Grupo(4, "med", i); ++i) {
         TmedCollectionItem& m = p.med.New();
         m.cProdANVISA = c.S("cProdANVISA");
         m.xMotivoIsencao = c.S("xMotivoIsencao");
@@ -499,7 +505,7 @@ void TNFeR::LerProd(TProd& p) {
     }
 
     p.arma.Clear();
-    for (int i = 1; c.Grupo(3, "arma", i); ++i) {
+    for (int i = 1; c.Grupo(4, "arma", i); ++i) {
         TarmaCollectionItem& a = p.arma.New();
         a.tpArma = c.Codigo(StrToTipoArma, "tpArma");
         a.nSerie = c.S("nSerie");
@@ -507,7 +513,7 @@ void TNFeR::LerProd(TProd& p) {
         a.descr = c.S("descr");
     }
 
-    if (c.Grupo(3, "comb")) LerComb(p.comb);
+    if (c.Grupo(4, "comb")) LerComb(p.comb);
 }
 
 void TNFeR::LerComb(TComb& comb) {
@@ -525,35 +531,35 @@ void TNFeR::LerComb(TComb& comb) {
     comb.pBio = c.D4("pBio");
 
     comb.origComb.Clear();
-    for (int i = 1; c.Grupo(4, "origComb", i); ++i) {
+    for (int i = 1; c.Grupo(5, "origComb", i); ++i) {
         TorigCombCollectionItem& o = comb.origComb.New();
         o.indImport = c.Codigo(StrToIndImport, "indImport");
         o.cUFOrig = c.I("cUFOrig");
         o.pOrig = c.D4("pOrig");
     }
-    if (c.Grupo(4, "CIDE")) {
+    if (c.Grupo(5, "CIDE")) {
         comb.CIDE.qBCProd = c.D4("qBCProd");
         comb.CIDE.vAliqProd = c.D4("vAliqProd");
         comb.CIDE.vCIDE = c.D2("vCIDE");
     }
-    if (c.Grupo(4, "encerrante")) {
+    if (c.Grupo(5, "encerrante")) {
         comb.encerrante.nBico = c.I("nBico");
         comb.encerrante.nBomba = c.I("nBomba");
         comb.encerrante.nTanque = c.I("nTanque");
         comb.encerrante.vEncIni = c.D3("vEncIni");
         comb.encerrante.vEncFin = c.D3("vEncFin");
     }
-    if (c.Grupo(4, "ICMSComb")) {
+    if (c.Grupo(5, "ICMSComb")) {
         comb.ICMS.vBCICMS = c.D2("vBCICMS");
         comb.ICMS.vICMS = c.D2("vICMS");
         comb.ICMS.vBCICMSST = c.D2("vBCICMSST");
         comb.ICMS.vICMSST = c.D2("vICMSST");
     }
-    if (c.Grupo(4, "ICMSInter")) {
+    if (c.Grupo(5, "ICMSInter")) {
         comb.ICMSInter.vBCICMSSTDest = c.D2("vBCICMSSTDest");
         comb.ICMSInter.vICMSSTDest = c.D2("vICMSSTDest");
     }
-    if (c.Grupo(4, "ICMSCons")) {
+    if (c.Grupo(5, "ICMSCons")) {
         comb.ICMSCons.vBCICMSSTCons = c.D2("vBCICMSSTCons");
         comb.ICMSCons.vICMSSTCons = c.D2("vICMSSTCons");
         comb.ICMSCons.UFcons = c.S("UFCons");
@@ -565,12 +571,12 @@ void TNFeR::LerComb(TComb& comb) {
 void TNFeR::LerImposto(TDetCollectionItem& item) {
     Campos c{Leitor};
     TImposto& imp = item.Imposto;
-    if (c.Grupo(2, "imposto")) {
+    if (c.Grupo(3, "imposto")) {
         imp.vTotTrib = c.D2("vTotTrib");
 
-        if (c.Grupo(3, "ICMS")) LerICMS(imp.ICMS);
+        if (c.Grupo(4, "ICMS")) LerICMS(imp.ICMS);
 
-        if (c.Grupo(3, "ICMSUFDest")) {
+        if (c.Grupo(4, "ICMSUFDest")) {
             TICMSUFDest& u = imp.ICMSUFDest;
             u.vBCUFDest = c.D2("vBCUFDest");
             u.vBCFCPUFDest = c.D2("vBCFCPUFDest");
@@ -583,7 +589,7 @@ void TNFeR::LerImposto(TDetCollectionItem& item) {
             u.vICMSUFRemet = c.D2("vICMSUFRemet");
         }
 
-        if (c.Grupo(3, "IPI")) {
+        if (c.Grupo(4, "IPI")) {
             TIPI& ipi = imp.IPI;
             ipi.clEnq = c.S("clEnq");
             ipi.CNPJProd = c.S("CNPJProd");
@@ -592,7 +598,7 @@ void TNFeR::LerImposto(TDetCollectionItem& item) {
             ipi.cEnq = c.S("cEnq");
             if (NFe.Ide.tpNF == tnEntrada) ipi.CST = ipi53;
             if (NFe.Ide.tpNF == tnSaida) ipi.CST = ipi03;
-            if (c.Grupo(3, "IPITrib")) {
+            if (c.Grupo(4, "IPITrib")) {
                 ipi.CST = c.Codigo(StrToCstIpi, "CST");
                 ipi.vBC = c.D2("vBC");
                 ipi.qUnid = c.D4("qUnid");
@@ -600,17 +606,17 @@ void TNFeR::LerImposto(TDetCollectionItem& item) {
                 ipi.pIPI = c.D2("pIPI");
                 ipi.vIPI = c.D2("vIPI");
             }
-            if (c.Grupo(3, "IPINT")) ipi.CST = c.Codigo(StrToCstIpi, "CST");
+            if (c.Grupo(4, "IPINT")) ipi.CST = c.Codigo(StrToCstIpi, "CST");
         }
 
-        if (c.Grupo(3, "II")) {
+        if (c.Grupo(4, "II")) {
             imp.II.vBc = c.D2("vBC");
             imp.II.vDespAdu = c.D2("vDespAdu");
             imp.II.vII = c.D2("vII");
             imp.II.vIOF = c.D2("vIOF");
         }
 
-        if (c.Grupo(3, "PIS")) {
+        if (c.Grupo(4, "PIS")) {
             imp.PIS.CST = c.Codigo(StrToCstPis, "CST");
             imp.PIS.vBC = c.D2("vBC");
             imp.PIS.pPIS = c.D2("pPIS");
@@ -619,7 +625,7 @@ void TNFeR::LerImposto(TDetCollectionItem& item) {
             imp.PIS.vAliqProd = c.D4("vAliqProd");
         }
 
-        if (c.Grupo(3, "PISST")) {
+        if (c.Grupo(4, "PISST")) {
             imp.PISST.vBc = c.D2("vBC");
             imp.PISST.pPis = c.D2("pPIS");
             imp.PISST.qBCProd = c.D4("qBCProd");
@@ -628,7 +634,7 @@ void TNFeR::LerImposto(TDetCollectionItem& item) {
             imp.PISST.indSomaPISST = c.Codigo(StrToIndSomaPISST, "indSomaPISST");
         }
 
-        if (c.Grupo(3, "COFINS")) {
+        if (c.Grupo(4, "COFINS")) {
             imp.COFINS.CST = c.Codigo(StrToCstCofins, "CST");
             imp.COFINS.vBC = c.D2("vBC");
             imp.COFINS.pCOFINS = c.D2("pCOFINS");
@@ -637,7 +643,7 @@ void TNFeR::LerImposto(TDetCollectionItem& item) {
             imp.COFINS.vCOFINS = c.D2("vCOFINS");
         }
 
-        if (c.Grupo(3, "COFINSST")) {
+        if (c.Grupo(4, "COFINSST")) {
             imp.COFINSST.vBC = c.D2("vBC");
             imp.COFINSST.pCOFINS = c.D2("pCOFINS");
             imp.COFINSST.qBCProd = c.D4("qBCProd");
@@ -646,7 +652,7 @@ void TNFeR::LerImposto(TDetCollectionItem& item) {
             imp.COFINSST.indSomaCOFINSST = c.Codigo(StrToIndSomaCOFINSST, "indSomaCOFINSST");
         }
 
-        if (c.Grupo(3, "ISSQN")) {
+        if (c.Grupo(4, "ISSQN")) {
             TISSQN& s = imp.ISSQN;
             s.vBC = c.D2("vBC");
             s.vAliq = c.D2("vAliq");
@@ -668,17 +674,17 @@ void TNFeR::LerImposto(TDetCollectionItem& item) {
         }
     }
 
-    if (c.Grupo(2, "impostoDevol")) {
+    if (c.Grupo(3, "impostoDevol")) {
         item.pDevol = c.D2("pDevol");
-        if (c.Grupo(3, "IPI")) item.vIPIDevol = c.D2("vIPIDevol");
+        if (c.Grupo(4, "IPI")) item.vIPIDevol = c.D2("vIPIDevol");
     }
 
-    if (c.Grupo(2, "obsItem")) {
-        if (c.Grupo(3, "obsCont")) {
+    if (c.Grupo(3, "obsItem")) {
+        if (c.Grupo(4, "obsCont")) {
             item.obsCont.xCampo = c.Atributo("xCampo");
             item.obsCont.xTexto = c.S("xTexto");
         }
-        if (c.Grupo(3, "obsFisco")) {
+        if (c.Grupo(4, "obsFisco")) {
             item.obsFisco.xCampo = c.Atributo("xCampo");
             item.obsFisco.xTexto = c.S("xTexto");
         }
@@ -753,10 +759,10 @@ void TNFeR::LerICMS(TICMS& i) {
     i.indDeduzDeson = deduz == "1" ? tieSim : deduz == "0" ? tieNao : tieNenhum;
     i.cBenefRBC = c.S("cBenefRBC");
 
-    if (c.Grupo(4, "ICMSPart")) {
+    if (c.Grupo(5, "ICMSPart")) {
         if (i.CST == cst10) i.CST = cstPart10;
         if (i.CST == cst90) i.CST = cstPart90;
-    } else if (c.Grupo(4, "ICMSST")) {
+    } else if (c.Grupo(5, "ICMSST")) {
         if (i.CST == cst41) i.CST = cstRep41;
         if (i.CST == cst60) i.CST = cstRep60;
     }
@@ -1009,10 +1015,12 @@ void TNFeR::LerAssinatura(const std::string& assinatura) {
     Campos c{Leitor};
     Leitor.Arquivo = assinatura;
     Leitor.Grupo = assinatura;
+    Leitor.NamespaceLido = NAME_SPACE_DSIG;  // the signature's elements are of its own namespace
     NFe.signature.URI = c.Atributo("Reference URI=");
     NFe.signature.DigestValue = c.S("DigestValue");
     NFe.signature.SignatureValue = c.S("SignatureValue");
     NFe.signature.X509Certificate = c.S("X509Certificate");
+    Leitor.NamespaceLido = NAME_SPACE;
 }
 
 void TNFeR::LerSuplementoEProtocolo(const std::string& suplemento, const std::string& protocolo) {

@@ -10,7 +10,10 @@
 // Signature; nfeProc: NFe first, then protNFe); anything else is refused ("O XML não é uma NF-e:
 // ..."). Each part is read from the element the parser found: the document's groups from its
 // infNFe, the signature from the NFe's own Signature, the protocol from the envelope's protNFe, so
-// nothing outside what the signature covers can pass for the document's data.
+// nothing outside what the signature covers can pass for the document's data. Groups and fields are
+// the elements of the portal's namespace (the signature's, of its own): an element of another
+// namespace, and everything inside it, is passed over; a field that occurs twice among the children
+// of one element, and an infNFe that holds no element, are refused.
 //
 // The model is not cleared: lists are cleared before their items are read, the groups present
 // are assigned, the groups absent keep their values. Callers read into a new or cleared model.

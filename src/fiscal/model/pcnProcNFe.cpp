@@ -7,6 +7,7 @@
 #include "fiscal/model/FusoHorario.h"
 #include "fiscal/model/pcnAuxiliar.h"
 #include "fiscal/model/pcnConversao.h"
+#include "fiscal/model/XmlSeguro.h"
 #include "fiscal/model/pcnLeitor.h"
 #include "fiscal/model/pcnNFeConsts.h"
 
@@ -38,6 +39,7 @@ std::string Conteudo(const std::string& texto, const std::string& tag) {
 // Loads an answer file into `leitor`; a text the reader refuses is an alert under `tag`.
 bool Carregar(TLeitor& leitor, const std::string& caminho, TGerador& g, const char* tag) {
     try {
+        ConfereTamanhoArquivoXml(caminho);
         leitor.CarregarArquivo(caminho);
         return true;
     } catch (const Exception& e) {
@@ -78,8 +80,15 @@ bool TProcNFe::GerarXML() {
         std::string nfe;
         chNFe.clear();
         if (Existe(PathNFe)) {
-            nfe = TextoDoArquivo(PathNFe);
-            chNFe = ChaveDaNFe(nfe, Gerador);
+            bool lido = true;
+            try {
+                ConfereTamanhoArquivoXml(PathNFe);
+                nfe = TextoDoArquivo(PathNFe);
+            } catch (const ELeitorErro& e) {
+                Gerador.wAlerta("XR04", "NFE", "NFE", e.Message());
+                lido = false;
+            }
+            if (lido) chNFe = ChaveDaNFe(nfe, Gerador);
         } else {
             Gerador.wAlerta("XR04", "NFE", "NFE", kArquivoNaoEncontrado);
         }

@@ -21,21 +21,6 @@ constexpr const char* kFalha =
     "Não foi possível carregar este arquivo, certifique-se de que o XML é de uma nota válida!\r\n"
     "Detalhes do erro: \r\n";
 
-std::string Trocar(std::string s, const std::string& de, const std::string& para) {
-    return StringReplaceAll(std::move(s), de, para);
-}
-
-std::string Assinar(const std::string& xml) {
-    static const TestPkcs12 certificado =
-        TestPki::Instance().Empresa("DISTRIBUIDORA SABOR INDUSTRIA E COMERCIO LTDA:11222333000181", "1234");
-    TDFeSSL ssl;
-    ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
-    ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
-    ssl.SetDadosPFX(certificado.Legacy);
-    ssl.SetSenha(certificado.Senha);
-    return ssl.Assinar(xml, "NFe", "infNFe");
-}
-
 class CarregaNFeEntrada : public NotaEntradaTeste {
 protected:
     // A box of 2 "CX", a sack of sugar with no GTIN.
@@ -68,7 +53,7 @@ TEST_F(CarregaNFeEntrada, OArquivoCarregaInteiroOuERecusadoComOMotivo) {
     TVolCollectionItem& segundo = volumes.Transp.Vol.New();
     segundo.qVol = 3;
     segundo.esp = "FARDO";
-    const std::string assinada = Assinar(nota);
+    const std::string assinada = AssinarNota(nota);
     const std::string chave = assinada.substr(assinada.find("Id=\"NFe") + 7, 44);
     const std::string protocolo = "<protNFe versao=\"4.00\"><infProt><tpAmb>1</tpAmb><verAplic>SP_NFE_PL009</verAplic>"
                                   "<chNFe>" + chave + "</chNFe><dhRecbto>2026-12-15T12:31:02-03:00</dhRecbto>"

@@ -47,7 +47,7 @@ protected:
         TNFe nfe = NotaFornecedor(4810, {{"G-1", "7891000300300", "OLEO 900ML", "CX", 2, 30},
                                          {"G-2", "", "ARROZ 5KG", "FD", 3, 20}});
         nfe.Cobr.Dup.Clear();
-        arquivo_ = Arquivo("nota.xml", XmlNota(nfe));
+        arquivo_ = Arquivo("nota.xml", XmlNotaAssinada(nfe));
     }
     // The note loaded, its records registered (when asked) and imported, saying yes to each question.
     bool Importa(bool registra) {

@@ -1,6 +1,7 @@
 // A closed sale imported into a new outgoing invoice, on the real database: the lines its NFC-e
 // would carry, the instalments of its closing and receivables, the invoice total brought to the
-// sale's to the cent, a sale imported once, and a failed import leaving nothing behind.
+// sale's to the cent, a sale imported once, a sale without customer refused, and a failed import
+// leaving nothing behind.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 
 #include "base/Clock.h"
 #include "base/Exception.h"
+#include "base/Format.h"
 #include "base/ProgramFolder.h"
 #include "base/SettingsStore.h"
 #include "invoices/EnvioNotaSaida.h"
@@ -193,6 +195,10 @@ TEST_F(ImportarVenda, OTotalDaNotaEOTotalDaVendaAteOCentavo) {
         // The lines' own discount stays, the sale's share (by net value) is added to it.
         {"desconto do item e da venda", 43, {{1, 1, 50.00, 5.00}, {2, 1, 50.00}}, 85.00, "9.74/0.00 5.26/0.00"},
         {"sem diferença", 44, {{1, 2, 10.00, 1.00}}, 19.00, "1.00/0.00"},
+        // A discount of almost all: the cents the rounding left go to the lines that can still take
+        // them, none discounted beyond its value.
+        {"desconto quase total", 45, {{1, 1, 0.99}, {2, 1, 0.99}, {1, 1, 1.00}, {2, 1, 0.99}, {1, 1, 0.99}}, 0.03,
+         "0.99/0.00 0.98/0.00 1.00/0.00 0.98/0.00 0.98/0.00"},
     };
     for (const auto& c : casos) {
         const int id = ImportaVendaNota(Venda(c.venda, 1, c.linhas, c.total), 0);
@@ -231,6 +237,20 @@ TEST_F(ImportarVenda, UmaVendaEImportadaUmaVezEUmaFalhaNaoDeixaNada) {
     EXPECT_THROW(ImportaVendaNota(venda, 0), EAbort);
     EXPECT_EQ(dialogs.LastMessage(), "Já foi gerada a nota 42 para a Venda selecionado!");
     EXPECT_EQ(Inteiro("select count(*) from nota_saida where id_empresa=91"), 1);
+}
+
+TEST_F(ImportarVenda, UmaVendaSemClienteERecusadaSemGravarNada) {
+    for (const char* cliente : {"null", "0"}) {
+        SCOPED_TRACE(cliente);
+        const int venda = Venda(cliente[0] == 'n' ? 60 : 61, 1, {{1, 1, 20.00}}, 20.00);
+        Sql(std::string("update venda set cli_001=") + cliente + " where emp_001=91 and ven_001=" + std::to_string(venda));
+        dialogs.Clear();
+        EXPECT_THROW(ImportaVendaNota(venda, 0), EAbort);
+        EXPECT_EQ(dialogs.LastMessage(), Format("A venda %d não tem cliente: informe o cliente da venda para emitir a"
+                                                " NF-e.", {venda}));
+        EXPECT_EQ(Inteiro("select count(*) from nota_saida where id_empresa=91"), 0);
+        EXPECT_EQ(Texto("select numero_nfe::text from empresas where emp_001=91"), "41");
+    }
 }
 
 }  // namespace

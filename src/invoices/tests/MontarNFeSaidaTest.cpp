@@ -1,11 +1,16 @@
 // The outgoing NF-e as the builder writes it from the invoice tables: byte-exact goldens of the
 // typical invoices (fixed clock and key code), each signed with the test certificate, valid
-// against the official PL_009_V4 schema and accepted by xmlsec1; and the refusals of bad data.
+// against the official PL_009_V4 schema and accepted by xmlsec1; random awkward invoices whose
+// items add up to their totals; and the refusals of bad data.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include "NFeBancoTeste.h"
 #include "base/Rounding.h"
+#include "fiscal/model/messages/DAZaXmlDocument.h"
 #include "fiscal/transport/component/NotasFiscais.h"
 #include "fiscal/transport/tests/XmlSecTeste.h"
 #include "invoices/TotaisNotaSaida.h"
@@ -114,6 +119,58 @@ TEST_F(MontarNFeSaida, LpgWithCst60PassesOnTheWithheldIcmsAndBahiaAuthorisesItsA
     EXPECT_NE(xml.find("<ICMSST><orig>0</orig><CST>60</CST>"), std::string::npos);
     EXPECT_NE(xml.find("<cProdANP>210203001</cProdANP>"), std::string::npos);
     Confere("nfe-combustivel-bahia.xml", xml);
+}
+
+// Random invoices of awkward lines (prices and quantities of four decimals, line discounts, freight
+// and insurance shared over them): each document is valid, its items add up to its totals and
+// vNF is the invoice's total to the cent.
+TEST_F(MontarNFeSaida, RandomInvoicesAddUpToTheirTotals) {
+    std::mt19937 sorteio(20261216);
+    const double precos[] = {0.1250, 0.0050, 3.3333, 19.75, 0.01, 7.4999};
+    const double quantidades[] = {1, 2, 3, 7, 0.5, 1.2345};
+    auto sorteia = [&](int n) { return int(sorteio() % unsigned(n)); };
+    auto centavos = [](const std::string& texto) { return std::llround(std::stod(texto) * 100); };
+    for (int k = 0; k < 12; ++k) {
+        SCOPED_TRACE("nota " + std::to_string(k));
+        const int nota = Nota(300 + k, 1, "5102");
+        const int linhas = 1 + sorteia(8);
+        for (int i = 1; i <= linhas; ++i) {
+            const double unit = precos[sorteia(6)], qtd = quantidades[sorteia(6)];
+            const double desconto = sorteia(3) == 0 ? RoundHalfEven(unit * qtd * sorteia(60) / 100.0, 2) : 0;
+            Linha(nota, i, 1 + sorteia(2), qtd, unit, sorteia(2) == 0 ? 0 : 20, 0, 18, desconto);
+        }
+        Totaliza(nota, sorteia(2) * sorteia(2000) / 100.0, sorteia(2) * sorteia(500) / 100.0);
+        const double total = Valor("select valor_total from nota_saida where id_nota_saida=" + std::to_string(nota));
+        if (total > 0) Duplicata(nota, 1, "2024-06-13", total, true);
+        const std::string xml = Gera(nota);
+
+        TDAZaXmlDocument d;
+        d.LoadFromXml(xml);
+        const TDAZaXmlNode inf = d.Root().Child("infNFe");
+        const TDAZaXmlNode tot = inf.Child("total").Child("ICMSTot");
+        for (const char* campo : {"vProd", "vDesc", "vFrete", "vSeg", "vOutro"}) {
+            long long soma = 0;
+            for (const TDAZaXmlNode& det : inf.Children("det")) {
+                const TDAZaXmlNode v = det.Child("prod").Child(campo);
+                if (v) soma += centavos(v.Content());
+            }
+            EXPECT_EQ(soma, centavos(tot.Child(campo).Content())) << campo << "\n" << xml;
+        }
+        for (const auto& [imposto, campo] : {std::pair{"ICMS", "vBC"}, std::pair{"ICMS", "vICMS"},
+                                             std::pair{"PIS", "vPIS"}, std::pair{"COFINS", "vCOFINS"}}) {
+            long long soma = 0;
+            for (const TDAZaXmlNode& det : inf.Children("det"))
+                for (const TDAZaXmlNode& grupo : det.Child("imposto").Child(imposto).Children())
+                    if (const TDAZaXmlNode v = grupo.Child(campo)) soma += centavos(v.Content());
+            EXPECT_EQ(soma, centavos(tot.Child(campo).Content())) << campo << "\n" << xml;
+        }
+        const long long vNF = centavos(tot.Child("vNF").Content());
+        EXPECT_EQ(vNF, std::llround(total * 100));
+        EXPECT_EQ(vNF, centavos(tot.Child("vProd").Content()) - centavos(tot.Child("vDesc").Content()) +
+                           centavos(tot.Child("vST").Content()) + centavos(tot.Child("vFrete").Content()) +
+                           centavos(tot.Child("vSeg").Content()) + centavos(tot.Child("vOutro").Content()) +
+                           centavos(tot.Child("vIPI").Content()));
+    }
 }
 
 TEST_F(MontarNFeSaida, BadDataIsRefusedWithItsTextAndNothingIsWritten) {

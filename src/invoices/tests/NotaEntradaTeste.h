@@ -11,11 +11,14 @@
 
 #include "TelasTeste.h"
 #include "base/Clock.h"
+#include "base/Text.h"
 #include "fiscal/model/pcnNFe.h"
 #include "fiscal/model/pcnNFeW.h"
 #include "fiscal/model/tests/NFeExemplos.h"
+#include "fiscal/transport/ssl/DFeSSL.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/uProjeto.h"
+#include "support/TestPki.h"
 
 namespace vantre::test {
 
@@ -79,6 +82,27 @@ inline std::string XmlNota(TNFe& nfe) {
     w.GerarXml();
     return w.Gerador.ArquivoFormatoXML;
 }
+
+// A note's XML signed with the certificate `certificado` (the examples' distributor's by default).
+inline std::string AssinarNota(const std::string& xml, const TestPkcs12* certificado = nullptr) {
+    static const TestPkcs12 distribuidora =
+        TestPki::Instance().Empresa("DISTRIBUIDORA SABOR INDUSTRIA E COMERCIO LTDA:11222333000181", "1234");
+    const TestPkcs12& c = certificado ? *certificado : distribuidora;
+    TDFeSSL ssl;
+    ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+    ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+    ssl.SetDadosPFX(c.Legacy);
+    ssl.SetSenha(c.Senha);
+    return ssl.Assinar(xml, "NFe", "infNFe");
+}
+
+// `s` with every `de` replaced by `para` (a document edited by hand).
+inline std::string Trocar(std::string s, const std::string& de, const std::string& para) {
+    return StringReplaceAll(std::move(s), de, para);
+}
+
+// The note as a supplier sends it: written and signed.
+inline std::string XmlNotaAssinada(TNFe& nfe) { return AssinarNota(XmlNota(nfe)); }
 
 class NotaEntradaTeste : public TelasTeste {
 protected:

@@ -55,7 +55,7 @@ TEST_F(TelasNotaEntrada, ATelaDeImportacaoComUmaNotaCarregada) {
     TNFe nfe = NotaFornecedor(4810, {{"A-300", "7891000100103", "MOLHO DE TOMATE CX 24", "CX", 2, 60, 5, 2.5},
                                      {"B-10", "SEM GTIN", "ACUCAR REFINADO 1KG", "UN", 5, 4}});
     nfe.Transp.Transporta = TTransporta{};
-    const std::string arquivo = Arquivo("nota.xml", XmlNota(nfe));
+    const std::string arquivo = Arquivo("nota.xml", XmlNotaAssinada(nfe));
     // Only an active user holding the NF-e right opens it.
     CriaUsuario(8, "ESTOQUISTA", "estoque", "segredo3");
     EXPECT_THROW(TfrmControleNotaFiscalEntradaImportacao(nullptr, 8), EAbort);

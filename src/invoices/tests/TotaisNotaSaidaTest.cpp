@@ -8,6 +8,7 @@
 
 #include "NotaSaidaTeste.h"
 #include "base/Exception.h"
+#include "base/Rounding.h"
 
 namespace vantre {
 namespace {
@@ -34,6 +35,9 @@ TEST(RateiaFreteSeguro, SharesAddUpToTheHeader) {
         // an inactive line takes nothing, and the remainder goes to the first active one
         {"inactive first", {L(1, 50, 0, 1, 0), L(2, 10), L(3, 20)}, 10, 1, 30, {0, 3.33, 6.67}, {0, 0.33, 0.67}},
         {"no products value", {L(1, 0), L(2, 0)}, 1, 1, 0, {1, 0}, {1, 0}},
+        // 0.00 + 0.01 x 3 are a cent above 0.02: it comes off the second line, the first has none
+        {"first line too small for the excess", {L(1, 0.01), L(2, 10), L(3, 10), L(4, 10)}, 0.02, 0.02, 30.01,
+         {0, 0, 0.01, 0.01}, {0, 0, 0.01, 0.01}},
     };
     for (auto& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -89,6 +93,42 @@ TEST_F(TotaisNotaSaidaBanco, TheHeaderTotalsAreTheLinesPlusFreightAndInsurance) 
     AtualizaTotalNota(1, nota, v);
     EXPECT_DOUBLE_EQ(v.valor_produtos, 0);
     EXPECT_DOUBLE_EQ(v.valor_total, 12);
+}
+
+// Lines whose products do not round exactly: the header is the sum of the rounded lines, so the
+// invoice's items add up to its totals (two lines of 1 x 0.1250 are 0.12 + 0.12, not 0.25).
+TEST(SomaTotaisNotaSaida, TheHeaderIsTheSumOfTheRoundedLines) {
+    struct Caso {
+        const char* nome;
+        int linhas;
+        double quantidade, unitario, desconto;
+        double produtos, total;
+    } casos[] = {
+        {"2 x 0.1250", 2, 1, 0.1250, 0, 0.24, 0.24},
+        {"7 x 0.0050", 7, 1, 0.0050, 0, 0, 0},
+        {"3 x 3.3333", 3, 1, 3.3333, 0, 9.99, 9.99},
+        {"5 x 3 x 0.1250 less 0.01", 5, 3, 0.1250, 0.01, 1.85, 1.80},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::vector<ItemNotaSaida> linhas;
+        ContextoItemNotaSaida contexto;
+        for (int i = 0; i < c.linhas; ++i) {
+            ItemNotaSaida l;
+            l.item = i + 1, l.quantidade = c.quantidade, l.valor_unitario = c.unitario, l.valor_desconto = c.desconto;
+            CalcularItemNotaSaida(l, contexto);
+            linhas.push_back(l);
+        }
+        TotaisNotaSaida t;
+        SomaTotaisNotaSaida(linhas, t);
+        double itens = 0;
+        for (const ItemNotaSaida& l : linhas)
+            itens += ValorProdutosLinha(l.valor_total, l.valor_desconto, l.valor_despesas);
+        EXPECT_DOUBLE_EQ(t.valor_produtos, c.produtos);
+        EXPECT_DOUBLE_EQ(t.valor_produtos, RoundHalfEven(itens, 2));
+        EXPECT_DOUBLE_EQ(t.valor_total, c.total);
+        EXPECT_DOUBLE_EQ(t.valor_desconto, RoundHalfEven(c.linhas * c.desconto, 2));
+    }
 }
 
 TEST_F(TotaisNotaSaidaBanco, RenumberingKeepsTheOrderAndAFailureLeavesNothingShifted) {

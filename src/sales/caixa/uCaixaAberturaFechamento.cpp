@@ -53,7 +53,38 @@ QLineEdit* CampoValor(QWidget* pai, const char* nome) {
 
 std::string Dinheiro(double v) { return Format("%.2f", {v}); }
 
+// The sales of a query (ven_001, usuario, ven_024, ven_009) as the closing lists them.
+std::string LinhasVendas(TQuery& q) {
+    std::string linhas;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const std::string k = q.FieldByName("ven_024").AsString();
+        const std::string tipo = k == "P" ? "Outro" : TextoTipoVenda(k);
+        if (!linhas.empty()) linhas += "\r\n";
+        linhas += Format("Venda: %d | Resp.: %s | Tipo: %s | Valor: R$ %.2f ",
+                         {q.FieldByName("ven_001").AsInteger(), q.FieldByName("usuario").AsString(), tipo,
+                          q.FieldByName("ven_009").AsFloat()});
+    }
+    return linhas;
+}
+
 }  // namespace
+
+std::string VendasEmEncerramentoCaixa(TConexao& conexao, int id_empresa, int id_caixa) {
+    TQuery q(conexao);
+    AbreSQL(q,
+            "select v.ven_001, coalesce(u.usu_002, '') as usuario, v.ven_024, v.ven_009"
+            " from venda v left join usuarios u on u.usu_001=v.usu_001_1"
+            " where v.emp_001=:emp and v.sit_001 not in (1, 2, 3) and v.ven_001 in (select ci.id_venda from caixaitem ci"
+            " where ci.id_empresa=:emp2 and ci.id_caixa=:caixa and ci.id_encerravenda is not null and not ci.antecipado)"
+            " order by v.ven_001",
+            {id_empresa, id_empresa, id_caixa});
+    return LinhasVendas(q);
+}
+
+ECaixaComVendasEmEncerramento::ECaixaComVendasEmEncerramento(const std::string& vendas)
+    : Exception("Não é possível fechar este caixa enquanto estas vendas dele são encerradas (o documento fiscal está"
+                " em emissão ou o encerramento foi interrompido). Conclua ou desfaça o encerramento delas e feche o"
+                " caixa novamente:\r\n" + vendas) {}
 
 int TfrmCaixaAberturaFechamento::PeriodoDaHora(int hora) {
     if (hora >= 6 && hora <= 11) return 0;
@@ -212,17 +243,10 @@ void TfrmCaixaAberturaFechamento::VerificaFechamento() {
             " where v.emp_001=:emp and v.sit_001 not in (0, 1, 2, 3) order by v.ven_001",
             {p.iEmp});
     if (q->RecordCount() > 0) {
-        std::string linhas;
+        const std::string linhas = LinhasVendas(*q);
         bool antecipado = false;
-        for (q->First(); !q->Eof(); q->Next()) {
-            const std::string k = q->FieldByName("ven_024").AsString();
-            const std::string tipo = k == "P" ? "Outro" : TextoTipoVenda(k);
-            if (!linhas.empty()) linhas += "\r\n";
-            linhas += Format("Venda: %d | Resp.: %s | Tipo: %s | Valor: R$ %.2f ",
-                             {q->FieldByName("ven_001").AsInteger(), q->FieldByName("usuario").AsString(), tipo,
-                              q->FieldByName("ven_009").AsFloat()});
+        for (q->First(); !q->Eof(); q->Next())
             if (q->FieldByName("antecipado").AsFloat() > 0) antecipado = true;
-        }
         const bool pelaVendaAberta = !bFechamentoVendaAberta_;
         const bool pelaAntecipacao = antecipado && !bFechamentoPagAntecipado_;
         if (pelaVendaAberta || pelaAntecipacao) {
@@ -231,6 +255,10 @@ void TfrmCaixaAberturaFechamento::VerificaFechamento() {
                        "Atenção", DialogIcon::Warning);
             Abort();
         }
+    }
+    if (const std::string vendas = VendasEmEncerramentoCaixa(ConexaoPadrao(), p.iEmp, p.iIDCaixa); !vendas.empty()) {
+        MessageBox(ECaixaComVendasEmEncerramento(vendas).Message(), "Atenção", DialogIcon::Warning);
+        Abort();
     }
     CarregaValoresEsperados();
 }
@@ -326,7 +354,9 @@ bool GravaFechamentoCaixa(TConexao& conexao, int id_empresa, int id_caixa, const
              id_empresa},
             conexao) == 0)
         return false;
-    // A statement of its own: it sees every movement committed up to the row's lock.
+    // Statements of their own: they see every movement committed up to the row's lock.
+    if (const std::string vendas = VendasEmEncerramentoCaixa(conexao, id_empresa, id_caixa); !vendas.empty())
+        throw ECaixaComVendasEmEncerramento(vendas);
     ExecutaSQLParametros("update caixa set valor_total=fn_saldo_caixa(id_caixa, id_empresa) where id_caixa=:id_caixa"
                          " and id_empresa=:id_empresa",
                          {id_caixa, id_empresa}, conexao);
@@ -373,11 +403,17 @@ bool TfrmCaixaAberturaFechamento::ConfirmaFechamento() {
         TTransacao t;
         // Only a shift still open is closed: a second confirmation, or a retry after the closing
         // went through, writes no second set of bank movements.
-        const bool fechou =
-            GravaFechamentoCaixa(ConexaoPadrao(), emp, id,
-                                 {contado, Valor(edValorCartao), Valor(edValorCheque), Valor(edValorOutros),
-                                  Trim(mmObservacao->toPlainText().toStdString())},
-                                 cbPeriodo->currentIndex(), id_usuario_caixa);
+        bool fechou = false;
+        try {
+            fechou = GravaFechamentoCaixa(ConexaoPadrao(), emp, id,
+                                          {contado, Valor(edValorCartao), Valor(edValorCheque), Valor(edValorOutros),
+                                           Trim(mmObservacao->toPlainText().toStdString())},
+                                          cbPeriodo->currentIndex(), id_usuario_caixa);
+        } catch (const ECaixaComVendasEmEncerramento& e) {
+            t.Rollback();
+            MessageBox(e.Message(), "Atenção", DialogIcon::Warning);
+            return false;
+        }
         if (!fechou) {
             t.Rollback();
             RecarregaCaixa();

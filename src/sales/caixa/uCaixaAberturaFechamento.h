@@ -5,12 +5,14 @@
 // transaction; the confirmation of a closing first sends the shift's pending contingency NFC-e,
 // then writes the closing, the counted cash and its difference into the cash bank account in one
 // transaction that only a shift still open takes (a second confirmation or a retry writes
-// nothing twice), then e-mails and prints outside it.
+// nothing twice) and that no sale of the shift still being closed lets through, then e-mails and
+// prints outside it.
 
 #include <QDialog>
 #include <string>
 #include <vector>
 
+#include "base/Exception.h"
 #include "base/Variant.h"
 #include "shell/db/Conexao.h"
 
@@ -28,12 +30,27 @@ struct ValoresInformadosCaixa {
     std::string observacao;  // stored in caixa.observacao (an empty note as none)
 };
 
+// The sales whose closing paid into the shift and has not ended: its rows and cash are written and
+// the sale is neither closed nor cancelled (its fiscal document is being issued, or its run was cut
+// off and waits for the next "Confirma"). One line each, as the open sales are listed ("Venda: %d |
+// Resp.: %s | Tipo: %s | Valor: R$ %.2f "), joined by line breaks; empty when there is none.
+std::string VendasEmEncerramentoCaixa(TConexao& conexao, int id_empresa, int id_caixa);
+
+// The shift's closing refused while sales of it are being closed, with their list.
+class ECaixaComVendasEmEncerramento : public Exception {
+public:
+    explicit ECaixaComVendasEmEncerramento(const std::string& vendas);
+    std::string ClassName() const override { return "ECaixaComVendasEmEncerramento"; }
+};
+
 // Closes the shift while it is still open, inside the caller's transaction: its status, closing
 // date and time, counted values and note, period and closing user, and then, in a statement of its own,
 // its balance (valor_total = fn_saldo_caixa). The first UPDATE takes the shift's row: it waits for
-// the movements being written under the row's share lock (a sale closing, a reversal) and every
-// later one finds the shift closed, so the balance stored counts every movement the shift has.
-// False, nothing written, when the shift was no longer open.
+// the movements being written under the row's share lock (a sale closing, a reversal, the undo of
+// a closing) and every later one finds the shift closed, so the balance stored counts every
+// movement the shift has. False, nothing written, when the shift was no longer open;
+// ECaixaComVendasEmEncerramento (the caller's transaction to be undone) while a sale of the shift
+// is being closed: its cash may still be taken back out.
 bool GravaFechamentoCaixa(TConexao& conexao, int id_empresa, int id_caixa, const ValoresInformadosCaixa& valores,
                           int periodo, int id_usuario_fechamento);
 

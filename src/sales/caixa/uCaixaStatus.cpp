@@ -44,65 +44,106 @@ namespace vantre {
 
 namespace {
 
-// The movements of the shift summed by type and classification, by the sale's kind and by the
-// payment form's type, in one pass over the shift's movements. The sale and closing of each
-// movement are looked up by key ("offset 0" keeps them lookups), never by reading every sale of the
-// company.
+// The summary of each shift, read as sets: the shift's movements once summed by type and
+// classification (grouped first, so each total looks at a few groups, not at every movement), and
+// once per sale; its sales, their items and its closings each in one scan, joined by hash to the
+// movements. A scan reads the key range that holds the bulk of the shift's numbers (the sales and
+// closings of a shift are numbered close together, whichever workstations share the company) and
+// takes the few numbers far from it (a sale of another day returned, a table opened before the
+// shift) by key, so an old number never stretches the range over the company's history. "offset 0"
+// keeps each set a set: the planner does not turn it back into one lookup per movement. Per sale
+// of the shift ("t"): the money it took in through a valid closing (not cancelled, its item still
+// there), and whether it took in any.
 const char* const kResumoMovimentos = R"SQL(
  cross join lateral (
-  select
-   coalesce(sum(ci.valor) filter (where ci.tipo_movimento='E' and ci.classificacao='S'), 0) as total_suprimento,
-   coalesce(sum(ci.valor) filter (where ci.tipo_movimento='S' and ci.classificacao='R'), 0) as total_retirada,
-   coalesce(sum(ci.valor) filter (where ci.tipo_movimento='E' and ci.classificacao='C'), 0) as total_outros_creditos,
-   coalesce(sum(ci.valor) filter (where ci.tipo_movimento='S' and ci.classificacao='D'), 0) as total_outros_debitos,
-   coalesce(sum(ci.valor) filter (where ci.tipo_movimento='S' and ci.classificacao='E'), 0) as total_estorno,
-   coalesce(sum(ci.valor) filter (where ev.ok and v.ven_024='M'), 0) as total_mesa,
-   coalesce(sum(ci.valor) filter (where ev.ok and v.ven_024='D'), 0) as total_delivery,
-   coalesce(sum(ci.valor) filter (where ev.ok and v.ven_024='B'), 0) as total_balcao,
-   coalesce(sum(ci.valor) filter (where ev.ok and v.ven_024='C'), 0) as total_comanda,
-   coalesce(sum(ci.valor) filter (where ev.ok and v.ven_024='P'), 0) as total_pdv,
-   count(distinct ci.id_venda) filter (where ci.tipo_movimento='E' and ci.classificacao='V' and v.ven_024='M') as qtde_vendas_mesa,
-   count(distinct ci.id_venda) filter (where ci.tipo_movimento='E' and ci.classificacao='V' and v.ven_024='D') as qtde_vendas_delivery,
-   count(distinct ci.id_venda) filter (where ci.tipo_movimento='E' and ci.classificacao='V' and v.ven_024='B') as qtde_vendas_balcao,
-   count(distinct ci.id_venda) filter (where ci.tipo_movimento='E' and ci.classificacao='V' and v.ven_024='C') as qtde_vendas_comanda,
-   count(distinct ci.id_venda) filter (where ci.tipo_movimento='E' and ci.classificacao='V' and v.ven_024='P') as qtde_vendas_pdv,
-   coalesce(sum(pg.sinal * ci.valor) filter (where f.sfi_codigo=1 and not f.b_fiado), 0) as pag_dinheiro,
-   coalesce(sum(pg.sinal * ci.valor) filter (where f.sfi_codigo=2 and not f.b_fiado), 0) as total_pagamento_cheque,
-   coalesce(sum(pg.sinal * ci.valor) filter (where f.sfi_codigo=3 and not f.b_fiado), 0) as total_pagamento_credito,
-   coalesce(sum(pg.sinal * ci.valor) filter (where f.sfi_codigo=4 and not f.b_fiado), 0) as total_pagamento_debito,
-   coalesce(sum(pg.sinal * ci.valor) filter (where coalesce(f.sfi_codigo, 0) not in (1, 2, 3, 4) and not f.b_fiado), 0) as total_pagamento_outra,
-   coalesce(sum(pg.sinal * ci.valor) filter (where coalesce(f.sfi_codigo, 0) not in (1, 2, 3, 4) and f.b_fiado), 0) as total_pagamento_fiado
-  from caixaitem ci
-  left join lateral (select v.ven_024 from venda v where v.emp_001=ci.id_empresa and v.ven_001=ci.id_venda
-                      offset 0) v on true
-  left join formapgto f on f.for_001=ci.id_formapgto and f.emp_001=ci.id_empresa
-  cross join lateral (select case
-     when ci.tipo_movimento='E' and ci.classificacao='V' then 1
-     when ci.tipo_movimento='S' and ci.classificacao='E' and not ci.antecipado then -1
-     else 0 end as sinal) pg
-  left join lateral (select true as valido from encerravenda e
-                       join encerravendaitem ei on ei.emp_001=e.emp_001 and ei.enc_001=e.enc_001
-                      where e.emp_001=ci.id_empresa and e.enc_001=ci.id_encerravenda and e.sit_001=1
-                        and ei.ite_001=ci.item_encerravenda offset 0) enc on true
-  cross join lateral (select ci.tipo_movimento='E' and ci.classificacao='V' and enc.valido is not null as ok) ev
-  where ci.id_empresa=c.id_empresa and ci.id_caixa=c.id_caixa
+  select k.vendas, k.encs, p.* from (
+   select array_agg(distinct ci.id_venda order by ci.id_venda) filter (where ci.id_venda is not null) as vendas,
+          array_agg(distinct ci.id_encerravenda order by ci.id_encerravenda)
+            filter (where ci.id_encerravenda is not null) as encs
+     from caixaitem ci where ci.id_empresa=c.id_empresa and ci.id_caixa=c.id_caixa) k
+  cross join (
+   select
+    coalesce(sum(g.valor) filter (where g.tipo_movimento='E' and g.classificacao='S'), 0) as total_suprimento,
+    coalesce(sum(g.valor) filter (where g.tipo_movimento='S' and g.classificacao='R'), 0) as total_retirada,
+    coalesce(sum(g.valor) filter (where g.tipo_movimento='E' and g.classificacao='C'), 0) as total_outros_creditos,
+    coalesce(sum(g.valor) filter (where g.tipo_movimento='S' and g.classificacao='D'), 0) as total_outros_debitos,
+    coalesce(sum(g.valor) filter (where g.tipo_movimento='S' and g.classificacao='E'), 0) as total_estorno,
+    coalesce(sum(pg.sinal * g.valor) filter (where f.sfi_codigo=1 and not f.b_fiado), 0) as pag_dinheiro,
+    coalesce(sum(pg.sinal * g.valor) filter (where f.sfi_codigo=2 and not f.b_fiado), 0) as total_pagamento_cheque,
+    coalesce(sum(pg.sinal * g.valor) filter (where f.sfi_codigo=3 and not f.b_fiado), 0) as total_pagamento_credito,
+    coalesce(sum(pg.sinal * g.valor) filter (where f.sfi_codigo=4 and not f.b_fiado), 0) as total_pagamento_debito,
+    coalesce(sum(pg.sinal * g.valor) filter (where coalesce(f.sfi_codigo, 0) not in (1, 2, 3, 4) and not f.b_fiado), 0)
+      as total_pagamento_outra,
+    coalesce(sum(pg.sinal * g.valor) filter (where coalesce(f.sfi_codigo, 0) not in (1, 2, 3, 4) and f.b_fiado), 0)
+      as total_pagamento_fiado
+   from (select ci.tipo_movimento, ci.classificacao, ci.antecipado, ci.id_formapgto, sum(ci.valor) as valor
+           from caixaitem ci where ci.id_empresa=c.id_empresa and ci.id_caixa=c.id_caixa
+          group by ci.tipo_movimento, ci.classificacao, ci.antecipado, ci.id_formapgto) g
+   left join formapgto f on f.for_001=g.id_formapgto and f.emp_001=c.id_empresa
+   cross join lateral (select case
+      when g.tipo_movimento='E' and g.classificacao='V' then 1
+      when g.tipo_movimento='S' and g.classificacao='E' and not g.antecipado then -1
+      else 0 end as sinal) pg
+  ) p
  ) m
  cross join lateral (
+  select j.*, array(select n from unnest(m.vendas) n where n < j.vlo or n > j.vhi) as vendas_fora,
+         array(select n from unnest(m.encs) n where n < j.elo or n > j.ehi) as encs_fora
+  from (select m.vendas[ceil(0.02 * cardinality(m.vendas))] as vlo, m.vendas[ceil(0.98 * cardinality(m.vendas))] as vhi,
+               m.encs[ceil(0.02 * cardinality(m.encs))] as elo, m.encs[ceil(0.98 * cardinality(m.encs))] as ehi
+         offset 0) j
+  offset 0
+ ) fx
+ cross join lateral (
   select
-   coalesce(sum(v.ven_007), 0) as total_desconto_venda,
-   coalesce(sum(vi.desconto), 0) as total_desconto_item,
-   coalesce(sum(v.nro_pessoas), 0) as nro_pessoas,
-   coalesce(sum(v.nro_couvert_f), 0) as nro_couvert_f,
-   coalesce(sum(v.nro_couvert_m), 0) as nro_couvert_m,
-   coalesce(sum(v.ven_008 - coalesce(v.valor_couvert_f, 0) - coalesce(v.valor_couvert_m, 0)), 0) as acrescimo_venda,
-   coalesce(sum(coalesce(v.valor_couvert_f, 0) + coalesce(v.valor_couvert_m, 0)), 0) as valor_couvert,
-   coalesce(sum(v.caixinha_entregador), 0) as caixinha_entregador
-  from (select distinct ci.id_venda from caixaitem ci
-         where ci.id_empresa=c.id_empresa and ci.id_caixa=c.id_caixa and ci.id_venda is not null) sv
-  join lateral (select v.* from venda v where v.emp_001=c.id_empresa and v.ven_001=sv.id_venda and v.sit_001=1
-                 offset 0) v on true
-  left join lateral (select sum(vi.desconto) as desconto from vendaitem vi
-                      where vi.emp_001=v.emp_001 and vi.ven_001=v.ven_001) vi on true
+   coalesce(sum(t.valor) filter (where v.ven_024='M'), 0) as total_mesa,
+   coalesce(sum(t.valor) filter (where v.ven_024='D'), 0) as total_delivery,
+   coalesce(sum(t.valor) filter (where v.ven_024='B'), 0) as total_balcao,
+   coalesce(sum(t.valor) filter (where v.ven_024='C'), 0) as total_comanda,
+   coalesce(sum(t.valor) filter (where v.ven_024='P'), 0) as total_pdv,
+   count(*) filter (where t.recebida and v.ven_024='M') as qtde_vendas_mesa,
+   count(*) filter (where t.recebida and v.ven_024='D') as qtde_vendas_delivery,
+   count(*) filter (where t.recebida and v.ven_024='B') as qtde_vendas_balcao,
+   count(*) filter (where t.recebida and v.ven_024='C') as qtde_vendas_comanda,
+   count(*) filter (where t.recebida and v.ven_024='P') as qtde_vendas_pdv,
+   coalesce(sum(v.ven_007) filter (where v.sit_001=1), 0) as total_desconto_venda,
+   coalesce(sum(vi.desconto) filter (where v.sit_001=1), 0) as total_desconto_item,
+   coalesce(sum(v.nro_pessoas) filter (where v.sit_001=1), 0) as nro_pessoas,
+   coalesce(sum(v.nro_couvert_f) filter (where v.sit_001=1), 0) as nro_couvert_f,
+   coalesce(sum(v.nro_couvert_m) filter (where v.sit_001=1), 0) as nro_couvert_m,
+   coalesce(sum(v.ven_008 - coalesce(v.valor_couvert_f, 0) - coalesce(v.valor_couvert_m, 0))
+              filter (where v.sit_001=1), 0) as acrescimo_venda,
+   coalesce(sum(coalesce(v.valor_couvert_f, 0) + coalesce(v.valor_couvert_m, 0)) filter (where v.sit_001=1), 0)
+     as valor_couvert,
+   coalesce(sum(v.caixinha_entregador) filter (where v.sit_001=1), 0) as caixinha_entregador
+  from (
+   select ci.id_venda,
+    sum(ci.valor) filter (where ci.tipo_movimento='E' and ci.classificacao='V'
+                            and e.enc_001 is not null and ei.enc_001 is not null) as valor,
+    bool_or(ci.tipo_movimento='E' and ci.classificacao='V') as recebida
+   from caixaitem ci
+   left join (select e.enc_001 from encerravenda e
+               where e.emp_001=c.id_empresa and e.sit_001=1
+                 and (e.enc_001 between fx.elo and fx.ehi or e.enc_001 = any(fx.encs_fora)) offset 0) e
+          on e.enc_001=ci.id_encerravenda
+   left join (select ei.enc_001, ei.ite_001 from encerravendaitem ei
+               where ei.emp_001=c.id_empresa
+                 and (ei.enc_001 between fx.elo and fx.ehi or ei.enc_001 = any(fx.encs_fora)) offset 0) ei
+          on ei.enc_001=ci.id_encerravenda and ei.ite_001=ci.item_encerravenda
+   where ci.id_empresa=c.id_empresa and ci.id_caixa=c.id_caixa and ci.id_venda is not null
+   group by ci.id_venda
+  ) t
+  join (select v.ven_001, v.ven_024, v.sit_001, v.ven_007, v.ven_008, v.nro_pessoas, v.nro_couvert_f, v.nro_couvert_m,
+               v.valor_couvert_f, v.valor_couvert_m, v.caixinha_entregador
+          from venda v
+         where v.emp_001=c.id_empresa
+           and (v.ven_001 between fx.vlo and fx.vhi or v.ven_001 = any(fx.vendas_fora)) offset 0) v
+    on v.ven_001=t.id_venda
+  left join (select vi.ven_001, sum(vi.desconto) as desconto from vendaitem vi
+              where vi.emp_001=c.id_empresa
+                and (vi.ven_001 between fx.vlo and fx.vhi or vi.ven_001 = any(fx.vendas_fora))
+              group by vi.ven_001) vi
+         on vi.ven_001=t.id_venda
  ) s
 )SQL";
 
@@ -117,7 +158,14 @@ std::string SqlResumo(const std::string& filtro) {
            " coalesce(c.valor_informado_outros, 0) as valor_informado_outros, c.terminal, c.id_situacao,"
            " coalesce(c.valor_informado_dinheiro, 0) + coalesce(c.valor_informado_cartao, 0)"
            " + coalesce(c.valor_informado_cheque, 0) + coalesce(c.valor_informado_outros, 0) as total_informado,"
-           " m.*, s.*, fn_saldo_caixa(c.id_caixa, c.id_empresa) as saldo,"
+           " m.total_suprimento, m.total_retirada, m.total_outros_creditos, m.total_outros_debitos, m.total_estorno,"
+           " s.total_mesa, s.total_delivery, s.total_balcao, s.total_comanda, s.total_pdv, s.qtde_vendas_mesa,"
+           " s.qtde_vendas_delivery, s.qtde_vendas_balcao, s.qtde_vendas_comanda, s.qtde_vendas_pdv,"
+           " m.pag_dinheiro, m.total_pagamento_cheque, m.total_pagamento_credito, m.total_pagamento_debito,"
+           " m.total_pagamento_outra, m.total_pagamento_fiado,"
+           " s.total_desconto_venda, s.total_desconto_item, s.nro_pessoas, s.nro_couvert_f, s.nro_couvert_m,"
+           " s.acrescimo_venda, s.valor_couvert, s.caixinha_entregador,"
+           " fn_saldo_caixa(c.id_caixa, c.id_empresa) as saldo,"
            " ua.usu_002 as nome_usuario, uf.usu_002 as nome_usuario_fechamento,"
            " cast(fn_situacoes(c.id_situacao) as varchar(100)) as desc_status,"
            " cast(c.observacao as varchar(200)) as observacao"
@@ -133,6 +181,14 @@ std::string SqlResumoCaixa() {
 }
 
 bool AbreResumoCaixa(TQuery& q, int id_caixa, int id_empresa) {
+    // Prepared once per connection (the summary is read again for every shift shown or printed),
+    // the caller's query left as it came.
+    struct Devolve {
+        TQuery& q;
+        bool preparada;
+        ~Devolve() { q.Preparada = preparada; }
+    } devolve{q, q.Preparada};
+    q.Preparada = true;
     return AbreSQLSemJit(q, SqlResumo("c.id_caixa = :id_caixa and c.id_empresa = :id_empresa"), {id_caixa, id_empresa});
 }
 
@@ -614,6 +670,7 @@ TfrmCaixaStatus::TfrmCaixaStatus(QWidget* sender) : QDialog(sender) {
     new TDAZaEnterTab(this);
 
     qrCaixa = CriaQuery();
+    qrCaixa->Preparada = true;  // read again on every change of the dates
     sqlMantido_ = SqlResumoCaixa();
     const DateParts hoje = DecodeDateTime(Clock::Now());
     const QDate d(hoje.Year, hoje.Month, hoje.Day);

@@ -24,6 +24,8 @@
 #include "base/Format.h"
 #include "base/Workstation.h"
 #include "sales/EncerraVenda.h"
+#include "sales/VendaBalcaoBase.h"
+#include "shell/venda/BloqueioVenda.h"
 #include "shell/venda/EmissaoFiscal.h"
 #include "shell/venda/PagamentoCartao.h"
 
@@ -78,6 +80,21 @@ public:
 inline bool CortaNoPasso(int ponto, const std::function<void()>& roda,
                          std::function<void(int)>* gancho = &TEncerraVenda::PontoTeste) {
     return CortaNoPasso(ponto, [gancho](std::function<void(int)> passo) { *gancho = std::move(passo); }, roda);
+}
+
+// A line launched on the open counter sale `id_venda` of company 1 as the counter screens launch it
+// (the line, then the sale's totals, each one write under the sale's hold) on `conexao`. Raises
+// EVendaRecusada when a closing holds the sale or it was closed meanwhile.
+inline void LancaLinhaBalcao(TConexao& conexao, int id_venda, int produto, double quantidade, double preco) {
+    EscreveVenda(conexao, 1, id_venda, [&] {
+        GravaItemVenda(conexao, 1, id_venda, 0,
+                       {{"mat_001", produto}, {"ite_002", quantidade}, {"ite_003", preco},
+                        {"ite_005", quantidade * preco}, {"ite_012", std::string("N")}, {"sit_001", 4},
+                        {"ite_011", std::string("N")}, {"ite_008", std::string("N")},
+                        {"quantidade_impressao", quantidade}, {"desconto", 0.0}, {"ite_013", 0}});
+    });
+    double total = 0;
+    EscreveVenda(conexao, 1, id_venda, [&] { PostaVendaBalcao(conexao, 1, id_venda, nullptr, total); });
 }
 
 inline void AcrescentaLinha(const std::string& arquivo, const std::string& linha) {

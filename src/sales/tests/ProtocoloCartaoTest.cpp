@@ -3,6 +3,7 @@
 // workstation whose manager did not run it, and an undo of doubtful outcome left to a supervisor.
 #include "EncerraVendaTeste.h"
 
+#include <algorithm>
 #include <QLineEdit>
 
 #include "shell/access/uConfirmacaoSenha.h"
@@ -28,12 +29,13 @@ protected:
         Paga(tela, {{kCartaoTef, 20.00}, {kDinheiro, 20.51}});
         dialogs.Clear();
     }
-    // A row an earlier run left for slot 1, the card form, R$ 20,00.
-    void Anterior(char situacao, bool cnf, const std::string& estacao, int tipo_gp = 3) {
+    // A row an earlier run left for `slot` (1 by default; 0: an advance payment), the card form,
+    // R$ 20,00.
+    void Anterior(char situacao, bool cnf, const std::string& estacao, int tipo_gp = 3, int slot = 1) {
         ExecutaSQLParametros("insert into venda_transacao_tef (id_empresa, id_venda, slot, id_formapgto, valor, autorizacao,"
-                             " situacao, cnf_enviado, estacao, tipo_gp, rede, nsu) values (1, :v, 1, 2, 20.00, 'OLD1', :s,"
-                             " :cnf, :estacao, :tipo, 'REDE', 'NSUOLD')",
-                             {venda, std::string(1, situacao), cnf, estacao, tipo_gp});
+                             " situacao, cnf_enviado, estacao, tipo_gp, rede, nsu) values (1, :v, :slot, 2, 20.00, 'OLD1',"
+                             " :s, :cnf, :estacao, :tipo, 'REDE', 'NSUOLD')",
+                             {venda, slot, std::string(1, situacao), cnf, estacao, tipo_gp});
     }
     bool Encerra() { return TEncerraVenda(tela).Executa(); }
     std::string Situacoes() {
@@ -115,6 +117,46 @@ TEST_F(ProtocoloCartaoTest, ALaterClosingTakesOverOnlyAConfirmedApprovalAndUndoe
                                              "feita no Gerenciador TEF da estação " + c.estacao +
                                                  ". Desfaça-a nessa estação e confirme novamente.");
             EXPECT_EQ(Inteiro("select sit_001 from venda where ven_001=" + v), 0);
+        }
+    }
+}
+
+// An advance payment's charge that another workstation left approved and unconfirmed (it died
+// mid-charge) never became a payment: the closing asks its undo ("U", done by that workstation's
+// manager when it starts), says so and goes on. A confirmed one still names its workstation.
+TEST_F(ProtocoloCartaoTest, AnAdvanceChargeLeftByADeadWorkstationDoesNotBlockTheClosing) {
+    const std::string outra = NomeComputador() + "-OUTRA";
+    const std::string aviso = "A transação de cartão de R$ 20,00 (NSU NSUOLD, Rede REDE) de um pagamento antecipado, "
+                              "feita na estação " + outra + " e não concluída, não entra nesta venda: o Gerenciador "
+                              "TEF dessa estação a desfaz ao ser iniciado.";
+    struct Caso {
+        const char* nome;
+        char situacao;
+        bool cnf;
+        bool encerra;
+        std::string situacoes;
+    };
+    const Caso casos[] = {
+        {"aprovada sem confirmação", 'A', false, true, "UC"},
+        {"desfazimento já pedido", 'U', false, true, "UC"},
+        {"confirmada: só a estação dela a resolve", 'A', true, false, "A"},
+    };
+    cartao.tipo_gp = 3;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Prepara();
+        Anterior(c.situacao, c.cnf, outra, 3, 0);
+        EXPECT_EQ(Encerra(), c.encerra) << dialogs.LastMessage();
+        EXPECT_EQ(Situacoes(), c.situacoes);
+        const auto& m = dialogs.Messages();
+        EXPECT_EQ(std::find(m.begin(), m.end(), aviso) != m.end(), c.encerra);
+        if (c.encerra) {
+            EXPECT_EQ(cartao.Protocolo(), std::vector<std::string>{"CNF AUT1 marcada"});
+            EXPECT_EQ(Inteiro("select sit_001 from venda where ven_001=" + v), 1);
+        } else {
+            EXPECT_EQ(dialogs.LastMessage(), "A transação de cartão de R$ 20,00 (NSU NSUOLD, Rede REDE) desta venda foi "
+                                             "feita no Gerenciador TEF da estação " + outra +
+                                                 ". Desfaça-a nessa estação e confirme novamente.");
         }
     }
 }

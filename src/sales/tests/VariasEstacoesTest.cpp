@@ -1,7 +1,11 @@
 // Several workstations on one database: the shift a closing pays into against the shift's closing,
-// in both orders, and processes that confirm, launch, cancel and close the shift on shared sales
-// at random moments, after which one query finds every broken invariant.
+// in both orders; a line another workstation launches between the closing screen's reads of the
+// sale, or after them; the shift's closing while a sale of it waits for its fiscal document (an
+// authority that answers late and refuses, a run cut after the answer) and the undo of a closing
+// whose shift was closed; and processes that confirm, launch, cancel and close the shift on shared
+// sales at random moments, after which one query finds every broken invariant.
 #include "EncerraVendaTeste.h"
+#include "EstacoesVendaTeste.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,16 +14,20 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <QLineEdit>
+#include <QPushButton>
 #include <random>
 #include <thread>
 
 #include "base/Rounding.h"
+#include "sales/uPDVFechamento.h"
 #include "sales/uVendaBalcao.h"
 #include "shell/venda/BloqueioVenda.h"
 #include "shell/db/Transacao.h"
 #include "sales/caixa/uCaixaAberturaFechamento.h"
 #include "shell/venda/uCancelamento.h"
 #include "shell/venda/uVenda.h"
+#include "ui/Edits.h"
 
 namespace vantre::test {
 namespace {
@@ -27,62 +35,19 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-// Every broken invariant of the company's sales, shifts and stock, one row each.
-const char* const kViolacoes = R"(
-with fechadas as (select ven_001, ven_009 from venda where emp_001 = 1 and sit_001 = 1),
-pagos as (select e.ven_001, sum(i.ite_003) as valor from encerravenda e join encerravendaitem i
-            on i.emp_001 = e.emp_001 and i.enc_001 = e.enc_001 where e.emp_001 = 1 group by e.ven_001),
-caixa_venda as (select id_venda, sum(case when tipo_movimento = 'E' then valor else -valor end) as valor
-                  from caixaitem where id_empresa = 1 and id_venda is not null group by id_venda)
-select 'venda fechada sem seu encerramento: ' || f.ven_001 from fechadas f
- where not exists (select 1 from encerravenda e where e.emp_001 = 1 and e.ven_001 = f.ven_001 and e.sit_001 = 1)
-union all
-select 'venda com mais de um encerramento: ' || ven_001 from encerravenda where emp_001 = 1 group by ven_001
- having count(*) > 1
-union all
-select 'encerramento de venda que não foi fechada nem cancelada: ' || e.ven_001 from encerravenda e
-  join venda v on v.emp_001 = e.emp_001 and v.ven_001 = e.ven_001 where e.emp_001 = 1 and v.sit_001 not in (1, 2)
-union all
-select 'pagamentos diferentes do total: ' || f.ven_001 from fechadas f left join pagos p on p.ven_001 = f.ven_001
- where round(coalesce(p.valor, 0), 2) <> round(f.ven_009, 2)
-union all
-select 'total diferente das linhas: ' || f.ven_001 from fechadas f
- where round(f.ven_009, 2) <> (select round(coalesce(sum(i.ite_005), 0), 2) from vendaitem i
-                                where i.emp_001 = 1 and i.ven_001 = f.ven_001 and i.sit_001 = 4)
-union all
-select 'dinheiro no caixa diferente dos pagamentos: ' || f.ven_001 from fechadas f
-  left join pagos p on p.ven_001 = f.ven_001 left join caixa_venda c on c.id_venda = f.ven_001
- where round(coalesce(c.valor, 0), 2) <> round(coalesce(p.valor, 0), 2)
-union all
-select 'dinheiro no caixa de venda não fechada: ' || v.ven_001 from venda v join caixa_venda c on c.id_venda = v.ven_001
- where v.emp_001 = 1 and v.sit_001 not in (1, 2) and round(c.valor, 2) <> 0
-union all
-select 'caixa fechado com saldo diferente do gravado: ' || c.id_caixa from caixa c
- where c.id_empresa = 1 and c.id_situacao = 1 and round(c.valor_total, 2) <> round(fn_saldo_caixa(c.id_caixa, 1), 2)
-union all
-select 'linha de venda fechada sem marca ou sem sua baixa: ' || i.ven_001 || '/' || i.ite_001 from fechadas f
-  join vendaitem i on i.emp_001 = 1 and i.ven_001 = f.ven_001
- where i.sit_001 = 4 and (i.ite_012 <> 'S' or (i.ite_003 > 0.01 and (select count(*) from movimentoestoque m
-        where m.id_empresa = 1 and m.id_venda = i.ven_001 and m.id_vendaitem = i.ite_001 and m.tipo_movimento = 'S') <> 1))
-union all
-select 'baixa de estoque de venda não fechada: ' || m.id_venda from movimentoestoque m
-  join venda v on v.emp_001 = m.id_empresa and v.ven_001 = m.id_venda
- where m.id_empresa = 1 and m.tipo_movimento = 'S' and v.sit_001 not in (1, 2)
-union all
-select 'estoque de venda cancelada não estornado: ' || m.id_venda || '/' || m.id_vendaitem from movimentoestoque m
-  join venda v on v.emp_001 = m.id_empresa and v.ven_001 = m.id_venda
- where m.id_empresa = 1 and v.sit_001 = 2 group by m.id_venda, m.id_vendaitem
-having sum(case when m.tipo_movimento = 'S' then m.quantidade else -m.quantidade end) <> 0
-)";
-
 class VariasEstacoesTest : public EncerraVendaTeste {
 protected:
-    std::vector<std::string> Violacoes() {
-        std::vector<std::string> v;
-        TQuery q;
-        AbreSQL(q, kViolacoes);
-        for (q.First(); !q.Eof(); q.Next()) v.push_back(q.Field(0).AsString());
-        return v;
+    std::vector<std::string> Violacoes() { return ViolacoesVendas(); }
+    // A cash sale of 20,00 on shift 1 on the screen `tela`, closing with its NFC-e through `emissao`.
+    int VendaNFCe(EmissaoRoteiro& emissao, TelaEncerramentoTeste& tela) {
+        DefineEmissaoFiscal(&emissao);
+        const int venda = NovaVenda({{kXBurguer, 1, 20.00}});
+        PreparaTela(tela, venda);
+        tela.d.imprimir_cupom = false;
+        tela.d.emite_fiscal = true;
+        tela.escolha_fiscal = "NFCE";
+        Paga(tela, {{kDinheiro, 20.00}});
+        return venda;
     }
     // The shift's closing as the closing screen writes it, on `c`, counting `dinheiro`.
     static bool FechaCaixa(TConexao& c, int id_caixa, double dinheiro) {
@@ -156,6 +121,143 @@ TEST_F(VariasEstacoesTest, TheShiftsClosingWaitsForACashMovementUnderWayAndCount
     EXPECT_TRUE(Violacoes().empty());
 }
 
+// What the sale was paid (its closing's lines, net of change) and what its active lines are worth.
+std::string PagoELinhas(int venda) {
+    std::string v;
+    BuscaValorString(v,
+                     "select coalesce((select sum(i.ite_003) from encerravenda e join encerravendaitem i on"
+                     " i.emp_001 = e.emp_001 and i.enc_001 = e.enc_001 where e.emp_001 = 1 and e.ven_001 = :v), 0)"
+                     " || ' / ' || (select coalesce(sum(ite_005), 0) from vendaitem where emp_001 = 1 and"
+                     " ven_001 = :v2 and sit_001 = 4)",
+                     {venda, venda}, "", false);
+    return v;
+}
+
+// Another window launches a line while the closing screen opens, between its read of the sale's
+// header and lines and its read of what the closing compares: the screen charges what the closing
+// compares, so the sale closes paid for every line it has.
+TEST_F(VariasEstacoesTest, ALineLaunchedBetweenTheClosingScreensReadsIsCharged) {
+    const int venda = NovaVenda({{kXBurguer, 2, 20.00}});
+    std::unique_ptr<TfrmPDVFechamento> tela;
+    ASSERT_TRUE(EntreLeituras(
+        "venda_pag_antecipado", [venda] { LancaLinhaBalcao(ConexaoPadrao(), venda, kRefri, 1, 6.00); },
+        [&] { tela = std::make_unique<TfrmPDVFechamento>(nullptr, venda, false, 0.0); }));
+    tela->show();
+    EXPECT_EQ(tela->Dados().valor_total_venda, 46.00);
+    tela->edValorPag[0]->setFocus();
+    tela->edValorPag[0]->setText("50,00");
+    tela->btConfirma->click();
+    EXPECT_EQ(tela->Tag, 1) << dialogs.LastMessage();
+    EXPECT_EQ(PagoELinhas(venda), "46.00 / 46.00");
+    EXPECT_TRUE(Violacoes().empty());
+}
+
+// A screen that read the amount it charges apart from what the closing compares: a line launched
+// between the two, or after both, is refused at "Confirma", which reads the sale again; the next
+// confirmation charges every line.
+TEST_F(VariasEstacoesTest, AnAmountThatIsNotTheLinesComparedIsRefusedUnderTheHold) {
+    const int venda = NovaVenda({{kXBurguer, 2, 20.00}});
+    TelaEncerramentoTeste tela;
+    PreparaTela(tela, venda);
+    tela.d.imprimir_cupom = false;
+    TConexao outra;
+    ConectaTeste(outra);
+    LancaLinhaBalcao(outra, venda, kRefri, 1, 6.00);
+    tela.d.lida = LeVendaEncerramento(1, venda);  // read after the line; the amount before it
+    Paga(tela, {{kDinheiro, 40.00}});
+    EXPECT_FALSE(TEncerraVenda(tela).Executa());
+    EXPECT_EQ(dialogs.LastMessage(), kMsgItensAlterados);
+    EXPECT_EQ(tela.d.total_itens, 46.00);
+    EXPECT_EQ(Inteiro("select count(*) from encerravenda where ven_001=" + std::to_string(venda)), 0);
+    Paga(tela, {{kDinheiro, 46.00}});
+    EXPECT_TRUE(TEncerraVenda(tela).Executa()) << dialogs.LastMessage();
+    EXPECT_EQ(PagoELinhas(venda), "46.00 / 46.00");
+    EXPECT_TRUE(Violacoes().empty());
+}
+
+// The shift's closing at another workstation, on its own connection, as the closing screen writes
+// it: "fechou", "já fechado" or the refusal's text.
+std::string FechaCaixaEmOutraEstacao(int id_caixa, double dinheiro) {
+    TConexao outra;
+    ConectaTeste(outra);
+    try {
+        TTransacao t(outra);
+        if (!GravaFechamentoCaixa(outra, 1, id_caixa, {dinheiro, 0, 0, 0}, 2, 1)) return "já fechado";
+        t.Commit();
+        return "fechou";
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+}
+
+// The NFC-e closing of a cash sale of 20,00 on the shift 1. The authority answers late and
+// refuses; meanwhile another workstation closes the shift the sale's cash went into: the closing of
+// the shift is refused and names the sale, the closing is undone in the open shift, and the shift
+// then closes with the movements it has.
+TEST_F(VariasEstacoesTest, TheShiftIsNotClosedWhileASaleOfItWaitsForALateAuthority) {
+    EmissaoRoteiro emissao(pasta.File("emissao.txt"));
+    TelaEncerramentoTeste tela;
+    const int venda = VendaNFCe(emissao, tela);
+    std::string fechamento;
+    emissao.resposta = EmissaoRoteiro::Recusa;
+    emissao.durante = [&] { fechamento = FechaCaixaEmOutraEstacao(1, 20); };
+    EXPECT_FALSE(TEncerraVenda(tela).Executa());
+    EXPECT_NE(fechamento.find(Format("Venda: %d | ", {venda})), std::string::npos) << fechamento;
+    EXPECT_EQ(Texto("select id_situacao::text from caixa where id_caixa=1"), "4");
+    EXPECT_EQ(Inteiro("select count(*) from caixaitem where id_venda=" + std::to_string(venda)), 0);
+    EXPECT_EQ(FechaCaixaEmOutraEstacao(1, 0), "fechou");
+    EXPECT_EQ(Texto("select valor_total::text from caixa where id_caixa=1"), "0.00");
+    EXPECT_TRUE(Violacoes().empty());
+}
+
+// The closing is cut off after the authority authorised its document (the workstation died before
+// the sale was closed): the shift's closing is refused and names the sale until the next
+// confirmation closes it, without a second document; then the shift closes counting its cash once.
+TEST_F(VariasEstacoesTest, AClosingCutAfterTheAuthoritysAnswerKeepsItsShiftOpenUntilItEnds) {
+    EmissaoRoteiro emissao(pasta.File("emissao.txt"));
+    TelaEncerramentoTeste tela;
+    const int venda = VendaNFCe(emissao, tela);
+    ASSERT_TRUE(EncerraAteCorte(165, tela));
+    const std::string fechamento = FechaCaixaEmOutraEstacao(1, 20);
+    EXPECT_NE(fechamento.find(Format("Venda: %d | ", {venda})), std::string::npos) << fechamento;
+    EXPECT_EQ(Texto("select id_situacao::text from caixa where id_caixa=1"), "4");
+
+    EXPECT_TRUE(TEncerraVenda(tela).Executa()) << dialogs.LastMessage();
+    EXPECT_EQ(emissao.Emissoes(), 1);
+    EXPECT_EQ(FechaCaixaEmOutraEstacao(1, 20), "fechou");
+    EXPECT_EQ(Texto("select valor_total::text from caixa where id_caixa=1"), "20.00");
+    EXPECT_EQ(PagoELinhas(venda), "20.00 / 20.00");
+    EXPECT_TRUE(Violacoes().empty());
+}
+
+// A shift closed while a closing of it was under way (as a program without that refusal left it):
+// the next confirmation, in another shift, does not touch the closed shift's movements and refuses
+// naming both shifts; once the shift is reopened the confirmation moves the cash into the new one.
+TEST_F(VariasEstacoesTest, TheUndoOfAClosingNeverTouchesAClosedShift) {
+    EmissaoRoteiro emissao(pasta.File("emissao.txt"));
+    TelaEncerramentoTeste tela;
+    const int venda = VendaNFCe(emissao, tela);
+    ASSERT_TRUE(EncerraAteCorte(165, tela));
+    Sql("update caixa set id_situacao=1, valor_total=fn_saldo_caixa(1, 1) where id_caixa=1;"
+        "insert into caixa (id_caixa, id_empresa, id_usuario, valor_inicial, terminal) values (2, 1, 1, 0, 'CX1')");
+    tela.d.id_caixa = 2;
+    EXPECT_FALSE(TEncerraVenda(tela).Executa());
+    EXPECT_EQ(dialogs.LastMessage(),
+              "Os pagamentos do encerramento anterior desta venda estão no caixa 1, que já foi fechado, e não podem"
+              " ser desfeitos pelo caixa 2. Reabra o caixa 1 e confirme novamente.");
+    EXPECT_EQ(Valor("select sum(valor) from caixaitem where id_caixa=1 and id_venda=" + std::to_string(venda)), 20);
+    EXPECT_EQ(Texto("select (valor_total = fn_saldo_caixa(1, 1))::text from caixa where id_caixa=1"), "true");
+    EXPECT_EQ(Inteiro("select count(*) from caixaitem where id_caixa=2"), 0);
+
+    Sql("update caixa set id_situacao=4, valor_total=0 where id_caixa=1");
+    EXPECT_TRUE(TEncerraVenda(tela).Executa()) << dialogs.LastMessage();
+    EXPECT_EQ(Valor("select coalesce(sum(valor), 0) from caixaitem where id_caixa=1 and id_venda=" +
+                    std::to_string(venda)), 0);
+    EXPECT_EQ(Valor("select sum(valor) from caixaitem where id_caixa=2 and id_venda=" + std::to_string(venda)), 20);
+    EXPECT_EQ(emissao.Emissoes(), 1);
+    EXPECT_TRUE(Violacoes().empty());
+}
+
 // ---- Processes on shared sales ----
 
 struct Contagem {
@@ -176,9 +278,6 @@ std::string Estacao(unsigned semente, int operacoes, int vendas) {
         BuscaValorInteiro(v, sql, "", false);
         return v;
     };
-    auto caixa_aberto = [&] {
-        return inteiro("select coalesce(max(id_caixa), 0) from caixa where id_empresa=1 and id_situacao=4");
-    };
     auto uma_venda = [&](const char* situacao) {
         return inteiro(std::string("select ven_001 from venda where emp_001=1 and ven_024='B' and ") + situacao +
                        " order by random() limit 1");
@@ -188,15 +287,7 @@ std::string Estacao(unsigned semente, int operacoes, int vendas) {
     for (int op = 0; op < operacoes; ++op) {
         try {
             // Open sales to work on, as the counter screens open them.
-            if (inteiro("select count(*) from venda where emp_001=1 and sit_001=0") < vendas) {
-                RepeteEmConflito(c, [&] {
-                    const int id = int(ProximoIdBloqueado(c, "venda", "ven_001", {{"emp_001", 1}}));
-                    ExecutaSQLParametros("insert into venda (ven_001, emp_001, ven_029, ven_024, sit_001, ven_007, ven_008,"
-                                         " ven_009, dat_001_1, usu_001_1, id_caixa_abertura, terminal_abertura)"
-                                         " values (:id, 1, :nro, 'B', 0, 0, 0, 0, localtimestamp, 1, 1, 'CX1')",
-                                         {id, id});
-                });
-            }
+            if (inteiro("select count(*) from venda where emp_001=1 and sit_001=0") < vendas) AbreVendaBalcao(c);
             const int r = entre(1, 100);
             if (r <= 45) {
                 const int venda = uma_venda("sit_001 = 0");
@@ -205,15 +296,7 @@ std::string Estacao(unsigned semente, int operacoes, int vendas) {
                 const double qtd = entre(1, 3);
                 espera();
                 try {
-                    EscreveVenda(c, 1, venda, [&] {
-                        GravaItemVenda(c, 1, venda, 0,
-                                       {{"mat_001", produtos[p]}, {"ite_002", qtd}, {"ite_003", precos[p]},
-                                        {"ite_005", qtd * precos[p]}, {"ite_012", std::string("N")}, {"sit_001", 4},
-                                        {"ite_011", std::string("N")}, {"ite_008", std::string("N")},
-                                        {"quantidade_impressao", qtd}, {"desconto", 0.0}, {"ite_013", 0}});
-                    });
-                    double total = 0;
-                    EscreveVenda(c, 1, venda, [&] { PostaVendaBalcao(c, 1, venda, nullptr, total); });
+                    LancaLinhaBalcao(c, venda, produtos[p], qtd, precos[p]);
                     ++n.lancados;
                 } catch (const EVendaRecusada&) {
                     ++n.recusas;
@@ -227,7 +310,7 @@ std::string Estacao(unsigned semente, int operacoes, int vendas) {
                 tela.d.id_venda = venda;
                 tela.d.nro_venda = venda;
                 tela.d.tipo_venda = "B";
-                tela.d.id_caixa = caixa_aberto();
+                tela.d.id_caixa = CaixaAberto(c);
                 double itens = 0;
                 BuscaValorFloat(itens, "select coalesce(sum(ite_005), 0) from vendaitem where emp_001=1 and ven_001=:v"
                                        " and sit_001=4", {venda}, "", false);
@@ -249,20 +332,8 @@ std::string Estacao(unsigned semente, int operacoes, int vendas) {
                     ++n.recusas;
             } else {
                 // The shift is closed and the next one opened.
-                const int caixa = caixa_aberto();
                 espera();
-                bool fechou = false;
-                RepeteEmConflito(c, [&] { fechou = caixa && GravaFechamentoCaixa(c, 1, caixa, {0, 0, 0, 0}, 2, 1); });
-                if (fechou) ++n.caixas;
-                RepeteEmConflito(c, [&] {
-                    if (caixa_aberto()) return;
-                    const int id = int(InsereComProximoId(c, "caixa", "id_caixa", {{"id_empresa", 1}},
-                                                          {{"valor_inicial", 0.0}, {"id_usuario", 1}, {"id_situacao", 4},
-                                                           {"terminal", std::string("CX1")}}));
-                    ExecutaSQLParametros("insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento, valor, data,"
-                                         " hora) values (:c, 1, 1, 'E', 0, localtimestamp, localtime)",
-                                         VariantArray{id});
-                });
+                if (TrocaCaixa(c) == TrocaDeCaixa::Fechou) ++n.caixas;
             }
         } catch (const EPgError& e) {
             // A conflict the code could not run again is told to the operator: only in Portuguese.

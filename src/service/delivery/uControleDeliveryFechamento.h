@@ -106,6 +106,8 @@ public:
 protected:
     void Inicio() override;
     void DesfazEncerramentoVenda() override;
+    // The lines' total: the order's stored total carries its fee and discount.
+    double TotalConferido(const LeituraVenda& l) const override { return l.total_itens; }
     void AplicaJurosFiado() override;
     void ParcelasFiado() override;
     void chamaTef() override;

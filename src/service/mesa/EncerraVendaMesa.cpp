@@ -106,14 +106,15 @@ PagamentoFechamento LeParcelaAntecipada(const TQuery& a) {
 
 bool CarregaVendaMesa(int id_venda, int id_caixa, DadosFechamento& d, DadosMesa& m) {
     const int emp = ProjetoAtual().iEmp;
-    // What the closing compares is read first: whatever changes after it is refused at Confirma.
+    // What the closing compares is read first, with the total charged: whatever changes after it is
+    // refused at Confirma.
     const LeituraVenda lida = LeVendaEncerramento(emp, id_venda);
     TQuery q;
     if (!lida.lida ||
         !AbreSQL(q,
                  "select v.ven_029, v.ven_024, coalesce(v.ven_025, 0) as id_mesa, coalesce(ms.mes_003, 0) as nro_mesa,"
                  " coalesce(ms.mes_002, '') as nome_mesa, coalesce(v.ven_026, 0) as nro_comanda,"
-                 " coalesce(v.ven_027, '') as obs_mesa, v.tx_servico, v.ven_009, v.ven_004,"
+                 " coalesce(v.ven_027, '') as obs_mesa, v.tx_servico, v.ven_004,"
                  " coalesce(v.nro_couvert_m, 0) as nro_couvert_m, coalesce(v.nro_couvert_f, 0) as nro_couvert_f,"
                  " coalesce(v.nro_pessoas, 0) as nro_pessoas, coalesce(nullif(v.cpf_cliente, ''), c.cli_004, '') as cpf,"
                  " coalesce(v.cli_001, 0) as cli_001, coalesce(nullif(v.nome_cliente, ''), c.cli_002, '') as nome_cliente,"
@@ -135,7 +136,7 @@ bool CarregaVendaMesa(int id_venda, int id_caixa, DadosFechamento& d, DadosMesa&
     m.nro_nome_mesa = Trim(nome + " " + m.obs_mesa);
     m.data_abertura = q.FieldByName("ven_004").AsDateTime();
     m.tx_servico = q.FieldByName("tx_servico").AsBoolean();
-    m.valor_venda = q.FieldByName("ven_009").AsFloat();
+    m.valor_venda = lida.ven_009;
     m.nro_couvert_m = q.FieldByName("nro_couvert_m").AsInteger();
     m.nro_couvert_f = q.FieldByName("nro_couvert_f").AsInteger();
     m.nro_pessoas = q.FieldByName("nro_pessoas").AsInteger();

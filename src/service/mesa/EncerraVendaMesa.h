@@ -54,7 +54,8 @@ void LeOpcoesMesa(const std::string& tipo_venda, DadosFechamento& d, DadosMesa& 
 
 // Reads the sale (what the screen shows, with the open shift `id_caixa`) into both, its valid
 // advance payments as the first payment lines (each "(ANTECIPADO)"), and what it read
-// (d.lida); keeps the payment lines that are no advance payments. False when the sale is missing.
+// (d.lida, whose stored total is the valor_venda charged); keeps the payment lines that are no
+// advance payments. False when the sale is missing.
 bool CarregaVendaMesa(int id_venda, int id_caixa, DadosFechamento& d, DadosMesa& m);
 
 // The sale's header from the current row of a query of venda (ven_029, ven_024, cli_001,
@@ -86,6 +87,8 @@ protected:
     void ValidaFormas() override;
     void ValidaCartoes() override;
     void ValidaFormasRepetidas() override;
+    // The stored total of the lines (ven_009), as the screen shows it.
+    double TotalConferido(const LeituraVenda& l) const override { return l.ven_009; }
     bool TrocoNaPrimeiraLinhaDinheiro() const override { return true; }
     const char* TextoTroco(bool insuficiente) const override;
     void ValidaVendaFiado() override;

@@ -233,7 +233,9 @@ int ExecutaSQLParametros(const std::string& sql, const VariantArray& valores, TC
         return q.ExecSQL();
     } catch (const EPgError& e) {
         if (e.Conflito()) throw;
-        throw Exception("Error: " + e.Message());
+        // Still the database's error, with its SQLSTATE: a screen tells a refusal (a row in use,
+        // a duplicate) from other failures.
+        throw EPgError("Error: " + e.Message(), e.SqlState(), e.TextoServidor(), e.Parametro());
     } catch (const Exception& e) {
         // The operator reads which field or rule failed, never the values typed or stored (a
         // password hash, a protected secret): they are not listed.

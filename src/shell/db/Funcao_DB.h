@@ -13,7 +13,8 @@
 // failure's kind (MensagemBanco.h). The query-opening path (AbreSQL and what is built on it:
 // ProximoCodigo, BuscaValor*) also logs the SQL text of any other failure and raises Exception
 // "Error: " + the message. ExecutaSQLParametros raises "Error: " + the message, which names the
-// failing field or rule but never the values. ExecutaSQL, DataHoraServidor and ExisteRegistro pass the database
+// failing field or rule but never the values, as an EPgError with the server's SQLSTATE when the
+// server refused the statement. ExecutaSQL, DataHoraServidor and ExisteRegistro pass the database
 // error through unchanged. A conflict between sessions (EPgError::Conflito: deadlock,
 // serialisation failure, lock time-out) always passes through unchanged, with its Portuguese
 // text and its SQLSTATE, so that the owner of the transaction can run it again

@@ -65,6 +65,22 @@ void EstornaReceber(int id_venda, int id_usuario, int emp) {
         {emp, id_venda});
 }
 
+}  // namespace
+
+std::string RecusaRecebimentosVenda(int id_venda, int emp) {
+    TQuery q;
+    AbreSQL(q,
+            "select coalesce(sum(r.valor_pago), 0) as pago from creceber r where r.id_empresa=:emp and"
+            " r.id_venda=:venda and r.id_situacao<>2 and r.valor_pago > 0",
+            {emp, id_venda});
+    if (q.FieldByName("pago").AsFloat() <= 0) return "";
+    return "Esta venda tem recebimentos lançados no Contas a Receber (R$ " +
+           Format("%.2f", {q.FieldByName("pago").AsFloat()}) +
+           "). Estorne os recebimentos no Contas a Receber antes de cancelar a venda.";
+}
+
+namespace {
+
 void EstornaCaixa(int id_venda, int emp) {
     std::vector<std::pair<int, int>> itens;
     TQuery q;
@@ -188,7 +204,8 @@ bool CancelaVenda(int id_venda, int id_usuario, const std::string& justificativa
         BuscaValorBoolean(na_situacao,
                           std::string("select (") + situacao + ") from venda where emp_001=:emp and ven_001=:venda",
                           {emp, id_venda}, "", false);
-        return na_situacao ? std::string() : std::string(kMsgVendaJaEncerrada);
+        if (!na_situacao) return std::string(kMsgVendaJaEncerrada);
+        return RecusaRecebimentosVenda(id_venda, emp);
     };
     if (const std::string motivo = recusa(); !motivo.empty()) {
         MostraRecusaVenda(EVendaRecusada(true, motivo));
@@ -246,7 +263,14 @@ bool CancelaVenda(int id_venda, int id_usuario, const std::string& justificativa
     return true;
 }
 
-bool DesfazEncerramentoVenda(int id_venda, int id_encerravenda) {
+const char* const kMsgDesfazCaixaFechado =
+    "Os pagamentos do encerramento anterior desta venda estão no caixa %d, que já foi fechado, e não podem ser"
+    " desfeitos pelo caixa %d. Reabra o caixa %d e confirme novamente.";
+
+EEncerramentoEmCaixaFechado::EEncerramentoEmCaixaFechado(int id_caixa_fechado, int id_caixa_atual)
+    : Exception(Format(kMsgDesfazCaixaFechado, {id_caixa_fechado, id_caixa_atual, id_caixa_fechado})) {}
+
+bool DesfazEncerramentoVenda(int id_venda, int id_encerravenda, int id_caixa) {
     const int emp = ProjetoAtual().iEmp;
     // Most sales have no closing to undo: that costs one lookup.
     int existe = 0;
@@ -272,6 +296,17 @@ bool DesfazEncerramentoVenda(int id_venda, int id_encerravenda) {
                                          "order by enc_001",
                                     {id_venda, emp}, "", false);
         if (!achou) return;
+
+        // The shifts the closing's cash went into, held while it is removed: a closed one keeps it.
+        TQuery caixas;
+        AbreSQL(caixas,
+                "select id_caixa, id_situacao from caixa where id_empresa=:emp and id_caixa in (select ci.id_caixa"
+                " from caixaitem ci where ci.id_encerravenda=:enc and ci.id_empresa=:emp2 and not ci.antecipado)"
+                " order by id_caixa for share",
+                {emp, enc, emp});
+        for (caixas.First(); !caixas.Eof(); caixas.Next())
+            if (caixas.FieldByName("id_situacao").AsInteger() != 4)
+                throw EEncerramentoEmCaixaFechado(caixas.FieldByName("id_caixa").AsInteger(), id_caixa);
 
         // A card credit of the closing already in its bank account leaves it with its line.
         EstornaCartaoEncerramento(id_venda, enc);

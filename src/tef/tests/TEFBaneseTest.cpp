@@ -245,7 +245,10 @@ TEST(TEFClientesDoCartao, ConfirmedApprovalsAreNeverUndoneFromHere) {
             primeira = false;
         };
         depois.OnDepoisConfirmarTransacoes = [&](TDAZaTEFDRespostasPendentes& l) { confirmadas = l.Count(); };
+        const size_t antes = gp.Recebidas().size();
         depois.Inicializar(kind);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        EXPECT_EQ(gp.Recebidas().size(), antes) << nome << ": each backup was confirmed inside its exchange, once";
         EXPECT_TRUE(c.Mostrou(" - Valor: 9,00")) << nome;
         EXPECT_FALSE(c.Mostrou(" - Valor: 8,00")) << nome;
         EXPECT_EQ(confirmadas, 1) << nome;

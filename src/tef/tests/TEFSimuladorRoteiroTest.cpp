@@ -9,7 +9,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace vantre;
 using namespace vantre::test;
@@ -110,6 +113,21 @@ TEST_F(TEFContraSimulador, ResponseOfAnotherRequestIsDroppedAndWaitedFor) {
     t->Inicializar(TDAZaTEFDTipo::gpTefDial);
     ASSERT_TRUE(t->CRT(50, "01"));
     EXPECT_EQ(t->RespostasPendentes().Count(), 1);
+}
+
+// A response dropped for another request's id is deleted while the manager waits to write the
+// right one in its place: a file that reappears at once is the manager's next answer, not a
+// failed deletion; only a deletion that itself fails is one.
+TEST(ApagarArquivoTEF, OnlyADeletionThatFailsIsAnError) {
+    const fs::path pasta = fs::temp_directory_path() / ("vantre-apagar-" + std::to_string(::getpid()));
+    fs::create_directories(pasta / "pasta");
+    { std::ofstream(pasta / "resp.001") << "000-000 = CRT\r\n"; }
+    EXPECT_NO_THROW(ApagarArquivoTEF((pasta / "resp.001").string()));
+    EXPECT_FALSE(fs::exists(pasta / "resp.001"));
+    EXPECT_NO_THROW(ApagarArquivoTEF((pasta / "resp.001").string()));  // already gone
+    EXPECT_NO_THROW(ApagarArquivoTEF(""));
+    EXPECT_THROW(ApagarArquivoTEF((pasta / "pasta").string()), EDAZaTEFArquivo);  // a folder is no file
+    fs::remove_all(pasta);
 }
 
 TEST_F(TEFContraSimulador, AmountsAreCheckedBeforeAnyFileIsWritten) {

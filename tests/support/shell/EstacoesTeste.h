@@ -1,13 +1,18 @@
 #pragma once
 // Workstations in processes of their own, for the tests of what must hold across workstations: a
-// write cut off midway as a crash or a power cut would end it (and, from Barreira.h, workstations
-// released at once at a barrier). The child process works on a connection of its own as the shared
-// one and ends with _exit, so no destructor of the parent's state runs in it.
+// write cut off midway as a crash or a power cut would end it, another workstation's write landing
+// between two statements of the code under test (and, from Barreira.h, workstations released at
+// once at a barrier). The child process works on a connection of its own as the shared one and ends
+// with _exit, so no destructor of the parent's state runs in it.
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <exception>
 #include <functional>
+#include <string>
+#include <thread>
 
 #include "Barreira.h"
 #include "BancoTeste.h"
@@ -50,6 +55,75 @@ inline bool CortaNoPasso(int ponto, const std::function<void(std::function<void(
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 42;
+}
+
+// Another workstation's write between two statements of the code under test, wherever that code
+// keeps them: the workstation (a child process) holds the table `tabela` exclusively while `roda`
+// runs here on the shared connection, so the first statement of `roda` that reads the table waits
+// for it; the workstation then runs `entre` on a connection of its own (with a lock time-out, so an
+// `entre` that needs the table fails instead of waiting) and lets the table go. True when `roda`
+// did wait there (within 10 s) and `entre` ran without error.
+inline bool EntreLeituras(const std::string& tabela, const std::function<void()>& entre,
+                          const std::function<void()>& roda) {
+    int esperado = 0;
+    BuscaValorInteiro(esperado, "select pg_backend_pid()", "", false);
+    int pronto[2];
+    if (pipe(pronto) != 0) return false;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(pronto[0]);
+        int codigo = 1;
+        try {
+            TConexao trava, propria;
+            ConectaTeste(trava);
+            ConectaTeste(propria);
+            propria.Executa("set lock_timeout = '5s'");
+            trava.Executa("begin; lock table " + tabela + " in access exclusive mode");
+            const char sinal = 1;
+            if (write(pronto[1], &sinal, 1) != 1) _exit(1);
+            DefineConexaoPadrao(&propria);
+            for (int i = 0; i < 1000; ++i) {
+                int esperando = 0;
+                BuscaValorInteiro(esperando,
+                                  "select count(*) from pg_locks l join pg_class c on c.oid = l.relation"
+                                  " where c.relname = :tabela and not l.granted and l.pid = :pid",
+                                  {tabela, esperado}, "", false);
+                if (esperando > 0) {
+                    codigo = 0;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (codigo == 0) {
+                try {
+                    entre();
+                } catch (...) {
+                    codigo = 2;
+                }
+            }
+            trava.Executa("commit");
+        } catch (...) {
+            codigo = 3;
+        }
+        _exit(codigo);
+    }
+    close(pronto[1]);
+    char sinal = 0;
+    const bool travou = pid > 0 && read(pronto[0], &sinal, 1) == 1;
+    close(pronto[0]);
+    std::exception_ptr erro;
+    if (travou) {
+        try {
+            roda();
+        } catch (...) {
+            erro = std::current_exception();
+        }
+    }
+    if (pid < 0) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (erro) std::rethrow_exception(erro);
+    return travou && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace vantre::test

@@ -419,9 +419,13 @@ TEST_F(GeradorSATTeste, CancelamentoEConsultaDaVenda) {
     EXPECT_NE(chaveCanc, V(venda, "ven_038"));
     EXPECT_NE(V(venda, "ven_033"), sessao);
     EXPECT_TRUE(std::filesystem::exists(P("CFeCanc/2024/09/CANC_CFe" + V(venda, "ven_038") + ".xml")));
-    // A second cancellation is refused by the device; the sale keeps its cancellation.
+    // A second cancellation of a sale whose cancellation is recorded is refused before the device;
+    // the sale keeps its cancellation.
+    const std::string comandos = test::NucleoSAT().Estado("comandos");
     EXPECT_FALSE(g.Cancelar(venda, kEmp));
-    EXPECT_EQ(g.codigoRet, 7001);
+    EXPECT_EQ(g.codigoRet, 0);
+    EXPECT_EQ(g.mensagem, "Este cupom já foi cancelado!");
+    EXPECT_EQ(test::NucleoSAT().Estado("comandos"), comandos);
     EXPECT_EQ(V(venda, "ven_034"), chaveCanc);
 }
 
@@ -437,28 +441,58 @@ struct EscolhaImpressora : TReportScreens {
     }
 };
 
-TEST_F(GeradorSATTeste, OConsoleReimprimeEnviaOExtratoDoArquivoDoCFeECancelaOCFeEAVenda) {
-    const int venda = Venda(81, {{1, 1, 10.00}}, 0, 0, 10.00, {{1, 10.00}});
-    dialogs.Input("");
-    ASSERT_TRUE(GerarCFe().Autorizar(venda, kEmp));
-    ExecutaSQLParametros("insert into usuarios (usu_001, usu_002, usu_003, usu_004, sit_001, b_cancelamento_balcao)"
-                         " values (9301, 'gerente93', 'gerente93', :h, 4, true)",
-                         VariantArray{GeraHashSenha("g3")});
-    Sql("insert into caixa (id_caixa, id_empresa, id_usuario, valor_inicial, terminal, id_situacao) values"
-        " (1, 93, 9301, 0, 'CX1', 4);"
-        "insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento, valor, id_formapgto, id_venda,"
-        " id_encerravenda, item_encerravenda, classificacao) values (1, 93, 1, 'E', 10, 1, 81, 810, 1, 'V')");
-    struct Limpeza {
-        ~Limpeza() {
-            ExecutaSQL("delete from caixaitem where id_empresa = 93; delete from caixa where id_empresa = 93;"
-                       " delete from usuarios where usu_001 = 9301");
-        }
-    } limpeza;
-    TfrmConsVendaSAT t(nullptr);
-    t.dtpDataInicial->SetDate(EncodeDate(2024, 9, 1));
-    t.dtpDataFinal->SetDate(EncodeDate(2024, 9, 30));
-    t.rgTipoFiscal->DefineValor("0");
-    t.btPesquisarClick();
+// The console over a sale 81 of 10.00 issued as a CF-e, paid in cash in an open shift, and the
+// manager who cancels it (9301, its password and a justification answered whenever asked).
+class ConsoleCFe : public GeradorSATTeste {
+protected:
+    static constexpr int kVenda = 81;
+    void SetUp() override {
+        GeradorSATTeste::SetUp();
+        Venda(kVenda, {{1, 1, 10.00}}, 0, 0, 10.00, {{1, 10.00}});
+        dialogs.Input("");
+        ASSERT_TRUE(GerarCFe().Autorizar(kVenda, kEmp));
+        ExecutaSQLParametros("insert into usuarios (usu_001, usu_002, usu_003, usu_004, sit_001, b_cancelamento_balcao)"
+                             " values (9301, 'gerente93', 'gerente93', :h, 4, true)",
+                             VariantArray{GeraHashSenha("g3")});
+        Sql("insert into caixa (id_caixa, id_empresa, id_usuario, valor_inicial, terminal, id_situacao) values"
+            " (1, 93, 9301, 0, 'CX1', 4);"
+            "insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento, valor, id_formapgto, id_venda,"
+            " id_encerravenda, item_encerravenda, classificacao) values (1, 93, 1, 'E', 10, 1, 81, 810, 1, 'V')");
+    }
+    void TearDown() override {
+        ExecutaSQL("delete from caixaitem where id_empresa = 93; delete from caixa where id_empresa = 93;"
+                   " delete from usuarios where usu_001 = 9301");
+        GeradorSATTeste::TearDown();
+    }
+    // A console listing September 2024.
+    std::unique_ptr<TfrmConsVendaSAT> Console() {
+        auto t = std::make_unique<TfrmConsVendaSAT>(nullptr);
+        t->dtpDataInicial->SetDate(EncodeDate(2024, 9, 1));
+        t->dtpDataFinal->SetDate(EncodeDate(2024, 9, 30));
+        t->rgTipoFiscal->DefineValor("0");
+        t->btPesquisarClick();
+        return t;
+    }
+    void GerenteConfirma() {
+        dialogs.OnModal("TfrmConfirmacaoSenha", [](ModalScreen& s) {
+            auto& d = dynamic_cast<TfrmConfirmacaoSenha&>(dynamic_cast<DialogScreen&>(s).Dialog());
+            d.edUsuario->setText("gerente93");
+            d.edSenha->setText("g3");
+            d.Confirma();
+            return d.Tag == 1 ? 1 : 2;
+        });
+        dialogs.OnModal("TfrmMemo", [](ModalScreen& s) {
+            auto& m = dynamic_cast<TfrmMemo&>(dynamic_cast<DialogScreen&>(s).Dialog());
+            m.Memo1->setPlainText("Cliente desistiu da compra");
+            return m.btConfirmaClick() ? 1 : 2;
+        });
+    }
+};
+
+TEST_F(ConsoleCFe, OConsoleReimprimeEnviaOExtratoDoArquivoDoCFeECancelaOCFeEAVenda) {
+    const int venda = kVenda;
+    const auto console = Console();
+    TfrmConsVendaSAT& t = *console;
     ASSERT_EQ(t.qrVendasSAT->RecordCount(), 1);
     EXPECT_EQ(t.cxGrid2->Model().Value(0, "envio_sefaz").AsString(), "AUTORIZADA");
     EXPECT_EQ(t.lbTotalSAT->text().toStdString(), "10,00");
@@ -487,18 +521,7 @@ TEST_F(GeradorSATTeste, OConsoleReimprimeEnviaOExtratoDoArquivoDoCFeECancelaOCFe
     EXPECT_FALSE(std::filesystem::exists(anexo));
 
     // Cancel: the device cancels the CF-e, then the sale is cancelled with its cash.
-    dialogs.OnModal("TfrmConfirmacaoSenha", [](ModalScreen& s) {
-        auto& d = dynamic_cast<TfrmConfirmacaoSenha&>(dynamic_cast<DialogScreen&>(s).Dialog());
-        d.edUsuario->setText("gerente93");
-        d.edSenha->setText("g3");
-        d.Confirma();
-        return d.Tag == 1 ? 1 : 2;
-    });
-    dialogs.OnModal("TfrmMemo", [](ModalScreen& s) {
-        auto& m = dynamic_cast<TfrmMemo&>(dynamic_cast<DialogScreen&>(s).Dialog());
-        m.Memo1->setPlainText("Cliente desistiu da compra");
-        return m.btConfirmaClick() ? 1 : 2;
-    });
+    GerenteConfirma();
     t.btExcluirClick();
     EXPECT_EQ(V(venda, "sit_001"), "2");
     EXPECT_EQ(V(venda, "ven_034").size(), 44u);
@@ -506,6 +529,85 @@ TEST_F(GeradorSATTeste, OConsoleReimprimeEnviaOExtratoDoArquivoDoCFeECancelaOCFe
                     " where id_empresa = 93 and id_venda = 81"),
               "EV,SE");
     EXPECT_EQ(t.cxGrid2->Model().Value(0, "envio_sefaz").AsString(), "CANCELADA");
+}
+
+// Two consoles whose lists were read before either cancelled: the second reads the sale again
+// under its hold and cancels nothing; the device is asked once.
+TEST_F(ConsoleCFe, DoisConsolesComAListaAntigaCancelamUmaVez) {
+    const auto primeiro = Console();
+    const auto segundo = Console();
+    ASSERT_EQ(segundo->qrVendasSAT->RecordCount(), 1);
+    GerenteConfirma();
+    primeiro->btExcluirClick();
+    ASSERT_EQ(V(kVenda, "sit_001"), "2");
+    const std::string cancelamento = V(kVenda, "ven_034");
+    const std::string comandos = test::NucleoSAT().Estado("comandos");
+    dialogs.Clear();
+    GerenteConfirma();
+    segundo->btExcluirClick();
+    EXPECT_EQ(test::NucleoSAT().Estado("comandos"), comandos);
+    EXPECT_EQ(dialogs.LastMessage(), "Este cupom já foi cancelado!");
+    EXPECT_EQ(V(kVenda, "ven_034"), cancelamento);
+    EXPECT_EQ(Texto("select string_agg(tipo_movimento || classificacao, ',' order by item) from caixaitem"
+                    " where id_empresa = 93 and id_venda = 81"),
+              "EV,SE");
+}
+
+// Each CF-e write changes the sale only from the state it read: another workstation that got
+// ahead keeps what it wrote, and nothing more goes to the device.
+TEST_F(GeradorSATTeste, AsGravacoesDoCFeConferemOEstadoDeOndePartem) {
+    const std::string outraChave = "35240911222333000181590000000000000000000000";
+    {
+        SCOPED_TRACE("CF-e registrado por outra estação enquanto o aparelho emitia");
+        const int venda = Venda(91, {{1, 1, 10.00}}, 0, 0, 10.00, {{1, 10.00}});
+        GerarCFe::PontoTeste = [&](const char* p) {
+            if (std::string(p) == "autorizado")
+                Sql("update venda set ven_038 = '" + outraChave + "' where emp_001 = 93 and ven_001 = 91");
+        };
+        dialogs.Input("");
+        dialogs.Clear();
+        GerarCFe g;
+        EXPECT_TRUE(g.Autorizar(venda, kEmp));
+        GerarCFe::PontoTeste = nullptr;
+        EXPECT_EQ(V(venda, "ven_038"), outraChave);
+        ASSERT_FALSE(dialogs.Messages().empty());
+        EXPECT_EQ(dialogs.Messages().front(),
+                  "AtualizarSituacaoCFe erro => O CF-e desta venda já foi registrado por outra estação: o registro "
+                  "dela foi mantido.");
+    }
+    {
+        SCOPED_TRACE("sessão tomada por outra estação depois da leitura");
+        const int venda = Venda(92, {{1, 1, 10.00}}, 0, 0, 10.00, {{1, 10.00}});
+        GerarCFe::PontoTeste = [&](const char* p) {
+            if (std::string(p) == "lido") Sql("update venda set ven_033 = 777 where emp_001 = 93 and ven_001 = 92");
+        };
+        const std::string comandos = test::NucleoSAT().Estado("comandos");
+        dialogs.Input("");
+        GerarCFe g;
+        EXPECT_FALSE(g.Autorizar(venda, kEmp));
+        GerarCFe::PontoTeste = nullptr;
+        EXPECT_EQ(g.codigoRet, 0);
+        EXPECT_EQ(g.mensagem, kMsgCFeEmOutraEstacao);
+        EXPECT_EQ(test::NucleoSAT().Estado("comandos"), comandos);
+        EXPECT_EQ(V(venda, "ven_033"), "777");
+        EXPECT_EQ(V(venda, "ven_038"), "");
+    }
+    {
+        SCOPED_TRACE("cancelamento registrado por outra estação enquanto o aparelho cancelava");
+        const int venda = Venda(93, {{1, 1, 10.00}}, 0, 0, 10.00, {{1, 10.00}});
+        dialogs.Input("");
+        ASSERT_TRUE(GerarCFe().Autorizar(venda, kEmp));
+        // The other workstation's cancellation lands while the device cancels.
+        GerarCFe::PontoTeste = [&](const char* p) {
+            if (std::string(p) == "cancelado")
+                Sql("update venda set ven_034 = '" + outraChave + "' where emp_001 = 93 and ven_001 = 93");
+        };
+        GerarCFe g;
+        EXPECT_FALSE(g.Cancelar(venda, kEmp));
+        GerarCFe::PontoTeste = nullptr;
+        EXPECT_EQ(g.mensagem, "Este cupom já foi cancelado!");
+        EXPECT_EQ(V(venda, "ven_034"), outraChave);
+    }
 }
 
 }  // namespace

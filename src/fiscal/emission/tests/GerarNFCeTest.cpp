@@ -201,6 +201,35 @@ TEST_F(EmissaoNFCe, EachAnswerLeavesTheSaleTheLedgerAndTheReservationAsItMust) {
     }
 }
 
+// A number never sent (the issue failed before its send, or the authority refused it without using
+// it) holds no sale afterwards: the workstation's next sale takes it, and no gap opens.
+TEST_F(EmissaoNFCe, ANumberNotSentGoesBackToTheWorkstationsNextSale) {
+    const auto linha = [&] {
+        return Texto("select string_agg(numero || ':' || situacao || ':' || coalesce(id_venda::text, '-'), ' ')"
+                     " from nfce_numeracao where id_empresa=81");
+    };
+    VendaQuatroItens(1);
+    GerarNFCe falha(Amb().cfg);
+    falha.OnPasso = [](const std::string& p) {
+        if (p == "reserva") throw Exception("Certificado digital não encontrado.");
+    };
+    EXPECT_THROW(falha.Autorizar(1, kEmp, opNfceNormal), Exception);
+    EXPECT_EQ(linha(), "1:reservado:-");
+
+    VendaQuatroItens(2);
+    Amb().sefaz.StatusDasNotas({225});
+    GerarNFCe recusa(Amb().cfg);
+    EXPECT_FALSE(recusa.Autorizar(2, kEmp, opNfceNormal));
+    EXPECT_EQ(recusa.NumNFCe, 1);
+    EXPECT_EQ(linha(), "1:reservado:-");
+
+    VendaQuatroItens(3);
+    GerarNFCe g(Amb().cfg);
+    ASSERT_TRUE(g.Autorizar(3, kEmp, opNfceNormal)) << g.mensagem;
+    EXPECT_EQ(g.NumNFCe, 1);
+    EXPECT_EQ(linha(), "1:autorizado:3");
+}
+
 TEST_F(EmissaoNFCe, AConnectionFailureRecordsTheDocumentAsSentAndCanSwitchToOffline) {
     VendaQuatroItens(1);
     Amb().Logico("CKNFCESUGERIRCONTINGENCIA", true);
@@ -436,6 +465,31 @@ TEST_F(EmissaoNFCe, ConsultationLeavesTheRowPrintingWritesThePdfAndVoidingUsesTh
     const auto pedidos = Amb().sefaz.Pedidos("inutNFe");
     ASSERT_EQ(pedidos.size(), 1u);
     EXPECT_EQ(Tag(pedidos[0].Mensagem, "CNPJ"), "11222333000181");
+}
+
+// Voided numbers are marked in the ledger with the voiding: a number only reserved and one the
+// ledger never handed out become "inutilizado"; the document's number next to them keeps its row.
+TEST_F(EmissaoNFCe, VoidedNumbersAreMarkedInTheLedger) {
+    VendaQuatroItens(1);
+    GerarNFCe g(Amb().cfg);
+    ASSERT_TRUE(g.Autorizar(1, kEmp, opNfceNormal)) << g.mensagem;
+    const int autorizado = Inteiro("select ven_039 from venda where ven_001=1 and emp_001=81");
+    ASSERT_EQ(Situacao(autorizado), "autorizado");
+    ExecutaSQLParametros("insert into nfce_numeracao (id_empresa, serie, numero, cnumero, estacao) values"
+                         " (81, 1, :n, 1234, 'outra:estacao')",
+                         VariantArray{autorizado + 1});
+    GerarNFCe c(Amb().cfg);
+    ASSERT_TRUE(c.Inutilizar("Numeros pulados por falha de sistema", 26, 65, 1, autorizado + 1, autorizado + 3))
+        << c.mensagem;
+    EXPECT_EQ(Situacao(autorizado), "autorizado");
+    for (int n = autorizado + 1; n <= autorizado + 3; ++n) EXPECT_EQ(Situacao(n), "inutilizado") << n;
+    EXPECT_EQ(Inteiro("select count(*) from nfce_numeracao where id_empresa=81 and id_venda is null and"
+                      " situacao='inutilizado'"),
+              3);
+    // Another model's voiding leaves the NFC-e ledger alone.
+    ASSERT_TRUE(c.Inutilizar("Numeros pulados por falha de sistema", 26, 55, 1, autorizado + 10, autorizado + 10))
+        << c.mensagem;
+    EXPECT_EQ(Situacao(autorizado + 10), "");
 }
 
 }  // namespace

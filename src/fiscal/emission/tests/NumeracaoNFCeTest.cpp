@@ -55,8 +55,10 @@ TEST_F(NumeracaoNFCe, ANumberIsHandedOutOnceAndACopiedReservationFileIsNotTruste
     EXPECT_EQ(Texto("select situacao from nfce_numeracao where numero=11"), "reservado");
     EXPECT_EQ(Inteiro("select id_venda from nfce_numeracao where numero=11"), 100);
 
-    // The issue of sale 100 failed before it was sent: the next sale of this workstation takes the
-    // same number and code, and the counter does not move.
+    // The issue of sale 100 failed before it was sent and gave the number back: the next sale of
+    // this workstation takes the same number and code, and the counter does not move.
+    LiberarReservaNFCe(1, 100);
+    EXPECT_EQ(Texto("select coalesce(id_venda::text, 'nenhuma') from nfce_numeracao where numero=11"), "nenhuma");
     const NumeroNFCe b = ReservarNumeroNFCe(1, 101);
     EXPECT_EQ(b.numero, 11);
     EXPECT_EQ(b.cnumero, a.cnumero);
@@ -98,7 +100,9 @@ TEST_F(NumeracaoNFCe, NumbersTheLedgerHoldsAreSkippedAndCompaniesKeepTheirOwn) {
     const NumeroNFCe outra = ReservarNumeroNFCe(2, 100);
     EXPECT_EQ(outra.numero, 501);
     EXPECT_EQ(outra.serie, 3);
-    // dfe.ini now holds company 2's number: company 1's next sale takes its own reserved row.
+    // dfe.ini now holds company 2's number: company 1's next sale takes the row its workstation got
+    // back.
+    LiberarReservaNFCe(1, 100);
     EXPECT_EQ(ReservarNumeroNFCe(1, 103).numero, 13);
     // A denied number stays in the ledger and is not the sale's live document.
     Sql("update nfce_numeracao set situacao='denegado' where id_empresa=1 and numero=13");
@@ -106,27 +110,30 @@ TEST_F(NumeracaoNFCe, NumbersTheLedgerHoldsAreSkippedAndCompaniesKeepTheirOwn) {
     EXPECT_EQ(Inteiro("select count(*) from nfce_numeracao where id_empresa=1 and id_venda=103"), 2);
 }
 
-TEST_F(NumeracaoNFCe, WorkstationsReservingAtOnceNeverShareANumber) {
-    constexpr int kEstacoes = 4, kVendas = 5;
-    std::vector<std::unique_ptr<TempFolder>> pastas;
-    for (int e = 0; e < kEstacoes; ++e) pastas.push_back(std::make_unique<TempFolder>(false));
+// Each program of `pastas` (its program folder: two entries of one folder are two windows of one
+// workstation) in a process of its own reserves and sends `vendas` numbers for sales of its own, all
+// of them at once; every number handed out, in the order the programs wrote them. A program that
+// failed fails the test.
+std::vector<int> ReservamAoMesmoTempo(const std::vector<std::string>& pastas, int vendas) {
     std::vector<pid_t> filhos;
-    for (int e = 0; e < kEstacoes; ++e) {
+    for (size_t e = 0; e < pastas.size(); ++e) {
+        const std::string saida = pastas[e] + "/numeros" + std::to_string(e) + ".txt";
+        std::filesystem::remove(saida);
         const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
+        EXPECT_GE(pid, 0);
         if (pid == 0) {
             int rc = 0;
             try {
                 TConexao c;
                 test::ConectaTeste(c);
                 DefineConexaoPadrao(&c);
-                ProgramFolder::Set(pastas[e]->Path());
-                std::ofstream saida(pastas[e]->File("numeros.txt"));
-                for (int v = 0; v < kVendas; ++v) {
-                    const int venda = 1000 + e * 100 + v;
+                ProgramFolder::Set(pastas[e]);
+                std::ofstream arquivo(saida);
+                for (int v = 0; v < vendas; ++v) {
+                    const int venda = 1000 + int(e) * 100 + v;
                     const NumeroNFCe n = ReservarNumeroNFCe(1, venda);
                     GravarEnvioNFCe(1, n, venda, std::to_string(venda), "<NFe/>");
-                    saida << n.numero << "\n";
+                    arquivo << n.numero << "\n";
                 }
             } catch (...) {
                 rc = 1;
@@ -140,14 +147,58 @@ TEST_F(NumeracaoNFCe, WorkstationsReservingAtOnceNeverShareANumber) {
         waitpid(p, &st, 0);
         EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
     }
-    std::set<int> numeros;
-    for (const auto& p : pastas) {
-        std::ifstream in(p->File("numeros.txt"));
-        for (int n; in >> n;) EXPECT_TRUE(numeros.insert(n).second) << n;
+    std::vector<int> numeros;
+    for (size_t e = 0; e < pastas.size(); ++e) {
+        std::ifstream in(pastas[e] + "/numeros" + std::to_string(e) + ".txt");
+        for (int n; in >> n;) numeros.push_back(n);
     }
+    return numeros;
+}
+
+TEST_F(NumeracaoNFCe, WorkstationsReservingAtOnceNeverShareANumber) {
+    constexpr int kEstacoes = 4, kVendas = 5;
+    std::vector<std::unique_ptr<TempFolder>> pastas;
+    std::vector<std::string> caminhos;
+    for (int e = 0; e < kEstacoes; ++e) {
+        pastas.push_back(std::make_unique<TempFolder>(false));
+        caminhos.push_back(pastas.back()->Path());
+    }
+    std::set<int> numeros;
+    for (int n : ReservamAoMesmoTempo(caminhos, kVendas)) EXPECT_TRUE(numeros.insert(n).second) << n;
     EXPECT_EQ(numeros.size(), size_t(kEstacoes * kVendas));
     EXPECT_EQ(*numeros.rbegin(), 10 + kEstacoes * kVendas);
     EXPECT_EQ(Inteiro("select count(*) from nfce_numeracao where situacao='enviando'"), kEstacoes * kVendas);
+}
+
+// Two windows of one workstation (one program folder, one dfe.ini) reserve before either sends: each
+// gets a number of its own and sends under it; a number sent for one sale is refused to the other.
+TEST_F(NumeracaoNFCe, TwoWindowsOfOneWorkstationEachGetTheirOwnNumber) {
+    Em(estacaoA);
+    TConexao segunda;
+    test::ConectaTeste(segunda);
+    const NumeroNFCe a = ReservarNumeroNFCe(1, 100);
+    DefineConexaoPadrao(&segunda);
+    const NumeroNFCe b = ReservarNumeroNFCe(1, 101);
+    DefineConexaoPadrao(&conexao);
+    EXPECT_EQ(a.numero, 11);
+    EXPECT_EQ(b.numero, 12);
+    EXPECT_EQ(Inteiro("select id_venda from nfce_numeracao where numero=11"), 100);
+    EXPECT_EQ(Inteiro("select id_venda from nfce_numeracao where numero=12"), 101);
+    EXPECT_NO_THROW(GravarEnvioNFCe(1, a, 100, std::string(44, '1'), "<NFe/>"));
+    DefineConexaoPadrao(&segunda);
+    EXPECT_NO_THROW(GravarEnvioNFCe(1, b, 101, std::string(44, '2'), "<NFe/>"));
+    EXPECT_THROW(GravarEnvioNFCe(1, a, 101, std::string(44, '2'), "<NFe/>"), Exception);
+    DefineConexaoPadrao(&conexao);
+    EXPECT_EQ(Texto("select string_agg(numero || ':' || id_venda || ':' || situacao, ' ' order by numero)"
+                    " from nfce_numeracao"),
+              "11:100:enviando 12:101:enviando");
+
+    // And at once, many times: two windows of this workstation and a window of another.
+    const std::vector<std::string> janelas = {estacaoA.Path(), estacaoA.Path(), estacaoB.Path()};
+    std::set<int> numeros = {11, 12};
+    for (int n : ReservamAoMesmoTempo(janelas, 15)) EXPECT_TRUE(numeros.insert(n).second) << n;
+    EXPECT_EQ(numeros.size(), 2u + 3 * 15);
+    EXPECT_EQ(Inteiro("select count(*) from nfce_numeracao where situacao='enviando'"), 2 + 3 * 15);
 }
 
 }  // namespace

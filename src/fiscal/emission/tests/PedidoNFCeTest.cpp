@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <random>
 
 #include "VendaNFCeTeste.h"
 #include "base/Exception.h"
@@ -27,6 +29,8 @@ std::string SchemaEmVigor(const std::string& arquivo) {
 class PedidoNFCe : public test::VendaNFCeTeste {
 public:
     // For the cases' set-up functions.
+    using VendaNFCeTeste::Linha;
+    using VendaNFCeTeste::Pagamento;
     using VendaNFCeTeste::Amb;
     using VendaNFCeTeste::Regime;
     using VendaNFCeTeste::Sql;
@@ -67,6 +71,34 @@ TEST_F(PedidoNFCe, CasosDaVendaEmDocumentosQuePassamNasRegrasENoSchema) {
              EXPECT_EQ(Tag(Grupo(xml, "det", 0), "vDesc"), "3.34");
              EXPECT_EQ(Tag(Grupo(xml, "det", 2), "vDesc"), "3.33");
              EXPECT_EQ(Tag(xml, "vNF"), "20.00");
+         }},
+        // A first line smaller than what the others' rounding leaves over: the cent comes off the
+        // largest line, never making a share negative.
+        {"0,01 + 3 x 10,00 com desconto de 0,02",
+         [](PedidoNFCe& t) { t.Venda(1, {{1, 1, 0.01}, {1, 1, 10.00}, {1, 1, 10.00}, {1, 1, 10.00}}, 0.02); },
+         [](const AutorizarNFCe& r, const std::string& xml) {
+             ASSERT_EQ(r.aProdutos.size(), 4u);
+             const double esperados[] = {0, 0, 0.01, 0.01};
+             for (size_t i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(r.aProdutos[i].descto, esperados[i]) << i;
+             EXPECT_EQ(Tag(Grupo(xml, "det", 0), "vDesc"), "");
+             EXPECT_EQ(Tag(Grupo(xml, "ICMSTot"), "vDesc"), "0.02");
+             EXPECT_EQ(Tag(xml, "vNF"), "29.99");
+         }},
+        {"0,01 + 3 x 10,00 com acréscimo de 0,02",
+         [](PedidoNFCe& t) { t.Venda(1, {{1, 1, 0.01}, {1, 1, 10.00}, {1, 1, 10.00}, {1, 1, 10.00}}, 0, 0.02); },
+         [](const AutorizarNFCe& r, const std::string& xml) {
+             ASSERT_EQ(r.aProdutos.size(), 4u);
+             const double esperados[] = {0, 0, 0.01, 0.01};
+             for (size_t i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(r.aProdutos[i].outros, esperados[i]) << i;
+             EXPECT_EQ(Tag(Grupo(xml, "ICMSTot"), "vOutro"), "0.02");
+             EXPECT_EQ(Tag(xml, "vNF"), "30.03");
+         }},
+        {"desconto de quase todo o valor",
+         [](PedidoNFCe& t) { t.Venda(1, {{1, 1, 0.03}, {2, 1, 0.03}, {3, 1, 0.03}}, 0.08); },
+         [](const AutorizarNFCe& r, const std::string& xml) {
+             for (const TProdutoNFCe& p : r.aProdutos) EXPECT_LE(p.descto, p.total_item);
+             EXPECT_EQ(Tag(Grupo(xml, "ICMSTot"), "vDesc"), "0.08");
+             EXPECT_EQ(Tag(xml, "vNF"), "0.01");
          }},
         {"acréscimo repartido",
          [](PedidoNFCe& t) { t.Venda(1, {{1, 1, 10.00}, {1, 2, 20.00}}, 0, 1.00); },
@@ -200,6 +232,61 @@ TEST_F(PedidoNFCe, CasosDaVendaEmDocumentosQuePassamNasRegrasENoSchema) {
         std::string erro;
         EXPECT_TRUE(r.FDAZaNFe().SSL().Validar(r.xml, SchemaEmVigor("nfe_v4.00.xsd"), erro)) << erro;
         c.confere(r, r.xml);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// Random sales (lines of every kind, quantities, discounts, surcharges, payments): each document is
+// issued and valid, its items add up to its totals and its total is the sale's to the cent.
+TEST_F(PedidoNFCe, VendasAleatoriasDaoDocumentosQueSomam) {
+    std::mt19937 gerador(20261216);
+    auto sorteio = [&](int de, int ate) { return std::uniform_int_distribution<int>(de, ate)(gerador); };
+    auto centavos = [](const std::string& v) { return std::llround(std::atof(v.c_str()) * 100); };
+    for (int n = 0; n < 60; ++n) {
+        SCOPED_TRACE(n);
+        TearDown();
+        SetUp();
+        std::vector<Linha> linhas;
+        int64_t soma = 0;
+        const int quantas = sorteio(1, 8);
+        for (int i = 0; i < quantas; ++i) {
+            const int produto = sorteio(1, 4);
+            const double quantidade = produto == 4 ? sorteio(1, 3000) / 1000.0 : sorteio(1, 5);
+            const int64_t total = sorteio(0, 3) == 0 ? sorteio(1, 30) : sorteio(1, 20000);
+            linhas.push_back({produto, quantidade, total / 100.0});
+            soma += total;
+        }
+        const int64_t desconto = sorteio(0, 1) ? sorteio(0, int(soma - 1)) : 0;
+        const int64_t acrescimo = sorteio(0, 2) == 0 ? sorteio(0, int(soma)) : 0;
+        const int64_t total = soma - desconto + acrescimo;
+        std::vector<Pagamento> pagamentos;
+        if (total >= 2 && sorteio(0, 1)) {
+            const int64_t vale = sorteio(1, int(total - 1));
+            pagamentos = {{1, (total - vale) / 100.0}, {3, vale / 100.0}};
+        }
+        Venda(1, linhas, desconto / 100.0, acrescimo / 100.0, 0, pagamentos);
+        AutorizarNFCe r;
+        Preenche(r, 1);
+        ASSERT_EQ(MensagemDe([&] { r.transmitir(opNfceOffLine); }), "(sem falha)");
+        std::string erro;
+        EXPECT_TRUE(r.FDAZaNFe().SSL().Validar(r.xml, SchemaEmVigor("nfe_v4.00.xsd"), erro)) << erro;
+        int64_t produtos = 0, descontos = 0, outros = 0;
+        for (int i = 0; i < quantas; ++i) {
+            const std::string det = Grupo(r.xml, "det", i);
+            ASSERT_NE(det, "");
+            const int64_t vProd = centavos(Tag(det, "vProd")), vDesc = centavos(Tag(det, "vDesc")),
+                          vOutro = centavos(Tag(det, "vOutro"));
+            EXPECT_GE(vDesc, 0);
+            EXPECT_LE(vDesc, vProd);
+            EXPECT_GE(vOutro, 0);
+            produtos += vProd, descontos += vDesc, outros += vOutro;
+        }
+        const std::string tot = Grupo(r.xml, "ICMSTot");
+        EXPECT_EQ(produtos, centavos(Tag(tot, "vProd")));
+        EXPECT_EQ(descontos, centavos(Tag(tot, "vDesc")));
+        EXPECT_EQ(outros, centavos(Tag(tot, "vOutro")));
+        EXPECT_EQ(centavos(Tag(tot, "vNF")), total);
+        EXPECT_EQ(produtos - descontos + outros, total);
         if (HasFatalFailure()) return;
     }
 }

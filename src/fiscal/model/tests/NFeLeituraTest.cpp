@@ -203,6 +203,24 @@ TEST(NFeLeitura, HostileDocumentsReadRightOrRefused) {
                     "de digitacao</xJust></detEvento></infEvento></evento></procEventoNFe>";
          },
          "O XML não é uma NF-e: o elemento raiz é <procEventoNFe>"},
+        {"a vNF of another namespace before the real one",
+         [&] { return Trocar(nfe, "<vNF>", "<vNF xmlns=\"urn:outro\">1.00</vNF><vNF>"); }, "", ConfereNFeNormal},
+        {"a prefixed vNF of another namespace before the real one",
+         [&] { return Trocar(nfe, "<vNF>", "<o:vNF xmlns:o=\"urn:outro\">1.00</o:vNF><vNF>"); }, "", ConfereNFeNormal},
+        {"an issuer inside an element of another namespace",
+         [&] {
+             return Trocar(nfe, "<emit>",
+                           "<extra xmlns=\"urn:outro\"><emit><CNPJ>99999999000191</CNPJ><xNome>FALSO</xNome></emit></extra><emit>");
+         },
+         "", ConfereNFeNormal},
+        {"a doubled total", [&] { return Trocar(nfe, "</vNF>", "</vNF><vNF>1.00</vNF>"); },
+         "O elemento <vNF> aparece mais de uma vez em <ICMSTot>."},
+        {"an empty infNFe",
+         [&] {
+             return "<NFe xmlns=\"" + ns + "\"><infNFe versao=\"4.00\" Id=\"NFe35261211222333000181550010000052301123456783\">"
+                    "</infNFe></NFe>";
+         },
+         "O XML não é uma NF-e: o elemento <infNFe> está vazio."},
         {"an element before infNFe",
          [&] { return Trocar(nfe, "<infNFe ", "<emit><CNPJ>99999999000191</CNPJ></emit><infNFe "); },
          "O XML não é uma NF-e: o elemento <NFe> contém <emit>"},

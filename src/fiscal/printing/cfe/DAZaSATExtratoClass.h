@@ -7,6 +7,7 @@
 // content of the receipt's QR code. TDAZaSATExtratoReportClass adds the settings of the receipts
 // made with the report engine.
 
+#include "fiscal/printing/base/DAZaFiltroRelatorio.h"
 #include <iosfwd>
 #include <string>
 
@@ -20,7 +21,7 @@ class TCFeCanc;
 class TDAZaVinculavel;
 struct TDateTime;
 
-enum TDAZaSATExtratoFiltro { fiNenhum, fiPDF, fiHTML, fiSVG, fiPNG };
+using TDAZaSATExtratoFiltro = TDAZaFiltroRelatorio;
 enum TDAZaSATExtratoLayOut { lCompleto, lResumido, lCancelamento };
 
 class TDAZaSATExtratoClass : public TDAZaDFeReport, public TDAZaSATExtrato {

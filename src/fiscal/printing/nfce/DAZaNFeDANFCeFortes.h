@@ -10,6 +10,7 @@
 // "-cancelado-nfe.pdf" for the cancelled receipt; ArquivoPDF holds the name written, and is empty
 // after a PDF operation that failed (the failure reaches the caller).
 
+#include "fiscal/printing/base/DAZaFiltroRelatorio.h"
 #include <ostream>
 
 #include "fiscal/printing/nfce/DAZaNFeDANFCEClass.h"
@@ -19,7 +20,7 @@ namespace vantre {
 
 class TNFe;
 
-enum TDAZaNFeDANFCeFiltro { fiNenhum, fiPDF, fiHTML };
+using TDAZaNFeDANFCeFiltro = TDAZaFiltroRelatorio;
 
 class TDAZaNFeDANFCeFortes : public TDAZaNFeDANFCEClass {
 public:

@@ -122,7 +122,12 @@ bool TDAZaNFe::Consultar(const std::string& AChave, bool AExtrairEventos) {
             c.Executar();
         };
         if (!AChave.empty()) {
-            notasFiscais_->Clear();
+            // The key on its own: the list and the notes callers hold stay as they are.
+            struct Avulsa {
+                TNFeConsulta& c;
+                ~Avulsa() { c.ChaveAvulsa = false; }
+            } avulsa{c};
+            c.ChaveAvulsa = true;
             consultar(AChave);
         } else {
             for (int i = 0; i < notasFiscais_->Count(); ++i) consultar(notasFiscais_->Items(i).NumID());

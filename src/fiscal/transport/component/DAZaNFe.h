@@ -54,9 +54,9 @@ public:
     // (a caller writes ahead what is about to go); a failure there stops the send.
     std::function<void(TDAZaNFe&)> OnAntesDeEnviar;
 
-    // Consults the note of a key (the list is emptied first) or, without a key, each loaded note:
-    // a note whose answer was lost gets its protocol back this way. True unless the log handler
-    // took a failure over.
+    // Consults a key on its own (the loaded notes are neither read nor changed) or, without a key,
+    // each loaded note: a note whose answer was lost gets its protocol back this way. True unless
+    // the log handler took a failure over.
     bool Consultar(const std::string& AChave = "", bool AExtrairEventos = false);
     // One cancellation event for each loaded note, with the protocol the consultation finds.
     bool Cancelamento(const std::string& AJustificativa, int64_t ALote = 0);

@@ -4,11 +4,13 @@
 #include <iterator>
 #include <sstream>
 
+#include "base/Exception.h"
 #include "base/FileUtils.h"
 #include "base/TaxNumbers.h"
 #include "base/Text.h"
 #include "base/Workstation.h"
 #include "fiscal/model/pcnAuxiliar.h"
+#include "fiscal/model/XmlSeguro.h"
 #include "fiscal/model/pcnLeitor.h"
 #include "fiscal/model/pcnNFeConsts.h"
 #include "fiscal/model/pcnNFeW.h"
@@ -17,6 +19,7 @@
 #include "fiscal/transport/component/ImpressaoDANFE.h"
 #include "fiscal/transport/component/NFeIni.h"
 #include "fiscal/model/IniValores.h"
+#include "fiscal/transport/ssl/XmlSchemaCache.h"
 #include "fiscal/transport/ssl/XmlTexto.h"
 
 namespace vantre {
@@ -260,6 +263,7 @@ void NotaFiscal::Validar() {
     if (valido) return;
     erroValidacao_ = "Falha na validação dos dados da nota: " + std::to_string(nfe_.Ide.nNF) + kCRLF + alertas_;
     erroValidacaoCompleto_ = erroValidacao_ + kCRLF + mensagem;
+    erroSchema_ = mensagem;
     throw EDAZaNFeException(Configuracoes().Geral().ExibirErroSchema ? erroValidacaoCompleto_ : erroValidacao_);
 }
 
@@ -272,9 +276,26 @@ bool NotaFiscal::VerificarAssinatura() {
         mensagem = "NFe não encontrada no XML";
     else
         valida = Componente().SSL().VerificarAssinatura(documento, mensagem, "infNFe");
-    if (!valida)
+    if (!valida) {
         erroValidacao_ = "Falha na validação da assinatura da nota: " + std::to_string(nfe_.Ide.nNF) + kCRLF + mensagem;
+        erroSchema_.clear();
+    }
     return valida;
+}
+
+std::string NotaFiscal::MensagemValidacao() const {
+    const std::string erro = Trim(erroValidacao_);
+    if (erroSchema_.empty()) return erro;
+    return erro + kCRLF + ErroSchemaLegivel(erroSchema_);
+}
+
+void RelancarFalhaGeracao(const NotaFiscal* nota) {
+    if (nota) {
+        const std::string alertas = Trim(nota->Alertas());
+        if (!alertas.empty()) throw Exception(alertas);
+        if (!Trim(nota->ErroValidacao()).empty()) throw Exception(nota->MensagemValidacao());
+    }
+    throw;
 }
 
 bool NotaFiscal::LerXML(const std::string& AXML) {
@@ -497,6 +518,7 @@ bool TNotasFiscais::LoadFromString(const std::string& AXMLString, bool AGerarNFe
 
 bool TNotasFiscais::LoadFromFile(const std::string& CaminhoArquivo, bool AGerarNFe) {
     const int antes = Count();
+    ConfereTamanhoArquivoXml(CaminhoArquivo);
     if (!LoadFromString(TextoDoArquivo(CaminhoArquivo), AGerarNFe)) return false;
     for (int i = antes; i < Count(); ++i) itens_[size_t(i)]->SetNomeArq(CaminhoArquivo);
     return true;

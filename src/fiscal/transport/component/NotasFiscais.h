@@ -46,6 +46,9 @@ public:
     const std::string& Alertas() const { return alertas_; }
     const std::string& ErroValidacao() const { return erroValidacao_; }
     const std::string& ErroValidacaoCompleto() const { return erroValidacaoCompleto_; }
+    // The validation failure as the operator reads it: ErroValidacao, then, when the schema
+    // refused the document, the field and the reason in Portuguese.
+    std::string MensagemValidacao() const;
     const std::string& ErroRegrasdeNegocios() const { return erroRegrasdeNegocios_; }
     const std::string& NomeArq() const { return nomeArq_; }
     void SetNomeArq(const std::string& valor) { nomeArq_ = valor; }
@@ -113,9 +116,13 @@ private:
     TNotasFiscais& lista_;
     TNFe nfe_;
     std::string xmlAssinado_, xmlOriginal_, alertas_;
-    std::string erroValidacao_, erroValidacaoCompleto_, erroRegrasdeNegocios_;
+    std::string erroValidacao_, erroValidacaoCompleto_, erroRegrasdeNegocios_, erroSchema_;
     std::string nomeArq_;
 };
+
+// Inside the handler of a failure while generating a note: its alerts, else its validation
+// failure (MensagemValidacao) as an Exception; the caught failure again when it has neither.
+[[noreturn]] void RelancarFalhaGeracao(const NotaFiscal* nota);
 
 class TNotasFiscais {
 public:

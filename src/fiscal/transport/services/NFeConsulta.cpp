@@ -49,6 +49,8 @@ void TNFeConsulta::Clear() {
     procEventoNFe_ = std::make_unique<TRetEventoNFeCollection>();
 }
 
+int TNFeConsulta::NotasDaConsulta() const { return ChaveAvulsa ? 0 : notas_.Count(); }
+
 void TNFeConsulta::DefinirURL() {
     VersaoServico.clear();
     URL.clear();
@@ -58,7 +60,7 @@ void TNFeConsulta::DefinirURL() {
     const std::string prefixo = ModeloDFDaChave(chave_) == moNFCe ? "NFCe" : "NFe";
     cUF = ExtrairUFChaveAcesso(chave_);
     double versao = VersaoDFToDbl(ConfiguracoesNFe().Geral().VersaoDF);
-    TpAmb = notas_.Count() > 0 ? notas_[0].NFe().Ide.tpAmb : ConfiguracoesNFe().WebServices().Ambiente;
+    TpAmb = NotasDaConsulta() > 0 ? notas_[0].NFe().Ide.tpAmb : ConfiguracoesNFe().WebServices().Ambiente;
     std::string lugar;
     const TpcnTipoEmissao forma = ConfiguracoesNFe().Geral().FormaEmissao;
     if (forma == teSVCAN)
@@ -152,12 +154,12 @@ bool TNFeConsulta::TratarResposta() {
 
     const std::string parteEventos = ParteEventosConsulta(RetWS);
     TArquivosConfNFe& a = ConfiguracoesNFe().Arquivos();
-    if (notas_.Count() == 0) {
+    if (NotasDaConsulta() == 0) {
         if (ExtrairEventos && a.Salvar && !parteEventos.empty()) SalvarEventos(parteEventos);
         return true;
     }
     NotaFiscal* nota = nullptr;
-    for (int i = 0; i < notas_.Count() && !nota; ++i)
+    for (int i = 0; i < NotasDaConsulta() && !nota; ++i)
         if (notas_[i].NumID() == chave_) nota = &notas_[i];
     if (!nota) return true;
 

@@ -27,6 +27,9 @@ public:
     // Stores the digits of a valid access key; EDAZaNFeException "Chave "…" inválida." otherwise.
     void SetNFeChave(const std::string& valor);
     bool ExtrairEventos = false;
+    // A key asked on its own: the component's notes are neither read nor brought up to date (the
+    // environment is the settings').
+    bool ChaveAvulsa = false;
 
     std::string Protocolo;
     TDateTime DhRecbto;
@@ -55,6 +58,8 @@ protected:
 
 private:
     void SalvarEventos(const std::string& parteEventos);
+    // The notes the answer applies to: none for a key asked on its own.
+    int NotasDaConsulta() const;
     TNotasFiscais& notas_;
     std::string chave_;
     std::unique_ptr<TProcDFe> protNFe_;

@@ -9,6 +9,7 @@
 #include "fiscal/transport/DFeExceptions.h"
 #include "fiscal/transport/component/DAZaNFe.h"
 #include "fiscal/transport/component/IntegradorDFe.h"
+#include "fiscal/transport/component/NotasFiscais.h"
 
 namespace vantre {
 
@@ -171,8 +172,22 @@ void TNFeEnvEvento::DefinirDadosMsg() {
 
 void TNFeEnvEvento::DefinirParametrosIntegrador() {
     TNFeWebService::DefinirParametrosIntegrador();
-    if (IntegradorDFe* i = NFe().Integrador())
-        i->SetNomeMetodo("RecepcaoEvento", ConfiguracoesNFe().WebServices().Ambiente == taHomologacao);
+    IntegradorDFe* i = NFe().Integrador();
+    if (!i) return;
+    i->SetNomeMetodo("RecepcaoEvento", ConfiguracoesNFe().WebServices().Ambiente == taHomologacao);
+    // A cancellation carries the cancelled NFC-e's own parameters: the loaded note of the event's
+    // key, else the first one loaded.
+    if (evento_.Evento.Count() == 0 || evento_.Evento[0].InfEvento.tpEvento != teCancelamento) return;
+    TNotasFiscais& notas = NFe().NotasFiscais();
+    if (notas.Count() == 0) return;
+    const std::string chave = SomenteDigitos(evento_.Evento[0].InfEvento.chNFe);
+    const NotaFiscal* nota = &notas.Items(0);
+    for (int k = 0; k < notas.Count(); ++k)
+        if (SomenteDigitos(notas.Items(k).NFe().infNFe.ID) == chave) {
+            nota = &notas.Items(k);
+            break;
+        }
+    ParametrosIntegradorNFCe(*i, nota->NFe());
 }
 
 bool TNFeEnvEvento::TratarResposta() {

@@ -23,12 +23,6 @@ namespace vantre {
 
 namespace {
 
-std::string Versao00(double v) {
-    std::string s = FormatFloat("0.00", v);
-    std::replace(s.begin(), s.end(), ',', '.');
-    return s;
-}
-
 void Esperar(unsigned ms) {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
@@ -217,11 +211,7 @@ void TNFeRecepcao::DefinirParametrosIntegrador() {
     if (!i) return;
     i->SetNomeMetodo("NfeAutorizacaoLote12", ConfiguracoesNFe().WebServices().Ambiente == taHomologacao);
     if (Notas().Count() == 0) return;
-    const TNFe& n = Notas().Items(0).NFe();
-    i->Parametros.SetValor("versaoDados", Versao00(n.infNFe.Versao));
-    i->Parametros.SetValor("NumeroNFCe", SomenteDigitos(n.infNFe.ID));
-    i->Parametros.SetValor("DataHoraNFCeGerado", FormatDateTime("yyyymmddhhnnss", n.Ide.dEmi));
-    i->Parametros.SetValor("ValorNFCe", Versao00(n.Total.ICMSTot.vNF));
+    ParametrosIntegradorNFCe(*i, Notas().Items(0).NFe());
 }
 
 bool TNFeRecepcao::LeComoAssincrono() const {

@@ -1,5 +1,6 @@
 #include "fiscal/transport/services/NFeWebService.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/Clock.h"
@@ -7,6 +8,7 @@
 #include "base/Text.h"
 #include "fiscal/model/DFeUtil.h"
 #include "fiscal/model/messages/ConsStatServ.h"
+#include "fiscal/model/pcnNFe.h"
 #include "fiscal/transport/DFeExceptions.h"
 #include "fiscal/transport/component/DAZaNFe.h"
 #include "fiscal/transport/component/IntegradorDFe.h"
@@ -118,6 +120,19 @@ std::string TNFeWebService::GerarVersaoDadosSoap() {
 void TNFeWebService::DefinirParametrosIntegrador() {
     TDFeWebService::DefinirParametrosIntegrador();
     if (IntegradorDFe* i = nfe_.Integrador()) i->NomeComponente = UpperCase(nfe_.GetNomeModeloDFe());
+}
+
+std::string Versao00(double v) {
+    std::string s = FormatFloat("0.00", v);
+    std::replace(s.begin(), s.end(), ',', '.');
+    return s;
+}
+
+void TNFeWebService::ParametrosIntegradorNFCe(IntegradorDFe& i, const TNFe& n) {
+    i.Parametros.SetValor("versaoDados", Versao00(n.infNFe.Versao));
+    i.Parametros.SetValor("NumeroNFCe", SomenteDigitos(n.infNFe.ID));
+    i.Parametros.SetValor("DataHoraNFCeGerado", FormatDateTime("yyyymmddhhnnss", n.Ide.dEmi));
+    i.Parametros.SetValor("ValorNFCe", Versao00(n.Total.ICMSTot.vNF));
 }
 
 void TNFeWebService::TransmitirEnvelope() {

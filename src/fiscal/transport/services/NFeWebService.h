@@ -13,8 +13,10 @@
 
 namespace vantre {
 
+class IntegradorDFe;
 class TConfiguracoesNFe;
 class TDAZaNFe;
+class TNFe;
 
 class TNFeWebService : public TDFeWebService {
 public:
@@ -38,6 +40,11 @@ protected:
     void EncerrarServico() override;
     std::string GerarVersaoDadosSoap() override;
 
+    // The MF-e integrator's parameters of one NFC-e: versaoDados (its layout version), NumeroNFCe
+    // (the digits of its Id), DataHoraNFCeGerado (its issue as "yyyymmddhhnnss") and ValorNFCe
+    // (its vNF), numbers as "0.00" with a point.
+    static void ParametrosIntegradorNFCe(IntegradorDFe& integrador, const TNFe& nota);
+
     // The header rule and the component's status, taken by PrepararServico after the endpoint.
     void GuardarEstadoDaChamada();
     void RestaurarEstadoDaChamada();
@@ -51,6 +58,10 @@ private:
     TSSLType sslTypeGuardado_ = TSSLType::LT_all;
     bool guardado_ = false;
 };
+
+// A number with two decimals and a point ("4.00"), as the layout versions and the integrator's
+// values are written.
+std::string Versao00(double v);
 
 // Whether a date lies in the summer time a state kept (none from the 2019 season on).
 bool HorarioDeVerao(const std::string& UF, TDateTime data);

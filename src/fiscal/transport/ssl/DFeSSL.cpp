@@ -210,7 +210,11 @@ void TDFeSSL::ValidarCNPJCertificado(const std::string& cnpjDocumento) {
     const std::string doc = CNPJCPFSemMascara(cnpjDocumento);
     if (doc.size() != 14) return;
     const std::string cert = CNPJCPFSemMascara(CertCNPJ());
-    if (cert.size() != 14) return;
+    // Neither its common name nor its alternative name gives the certificate's CNPJ: the
+    // comparison cannot be made, and is not passed over.
+    if (cert.size() != 14)
+        throw DOVAzIRaRezavodad("Não foi possível ler o CNPJ do Certificado Digital para conferir com o CNPJ do "
+                                "Documento " + doc);
     if (!ValidarCNPJ(doc)) throw DOVAzIRaRezavodad("Erro CNPJ Documento: CNPJ " + doc + " inválido");
     if (doc.substr(0, 8) != cert.substr(0, 8))
         throw DOVAzIRaRezavodad("O CNPJ do Documento é diferente do CNPJ do Certificado Digital");

@@ -96,7 +96,8 @@ public:
     void LerCertificadosStore();
     std::string SelecionarCertificado();
     virtual bool CarregarCertificadoPublico(const std::string& dadosX509Base64);
-    // Raises when the document's CNPJ is not of the certificate's company.
+    // Raises when the document's CNPJ (14 characters) is not of the certificate's company, or when
+    // the certificate's CNPJ cannot be read (from its common name or its alternative name).
     void ValidarCNPJCertificado(const std::string& cnpjDocumento);
 
     // Digests, signatures, HMAC.

@@ -10,9 +10,12 @@
 #include <openssl/err.h>
 #include <openssl/pkcs12.h>
 #include <openssl/provider.h>
+#include <openssl/x509v3.h>
 
 #include "base/DateTime.h"
 #include "base/ProtectedValue.h"
+#include "base/TaxNumbers.h"
+#include "base/Text.h"
 #include "fiscal/transport/DFeExceptions.h"
 
 namespace vantre {
@@ -141,6 +144,39 @@ std::string Hexa(const unsigned char* p, size_t n) {
     return out;
 }
 
+// The company's CNPJ an ICP-Brasil certificate carries in its subject alternative name: the
+// otherName of OID 2.16.76.1.3.3 (a string of its 14 characters); "" when it has none.
+std::string CNPJDoNomeAlternativo(X509* cert) {
+    auto* nomes = static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(cert, NID_subject_alt_name, nullptr, nullptr));
+    if (!nomes) return "";
+    ASN1_OBJECT* oid = OBJ_txt2obj("2.16.76.1.3.3", 1);
+    std::string cnpj;
+    for (int i = 0; oid && cnpj.empty() && i < sk_GENERAL_NAME_num(nomes); ++i) {
+        const GENERAL_NAME* g = sk_GENERAL_NAME_value(nomes, i);
+        if (g->type != GEN_OTHERNAME || !g->d.otherName || OBJ_cmp(g->d.otherName->type_id, oid) != 0) continue;
+        const ASN1_TYPE* v = g->d.otherName->value;
+        if (!v) continue;
+        switch (v->type) {
+            case V_ASN1_OCTET_STRING:
+            case V_ASN1_UTF8STRING:
+            case V_ASN1_PRINTABLESTRING:
+            case V_ASN1_IA5STRING:
+            case V_ASN1_VISIBLESTRING: {
+                const ASN1_STRING* t = v->value.asn1_string;
+                const std::string texto(reinterpret_cast<const char*>(ASN1_STRING_get0_data(t)),
+                                        size_t(ASN1_STRING_length(t)));
+                if (const std::string c = UpperCase(CNPJCPFSemMascara(texto)); c.size() == 14 && ValidaCNPJ(c))
+                    cnpj = c;
+                break;
+            }
+            default: break;
+        }
+    }
+    ASN1_OBJECT_free(oid);
+    GENERAL_NAMES_free(nomes);
+    return cnpj;
+}
+
 }  // namespace
 
 void PreencherDados(X509* cert, TDadosCertificado& dados) {
@@ -150,6 +186,8 @@ void PreencherDados(X509* cert, TDadosCertificado& dados) {
     OPENSSL_free(hex);
     BN_free(bn);
     dados.SetSubjectName(NomeX509(X509_get_subject_name(cert)));
+    // A common name without the CNPJ: the one of the alternative name.
+    if (dados.CNPJ.empty()) dados.CNPJ = CNPJDoNomeAlternativo(cert);
     dados.SetIssuerName(NomeX509(X509_get_issuer_name(cert)));
     dados.DataVenc = DataX509(X509_get0_notAfter(cert));
     dados.DataInicioValidade = DataX509(X509_get0_notBefore(cert));

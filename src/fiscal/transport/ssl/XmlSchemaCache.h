@@ -23,10 +23,15 @@ std::shared_ptr<TSchemaXml> ObterSchemaXml(const std::string& arquivo, std::stri
 void SilenciarLibXml2();
 
 // Validates the document against the schema file (parsed once per process): true when valid;
-// otherwise false with the reason in msgErro.
+// otherwise false with the reason in msgErro (the detail of MensagemErroLibXml2, ending in
+// " [nItem: N]" when the failing element is inside the document's line N).
 bool ValidarComSchema(xmlDocPtr doc, const std::string& arquivo, std::string& msgErro);
 
 // The error detail: the text, then " --> ", the error's code and " - " with its message.
 std::string MensagemErroLibXml2(const std::string& texto, const xmlError* erro);
+
+// A schema failure's detail (as ValidarComSchema gives it) told in Portuguese: the field, its line
+// and what is wrong with it ("Campo vDesc do item 1: o valor '-0.01' não é válido para o campo.").
+std::string ErroSchemaLegivel(const std::string& detalhe);
 
 }  // namespace vantre

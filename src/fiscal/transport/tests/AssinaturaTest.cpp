@@ -14,6 +14,7 @@
 #include "base/Text.h"
 #include "fiscal/transport/DFeExceptions.h"
 #include "fiscal/transport/ssl/DFeSSL.h"
+#include "fiscal/transport/ssl/XmlSchemaCache.h"
 #include "fiscal/transport/tests/XmlSecTeste.h"
 #include "support/TempFolder.h"
 #include "support/TestPki.h"
@@ -241,6 +242,36 @@ TEST(Schema, ValidaComOSchemaDaNFe) {
     } catch (const DOVAzIRaRezavodad& e) {
         EXPECT_EQ(e.Message(), "Arquivo de Schema não especificado");
     }
+}
+
+// A schema refusal told in Portuguese: the field, the document line it is in and what is wrong.
+TEST(Schema, ARecusaDoSchemaDizOCampoEOMotivoEmPortugues) {
+    TDFeSSL ssl;
+    Configura(ssl);
+    const std::string nota = LerFixture("nfce.xml");
+    const struct {
+        const char* nome;
+        std::string de, para, mensagem;
+    } casos[] = {
+        {"valor negativo", "<vProd>11.00</vProd>", "<vProd>-0.01</vProd>",
+         "Campo vProd do item 1: o valor '-0.01' não tem o formato aceito."},
+        {"campo que falta", "<natOp>VENDA</natOp>", "",
+         "Campo mod: o campo não é esperado nesta posição (esperado: natOp)."},
+        {"valor fora da lista", "<mod>65</mod>", "<mod>66</mod>",
+         "Campo mod: o valor '66' não é um dos valores aceitos."},
+        {"texto longo demais", "<xProd>CAFÉ EXPRESSO</xProd>", "<xProd>" + std::string(121, 'X') + "</xProd>",
+         "Campo xProd do item 1: o valor é mais longo que o permitido."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::string doc = Troca(nota, c.de, c.para);
+        ASSERT_NE(doc, nota);
+        std::string msg;
+        ASSERT_FALSE(ssl.Validar(ssl.Assinar(doc, "NFe", "infNFe"), SchemaNFe(), msg));
+        EXPECT_EQ(ErroSchemaLegivel(msg), c.mensagem) << msg;
+    }
+    // What is not a schema detail stays as it is.
+    EXPECT_EQ(ErroSchemaLegivel("NFe não encontrada no XML"), "NFe não encontrada no XML");
 }
 
 TEST(Schema, CacheSegueOArquivo) {

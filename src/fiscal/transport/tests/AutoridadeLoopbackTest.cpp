@@ -123,7 +123,7 @@ TEST(AutoridadeLoopback, RespostasDosDemaisServicosValidas) {
     n.NFe().Ide.tpAmb = taHomologacao;
     n.NFe().Ide.nNF = 950;
     ASSERT_TRUE(c.nfe.Enviar("1", false, true)) << c.nfe.WebServices().Enviar().Msg;
-    // A consultation by key empties the note list: what the events need is taken now.
+    // What the events need, taken from the note.
     const std::string chave = n.NumID(), nProt = n.NFe().procNFe.nProt;
 
     TNFeConsulta& consulta = c.nfe.WebServices().Consulta();

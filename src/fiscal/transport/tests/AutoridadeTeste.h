@@ -1,7 +1,7 @@
 #pragma once
 // The web-service tests' component pointed at the loopback authority: the company certificate of
 // the test PKI, every address of the endpoint table rewritten to the server, homologation, the
-// PL_009_V4 schemas, NFC-e CSC and time zone set; and small helpers.
+// PL_009_V4 schemas, NFC-e CSC and time zone set; a scripted MF-e integrator and small helpers.
 
 #include <algorithm>
 #include <filesystem>
@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/ProtectedValue.h"
 #include "fiscal/transport/DFeExceptions.h"
 #include "fiscal/transport/component/DAZaNFe.h"
+#include "fiscal/transport/component/IntegradorDFe.h"
 #include "support/SefazTestServer.h"
 #include "support/TempFolder.h"
 #include "support/TestPki.h"
@@ -54,6 +56,32 @@ struct Componente {
         c.WebServices().Params = sefaz.RedirecionarTabela(c.WebServices().Params);
         nfe.CarregarParamsIni(false);
     }
+};
+
+// An MF-e integrator answering from the test's script: each command's method, component and
+// parameters are kept, its SOAP envelope decoded; the answer is `resposta(envelope)` inside a SOAP
+// body's nfeResultMsg, in the integrator's seventh field.
+class IntegradorRoteirizado : public IntegradorDFe {
+public:
+    explicit IntegradorRoteirizado(std::function<std::string(const std::string& envelope)> resposta)
+        : resposta_(std::move(resposta)) {}
+    std::vector<std::string> Metodos;
+    std::vector<std::string> Componentes;
+    std::vector<TParametrosIntegrador> Enviados;
+    std::string Envelope;
+    std::string Enviar(bool) override {
+        Metodos.push_back(NomeMetodo());
+        Componentes.push_back(NomeComponente);
+        Enviados.push_back(Parametros);
+        DecodeBase64(Parametros.Valor("dados"), Envelope);
+        const std::string ret = "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+                                "<nfeResultMsg>" + resposta_(Envelope) + "</nfeResultMsg></soap:Body></soap:Envelope>";
+        Respostas = {"1", "0", "ok", "", "", "", EncodeBase64(ret)};
+        return "1|0|ok";
+    }
+
+private:
+    std::function<std::string(const std::string&)> resposta_;
 };
 
 // The message a call raised, or "(sem falha)".

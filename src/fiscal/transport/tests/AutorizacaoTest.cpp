@@ -257,14 +257,19 @@ TEST(Autorizacao, RespostaPerdidaAConsultaEncontraAAutorizacao) {
     EXPECT_EQ(c.nfe.WebServices().Enviar().cStat, 539);
     EXPECT_EQ(c.sefaz.Autorizacoes(), 1);
 
-    // A key the authority never saw: 217, and the note list of a consultation by key is emptied.
+    // A key the authority never saw: 217. A consultation by key leaves the note list and the
+    // notes a caller holds as they were.
     NotaFiscal& outra = NovaNFCe(c.nfe, 78);
     outra.GerarXML();
     const std::string chave = outra.NumID();
+    const int notas = c.nfe.NotasFiscais().Count();
     ASSERT_TRUE(c.nfe.Consultar(chave));
     EXPECT_EQ(consulta.cStat, 217);
     EXPECT_TRUE(consulta.Protocolo.empty());
-    EXPECT_EQ(c.nfe.NotasFiscais().Count(), 0);
+    EXPECT_EQ(c.nfe.NotasFiscais().Count(), notas);
+    EXPECT_EQ(&c.nfe.NotasFiscais().Items(notas - 1), &outra);
+    EXPECT_EQ(outra.NumID(), chave);
+    EXPECT_EQ(outra.NFe().procNFe.cStat, 0);
 }
 
 // The consultation needs a key or a loaded note.

@@ -23,6 +23,13 @@ const test::TestPkcs12& Empresa() {
     return p;
 }
 
+// The OpenSSL back end with the PKCS#12 `pfx`.
+void Carrega(TDFeSSL& ssl, const std::string& pfx, const std::string& senha) {
+    ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+    ssl.SetDadosPFX(pfx);
+    ssl.SetSenha(senha);
+}
+
 std::string Mensagem(const std::function<void()>& f) {
     try {
         f();
@@ -151,6 +158,29 @@ TEST(Certificado, ValidarCNPJCertificadoAlfanumerico) {
               "O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
     EXPECT_EQ(Mensagem([&] { ssl.ValidarCNPJCertificado("12ABC34501DE36"); }).rfind("Erro CNPJ Documento: ", 0), 0u);
     EXPECT_EQ(Mensagem([&] { ssl.ValidarCNPJCertificado("12abc34501de35"); }).rfind("Erro CNPJ Documento: ", 0), 0u);
+}
+
+// An ICP-Brasil e-CNPJ names the company alone in its common name and carries the CNPJ in its
+// alternative name; a certificate whose CNPJ cannot be read at all is never taken as matching.
+TEST(Certificado, CNPJDoNomeAlternativoEDoCertificadoSemCNPJ) {
+    static const test::TestPkcs12 icp =
+        TestPki::Instance().EmpresaIcpBrasil("EMPRESA TESTE LTDA", "11222333000181", "x");
+    static const test::TestPkcs12 semCnpj = TestPki::Instance().Empresa("EMPRESA SEM CNPJ LTDA", "x");
+    TDFeSSL ssl;
+    Carrega(ssl, icp.Legacy, icp.Senha);
+    EXPECT_EQ(ssl.CertCNPJ(), "11222333000181");
+    EXPECT_EQ(ssl.CertRazaoSocial(), "EMPRESA TESTE LTDA");
+    EXPECT_NO_THROW(ssl.ValidarCNPJCertificado("11222333000262"));
+    EXPECT_EQ(Mensagem([&] { ssl.ValidarCNPJCertificado("11444777000161"); }),
+              "O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
+
+    TDFeSSL outro;
+    Carrega(outro, semCnpj.Aes, semCnpj.Senha);
+    EXPECT_EQ(outro.CertCNPJ(), "");
+    EXPECT_EQ(Mensagem([&] { outro.ValidarCNPJCertificado("11444777000161"); }),
+              "Não foi possível ler o CNPJ do Certificado Digital para conferir com o CNPJ do Documento "
+              "11444777000161");
+    EXPECT_NO_THROW(outro.ValidarCNPJCertificado("12345678909"));  // a CPF is not compared
 }
 
 TEST(Hash, DigestsHexaBase64EAssinatura) {

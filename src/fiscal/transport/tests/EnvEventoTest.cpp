@@ -126,6 +126,53 @@ TEST(EnvEvento, CancelamentoRegistradoSalvoEAssinado) {
     EXPECT_FALSE(ret.XML.empty());
 }
 
+// An NFC-e cancelled through the MF-e integrator carries the cancelled note's own parameters (the
+// loaded note of the event's key, not the first one loaded); another event carries none.
+TEST(EnvEvento, CancelamentoPeloIntegradorLevaOsDadosDaNFCe) {
+    Componente c(moNFCe);
+    test::IntegradorRoteirizado integrador([&](const std::string& envelope) {
+        test::SefazPedido p;
+        const size_t de = envelope.find("<envEvento"), ate = envelope.find("</envEvento>");
+        if (de != std::string::npos && ate != std::string::npos)
+            p.Mensagem = envelope.substr(de, ate + 12 - de);
+        return c.autoridade.Responder(p);
+    });
+    c.nfe.SetIntegrador(&integrador);
+    const std::string chave = Chave(65);
+    for (const auto& [id, valor] : {std::pair{Chave(65, 23), 10.0}, std::pair{chave, 43.5}}) {
+        NotaFiscal& n = c.nfe.NotasFiscais().Add();
+        test::MontarNFCeSimples(n.NFe());
+        n.NFe().infNFe.ID = "NFe" + id;
+        n.NFe().Ide.dEmi = EncodeDateTime(2026, 12, 10, 18, 5, 9);
+        n.NFe().Total.ICMSTot.vNF = valor;
+    }
+    auto& ev = c.Evento(teCancelamento, chave);
+    ev.InfEvento.detEvento.nProt = "135260000000001";
+    ev.InfEvento.detEvento.xJust = "Cliente desistiu da compra";
+    TNFeEnvEvento s(c.nfe, c.eventos);
+    s.idLote = 5;
+    ASSERT_TRUE(s.Executar()) << s.Msg;
+    EXPECT_EQ(c.eventos.Evento[0].RetInfEvento.cStat, 135);
+    ASSERT_EQ(integrador.Enviados.size(), 1u);
+    EXPECT_EQ(integrador.Metodos[0], "HRecepcaoEvento");
+    const TParametrosIntegrador& p = integrador.Enviados[0];
+    EXPECT_EQ(p.Valor("versaoDados"), "4.00");
+    EXPECT_EQ(p.Valor("NumeroNFCe"), chave);
+    EXPECT_EQ(p.Valor("DataHoraNFCeGerado"), "20261210180509");
+    EXPECT_EQ(p.Valor("ValorNFCe"), "43.50");
+    EXPECT_TRUE(c.sefaz.Pedidos().empty());
+
+    c.eventos.Evento.Clear();
+    auto& carta = c.Evento(teCCe, chave, 2);
+    carta.InfEvento.detEvento.xCorrecao = "Correcao do endereco do cliente";
+    carta.InfEvento.detEvento.SetxCondUso("");
+    TNFeEnvEvento cce(c.nfe, c.eventos);
+    cce.idLote = 6;
+    ASSERT_TRUE(cce.Executar()) << cce.Msg;
+    ASSERT_EQ(integrador.Enviados.size(), 2u);
+    EXPECT_EQ(integrador.Enviados[1].Valor("NumeroNFCe"), "");
+}
+
 TEST(EnvEvento, DuasCartasUmaRejeitadaSemDocumento) {
     Componente c;
     for (int seq : {1, 2}) {
@@ -179,9 +226,9 @@ TEST(EnvEvento, LoteInvalidoNaoSaiDaqui) {
     ev.InfEvento.detEvento.xJust = "curta";
     TNFeEnvEvento s(c.nfe, c.eventos);
     const std::string falha = test::FalhaDe([&] { s.Executar(); });
-    // The batch's own schema takes any detail; the detail's schema refuses it.
+    // The batch's own schema takes any detail; the detail's schema refuses it, naming its first fault.
     EXPECT_NE(falha.find("Falha na validação dos dados do Evento: "), std::string::npos) << falha;
-    EXPECT_NE(falha.find("xJust"), std::string::npos) << falha;
+    EXPECT_NE(falha.find("nProt"), std::string::npos) << falha;
 
     Componente semTipo;
     semTipo.Evento(teNaoMapeado, Chave());

@@ -19,6 +19,7 @@
 #include "fiscal/transport/tests/ImpressaoGravadora.h"
 #include "fiscal/transport/tests/XmlSecTeste.h"
 #include "fiscal/transport/tests/Sha1Teste.h"
+#include "support/MemoryPeak.h"
 #include "support/TempFolder.h"
 #include "support/TestPki.h"
 
@@ -176,6 +177,34 @@ TEST_F(NotasFiscais, ValidarComESemErroCompletoDoSchema) {
     EXPECT_NE(nota.ErroValidacaoCompleto().find("NFe não encontrada no XML"), std::string::npos);
 }
 
+// What the operator reads of a schema refusal: the note's number once, then the field, its line
+// and the reason in Portuguese; the generating callers raise just that.
+TEST_F(NotasFiscais, ARecusaDoSchemaParaOOperador) {
+    NotaFiscal& nota = NovaNFCe();
+    nota.NFe().Det[0].Prod.vDesc = -0.01;
+    nota.GerarXML();
+    EXPECT_THROW(nota.Validar(), EDAZaNFeException);
+    const std::string m = nota.MensagemValidacao();
+    const std::string cabeca = "Falha na validação dos dados da nota: 1001";
+    EXPECT_EQ(m.rfind(cabeca, 0), 0u) << m;
+    EXPECT_EQ(m.find(cabeca, 1), std::string::npos) << m;
+    const std::string motivo = "Campo vDesc do item 1: o valor '-0.01' não tem o formato aceito.";
+    EXPECT_EQ(m.substr(m.size() - std::min(m.size(), motivo.size())), motivo) << m;
+    EXPECT_EQ(m.find("Element"), std::string::npos) << m;
+    nota.NFe().Det[0].Prod.vDesc = 0;
+    nota.GerarXML();
+    ASSERT_TRUE(Trim(nota.Alertas()).empty()) << nota.Alertas();
+    try {
+        try {
+            throw EDAZaNFeException("falha");
+        } catch (...) {
+            RelancarFalhaGeracao(&nota);
+        }
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), m);
+    }
+}
+
 TEST_F(NotasFiscais, LoadFromStringUmaNotaPorDocumento) {
     nfe.Configuracoes().Geral().RetirarAcentos = false;
     nfe.Configuracoes().Arquivos().Salvar = false;
@@ -243,6 +272,26 @@ TEST_F(NotasFiscais, LoadFromStringUmaNotaPorDocumento) {
     ASSERT_EQ(lista.Count(), 3);
     EXPECT_EQ(lista[2].NFe().Ide.nNF, 1003);
     EXPECT_TRUE(lista[2].VerificarAssinatura()) << lista[2].ErroValidacao();
+}
+
+// A file larger than the reader takes is refused by its size before any of it is read: a 50 MB
+// file costs no memory and leaves the list as it was.
+TEST_F(NotasFiscais, UmArquivoGrandeDemaisERecusadoSemSerLido) {
+    TNotasFiscais& lista = nfe.NotasFiscais();
+    lista.Clear();
+    const std::string grande = pasta.File("grande.xml");
+    pasta.Write("grande.xml", "");
+    std::filesystem::resize_file(grande, 50u * 1024 * 1024);
+    ASSERT_TRUE(test::ReiniciaPicoMemoria());
+    const long antes = test::PicoMemoriaKb();
+    try {
+        lista.LoadFromFile(grande);
+        ADD_FAILURE() << "carregou";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message(), "O XML foi recusado: o arquivo tem mais de 10 MB.");
+    }
+    EXPECT_LT(test::PicoMemoriaKb() - antes, 8 * 1024);
+    EXPECT_EQ(lista.Count(), 0);
 }
 
 TEST_F(NotasFiscais, NomesDeArquivoEGravarXML) {

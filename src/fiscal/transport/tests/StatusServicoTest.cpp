@@ -11,7 +11,6 @@
 #include "base/ProtectedValue.h"
 #include "fiscal/transport/DFeExceptions.h"
 #include "fiscal/transport/component/DAZaNFe.h"
-#include "fiscal/transport/component/IntegradorDFe.h"
 #include "fiscal/transport/services/NFeWebService.h"
 #include "fiscal/transport/tests/AutoridadeTeste.h"
 
@@ -22,25 +21,6 @@ using Relogio = std::chrono::steady_clock;
 using test::Componente;
 using test::Falha;
 using test::Arquivos;
-
-// An MF-e integrator that answers the status from its own script.
-class IntegradorRoteirizado : public IntegradorDFe {
-public:
-    std::vector<std::string> Metodos;
-    std::vector<std::string> Componentes;
-    std::string Envelope;
-    std::string Enviar(bool) override {
-        Metodos.push_back(NomeMetodo());
-        Componentes.push_back(NomeComponente);
-        DecodeBase64(Parametros.Valor("dados"), Envelope);
-        const std::string ret = "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
-                                "<nfeResultMsg><retConsStatServ versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>MFE</verAplic>"
-                                "<cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo><cUF>23</cUF>"
-                                "</retConsStatServ></nfeResultMsg></soap:Body></soap:Envelope>";
-        Respostas = {"1", "0", "ok", "", "", "", EncodeBase64(ret)};
-        return "1|0|ok";
-    }
-};
 
 TEST(StatusServico, EmOperacaoPeloHttpsComCertificadoDoCliente) {
     Componente c;
@@ -142,7 +122,10 @@ TEST(StatusServico, HoraDoSVRSCorrigidaSoAcimaDe50Minutos) {
 
 TEST(StatusServico, NFCePeloIntegradorNFePeloHttps) {
     Componente c("CE", moNFCe);
-    IntegradorRoteirizado integrador;
+    test::IntegradorRoteirizado integrador([](const std::string&) {
+        return "<retConsStatServ versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>MFE</verAplic><cStat>107</cStat>"
+               "<xMotivo>Servico em Operacao</xMotivo><cUF>23</cUF></retConsStatServ>";
+    });
     c.nfe.SetIntegrador(&integrador);
     TNFeStatusServico s(c.nfe);
     ASSERT_TRUE(s.Executar()) << s.Msg;

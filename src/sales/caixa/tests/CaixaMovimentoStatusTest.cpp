@@ -211,6 +211,40 @@ TEST_F(CaixaStatus, TheSummaryOfASeededShiftMatchesItsHandComputedTotals) {
     EXPECT_EQ(q->FieldByName("desc_status").AsString(), "ATIVO");
 }
 
+TEST_F(CaixaStatus, TheSummaryCountsSalesNumberedFarFromTheRestAndOnlyValidClosings) {
+    Semeia();
+    // Sixty counter sales numbered together, one delivery numbered far above them and one table
+    // numbered far below (sales of other days paid in this shift), and a tab paid through a
+    // closing item that no longer exists: counted as received, its money in no kind's total.
+    Sql("insert into venda (ven_001, emp_001, ven_024, sit_001, ven_009, ven_007, ven_008, nro_pessoas)"
+        " select n, 1, 'B', 1, 1, 0, 0, 1 from generate_series(1000, 1059) n"
+        " union all select 900000, 1, 'D', 1, 7, 0, 0, 1 union all select 7, 1, 'M', 1, 3, 0, 0, 1"
+        " union all select 1100, 1, 'C', 1, 9, 0, 0, 1;"
+        "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005, desconto)"
+        " select 1, n, 1, 1, 1, 1, 1, 0.25 from generate_series(1000, 1059) n;"
+        "insert into encerravenda (enc_001, emp_001, ven_001, enc_003, sit_001)"
+        " select n, 1, n, 1, 1 from generate_series(1000, 1059) n"
+        " union all select 900000, 1, 900000, 7, 1 union all select 7, 1, 7, 3, 1 union all select 1100, 1, 1100, 9, 1;"
+        "insert into encerravendaitem (emp_001, enc_001, ite_001, ite_003, id_formapgto)"
+        " select 1, n, 1, 1, 4 from generate_series(1000, 1059) n"
+        " union all select 1, 900000, 1, 7, 4 union all select 1, 7, 1, 3, 4 union all select 1, 1100, 1, 9, 4;"
+        "insert into caixaitem (id_caixa, id_empresa, item, tipo_movimento, valor, id_formapgto, id_venda,"
+        " id_encerravenda, item_encerravenda, classificacao)"
+        " select 1, 1, 100 + row_number() over (order by n), 'E', v, 4, n, n, i, 'V' from (values"
+        " (900000, 7.0, 1), (7, 3.0, 1), (1100, 9.0, 2)) x (n, v, i)"
+        " union all select 1, 1, 200 + n - 1000, 'E', 1, 4, n, n, 1, 'V' from generate_series(1000, 1059) n");
+    auto q = CriaQuery();
+    ASSERT_TRUE(AbreResumoCaixa(*q, 1, 1));
+    const std::pair<const char*, double> esperados[] = {
+        {"total_mesa", 110 + 3}, {"total_delivery", 40 + 7}, {"total_balcao", 20 + 60}, {"total_comanda", 30},
+        {"qtde_vendas_mesa", 2}, {"qtde_vendas_delivery", 2}, {"qtde_vendas_balcao", 61}, {"qtde_vendas_comanda", 2},
+        {"total_desconto_item", 1.5 + 15}, {"nro_pessoas", 10 + 63},
+        {"total_pagamento_cheque", 20 + 79}, {"saldo", 348 + 79},
+    };
+    for (auto [campo, valor] : esperados) EXPECT_DOUBLE_EQ(q->FieldByName(campo).AsFloat(), valor) << campo;
+    EXPECT_FALSE(q->Preparada);  // the caller's query left as it came
+}
+
 TEST_F(CaixaStatus, TheStatusScreenListsPrintsAndReopensAndTheBankEndsAsAfterOneClosing) {
     Semeia();
     Sql("update caixa set observacao = 'CONFERIDO'");

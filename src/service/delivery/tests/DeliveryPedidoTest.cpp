@@ -1,7 +1,8 @@
 // The delivery order screen on the real database with scripted Dialogs: a new order's row at
 // opening with the shift's order number and the neighbourhood's fee; product codes with quantities,
 // scale labels and the 70 % rule; lines, fractional items and previous orders numbered under the
-// order's locks; the edit lock between workstations and "Cancelar" putting the order back whole.
+// order's locks; the edit lock between workstations and "Cancelar" putting the order back whole;
+// deleting an order, and inactivating instead one whose payments the database keeps.
 
 #include <gtest/gtest.h>
 
@@ -351,6 +352,27 @@ TEST_F(DeliveryPedido, DeletingAnOrderLeavesOneClosedOrEditedElsewhereWhole) {
     t.btExcluirClick();
     EXPECT_EQ(dialogs.LastMessage(), kMsgVendaJaEncerrada);
     EXPECT_EQ(Venda(v, "sit_001"), "1");
+}
+
+// A confirmed order with its payments stored (the save of its closing wrote them): the database
+// keeps the order, and the operator is asked whether to inactivate it instead.
+TEST_F(DeliveryPedido, DeletingAnOrderWithStoredPaymentsAsksToInactivateIt) {
+    const char* const kInativar =
+        "Erro ao excluir o registro. A exclusão não é possível caso o item já tenha sido usado no sistema. "
+        "Gostaria de inativar o item?";
+    for (const DialogResult resposta : {DialogResult::No, DialogResult::Yes}) {
+        const int v = Pedido(2, 8, 8.00, {{kRefri, 1, 6.00}});
+        Anuncia(v, kDinheiro, 20.00);
+        Tela t(nullptr, v, 0, "D", false);
+        dialogs.Clear();
+        dialogs.Answer(DialogResult::Yes);
+        dialogs.Answer(resposta);
+        t.btExcluirClick();
+        EXPECT_EQ(dialogs.Messages(),
+                  (std::vector<std::string>{"Confirma a exclusão do registro? Esta ação não pode ser desfeita", kInativar}));
+        EXPECT_EQ(Venda(v, "sit_001"), resposta == DialogResult::Yes ? "3" : "8");
+        EXPECT_EQ(Antecipados(v), "1:20.00:4:true");
+    }
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // confirmations of one table close it once (the second refuses within the wait and removes
 // nothing); a confirmation racing a launch waits for it and then refuses, because the screen did
 // not show the new line; a line or an advance payment committed after the screen read the sale
-// makes "Confirma" refuse and reload, and the next confirmation closes everything; a launch on a
-// sale whose closing is under way is refused. And a closing cut off at any step (the process dies
+// makes "Confirma" refuse and reload, and the next confirmation closes everything; a line launched
+// between the screen's reads of the table and moved to another table before "Confirma" is charged
+// on neither; a launch on a sale whose closing is under way is refused. And a closing cut off at any step (the process dies
 // there) ends, at the next confirmation, with exactly one closing.
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "base/Format.h"
 #include "sales/tests/EncerraVendaTeste.h"
 #include "service/mesa/VendaMesa.h"
+#include "service/mesa/uTransferenciaiten.h"
 #include "shell/venda/BloqueioVenda.h"
 
 namespace vantre::test {
@@ -139,6 +141,33 @@ TEST_F(FechamentoMesaEstacoes, ALineOrAnAdvanceCommittedAfterTheScreenReadIsRefu
                   c.linhas);
         Sql("delete from caixaitem; delete from encerravendaitem; delete from encerravenda");
     }
+}
+
+// A waiter launches a line while the closing screen reads the table, between its read of what the
+// closing compares and its read of the header, and moves it to another table before "Confirma":
+// the table is charged what its lines are worth, the other table keeps the line.
+TEST_F(FechamentoMesaEstacoes, ALineLaunchedAndMovedAwayBetweenTheScreensReadsIsNotCharged) {
+    const int venda = Conta("M", 7, 8, {{kXBurguer, 1, 3.00}});
+    const int outra = Conta("M", 8, 8, {{kRefri, 1, 6.00}});
+    TelaMesaTeste tela;
+    bool abriu = false;
+    ASSERT_TRUE(EntreLeituras(
+        "clientes",
+        [venda] {
+            if (LancaItemMesa(ConexaoPadrao(), 1, venda, "M", Item(kSuco, 1, 8.00), 0, false) <= 0)
+                throw Exception("a linha não foi lançada");
+        },
+        [&] { abriu = tela.Abre(venda); }));
+    ASSERT_TRUE(abriu);
+    ASSERT_TRUE(TransfereItensVenda(conexao, 1, venda, outra, {2}));
+    tela.Paga(kDinheiro, tela.d.valor_total_venda);
+    if (!TEncerraVendaMesa(tela).Executa()) {
+        EXPECT_EQ(dialogs.LastMessage(), kMsgItensAlterados);
+        ASSERT_TRUE(TEncerraVendaMesa(tela).Executa()) << dialogs.LastMessage();
+    }
+    EXPECT_EQ(Fechamentos(venda), "1|1|1|1|1 3.00");
+    EXPECT_EQ(Texto("select sum(ite_003)::text from encerravendaitem"), "3.00");
+    EXPECT_EQ(Venda(outra, "sit_001, ven_009"), "8|14.00");
 }
 
 TEST_F(FechamentoMesaEstacoes, ALaunchWhileTheClosingIsUnderWayIsRefused) {

@@ -166,7 +166,9 @@ TEST_F(FuncaoDBTest, ExecutaSQLParametrosPreencheEmOrdemEFalhaNomeandoOCampoSemO
         ExecutaSQLParametros("insert into fdb_cidade (id, nome, criado) values (:id, :nome, :criado)",
                              VariantArray{9, "João", "não é data"});
         FAIL();
-    } catch (const Exception& e) {
+    } catch (const EPgError& e) {
+        // Still the database's error, with the server's SQLSTATE.
+        EXPECT_EQ(e.SqlState(), "22007");
         EXPECT_EQ(e.Message(), "Error: Uma data ou hora informada não é válida (campo \"criado\").");
     }
     // More values than parameters fail the same way.

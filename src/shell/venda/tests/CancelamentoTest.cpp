@@ -152,6 +152,25 @@ TEST_F(CancelamentoTest, SoCancelaDaSituacaoEsperadaENuncaDuranteUmEncerramento)
     EXPECT_EQ(estado(), cancelada);
 }
 
+// A credit sale whose receivable was partly received: the money of the receipt came in through
+// the shift and is reversed in the receivables first; until then the cancellation is refused with
+// the reason, with nothing reversed.
+TEST_F(CancelamentoTest, VendaFiadaComRecebimentoERecusadaComOMotivo) {
+    VendaFechada();
+    Sql("update creceber set valor_pago = 12.5, id_situacao = 13 where id_empresa = 71 and id_venda = 30");
+    EXPECT_FALSE(CancelaVenda(30, 72, "erro", true, true, true));
+    EXPECT_EQ(dialogs.LastMessage(),
+              "Esta venda tem recebimentos lançados no Contas a Receber (R$ 12,50). Estorne os recebimentos no "
+              "Contas a Receber antes de cancelar a venda.");
+    EXPECT_EQ(Inteiro("select sit_001 from venda where emp_001=71 and ven_001=30"), 1);
+    EXPECT_EQ(Inteiro("select count(*) from caixaitem where id_empresa=71"), 1);
+    EXPECT_EQ(Inteiro("select id_situacao from creceber where id_empresa=71"), 13);
+    // The receipt reversed: the sale is cancelled with its receivable.
+    Sql("update creceber set valor_pago = 0, id_situacao = 4 where id_empresa = 71 and id_venda = 30");
+    EXPECT_TRUE(CancelaVenda(30, 72, "erro", true, true, true));
+    EXPECT_EQ(Inteiro("select id_situacao from creceber where id_empresa=71"), 2);
+}
+
 TEST_F(CancelamentoTest, SemJustificativaNadaMuda) {
     VendaFechada();
     // The justification dialog is shown and closed without text.

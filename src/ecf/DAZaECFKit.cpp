@@ -1,0 +1,129 @@
+#include "ecf/DAZaECFKit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/Format.h"
+#include "base/Rounding.h"
+#include "base/Text.h"
+#include "base/TextUtils.h"
+#include "devices/DAZaPosPrinterHook.h"
+#include "ecf/DAZaECFErros.h"
+
+namespace vantre {
+
+std::string CampoNumerico(int64_t valor, int digitos) {
+    if (digitos <= 0) return {};
+    const bool negativo = valor < 0;
+    std::string d = std::to_string(negativo ? uint64_t(0) - uint64_t(valor) : uint64_t(valor));
+    const size_t largura = size_t(digitos) - (negativo ? 1 : 0);
+    if (d.size() < largura) d.insert(0, largura - d.size(), '0');
+    if (negativo) d.insert(0, 1, '-');
+    return d.substr(0, size_t(digitos));
+}
+
+std::string CampoTexto(std::string_view texto, int largura) {
+    if (largura <= 0) return {};
+    std::string t(texto.substr(0, size_t(largura)));
+    t.resize(size_t(largura), ' ');
+    return t;
+}
+
+int64_t ValorInteiro(double valor, int casas) {
+    return std::llround(RoundHalfEven(valor, casas) * std::pow(10.0, casas));
+}
+
+std::string CampoValor(double valor, int casas, int digitos) { return CampoNumerico(ValorInteiro(valor, casas), digitos); }
+
+int64_t LeCampoInteiro(std::string_view campo) {
+    int64_t v = 0;
+    return TryStrToInt64(Trim(campo), v) ? v : 0;
+}
+
+double LeCampoValor(std::string_view campo, int casas, int decimais) {
+    return RoundHalfEven(double(LeCampoInteiro(campo)) / std::pow(10.0, casas), decimais);
+}
+
+uint8_t Soma8(std::string_view bytes) { return uint8_t(Soma16(bytes)); }
+
+uint16_t Soma16(std::string_view bytes) {
+    uint16_t s = 0;
+    for (unsigned char c : bytes) s = uint16_t(s + c);
+    return s;
+}
+
+std::string Soma16Bytes(std::string_view bytes, bool altoPrimeiro) {
+    const uint16_t s = Soma16(bytes);
+    const char alto = char(s >> 8), baixo = char(s & 0xFF);
+    return altoPrimeiro ? std::string{alto, baixo} : std::string{baixo, alto};
+}
+
+uint8_t SomaZero(std::string_view bytes) { return uint8_t(0x100 - Soma8(bytes)); }
+
+uint8_t XorBytes(std::string_view bytes) {
+    uint8_t x = 0;
+    for (unsigned char c : bytes) x ^= c;
+    return x;
+}
+
+std::string BCDParaDigitos(std::string_view bytes) { return TextoHexadecimal(bytes); }
+
+std::string FormataMensagem(const std::string& modelo, std::initializer_list<Variant> args) {
+    try {
+        return Format(modelo, args);
+    } catch (const Exception&) {
+        return modelo;
+    }
+}
+
+std::vector<std::string> AjustaLinhas(std::string_view texto, int colunas) {
+    std::vector<std::string> linhas;
+    if (colunas < 1) colunas = 1;
+    size_t inicio = 0;
+    while (inicio < texto.size()) {
+        size_t fim = texto.find('\n', inicio);
+        const bool ultima = fim == std::string_view::npos;
+        std::string_view linha = texto.substr(inicio, ultima ? std::string_view::npos : fim - inicio);
+        if (!linha.empty() && linha.back() == '\r') linha.remove_suffix(1);
+        do {
+            linhas.emplace_back(linha.substr(0, size_t(colunas)));
+            linha.remove_prefix(std::min(linha.size(), size_t(colunas)));
+        } while (!linha.empty());
+        if (ultima) break;
+        inicio = fim + 1;
+    }
+    return linhas;
+}
+
+TDAZaECFBiblioteca::TDAZaECFBiblioteca() = default;
+TDAZaECFBiblioteca::~TDAZaECFBiblioteca() { Libera(); }
+
+void TDAZaECFBiblioteca::Carrega(const std::string& pasta, const std::string& arquivo,
+                                 std::initializer_list<Funcao> funcoes) {
+    Libera();
+    std::string caminho = arquivo;
+    if (!Trim(pasta).empty()) {
+        caminho = Trim(pasta);
+        if (caminho.back() != '/') caminho += '/';
+        caminho += arquivo;
+    }
+    lib_ = std::make_unique<TDAZaLibrary>(caminho);
+    for (const Funcao& f : funcoes) {
+        destinos_.push_back(f.Destino);
+        try {
+            *f.Destino = lib_->Funcao(f.Nome);
+        } catch (const Exception&) {
+            Libera();
+            throw EDAZaECFErro(std::string("Erro ao carregar a função:") + f.Nome + " de: " + caminho);
+        }
+    }
+}
+
+void TDAZaECFBiblioteca::Libera() {
+    for (void** d : destinos_) *d = nullptr;
+    destinos_.clear();
+    if (lib_) lib_->Liberar();
+    lib_.reset();
+}
+
+}  // namespace vantre

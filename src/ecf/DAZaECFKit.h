@@ -1,0 +1,90 @@
+#pragma once
+// What every brand driver builds its frames with: number and text fields, check sums and packed
+// BCD, line fitting, and the makers' libraries. Frames are 8-bit text in the printer's code page.
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Variant.h"
+
+namespace vantre {
+
+class TDAZaLibrary;
+
+// --- number and text fields ---
+
+// `valor` in decimal, padded on the left with "0" to `digitos` and cut to its first `digitos`
+// characters when longer (a negative value keeps its sign in front).
+std::string CampoNumerico(int64_t valor, int digitos);
+// A text padded on the right with blanks to `largura` and cut to `largura`.
+std::string CampoTexto(std::string_view texto, int largura);
+// valor x 10^casas, rounded to the nearest integer with ties to even (on the decimal value a
+// person sees: 2.675 with 2 places is 268).
+int64_t ValorInteiro(double valor, int casas);
+// CampoNumerico of ValorInteiro.
+std::string CampoValor(double valor, int casas, int digitos);
+// A number field read back: its digits divided by 10^casas and rounded to `decimais` places
+// (halves to even); a field that is not a number reads as 0.
+double LeCampoValor(std::string_view campo, int casas = 2, int decimais = 2);
+// A counter field read back; a field that is not a number reads as 0.
+int64_t LeCampoInteiro(std::string_view campo);
+
+// --- check sums ---
+
+uint8_t Soma8(std::string_view bytes);     // the bytes added, modulo 256
+uint16_t Soma16(std::string_view bytes);   // the bytes added, modulo 65536
+// Soma16 as two bytes: the high one first, or the low one first.
+std::string Soma16Bytes(std::string_view bytes, bool altoPrimeiro);
+uint8_t SomaZero(std::string_view bytes);  // the byte that brings the sum to 0 modulo 256
+uint8_t XorBytes(std::string_view bytes);
+// Packed BCD read as its digits: each byte gives its two nibbles ("\x12\x34" gives "1234").
+std::string BCDParaDigitos(std::string_view bytes);
+
+// --- text ---
+
+// The program's Format of `modelo`; the pattern itself when it does not fit the arguments (a
+// wait text typed by the user).
+std::string FormataMensagem(const std::string& modelo, std::initializer_list<Variant> args);
+
+// The text in lines of at most `colunas` bytes: its line breaks kept (CR LF, LF), longer lines
+// broken; a final line break ends the last line rather than opening an empty one.
+std::vector<std::string> AjustaLinhas(std::string_view texto, int colunas);
+
+// --- makers' libraries ---
+
+// A maker's library, loaded through the devices' loader with every function the driver uses
+// resolved at once. When one is missing the library is freed and none stays resolved.
+class TDAZaECFBiblioteca {
+public:
+    struct Funcao {
+        const char* Nome;
+        void** Destino;
+    };
+    template <class F>
+    static Funcao Entrada(const char* nome, F*& destino) {
+        return {nome, reinterpret_cast<void**>(&destino)};
+    }
+
+    TDAZaECFBiblioteca();
+    ~TDAZaECFBiblioteca();
+    TDAZaECFBiblioteca(const TDAZaECFBiblioteca&) = delete;
+    TDAZaECFBiblioteca& operator=(const TDAZaECFBiblioteca&) = delete;
+
+    // `pasta`: the drivers' PathDLL (empty: the program's library folder); `arquivo` the
+    // library's name ("Bemafi32.dll" is looked for as "Bemafi32.so" first). A library that does
+    // not load, or lacks a function, raises EDAZaECFErro "Erro ao carregar a função:" + the
+    // function + " de: " + the library's path.
+    void Carrega(const std::string& pasta, const std::string& arquivo, std::initializer_list<Funcao> funcoes);
+    void Libera();
+    bool Carregada() const { return lib_ != nullptr; }
+
+private:
+    std::unique_ptr<TDAZaLibrary> lib_;
+    std::vector<void**> destinos_;
+};
+
+}  // namespace vantre

@@ -1,0 +1,77 @@
+#pragma once
+// TIndiceXml: the elements of an XML text found in one pass, for the field reader (TLeitor) to read
+// a group's fields by their element, not by searching the text for a tag: where each element's
+// start and end tags lie, its parent, its namespace, and for each name the elements so named in
+// document order.
+//
+// The text is the normal form of XmlSeguro.h (or a part of it): markup only in tags, a namespace
+// only as a default one declared by xmlns="...". The namespace of an element is the one it
+// declares or its parent's, starting from the namespace the text's top elements inherit; an
+// element outside the namespace read, a prefixed one, and everything inside either, are foreign:
+// never listed by name. Processing instructions, comments and CDATA sections are passed over; a
+// text whose tags do not pair up is not valid (Valido() false), and nothing is listed.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace vantre {
+
+struct TElementoIndice {
+    uint32_t Inicio = 0;       // the "<" of the start tag
+    uint32_t FimAbertura = 0;  // just after the start tag
+    uint32_t InicioFecho = 0;  // the "<" of the end tag (FimAbertura for an empty-element tag)
+    uint32_t Fim = 0;          // just after the end tag
+    int32_t Pai = -1;          // the parent's position in Elementos(), -1 at the top
+    uint32_t NomeInicio = 0;
+    uint32_t NomeTamanho = 0;
+    bool Estrangeiro = false;
+};
+
+class TIndiceXml {
+public:
+    // Indexes `texto` (kept) for the namespace `ns`, which the text's top elements inherit.
+    TIndiceXml(std::string texto, std::string_view ns);
+
+    bool Valido() const { return valido_; }
+    const std::string& Texto() const { return texto_; }
+    const std::string& Namespace() const { return ns_; }
+    const std::vector<TElementoIndice>& Elementos() const { return elementos_; }
+    std::string_view Nome(const TElementoIndice& e) const {
+        return std::string_view(texto_).substr(e.NomeInicio, e.NomeTamanho);
+    }
+    std::string_view Conteudo(const TElementoIndice& e) const {
+        return std::string_view(texto_).substr(e.FimAbertura, e.InicioFecho - e.FimAbertura);
+    }
+
+    // The elements of the namespace read named `nome`, exactly or in any letter case (the name
+    // given in capitals), in document order; null for none.
+    const std::vector<uint32_t>* Nomeados(std::string_view nome) const;
+    const std::vector<uint32_t>* NomeadosEmMaiusculas(std::string_view nomeMaiusculo) const;
+
+    // The position in `lista` of its first element that starts at or after `inicio` (its size
+    // when none).
+    size_t PrimeiroDesde(const std::vector<uint32_t>& lista, uint32_t inicio) const;
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const {  // FNV-1a: the names are short
+            uint64_t h = 14695981039346656037ull;
+            for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+            return size_t(h);
+        }
+    };
+    using Mapa = std::unordered_map<std::string, std::vector<uint32_t>, Hash, std::equal_to<>>;
+
+    std::string texto_, ns_;
+    std::vector<TElementoIndice> elementos_;
+    Mapa porNome_, porMaiusculo_;
+    bool valido_ = false;
+
+    bool Indexar(std::string_view ns);
+};
+
+}  // namespace vantre
