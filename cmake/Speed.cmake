@@ -71,6 +71,11 @@ endif()
 # apart, 14 s together). A source that keeps to itself a name another source of its target uses too
 # (in its anonymous namespace, or `static`), or that defines a macro, compiles on its own: those are
 # listed in cmake/UnitySeparate.cmake, which scripts/unity_clashes.py writes and scripts/test.sh checks.
+# With the libraries in batches too, a cold build of everything took 21:44 on 2 cores (tests and
+# benchmarks' build included in scripts/test.sh: 32 minutes). Batches of 16 saved only 5 % more
+# of the program's build and brought new clashes: 8 it stays. What is left is code generation: a
+# precompiled standard library saved 5 % of a library batch, so the libraries without screens go
+# without one.
 include("${CMAKE_CURRENT_LIST_DIR}/UnitySeparate.cmake")
 set(VANTRE_UNITY_BATCH 8)
 function(vantre_unity_alvo t)
