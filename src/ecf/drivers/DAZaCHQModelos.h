@@ -1,7 +1,9 @@
 #pragma once
 // The cheque layouts by bank: for each three-digit bank code, the columns and lines where a
 // cheque printer puts the amount, the amount in words (two lines), the payee, the place and the
-// date. The table starts empty; the program loads it from a layout file of its own.
+// date. The table starts empty; the program loads it from a layout file of its own, and the
+// Bematech driver, finding it empty at its first cheque, from "DAZaCHQModelos.txt" in the makers'
+// library folder (PathDLL; the program's folder when that is empty) when the file is there.
 //
 // Layout file: one bank per line, 14 fields separated by ";": the bank (three digits), then
 // ColunaValor, ColunaExtenso1, ColunaExtenso2, ColunaFavorecido, ColunaLocal, ColunaDia,

@@ -244,6 +244,7 @@ private:
     std::string Prefixa(const std::string& cmd) const;
     std::string LeRegistrador(int numero, int lTimeOut = 0);
     std::string SemRetentar(const std::function<std::string()>& le);
+    std::string ContadorMFD(const char* Registrador);
     std::string TotalizadoresParciais();
     double Parcial(int posicao);
     void EsvaziaParciais() { fsTotalizadoresParciais.clear(); }

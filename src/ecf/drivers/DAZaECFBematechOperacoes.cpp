@@ -4,9 +4,11 @@
 // other functions (drawer, cut, cheque, needle impact, tags).
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "base/DateTime.h"
 #include "base/Format.h"
+#include "base/ProgramFolder.h"
 #include "base/Rounding.h"
 #include "base/Text.h"
 #include "ecf/drivers/DAZaECFBematech.h"
@@ -520,6 +522,10 @@ void TDAZaECFBematech::CortaPapel(bool CorteParcial) {
 void TDAZaECFBematech::ImprimeCheque(const std::string& Banco, double Valor, const std::string& Favorecido,
                                      const std::string& Cidade, TDateTime Data, const std::string& Observacao) {
     const std::string banco = BmN(StrToInt(Trim(Banco)), 3);
+    if (fsModelosCheque.Count() == 0) {
+        const std::string arquivo = (PathDLL().empty() ? ProgramFolder::Path() + "/" : PathDLL()) + "DAZaCHQModelos.txt";
+        if (std::filesystem::exists(arquivo)) fsModelosCheque.CarregaArquivo(arquivo);
+    }
     const TDAZaCHQModelo* modelo = fsModelosCheque.AchaModeloBanco(banco);
     if (!modelo) throw EDAZaECFErro("Modelo de cheque do Banco: " + banco + " não encontrado");
     std::string posicoes;

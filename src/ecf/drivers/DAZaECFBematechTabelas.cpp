@@ -79,33 +79,19 @@ std::string TDAZaECFBematech::NumCFC() { return RetornaInfoECF("08"); }
 std::string TDAZaECFBematech::NumCFD() { return RetornaInfoECF("56"); }
 std::string TDAZaECFBematech::NumNCN() { return RetornaInfoECF("57"); }
 
-std::string TDAZaECFBematech::NumCCF() {
+// A counter that only printers with a detail memory keep; a failed read gives empty.
+std::string TDAZaECFBematech::ContadorMFD(const char* Registrador) {
     if (!fpMFD) return {};
     try {
-        return RetornaInfoECF("55");
+        return RetornaInfoECF(Registrador);
     } catch (const Exception&) {
         return {};
     }
 }
 
-std::string TDAZaECFBematech::NumCDC() {
-    if (!fpMFD) return {};
-    try {
-        return RetornaInfoECF("52");
-    } catch (const Exception&) {
-        return {};
-    }
-}
-
-std::string TDAZaECFBematech::NumGRG() {
-    if (!fpMFD) return {};
-    try {
-        return RetornaInfoECF("54");
-    } catch (const Exception&) {
-        return {};
-    }
-}
-
+std::string TDAZaECFBematech::NumCCF() { return ContadorMFD("55"); }
+std::string TDAZaECFBematech::NumCDC() { return ContadorMFD("52"); }
+std::string TDAZaECFBematech::NumGRG() { return ContadorMFD("54"); }
 std::string TDAZaECFBematech::NumCCDC() { return "0000"; }
 
 int TDAZaECFBematech::NumUltItem() { return StrToIntDef(Trim(RetornaInfoECF("12")), 0); }

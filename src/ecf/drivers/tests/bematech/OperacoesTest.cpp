@@ -193,6 +193,19 @@ TEST(BematechCheques, TheLayoutsComeFromAFileOfOurOwn) {
     EXPECT_EQ(m.Count(), 2);  // left as it was
 }
 
+TEST_F(BematechOp, TheFirstChequeLoadsTheLayoutFileWhenTheTableIsEmpty) {
+    TempFolder tmp;
+    std::ofstream(tmp.File("DAZaCHQModelos.txt")) << "104;1;2;3;4;5;6;7;8;9;10;11;12;13\n";
+    d.SetPathDLL(tmp.Path());
+    AtivacaoESC();
+    const std::string posicoes = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+    peer.Expect(QESC("9" "00000000001000" + Campo("ANA", 45) + std::string(26, ' ') + "X" "01042024" + posicoes))
+        .Send(RESC(""));
+    Inicia();
+    d.ImprimeCheque("104", 10, "ANA", "X", EncodeDate(2024, 4, 1), "");
+    EXPECT_TRUE(peer.Finish()) << peer.Failure();
+}
+
 TEST(BematechTags, FormattingTagsAndBarcodeBlocks) {
     TDonoECFTeste dono;
     auto& d = dono.Cria<TDAZaECFBematech>();
