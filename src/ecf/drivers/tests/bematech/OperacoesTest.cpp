@@ -291,3 +291,161 @@ TEST_F(BematechOp, CancellingAnESCCouponInSaleSellsAPlaceholderFirst) {
 
 }  // namespace
 }  // namespace vantre::test
+
+namespace vantre::test {
+namespace {
+
+// ---- the other commands, one frame each on an FS thermal printer ----
+
+struct CasoComando {
+    const char* nome;
+    std::function<void(TDAZaECFBematech&)> faz;
+    std::string comando;   // without the prefix
+    std::string dados;     // the reply's data
+    bool impressao;        // the end of printing is awaited (status poll)
+};
+
+class BematechComandos : public ImpressoraBematech, public ::testing::WithParamInterface<CasoComando> {};
+
+TEST_P(BematechComandos, TheCommandFrame) {
+    const CasoComando& c = GetParam();
+    AtivacaoFS(true);
+    peer.Expect(QFS(c.comando)).Send(RFS(c.dados));
+    if (c.impressao) peer.Expect(QFS("\x13")).Send(RFS(""));
+    Inicia();
+    c.faz(d);
+    EXPECT_TRUE(peer.Finish()) << peer.Failure();
+    EXPECT_EQ(Enviado().substr(0, QFS(c.comando).size()), QFS(c.comando));
+}
+
+const std::string kNul(1, '\0');
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, BematechComandos,
+    ::testing::Values(
+        CasoComando{"AbreCupomComConsumidor",
+                    [](TDAZaECFBematech& d) {
+                        d.Consumidor().AtribuiConsumidor("12345678909", "Ana", "Rua B");
+                        d.AbreCupom();
+                        EXPECT_TRUE(d.Consumidor().Enviado());
+                    },
+                    kNul + Campo("12345678909", 29) + Campo("Ana", 30) + Campo("Rua B", 80), "", true},
+        CasoComando{"Bilhete",
+                    [](TDAZaECFBematech& d) {
+                        d.AbreBilhetePassagem("SP", "RJ", "L1", "AG", EncodeDateTime(2024, 3, 5, 8, 30, 0), "12", "3",
+                                              tbFerInterest, "RJ", "RG1", "Ana", "Rua B");
+                    },
+                    "%011" + Campo("SP", 40) + Campo("RJ", 40) + Campo("L1", 40) + std::string(80, ' ') +
+                        Campo("AG", 40) + "050324" "083000" "12" "3  " "4" "RJ" + Campo("RG1", 29) + Campo("Ana", 30) +
+                        Campo("Rua B", 80),
+                    "", true},
+        CasoComando{"CancelaItem", [](TDAZaECFBematech& d) { d.CancelaItemVendido(3); }, "\x1F" "0003", "", false},
+        CasoComando{"SangriaComoItem", [](TDAZaECFBematech& d) { d.RegistraItemNaoFiscal("SA", 12.5, ""); },
+                    "N29" "00000000001250", "", false},
+        CasoComando{"SuprimentoComoItem", [](TDAZaECFBematech& d) { d.RegistraItemNaoFiscal("SU", 1, ""); },
+                    "N30" "00000000000100", "", false},
+        CasoComando{"SubtotalNaoFiscal", [](TDAZaECFBematech& d) { d.SubtotalizaNaoFiscal(-2, ""); },
+                    "Od00000000000200", "", false},
+        CasoComando{"AbreNaoFiscal", [](TDAZaECFBematech& d) { d.AbreNaoFiscal(" 123 ", "", "x"); },
+                    "M" + Campo("123", 29) + "x", "", true},
+        CasoComando{"CancelaNaoFiscal", [](TDAZaECFBematech& d) { d.CancelaNaoFiscal(); }, "Q", "", false},
+        CasoComando{"DescontoItemAnterior",
+                    [](TDAZaECFBematech& d) { d.DescontoAcrescimoItemAnterior(1.5, "D", "$", 2); },
+                    "]D002" "00000150", "", false},
+        CasoComando{"AcrescimoItemPercentual",
+                    [](TDAZaECFBematech& d) { d.DescontoAcrescimoItemAnterior(10, "A", "%", 7); }, "]A007" "1000", "",
+                    false},
+        CasoComando{"CancelaAcrescimoItem", [](TDAZaECFBematech& d) { d.CancelaDescontoAcrescimoItem(4, "A"); },
+                    "rA004", "", false},
+        CasoComando{"RelatorioGerencialSemIndice", [](TDAZaECFBematech& d) { d.AbreRelatorioGerencial(0); }, "\x14",
+                    "", true},
+        CasoComando{"FechaRelatorio", [](TDAZaECFBematech& d) { d.FechaRelatorio(); }, "\x15", "", true},
+        CasoComando{"LeituraMFPorReducoes", [](TDAZaECFBematech& d) { d.LeituraMemoriaFiscal(3, 9, true); },
+                    "\x08" "000003" "000009" "i", "", true},
+        CasoComando{"LeituraMFPorDatas",
+                    [](TDAZaECFBematech& d) { d.LeituraMemoriaFiscal(EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 4), false); },
+                    "\x08" "010324" "040324" "I", "", true},
+        CasoComando{"ReducaoZComHora", [](TDAZaECFBematech& d) { d.ReducaoZ(EncodeDateTime(2024, 3, 5, 23, 0, 5)); },
+                    "\x05" "050324230005", "", true},
+        CasoComando{"Gaveta", [](TDAZaECFBematech& d) { d.AbreGaveta(); }, "\x16" "d", "", false},
+        CasoComando{"GavetaAberta", [](TDAZaECFBematech& d) { EXPECT_TRUE(d.GavetaAberta()); }, "\x17", "\x01", false},
+        CasoComando{"ChequePronto", [](TDAZaECFBematech& d) { EXPECT_FALSE(d.ChequePronto()); }, ">0", "\x20", false},
+        CasoComando{"Arredondamento", [](TDAZaECFBematech& d) { d.MudaArredondamento(false); }, "'" + kNul, "", false},
+        CasoComando{"CancelaCheque", [](TDAZaECFBematech& d) { d.CancelaImpressaoCheque(); }, ">1", "", false},
+        CasoComando{"PAF",
+                    [](TDAZaECFBematech& d) {
+                        d.IdentificaPAF("Vantre 1.0", "abc");
+                        EXPECT_EQ(d.PAF(), Campo("abc", 42) + Campo("Vantre 1.0", 42));
+                    },
+                    ">@" + Campo("abc", 42) + Campo("Vantre 1.0", 42), "", false},
+        CasoComando{"ProgramaAliquotaISS", [](TDAZaECFBematech& d) {
+                        try {
+                            d.ProgramaAliquota(5, 's', "");
+                        } catch (const EDAZaECFErro&) {  // the table's reload is not scripted
+                        }
+                    },
+                    "\x07" "0500" "1", "", false},
+        CasoComando{"NumCupom", [](TDAZaECFBematech& d) { EXPECT_EQ(d.NumCupom(), "000123"); }, "\x1E",
+                    BCD("000123"), false},
+        CasoComando{"Subtotal", [](TDAZaECFBematech& d) {
+                        try {
+                            d.Subtotal();
+                        } catch (const EDAZaECFErro&) {
+                        }
+                    },
+                    Reg(65), "\x00", false}),
+    [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(BematechOp, AnItemWithTaxDataSendsItsFieldsThenTheCEST) {
+    AtivacaoFS(true);
+    TDAZaECFItemEx i;
+    i.Codigo = "789";
+    i.EAN13 = "7891234567895";
+    i.Descricao = "CAFE";
+    i.AliquotaICMS = "01";
+    i.Unidade = "KG";
+    i.Qtd = 1.5;
+    i.CasasDecimaisQtde = 3;
+    i.ValorUnitario = 10;
+    i.CasasDecimaisValor = 2;
+    i.ArredondaTrunca = 'A';
+    i.TipoDescontoAcrescimo = "$";
+    i.DescontoAcrescimo = "D";
+    i.NCM = "09012100";
+    i.CFOP = "5102";
+    i.CST_ICMS = "00";
+    i.CodigoIBGE = "3529005";
+    i.CEST = "17.099.00";
+    const std::string esperado =
+        "\x0A" + Campo("789", 14) + "7891234567895" + Campo("CAFE", 120) + "01" "KG" "0001500" "00001000" "A" "$" +
+        "00000000" "09012100" "5102" "00" "0" "   " "00000000" "00000000" + std::string(80, ' ') + "D" "3529005" "0" +
+        "0000" "0" "0000" "0000" + std::string(15, '0') + "0000" + std::string(30, '0') + "00" "0000" +
+        std::string(15, '0') + "00000000" "  " + std::string(15, '0') + "0000" + std::string(45, '0') + "  " +
+        std::string(15, '0') + "0000" + std::string(45, '0');
+    peer.Expect(QFS(esperado)).Send(RFS(""));
+    peer.Expect(QFS(Reg(12))).Send(RFS(BCD("0004")));
+    peer.Expect(QFS(">_C" "004" "1709900")).Send(RFS(""));
+    Inicia();
+    d.VendeItemEx(i);
+    EXPECT_TRUE(peer.Finish()) << peer.Failure();
+}
+
+TEST_F(BematechOp, ALinkedVoucherTriesTheLongFormThenTheShortOne) {
+    AtivacaoFS(true);
+    std::string r49(620, ' ');
+    r49.replace(16, 16, Campo("CARTAO", 16));
+    peer.Expect(QFS(Reg(49))).Send(RFS(r49));
+    peer.Expect(QFS("B" + Campo("CARTAO", 16) + "00000000001000" "000045"))
+        .Send(RFS("", 0x00, 0x01, 28))
+        .Expect(QFS("\x13"))
+        .Send(RFS(""));
+    peer.Expect(QFS("B" + Campo("CARTAO", 16))).Send(RFS("")).Expect(QFS("\x13")).Send(RFS(""));
+    Inicia();
+    d.AbreCupomVinculado("45", "02", "", 10);
+    EXPECT_EQ(MensagemDoErro<EDAZaECFErro>([&] { d.AbreCupomVinculado("45", "09", "", 10); }),
+              "Forma de Pagamento: 09 não foi cadastrada.");
+    EXPECT_TRUE(peer.Finish()) << peer.Failure();
+}
+
+}  // namespace
+}  // namespace vantre::test
