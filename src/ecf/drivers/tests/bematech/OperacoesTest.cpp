@@ -449,3 +449,20 @@ TEST_F(BematechOp, ALinkedVoucherTriesTheLongFormThenTheShortOne) {
 
 }  // namespace
 }  // namespace vantre::test
+
+namespace vantre::test {
+namespace {
+
+TEST_F(ImpressoraBematech, ThePartialCutOfAReportFallsBackToLineFeedsWhenThePrinterLacksIt) {
+    AtivacaoFS(true);
+    peer.Expect(QFS(Reg(17))).Send(RFS(std::string(1, '\0')));
+    peer.Expect(QFS(Reg(65))).Send(RFS("\x02"));
+    peer.Expect(QFS("\x14\x1Bm\n")).Send(RFS("", 0x04, 0x00, 1));
+    peer.Expect(QFS("\x14\n\n\n")).Send(RFS(""));
+    Inicia();
+    EXPECT_NO_THROW(d.CortaPapel(true));
+    EXPECT_TRUE(peer.Finish()) << peer.Failure();
+}
+
+}  // namespace
+}  // namespace vantre::test

@@ -260,3 +260,42 @@ TEST_F(BematechTab, TheLastZReductionFromTheXReply) {
 
 }  // namespace
 }  // namespace vantre::test
+
+namespace vantre::test {
+namespace {
+
+TEST_F(BematechTab, OnTheESCProtocolThePartialTotalsAndTheOwnerComeFromTheirOwnCommands) {
+    AtivacaoESC();
+    std::string p(219, '\0');
+    p.replace(0, 7, BCD("00000000001000"));    // rate 1
+    p.replace(112, 7, BCD("00000000000250"));  // exemption
+    p.replace(196, 7, BCD("00000000003000"));  // withdrawals
+    peer.Expect(QESC(Reg(29))).Send(RESC(std::string(2, '\0')));
+    peer.Expect(QESC("\x1A")).Send(RESC(std::string(1, '\0') + BCD("1800" + std::string(60, '0'))));
+    peer.Expect(QESC("\x1B")).Send(RESC(p));  // command 1Bh: the frame carries 1Bh 1Bh
+    const std::string dono = Campo("12345678000195", 18) + Campo("IE123", 18) + Campo("IM9", 18);
+    for (int i = 0; i < 3; ++i) peer.Expect(QESC(Reg(2))).Send(RESC(dono.substr(0, 33)));
+    Inicia();
+    d.LerTotaisAliquota();
+    EXPECT_DOUBLE_EQ(d.Aliquotas()[0].Total, 10.00);
+    EXPECT_DOUBLE_EQ(d.TotalIsencao(), 2.50);  // from the same reply, kept
+    EXPECT_EQ(d.CNPJ(), "12345678000195    ");
+    EXPECT_EQ(d.IE(), "IE123");
+    EXPECT_EQ(d.IM(), "");  // beyond the register's 33 bytes
+    EXPECT_TRUE(peer.Finish()) << peer.Failure();
+}
+
+TEST_F(BematechTab, ChangeAndPaidTotals) {
+    AtivacaoFS();
+    std::string r32(1925, ' ');
+    r32.replace(1343, 10, BCD("00000000000000125000"));
+    peer.Expect(QFS(std::string("# ", 2))).Send(RFS(r32));
+    peer.Expect(QFS(Reg(22))).Send(RFS(BCD("00000000001990")));
+    Inicia();
+    EXPECT_DOUBLE_EQ(d.TotalTroco(), 12.50);
+    EXPECT_DOUBLE_EQ(d.TotalPago(), 19.90);
+    EXPECT_TRUE(peer.Finish()) << peer.Failure();
+}
+
+}  // namespace
+}  // namespace vantre::test
