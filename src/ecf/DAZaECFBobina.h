@@ -52,10 +52,10 @@ struct TDAZaECFMemoItem {
 // The memo's state and its renderer. `ValorECF` answers the printer's counters named by the code
 // tags ("numcupom", "numcoo", "numserie", "numseriemfd", "numecf"); it is asked only when a text
 // holds one of them.
-class TDAZaECFMemo {
+class TDAZaECFBobina {
 public:
     using TValorECF = std::function<std::string(const std::string& Nome)>;
-    explicit TDAZaECFMemo(TValorECF ValorECF);
+    explicit TDAZaECFBobina(TValorECF ValorECF);
 
     // The parameter text set at creation.
     static std::vector<std::string> ParamsPadrao();

@@ -8,7 +8,7 @@
 
 #include "base/Clock.h"
 #include "base/DateTime.h"
-#include "ecf/DAZaECFMemo.h"
+#include "ecf/DAZaECFBobina.h"
 
 namespace vantre {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 struct Memo {
     std::vector<std::string> Entradas;
     std::string COO = "000123";
-    TDAZaECFMemo M{[this](const std::string& nome) { return nome == "numcupom" ? COO : "?" + nome; }};
+    TDAZaECFBobina M{[this](const std::string& nome) { return nome == "numcupom" ? COO : "?" + nome; }};
     explicit Memo(bool html) {
         M.OnBobinaAdicionaLinhas = [this](const std::string& l, const std::string&) { Entradas.push_back(l); };
         M.LeParams();

@@ -1,4 +1,4 @@
-#include "ecf/DAZaECFMemo.h"
+#include "ecf/DAZaECFBobina.h"
 
 #include <algorithm>
 #include <utility>
@@ -180,9 +180,9 @@ std::string EscapaHTML(std::string_view texto) {
     return r;
 }
 
-TDAZaECFMemo::TDAZaECFMemo(TValorECF ValorECF) : Params(ParamsPadrao()), valorECF_(std::move(ValorECF)) {}
+TDAZaECFBobina::TDAZaECFBobina(TValorECF ValorECF) : Params(ParamsPadrao()), valorECF_(std::move(ValorECF)) {}
 
-std::vector<std::string> TDAZaECFMemo::ParamsPadrao() {
+std::vector<std::string> TDAZaECFBobina::ParamsPadrao() {
     const TDAZaECFMemoFormato f;
     return {
         "[Formato]",
@@ -215,7 +215,7 @@ std::vector<std::string> TDAZaECFMemo::ParamsPadrao() {
     };
 }
 
-void TDAZaECFMemo::LeParams() {
+void TDAZaECFBobina::LeParams() {
     TMemIniFile ini;
     ini.SetStrings(Params);
     Formato.Colunas = ini.ReadInteger("Formato", "Colunas", Formato.Colunas);
@@ -237,7 +237,7 @@ void TDAZaECFMemo::LeParams() {
     Formato.Rodape = linhas("Rodape");
 }
 
-std::string TDAZaECFMemo::ValorCodigo(const std::string& nome) const {
+std::string TDAZaECFBobina::ValorCodigo(const std::string& nome) const {
     if (nome == "data") return FormatDateTime("dd/mm/yyyy", Now());
     if (nome == "hora") return FormatDateTime("hh:nn:ss", Now());
     if (nome == "daza") return "0.9.0a";
@@ -246,7 +246,7 @@ std::string TDAZaECFMemo::ValorCodigo(const std::string& nome) const {
     return nome;
 }
 
-std::string TDAZaECFMemo::Renderiza(const std::string& entrada) const {
+std::string TDAZaECFBobina::Renderiza(const std::string& entrada) const {
     if (entrada.empty()) return {};
     std::string t = StringReplaceAll(StringReplaceAll(entrada, "\r\n", "\n"), "\n", kCRLF);
 
@@ -273,16 +273,16 @@ std::string TDAZaECFMemo::Renderiza(const std::string& entrada) const {
     return r;
 }
 
-void TDAZaECFMemo::AdicionaTexto(const std::string& Texto) {
+void TDAZaECFBobina::AdicionaTexto(const std::string& Texto) {
     if (Texto.empty()) return;
     const std::string r = Renderiza(Texto);
     if (Bobina) Bobina->AdicionaEntrada(r);
     if (OnBobinaAdicionaLinhas) OnBobinaAdicionaLinhas(r, Operacao);
 }
 
-std::string TDAZaECFMemo::Texto(const std::string& Valor) const { return Formato.HTML ? EscapaHTML(Valor) : Valor; }
+std::string TDAZaECFBobina::Texto(const std::string& Valor) const { return Formato.HTML ? EscapaHTML(Valor) : Valor; }
 
-std::string TDAZaECFMemo::Quebra(const std::string& Texto, int MaxLinhas) const {
+std::string TDAZaECFBobina::Quebra(const std::string& Texto, int MaxLinhas) const {
     std::vector<std::string> linhas = CortaLinhas(Texto, Formato.Colunas);
     if (MaxLinhas > 0 && int(linhas.size()) > MaxLinhas) linhas.resize(size_t(MaxLinhas));
     if (linhas.empty()) return kCRLF;
@@ -291,7 +291,7 @@ std::string TDAZaECFMemo::Quebra(const std::string& Texto, int MaxLinhas) const 
     return r;
 }
 
-void TDAZaECFMemo::IniciaDocumento() {
+void TDAZaECFBobina::IniciaDocumento() {
     LeParams();
     AdicionaTexto(Formato.Cabecalho);
     Itens = 0;
@@ -299,22 +299,22 @@ void TDAZaECFMemo::IniciaDocumento() {
     TotalPago = 0;
 }
 
-void TDAZaECFMemo::EscreveTitulo(const std::string& Texto) {
+void TDAZaECFBobina::EscreveTitulo(const std::string& Texto) {
     const std::string n = IntToStr(Formato.HTMLTitleSise);
     AdicionaTexto("<h" + n + "><center>" + Texto + "</center></h" + n + ">");
 }
 
-std::string TDAZaECFMemo::Linha(const std::string& Esquerda, const std::string& Direita) {
+std::string TDAZaECFBobina::Linha(const std::string& Esquerda, const std::string& Direita) {
     return "<table width=100%><tr><td align=left>" + Esquerda + "</td><td align=right>" + Direita +
            "</td></tr></table>";
 }
 
-std::string TDAZaECFMemo::TextoCancelado(const std::string& Rotulo, const std::string& COO, double Valor) {
+std::string TDAZaECFBobina::TextoCancelado(const std::string& Rotulo, const std::string& COO, double Valor) {
     return Linha(Rotulo, "<b>" + COO + "</b>") + kCRLF + kCRLF +
            Linha("Valor da Operacao  R$:", "<b>" + FormatFloat("#,###,##0.00", Valor) + "</b>") + kCRLF + kCRLF;
 }
 
-void TDAZaECFMemo::EscreveSubtotal(double DescontoAcrescimo) {
+void TDAZaECFBobina::EscreveSubtotal(double DescontoAcrescimo) {
     if (DescontoAcrescimo != 0) {
         const std::string rotulo = DescontoAcrescimo > 0 ? "Acrescimo" : "Desconto ";
         AdicionaTexto(Linha("<b>SUBTOTAL   R$</b>", FormatFloat("#,###,##0.00", SubTotalPagto - DescontoAcrescimo)));
@@ -324,7 +324,7 @@ void TDAZaECFMemo::EscreveSubtotal(double DescontoAcrescimo) {
     Itens = 0;
 }
 
-void TDAZaECFMemo::EscrevePagamento(const std::string& Descricao, const std::string& Observacao, double Valor) {
+void TDAZaECFBobina::EscrevePagamento(const std::string& Descricao, const std::string& Observacao, double Valor) {
     ++Itens;
     AdicionaTexto(Linha("<b>" + Descricao + "</b>", FormatFloat("#,###,##0.00", Valor)));
     AdicionaTexto(Texto(Quebra(Observacao, 2)));
@@ -334,7 +334,7 @@ void TDAZaECFMemo::EscrevePagamento(const std::string& Descricao, const std::str
         EscreveTitulo(Linha("TROCO  R$", FormatFloat("#,###,##0.00", RoundHalfEven(TotalPago - SubTotalPagto, 2))));
 }
 
-void TDAZaECFMemo::EscreveItem(const TDAZaECFMemoItem& item, bool Arredonda) {
+void TDAZaECFBobina::EscreveItem(const TDAZaECFMemoItem& item, bool Arredonda) {
     ++Itens;
     const double q = item.Qtd, v = item.ValorUnitario;
     const std::string numero = Format("%3.3d", {Itens});
