@@ -14,14 +14,14 @@ namespace vantre {
 
 namespace {
 
-constexpr const char* kCRLF = "\r\n";
+constexpr const char* kCRLFBobina = "\r\n";
 
 // The position of `padrao` (lower case) in `texto` from `inicio`, letter case aside.
-size_t AchaSemCaixa(const std::string& texto, std::string_view padrao, size_t inicio = 0) {
+size_t AchaSemCaixaBobina(const std::string& texto, std::string_view padrao, size_t inicio = 0) {
     return LowerCase(texto).find(padrao, inicio);
 }
 
-std::string TrocaSemCaixa(const std::string& texto, std::string_view de, std::string_view para) {
+std::string TrocaSemCaixaBobina(const std::string& texto, std::string_view de, std::string_view para) {
     const std::string minusculo = LowerCase(texto);
     std::string r;
     size_t inicio = 0;
@@ -34,7 +34,7 @@ std::string TrocaSemCaixa(const std::string& texto, std::string_view de, std::st
 }
 
 // Every tag dropped: a "<" opens a tag only when a ">" follows it somewhere; it ends there.
-std::string SemTags(const std::string& texto) {
+std::string SemTagsBobina(const std::string& texto) {
     std::string r;
     size_t i = 0;
     while (i < texto.size()) {
@@ -50,11 +50,11 @@ std::string SemTags(const std::string& texto) {
     return r;
 }
 
-std::string Brancos(size_t n) { return std::string(n, ' '); }
+std::string BrancosBobina(size_t n) { return std::string(n, ' '); }
 
 // A table row spread over the width: cut to it, trimmed, and each "|" a run of blanks so that the
 // line is exactly the width, the runs differing by at most one, the longer ones at the end.
-std::string Espalha(const std::string& linha, int largura) {
+std::string EspalhaBobina(const std::string& linha, int largura) {
     const std::string t = Trim(Utf8Left(linha, size_t(largura)));
     const size_t separadores = size_t(std::count(t.begin(), t.end(), '|'));
     const size_t tamanho = Utf8Length(t);
@@ -68,23 +68,23 @@ std::string Espalha(const std::string& linha, int largura) {
             r += c;
             continue;
         }
-        r += Brancos(base + (n >= separadores - maiores ? 1 : 0));
+        r += BrancosBobina(base + (n >= separadores - maiores ? 1 : 0));
         ++n;
     }
     return r;
 }
 
-std::string Centrada(const std::string& linha, int largura) {
+std::string CentradaBobina(const std::string& linha, int largura) {
     const int tamanho = int(Utf8Length(linha));
-    std::string r = Brancos(size_t(std::max(0, (largura - tamanho) / 2))) + linha;
+    std::string r = BrancosBobina(size_t(std::max(0, (largura - tamanho) / 2))) + linha;
     const int total = int(Utf8Length(r));
-    if (total < largura) r += Brancos(size_t(largura - total));
+    if (total < largura) r += BrancosBobina(size_t(largura - total));
     return r;
 }
 
 // The lines of a text whose breaks are CR LF (a lone CR also ends a line); a final break opens
 // no empty line.
-std::vector<std::string> LinhasDoTexto(const std::string& texto) {
+std::vector<std::string> LinhasDoTextoBobina(const std::string& texto) {
     std::vector<std::string> linhas;
     size_t inicio = 0;
     while (inicio < texto.size()) {
@@ -100,7 +100,7 @@ std::vector<std::string> LinhasDoTexto(const std::string& texto) {
     return linhas;
 }
 
-std::string LinhaHTML(std::string l) {
+std::string LinhaHTMLBobina(std::string l) {
     static constexpr std::string_view fechamentos = "</center></left></right></table><br><hr>";
     const std::string fim = LowerCase(l.size() > 9 ? l.substr(l.size() - 9) : l);
     if (fim.empty() || fechamentos.find(fim) == std::string_view::npos) l += "<br>";
@@ -109,25 +109,25 @@ std::string LinhaHTML(std::string l) {
     return l;
 }
 
-std::string LinhaTexto(std::string l, int largura) {
-    if (LowerCase(Trim(l)) == "<hr>") return std::string(size_t(std::max(largura, 0)), '-') + kCRLF;
-    l = TrocaSemCaixa(l, "<br>", kCRLF);
-    const bool tabela = AchaSemCaixa(l, "<tr>") != std::string::npos;
-    const bool centro = AchaSemCaixa(l, "<center>") != std::string::npos;
+std::string LinhaTextoBobina(std::string l, int largura) {
+    if (LowerCase(Trim(l)) == "<hr>") return std::string(size_t(std::max(largura, 0)), '-') + kCRLFBobina;
+    l = TrocaSemCaixaBobina(l, "<br>", kCRLFBobina);
+    const bool tabela = AchaSemCaixaBobina(l, "<tr>") != std::string::npos;
+    const bool centro = AchaSemCaixaBobina(l, "<center>") != std::string::npos;
     if (tabela) {
-        l = TrocaSemCaixa(l, "</td>", "|");
+        l = TrocaSemCaixaBobina(l, "</td>", "|");
         const size_t ultimo = l.rfind('|');
         if (ultimo != std::string::npos) l.erase(ultimo, 1);
     }
-    l = SemTags(l);
+    l = SemTagsBobina(l);
     if (tabela)
-        l = Espalha(l, largura);
+        l = EspalhaBobina(l, largura);
     else if (centro)
-        l = Centrada(l, largura);
-    return l + kCRLF;
+        l = CentradaBobina(l, largura);
+    return l + kCRLFBobina;
 }
 
-bool MaisDeDuasCasas(double v) {
+bool MaisDeDuasCasasBobina(double v) {
     const DecimalNumber d = DecimalNumber::FromDouble(v);
     return int(d.Digits.size()) - d.Point > 2;
 }
@@ -135,14 +135,14 @@ bool MaisDeDuasCasas(double v) {
 // The mask filled with the values: every position of a letter takes the value's next character
 // from the left, or, for the right-aligned letters, from its end walking the positions from the
 // right; a blank when the value runs out. `DoValor` marks the characters that came from a value.
-struct Preenchida {
+struct MascaraPreenchida {
     std::vector<char32_t> Caracteres;
     std::vector<bool> DoValor;
 };
 
-Preenchida PreencheMascara(const std::string& mascara,
+MascaraPreenchida PreencheMascaraBobina(const std::string& mascara,
                            std::initializer_list<std::pair<char, const std::string*>> valores) {
-    Preenchida p;
+    MascaraPreenchida p;
     p.Caracteres = Utf8ToCodePoints(mascara);
     p.DoValor.assign(p.Caracteres.size(), false);
     const std::vector<char32_t> original = p.Caracteres;
@@ -180,7 +180,14 @@ std::string EscapaHTML(std::string_view texto) {
     return r;
 }
 
-TDAZaECFBobina::TDAZaECFBobina(TValorECF ValorECF) : Params(ParamsPadrao()), valorECF_(std::move(ValorECF)) {}
+TDAZaECFBobina::TDAZaECFBobina(TValorECF ValorECF, TEntrega Entrega, int& Itens, double& SubTotalPagto,
+                               double& TotalPago)
+    : Params(ParamsPadrao()),
+      Itens(Itens),
+      SubTotalPagto(SubTotalPagto),
+      TotalPago(TotalPago),
+      valorECF_(std::move(ValorECF)),
+      entrega_(std::move(Entrega)) {}
 
 std::vector<std::string> TDAZaECFBobina::ParamsPadrao() {
     const TDAZaECFMemoFormato f;
@@ -228,7 +235,7 @@ void TDAZaECFBobina::LeParams() {
         for (int i = 0;; ++i) {
             const std::string l = ini.ReadString(secao, Format("LIN%3.3d", {i}), "*FIM*");
             if (l == "*FIM*") break;
-            texto += l + kCRLF;
+            texto += l + kCRLFBobina;
         }
         return texto;
     };
@@ -248,7 +255,7 @@ std::string TDAZaECFBobina::ValorCodigo(const std::string& nome) const {
 
 std::string TDAZaECFBobina::Renderiza(const std::string& entrada) const {
     if (entrada.empty()) return {};
-    std::string t = StringReplaceAll(StringReplaceAll(entrada, "\r\n", "\n"), "\n", kCRLF);
+    std::string t = StringReplaceAll(StringReplaceAll(entrada, "\r\n", "\n"), "\n", kCRLFBobina);
 
     // Code tags, left to right: a value that holds a tag is not read again.
     static constexpr std::string_view abre = "<code>", fecha = "</code>";
@@ -264,9 +271,9 @@ std::string TDAZaECFBobina::Renderiza(const std::string& entrada) const {
     }
 
     std::string r;
-    for (std::string& l : LinhasDoTexto(t)) r += Formato.HTML ? LinhaHTML(std::move(l)) : LinhaTexto(std::move(l), Formato.Colunas);
+    for (std::string& l : LinhasDoTextoBobina(t)) r += Formato.HTML ? LinhaHTMLBobina(std::move(l)) : LinhaTextoBobina(std::move(l), Formato.Colunas);
     if (!Formato.HTML) {
-        if (r.size() >= 2 && r.compare(r.size() - 2, 2, kCRLF) == 0) r.resize(r.size() - 2);
+        if (r.size() >= 2 && r.compare(r.size() - 2, 2, kCRLFBobina) == 0) r.resize(r.size() - 2);
     } else if (!Formato.HTMLFont.empty()) {
         r = Formato.HTMLFont + r + "</font>";
     }
@@ -275,9 +282,7 @@ std::string TDAZaECFBobina::Renderiza(const std::string& entrada) const {
 
 void TDAZaECFBobina::AdicionaTexto(const std::string& Texto) {
     if (Texto.empty()) return;
-    const std::string r = Renderiza(Texto);
-    if (Bobina) Bobina->AdicionaEntrada(r);
-    if (OnBobinaAdicionaLinhas) OnBobinaAdicionaLinhas(r, Operacao);
+    if (entrega_) entrega_(Renderiza(Texto));
 }
 
 std::string TDAZaECFBobina::Texto(const std::string& Valor) const { return Formato.HTML ? EscapaHTML(Valor) : Valor; }
@@ -285,9 +290,8 @@ std::string TDAZaECFBobina::Texto(const std::string& Valor) const { return Forma
 std::string TDAZaECFBobina::Quebra(const std::string& Texto, int MaxLinhas) const {
     std::vector<std::string> linhas = CortaLinhas(Texto, Formato.Colunas);
     if (MaxLinhas > 0 && int(linhas.size()) > MaxLinhas) linhas.resize(size_t(MaxLinhas));
-    if (linhas.empty()) return kCRLF;
     std::string r;
-    for (const std::string& l : linhas) r += l + kCRLF;
+    for (size_t i = 0; i < linhas.size(); ++i) r += (i ? kCRLFBobina : "") + linhas[i];
     return r;
 }
 
@@ -310,8 +314,8 @@ std::string TDAZaECFBobina::Linha(const std::string& Esquerda, const std::string
 }
 
 std::string TDAZaECFBobina::TextoCancelado(const std::string& Rotulo, const std::string& COO, double Valor) {
-    return Linha(Rotulo, "<b>" + COO + "</b>") + kCRLF + kCRLF +
-           Linha("Valor da Operacao  R$:", "<b>" + FormatFloat("#,###,##0.00", Valor) + "</b>") + kCRLF + kCRLF;
+    return Linha(Rotulo, "<b>" + COO + "</b>") + kCRLFBobina + kCRLFBobina +
+           Linha("Valor da Operacao  R$:", "<b>" + FormatFloat("#,###,##0.00", Valor) + "</b>") + kCRLFBobina + kCRLFBobina;
 }
 
 void TDAZaECFBobina::EscreveSubtotal(double DescontoAcrescimo) {
@@ -327,23 +331,23 @@ void TDAZaECFBobina::EscreveSubtotal(double DescontoAcrescimo) {
 void TDAZaECFBobina::EscrevePagamento(const std::string& Descricao, const std::string& Observacao, double Valor) {
     ++Itens;
     AdicionaTexto(Linha("<b>" + Descricao + "</b>", FormatFloat("#,###,##0.00", Valor)));
-    AdicionaTexto(Texto(Quebra(Observacao, 2)));
+    AdicionaTexto(Texto(Quebra(Observacao, 2)) + kCRLFBobina);  // an empty one is an empty line
     if (SubTotalPagto > TotalPago) return;
     if (Itens > 1) AdicionaTexto(Linha("<b>S O M A  R$</b>", FormatFloat("#,###,##0.00", TotalPago)));
     if (SubTotalPagto < TotalPago)
         EscreveTitulo(Linha("TROCO  R$", FormatFloat("#,###,##0.00", RoundHalfEven(TotalPago - SubTotalPagto, 2))));
 }
 
-void TDAZaECFBobina::EscreveItem(const TDAZaECFMemoItem& item, bool Arredonda) {
+void TDAZaECFBobina::EscreveItem(const TDAZaECFEcoMemo& item, bool Arredonda) {
     ++Itens;
     const double q = item.Qtd, v = item.ValorUnitario;
     const std::string numero = Format("%3.3d", {Itens});
     const std::string qtd = q == double(int64_t(q)) ? IntToStr(int64_t(q)) : FormatFloat("###0.000", q);
-    const std::string unitario = MaisDeDuasCasas(v) ? FormatFloat("##,##0.000", v) : FormatFloat("###,##0.00", v);
+    const std::string unitario = MaisDeDuasCasasBobina(v) ? FormatFloat("##,##0.000", v) : FormatFloat("###,##0.00", v);
     double total = Arredonda ? RoundABNT(q * v, 2) : Truncate(q * v, 2);
     const std::string textoTotal = FormatFloat("###,##0.00", total);
 
-    const Preenchida p = PreencheMascara(Formato.MascItens, {{'I', &numero},
+    const MascaraPreenchida p = PreencheMascaraBobina(Formato.MascItens, {{'I', &numero},
                                                             {'C', &item.Codigo},
                                                             {'D', &item.Descricao},
                                                             {'Q', &qtd},
@@ -359,7 +363,7 @@ void TDAZaECFBobina::EscreveItem(const TDAZaECFMemoItem& item, bool Arredonda) {
             const std::string c = CodePointToUtf8(p.Caracteres[i]);
             pedacos += p.DoValor[i] ? Texto(c) : c;
         }
-        pedacos += kCRLF;
+        pedacos += kCRLFBobina;
     }
     AdicionaTexto(pedacos);
 

@@ -18,13 +18,15 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Vinculo.h"
+#include "ecf/DAZaECFMemo.h"
+
 namespace vantre {
 
-// What a screen attaches to show the memo: it receives each echo as one added entry. A screen
-// that goes away first detaches it (TDAZaECF::SetMemoBobina(nullptr)).
-class TDAZaECFMemoBobina {
+// What a screen attaches to show the memo: it receives each echo as one added entry. The
+// component forgets it when it goes.
+class TDAZaECFMemoBobina : public TDAZaVinculavel {
 public:
-    virtual ~TDAZaECFMemoBobina() = default;
     virtual void AdicionaEntrada(const std::string& Texto) = 0;
 };
 
@@ -42,34 +44,26 @@ struct TDAZaECFMemoFormato {
                             "TTTTTTTTTTTTT";
 };
 
-// An item sold, with the arguments the component normalised.
-struct TDAZaECFMemoItem {
-    std::string Codigo, Descricao, AliquotaICMS, Unidade;
-    double Qtd = 0, ValorUnitario = 0, ValorDescontoAcrescimo = 0;
-    std::string TipoDescontoAcrescimo = "%", DescontoAcrescimo = "D";
-};
-
-// The memo's state and its renderer. `ValorECF` answers the printer's counters named by the code
-// tags ("numcupom", "numcoo", "numserie", "numseriemfd", "numecf"); it is asked only when a text
-// holds one of them.
+// The memo's layout and renderer, and the blocks the echoes share. `ValorECF` answers the
+// printer's counters named by the code tags ("numcupom", "numserie", "numseriemfd", "numecf");
+// it is asked only when a text holds one of them. `Entrega` receives each rendered echo. The
+// document's running figures are the component's, which the blocks read and move.
 class TDAZaECFBobina {
 public:
     using TValorECF = std::function<std::string(const std::string& Nome)>;
-    explicit TDAZaECFBobina(TValorECF ValorECF);
+    using TEntrega = std::function<void(const std::string& Texto)>;
+    TDAZaECFBobina(TValorECF ValorECF, TEntrega Entrega, int& Itens, double& SubTotalPagto, double& TotalPago);
+    TDAZaECFBobina(const TDAZaECFBobina&) = delete;
+    TDAZaECFBobina& operator=(const TDAZaECFBobina&) = delete;
 
     // The parameter text set at creation.
     static std::vector<std::string> ParamsPadrao();
 
-    TDAZaECFMemoBobina* Bobina = nullptr;
-    TDAZaECFOnBobinaAdicionaLinhas OnBobinaAdicionaLinhas;
     std::vector<std::string> Params;  // the parameter text, in INI layout
     TDAZaECFMemoFormato Formato;
-    std::string Operacao;             // the operation being echoed
-    int Itens = 0;                    // items or payments of the current document
-    double SubTotalPagto = 0, TotalPago = 0;
-
-    // A memo control attached or the event assigned: only then is anything echoed.
-    bool EmUso() const { return Bobina != nullptr || bool(OnBobinaAdicionaLinhas); }
+    int& Itens;                       // items or payments of the current document
+    double& SubTotalPagto;
+    double& TotalPago;
 
     // Reads Params into Formato: "Formato" Colunas, HTML, HTML_Title_Size, HTML_Font and
     // "Cabecalho_Item" MascaraItem (a missing key keeps the value), and the header, item header
@@ -85,9 +79,8 @@ public:
     void EscrevePagamento(const std::string& Descricao, const std::string& Observacao, double Valor);
     // The item line laid into the mask (cut into pieces of the width) and, with a discount or
     // surcharge, its line. `Arredonda`: the printer rounds item totals (else it truncates).
-    void EscreveItem(const TDAZaECFMemoItem& Item, bool Arredonda);
-    // The text wrapped to the width in at most `MaxLinhas` lines (0: all), each followed by
-    // CR LF; an empty text gives one empty line.
+    void EscreveItem(const TDAZaECFEcoMemo& Item, bool Arredonda);
+    // The text cut to the width in at most `MaxLinhas` lines (0: all), joined by CR LF.
     std::string Quebra(const std::string& Texto, int MaxLinhas = 0) const;
     // A text of the sale as it goes into the echo: escaped in HTML mode.
     std::string Texto(const std::string& Valor) const;
@@ -100,6 +93,7 @@ public:
 private:
     std::string ValorCodigo(const std::string& nome) const;
     TValorECF valorECF_;
+    TEntrega entrega_;
 };
 
 // The text with "&", "<", ">" and the double quote written as HTML entities.

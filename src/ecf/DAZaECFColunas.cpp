@@ -9,7 +9,7 @@ namespace vantre {
 namespace {
 
 // The byte offset after the first `n` characters of the text (its size when shorter).
-size_t FimDosCaracteres(std::string_view texto, size_t n) {
+size_t FimDosCaracteresCol(std::string_view texto, size_t n) {
     size_t i = 0;
     while (i < texto.size() && n > 0) {
         ++i;
@@ -19,7 +19,7 @@ size_t FimDosCaracteres(std::string_view texto, size_t n) {
     return i;
 }
 
-std::vector<std::string_view> Linhas(std::string_view texto) {
+std::vector<std::string_view> LinhasCol(std::string_view texto) {
     std::vector<std::string_view> linhas;
     size_t inicio = 0;
     while (inicio < texto.size()) {
@@ -40,7 +40,7 @@ std::vector<std::string_view> Linhas(std::string_view texto) {
 std::string PadDireita(std::string_view texto, int n, char c) {
     if (n <= 0) return {};
     const size_t len = Utf8Length(texto);
-    if (len >= size_t(n)) return std::string(texto.substr(0, FimDosCaracteres(texto, size_t(n))));
+    if (len >= size_t(n)) return std::string(texto.substr(0, FimDosCaracteresCol(texto, size_t(n))));
     std::string r(texto);
     r.append(size_t(n) - len, c);
     return r;
@@ -49,7 +49,7 @@ std::string PadDireita(std::string_view texto, int n, char c) {
 std::string PadEsquerda(std::string_view texto, int n, char c) {
     if (n <= 0) return {};
     const size_t len = Utf8Length(texto);
-    if (len >= size_t(n)) return std::string(texto.substr(0, FimDosCaracteres(texto, size_t(n))));
+    if (len >= size_t(n)) return std::string(texto.substr(0, FimDosCaracteresCol(texto, size_t(n))));
     std::string r(size_t(n) - len, c);
     r.append(texto);
     return r;
@@ -58,7 +58,7 @@ std::string PadEsquerda(std::string_view texto, int n, char c) {
 std::string Centraliza(std::string_view texto, int n) {
     if (n <= 0) return {};
     const size_t len = Utf8Length(texto);
-    if (len >= size_t(n)) return std::string(texto.substr(0, FimDosCaracteres(texto, size_t(n))));
+    if (len >= size_t(n)) return std::string(texto.substr(0, FimDosCaracteresCol(texto, size_t(n))));
     std::string r((size_t(n) - len) / 2, ' ');
     r.append(texto);
     return PadDireita(r, n);
@@ -67,9 +67,9 @@ std::string Centraliza(std::string_view texto, int n) {
 std::vector<std::string> CortaLinhas(std::string_view texto, int colunas) {
     const size_t largura = size_t(std::max(colunas, 1));
     std::vector<std::string> r;
-    for (std::string_view linha : Linhas(texto)) {
+    for (std::string_view linha : LinhasCol(texto)) {
         do {
-            const size_t fim = FimDosCaracteres(linha, largura);
+            const size_t fim = FimDosCaracteresCol(linha, largura);
             r.emplace_back(linha.substr(0, fim));
             linha.remove_prefix(fim);
         } while (!linha.empty());
@@ -80,9 +80,9 @@ std::vector<std::string> CortaLinhas(std::string_view texto, int colunas) {
 std::vector<std::string> QuebraLinhas(std::string_view texto, int colunas) {
     const size_t largura = size_t(std::max(colunas, 1));
     std::vector<std::string> r;
-    for (std::string_view linha : Linhas(texto)) {
+    for (std::string_view linha : LinhasCol(texto)) {
         do {
-            size_t fim = FimDosCaracteres(linha, largura);
+            size_t fim = FimDosCaracteresCol(linha, largura);
             if (fim >= linha.size()) {
                 r.emplace_back(linha);
                 break;

@@ -4,6 +4,7 @@
 
 #include "base/Format.h"
 #include "base/Text.h"
+#include "ecf/DAZaECF.h"
 #include "ecf/DAZaECFColunas.h"
 
 namespace vantre {
@@ -11,7 +12,7 @@ namespace vantre {
 namespace {
 
 // The first 38 characters: what fits after a label on the report.
-std::string Corta(const std::string& texto) { return Utf8Left(texto, 38); }
+std::string CortaDAV(const std::string& texto) { return Utf8Left(texto, 38); }
 
 }  // namespace
 
@@ -29,8 +30,8 @@ std::vector<std::string> LinhasDAVAbertura(const TDAZaECFDAVCabecalho& d) {
         "</linha_simples>",
         "Emissao.: " + FormatDateTime("dd/mm/yyyy hh:mm", d.Emissao),
     };
-    if (!d.Vendedor.empty()) l.push_back("Vendedor: " + Corta(d.Vendedor));
-    if (!d.Situacao.empty()) l.push_back("Situacao: " + Corta(d.Situacao));
+    if (!d.Vendedor.empty()) l.push_back("Vendedor: " + CortaDAV(d.Vendedor));
+    if (!d.Situacao.empty()) l.push_back("Situacao: " + CortaDAV(d.Situacao));
     if (!d.Observacao.empty()) l.push_back(d.Observacao);
     l.insert(l.end(), {"", "IDENTIFICACAO DO DESTINATÁRIO", "</linha_simples>", "CNPJ/CPF: " + d.CNPJCPF,
                        "Nome: " + d.NomeCliente, "Endereço: " + d.Endereco});
@@ -44,7 +45,7 @@ std::vector<std::string> LinhasDAVAbertura(const TDAZaECFDAVCabecalho& d) {
     if (temVeiculo) {
         l.insert(l.end(), {"", "VEÍCULO", "</linha_simples>"});
         for (const auto& [rotulo, valor] : veiculo)
-            if (!valor->empty()) l.push_back(rotulo + Corta(*valor));
+            if (!valor->empty()) l.push_back(rotulo + CortaDAV(*valor));
     }
     l.insert(l.end(), {"", "</linha_simples>", "CODIGO DESCRICAO QTD UN VL.UNIT VL.DESC VL.TOTAL", "</linha_simples>"});
     return l;
@@ -83,6 +84,61 @@ std::string TextoDAV(const std::vector<std::string>& Linhas) {
     std::string texto;
     for (const std::string& linha : Linhas) texto.append(linha).append("\r\n");
     return texto;
+}
+
+// ---- the component's DAV ----
+
+void TDAZaECF::DAV_Abrir(TDateTime AEmissao, const std::string& ADescrDocumento, const std::string& ANumero,
+                         const std::string& ASituacao, const std::string& AVendedor, const std::string& AObservacao,
+                         const std::string& ACNPJCPF, const std::string& ANomeCliente, const std::string& AEndereco,
+                         const std::string& ANumFabricacao, const std::string& AMarca, const std::string& AModelo,
+                         const std::string& AAno, const std::string& APlaca, const std::string& ARenavam, int AIndice) {
+    FDAVItemCount = 0;
+    FDAVTotal = 0;
+    TDAZaECFDAVCabecalho d;
+    d.Emissao = AEmissao;
+    d.DescrDocumento = ADescrDocumento;
+    d.Numero = ANumero;
+    d.Situacao = ASituacao;
+    d.Vendedor = AVendedor;
+    d.Observacao = AObservacao;
+    d.CNPJCPF = ACNPJCPF;
+    d.NomeCliente = ANomeCliente;
+    d.Endereco = AEndereco;
+    d.NumFabricacao = ANumFabricacao;
+    d.Marca = AMarca;
+    d.Modelo = AModelo;
+    d.Ano = AAno;
+    d.Placa = APlaca;
+    d.Renavam = ARenavam;
+    const std::string texto = TextoDAV(LinhasDAVAbertura(d));
+    AbreRelatorioGerencial(AIndice);
+    LinhaRelatorioGerencial(texto, 0);
+}
+
+void TDAZaECF::DAV_VerificaAberto() {
+    if (Estado() != estRelatorio) throw EDAZaECFErro("Efetue a abertura do DAV antes de continuar.");
+}
+
+void TDAZaECF::DAV_RegistrarItem(const std::string& ACodigo, const std::string& ADescricao, const std::string& AUnid,
+                                 double AQuantidade, double AVlrUnitario, double AVlrDesconto, double AVlrAcrescimo,
+                                 bool ACancelado) {
+    DAV_VerificaAberto();
+    ++FDAVItemCount;
+    const double total = AVlrUnitario * AQuantidade + AVlrAcrescimo - AVlrDesconto;
+    if (!ACancelado) FDAVTotal += total;
+    LinhaRelatorioGerencial(TextoDAV(LinhasDAVItem(FDAVItemCount, ACodigo, ADescricao, AUnid, AQuantidade,
+                                                   AVlrUnitario, AVlrDesconto, AVlrAcrescimo, ACancelado, total)),
+                            0);
+}
+
+void TDAZaECF::DAV_Fechar(const std::string& AObservacao, double AVlrDesconto, double AVlrAcrescimo) {
+    DAV_VerificaAberto();
+    LinhaRelatorioGerencial(
+        TextoDAV(LinhasDAVFechamento(FDAVItemCount, FDAVTotal, AObservacao, AVlrDesconto, AVlrAcrescimo)), 0);
+    FechaRelatorio();
+    FDAVItemCount = 0;
+    FDAVTotal = 0;
 }
 
 }  // namespace vantre

@@ -6,26 +6,28 @@
 #include "base/Format.h"
 #include "base/Text.h"
 #include "base/TextUtils.h"
+#include "ecf/DAZaECF.h"
 #include "ecf/DAZaECFColunas.h"
+#include "ecf/DAZaECFLigacoes.h"
 #include "ecf/DAZaECFErros.h"
 
 namespace vantre {
 
 namespace {
 
-using Linhas = std::vector<std::string>;
+using LinhasRel = std::vector<std::string>;
 
 // The title block of a report printed on the general report (index below 1).
-void Cabecalho(Linhas& l, int Indice, const std::string& titulo) {
+void CabecalhoRel(LinhasRel& l, int Indice, const std::string& titulo) {
     if (Indice >= 1) return;
     l.insert(l.end(), {"</linha_dupla>", titulo, "</linha_dupla>", ""});
 }
 
 // The rows of `origem` summed into `destino` by day and description, and by document type when
 // `porTipo`; texts compared upper-cased. A new row copies day, description, total and type.
-class Acumulador {
+class AcumuladorFormas {
 public:
-    Acumulador(TDAZaECFFormasPagamento& destino, bool porTipo) : destino_(destino), porTipo_(porTipo) {}
+    AcumuladorFormas(TDAZaECFFormasPagamento& destino, bool porTipo) : destino_(destino), porTipo_(porTipo) {}
     void Soma(const TDAZaECFFormaPagamento& f) {
         auto chave = std::make_tuple(f.Data.Value, AnsiUpperCase(f.Descricao),
                                      porTipo_ ? AnsiUpperCase(f.TipoDoc) : std::string());
@@ -47,9 +49,9 @@ private:
     std::map<std::tuple<double, std::string, std::string>, int> indice_;
 };
 
-std::string Tracos(int n) { return std::string(size_t(n), '-'); }
+std::string TracosRel(int n) { return std::string(size_t(n), '-'); }
 
-std::string NomeSemPasta(const std::string& nome) {
+std::string NomeArquivoSemPasta(const std::string& nome) {
     const size_t p = nome.find_last_of("/\\");
     return p == std::string::npos ? nome : nome.substr(p + 1);
 }
@@ -59,20 +61,20 @@ std::string NomeSemPasta(const std::string& nome) {
 std::vector<std::string> LinhasRelMeiosPagamento(TDAZaECFFormasPagamento& Formas, const std::string& Titulo,
                                                  int Indice) {
     constexpr int W = 48;  // the layout of this report is fixed
-    Linhas l{""};
-    Cabecalho(l, Indice, "<ce>MEIOS DE PAGAMENTO</ce>");
+    LinhasRel l{""};
+    CabecalhoRel(l, Indice, "<ce>MEIOS DE PAGAMENTO</ce>");
     if (!TextoVazio(Titulo)) l.push_back(Centraliza(Titulo, W));
 
     Formas.Ordenar();
     TDAZaECFFormasPagamento porDia;
     {
-        Acumulador a(porDia, true);
+        AcumuladorFormas a(porDia, true);
         for (const auto& f : Formas) a.Soma(f);
     }
     porDia.Ordenar();
 
     TDAZaECFFormasPagamento geral;
-    Acumulador somaGeral(geral, true);
+    AcumuladorFormas somaGeral(geral, true);
     double dia = 0, somaDia = 0;
     auto rodapeDia = [&] {
         l.insert(l.end(), {"</linha_simples>", Format("Sub-Total                           %12.2n", {somaDia}), "", ""});
@@ -87,7 +89,7 @@ std::vector<std::string> LinhasRelMeiosPagamento(TDAZaECFFormasPagamento& Formas
                 l.push_back("<n>DATA DE ACUMULAÇÃO: " + FormatDateTime("dd/mm/yyyy", f.Data) + "</n>");
             }
             l.push_back("Identificação   Tipo                    Valor R$");
-            l.push_back(Tracos(15) + " " + Tracos(19) + " " + Tracos(12));
+            l.push_back(TracosRel(15) + " " + TracosRel(19) + " " + TracosRel(12));
         }
         l.push_back(Format("%s %s %s", {PadDireita(f.Descricao, 15), PadDireita(f.TipoDoc, 19),
                                         Format("%12.2n", {f.Total})}));
@@ -101,12 +103,12 @@ std::vector<std::string> LinhasRelMeiosPagamento(TDAZaECFFormasPagamento& Formas
     if (!TextoVazio(Titulo)) l.push_back(Centraliza(Titulo, W));
     l.push_back("");
     l.push_back("Identificação                           Valor R$");
-    l.push_back(Tracos(27) + " " + Tracos(20));
+    l.push_back(TracosRel(27) + " " + TracosRel(20));
 
     geral.Ordenar();
     TDAZaECFFormasPagamento porDescricao;
     {
-        Acumulador a(porDescricao, false);
+        AcumuladorFormas a(porDescricao, false);
         for (auto& f : geral) {
             f.Data = TDateTime();
             a.Soma(f);
@@ -124,8 +126,8 @@ std::vector<std::string> LinhasRelMeiosPagamento(TDAZaECFFormasPagamento& Formas
 
 std::vector<std::string> LinhasRelDAVEmitidos(TDAZaECFDAVs& DAVs, const std::string& Titulo, int Indice,
                                               int Colunas) {
-    Linhas l{""};
-    Cabecalho(l, Indice, "<ce>DAV EMITIDOS</ce>");
+    LinhasRel l{""};
+    CabecalhoRel(l, Indice, "<ce>DAV EMITIDOS</ce>");
     if (!TextoVazio(Titulo)) {
         l.push_back(Centraliza(Titulo, Colunas));
         l.push_back("");
@@ -147,8 +149,8 @@ std::vector<std::string> LinhasRelDAVEmitidos(TDAZaECFDAVs& DAVs, const std::str
 std::vector<std::string> LinhasRelIdentificacaoPafECF(const TDAZaECFIdentificacaoPAF& id, int Indice) {
     const TDAZaECFEmpresa& e = id.Empresa;
     const TDAZaECFInfoPaf& p = id.Paf;
-    Linhas l{""};
-    Cabecalho(l, Indice, "<ce>IDENTIFICACAO DO PAF-ECF</ce>");
+    LinhasRel l{""};
+    CabecalhoRel(l, Indice, "<ce>IDENTIFICACAO DO PAF-ECF</ce>");
     l.insert(l.end(), {
         "</linha_dupla>",
         "LAUDO NUMERO: <n>" + id.NumeroLaudo + "</n>",
@@ -173,12 +175,12 @@ std::vector<std::string> LinhasRelIdentificacaoPafECF(const TDAZaECFIdentificaca
         "</linha_simples>",
     });
     for (const TDAZaECFArquivo& a : id.OutrosArquivos)
-        l.insert(l.end(), {NomeSemPasta(a.Nome), "MD-5: " + a.MD5, ""});
+        l.insert(l.end(), {NomeArquivoSemPasta(a.Nome), "MD-5: " + a.MD5, ""});
     l.push_back("");
     l.insert(l.end(), {
         "<n>ARQ. LISTA AUTENTICADOS</n>",
         "</linha_simples>",
-        NomeSemPasta(id.ArquivoListaAutenticados.Nome),
+        NomeArquivoSemPasta(id.ArquivoListaAutenticados.Nome),
         "MD-5: " + id.ArquivoListaAutenticados.MD5, "",
         "<n>VERSAO ER-PAF-ECF</n>",
         "</linha_simples>",
@@ -206,7 +208,7 @@ int VersaoERNumerica(const std::string& VersaoER) {
 
 std::vector<std::string> LinhasRelParametrosConfiguracao(const TDAZaECFInfoPaf& p, int VersaoER, int Colunas) {
     const int W = Colunas;
-    Linhas l{"</linha_dupla>", "<ce>PARÂMETROS DE CONFIGURAÇÃO</ce>", "</linha_dupla>", ""};
+    LinhasRel l{"</linha_dupla>", "<ce>PARÂMETROS DE CONFIGURAÇÃO</ce>", "</linha_dupla>", ""};
     if (VersaoER >= 201) {
         l.push_back("Perfil de Requisitos Configurado: " + p.PerfilRequisitos + " - UF: " + p.UFContribuinte);
         return l;
@@ -301,6 +303,47 @@ std::vector<std::string> LinhasRelParametrosConfiguracao(const TDAZaECFInfoPaf& 
     R("ITEM 4: TROCO EM CARTÃO", p.TrocoEmCartao);
     Branco();
     return l;
+}
+
+// ---- the component's reports ----
+
+void TDAZaECF::PafMF_RelMeiosPagamento(TDAZaECFFormasPagamento& AFormasPagamento, const std::string& ATituloRelatorio,
+                                       int AIndiceRelatorio) {
+    DoVerificaValorGT();
+    RelatorioGerencial(LinhasRelMeiosPagamento(AFormasPagamento, ATituloRelatorio, AIndiceRelatorio), 1,
+                       AIndiceRelatorio);
+}
+
+void TDAZaECF::PafMF_RelDAVEmitidos(TDAZaECFDAVs& DAVsEmitidos, const std::string& TituloRelatorio,
+                                    int IndiceRelatorio) {
+    RelatorioGerencial(LinhasRelDAVEmitidos(DAVsEmitidos, TituloRelatorio, IndiceRelatorio, Colunas()), 1,
+                       IndiceRelatorio);
+}
+
+void TDAZaECF::PafMF_RelIdentificacaoPafECF(const TDAZaECFIdentificacaoPAF* IdentificacaoPaf, int IndiceRelatorio) {
+    DoVerificaValorGT();
+    if (!IdentificacaoPaf) {
+        if (!AAC()) throw EDAZaECFErro("IdentificacaoPaf não informado");
+        IdentificacaoPaf = &AAC()->IdentPAF();
+    }
+    RelatorioGerencial(LinhasRelIdentificacaoPafECF(*IdentificacaoPaf, IndiceRelatorio), 1, IndiceRelatorio);
+}
+
+void TDAZaECF::PafMF_RelParametrosConfiguracao(const TDAZaECFInfoPaf* AInfoPafECF, int AIndiceRelatorio) {
+    DoVerificaValorGT();
+    int versao = 0;
+    if (!AInfoPafECF) {
+        if (!AAC()) throw EDAZaECFErro("Parâmetros de configuração do Paf-ECF não informados");
+        const TDAZaECFIdentificacaoPAF& id = AAC()->IdentPAF();
+        versao = VersaoERNumerica(id.VersaoER);
+        AInfoPafECF = &id.Paf;
+    }
+    RelatorioGerencial(LinhasRelParametrosConfiguracao(*AInfoPafECF, versao, Colunas()), 1, AIndiceRelatorio);
+}
+
+void TDAZaECF::PafMF_RelParametrosConfiguracao(const std::string& APerfilRequisitos, int AIndiceRelatorio) {
+    DoVerificaValorGT();
+    RelatorioGerencial(LinhasRelParametrosConfiguracao(APerfilRequisitos), 1, AIndiceRelatorio);
 }
 
 }  // namespace vantre

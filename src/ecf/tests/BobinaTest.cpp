@@ -16,20 +16,24 @@ namespace {
 struct Memo {
     std::vector<std::string> Entradas;
     std::string COO = "000123";
-    TDAZaECFBobina M{[this](const std::string& nome) { return nome == "numcupom" ? COO : "?" + nome; }};
+    int itens = 0;
+    double subtotal = 0, pago = 0;
+    TDAZaECFBobina M{[this](const std::string& nome) { return nome == "numcupom" ? COO : "?" + nome; },
+                     [this](const std::string& texto) { Entradas.push_back(texto); }, itens, subtotal, pago};
     explicit Memo(bool html) {
-        M.OnBobinaAdicionaLinhas = [this](const std::string& l, const std::string&) { Entradas.push_back(l); };
         M.LeParams();
         M.Formato.HTML = html;
     }
 };
 
-TDAZaECFMemoItem Item(const std::string& descricao) {
-    TDAZaECFMemoItem i;
+TDAZaECFEcoMemo Item(const std::string& descricao) {
+    TDAZaECFEcoMemo i(pmVendeItem);
     i.Codigo = "7891000100103";
     i.Descricao = descricao;
     i.AliquotaICMS = "18";
     i.Unidade = "UN";
+    i.TipoDescontoAcrescimo = "%";
+    i.DescontoAcrescimo = "D";
     i.Qtd = 2;
     i.ValorUnitario = 10.5;
     return i;
@@ -58,7 +62,7 @@ TEST(ECFMemo, PlainLayoutAtFortyEightColumns) {
     Clock::SetFixed(EncodeDateTime(2024, 3, 1, 10, 20, 30));
     Memo m(false);
     m.M.EscreveTitulo("CUPOM FISCAL");
-    m.M.SubTotalPagto = 12.5;
+    m.subtotal = 12.5;
     m.M.EscreveSubtotal(0);
     m.M.AdicionaTexto(m.M.Formato.Cabecalho);
     m.M.AdicionaTexto("");  // adds nothing
@@ -81,11 +85,11 @@ TEST(ECFMemo, TheItemMask) {
     Memo m(false);
     m.M.EscreveItem(Item("ARROZ TIPO 1 5KG PCT"), true);                 // 20 characters
     m.M.EscreveItem(Item("FEIJAO CARIOCA TIPO 1 PACOTE 1KG XY"), true);  // 35 characters
-    TDAZaECFMemoItem comDesconto = Item("CAFE");
+    TDAZaECFEcoMemo comDesconto = Item("CAFE");
     comDesconto.ValorDescontoAcrescimo = 1;
     comDesconto.TipoDescontoAcrescimo = "$";
     m.M.EscreveItem(comDesconto, true);
-    TDAZaECFMemoItem fracionado = Item("QUEIJO");
+    TDAZaECFEcoMemo fracionado = Item("QUEIJO");
     fracionado.Qtd = 1.255;
     fracionado.ValorUnitario = 3.999;
     fracionado.Unidade = "KG";
@@ -99,15 +103,15 @@ TEST(ECFMemo, TheItemMask) {
     EXPECT_EQ(m.Entradas[2].substr(0, 4), "003 ");
     EXPECT_EQ(m.Entradas[3], "DESCONTO -4,76%" + std::string(11, ' ') + "-1,00" + std::string(12, ' ') + "20,00");
     EXPECT_EQ(m.Entradas[4].substr(50), "   1,255 KG x 3,999         18              5,01");  // 5.018 truncated
-    EXPECT_EQ(m.M.Itens, 4);
+    EXPECT_EQ(m.itens, 4);
 }
 
 TEST(ECFMemo, PaymentsOverTheSubtotal) {
     Memo m(false);
-    m.M.SubTotalPagto = 30;
-    m.M.TotalPago = 20;
+    m.subtotal = 30;
+    m.pago = 20;
     m.M.EscrevePagamento("DINHEIRO", "", 20);
-    m.M.TotalPago = 50;
+    m.pago = 50;
     m.M.EscrevePagamento("CARTAO", "Autorizacao 123456", 30);
     ASSERT_EQ(m.Entradas.size(), 6u);
     EXPECT_EQ(m.Entradas[0], "DINHEIRO" + std::string(35, ' ') + "20,00");
@@ -121,7 +125,7 @@ TEST(ECFMemo, HtmlLayout) {
     Memo m(true);
     m.M.AdicionaTexto("A  B\r\n C\n<hr>\n<code>NumCOO</code> <CODE>numecf</CODE> <code>Outro</code>");
     m.M.EscreveItem(Item("PAO <B>&</B> LEITE"), true);
-    m.M.SubTotalPagto = 100;
+    m.subtotal = 100;
     m.M.EscrevePagamento("DINHEIRO", "<script>", 1);
     const std::string fonte = "<font size=\"2\" face=\"Lucida Console\">";
     ASSERT_EQ(m.Entradas.size(), 4u);

@@ -1,0 +1,140 @@
+// The fiscal menu's outputs: each maps to a reading or a memory file of the component with fixed
+// arguments; the text files are signed in place, the raw images get a signature side file.
+#include <filesystem>
+#include <system_error>
+
+#include "base/FileUtils.h"
+#include "base/Format.h"
+#include "ecf/DAZaECF.h"
+#include "ecf/DAZaECFLigacoes.h"
+
+namespace vantre {
+
+namespace {
+
+// What a file was before a call: whether it was there, its size and its time of writing.
+struct EstadoArquivoPaf {
+    bool Existe = false;
+    std::uintmax_t Tamanho = 0;
+    std::filesystem::file_time_type Gravado{};
+    bool operator==(const EstadoArquivoPaf&) const = default;
+};
+
+EstadoArquivoPaf EstadoDoArquivoPaf(const std::string& caminho) {
+    std::error_code erro;
+    EstadoArquivoPaf e;
+    if (!std::filesystem::is_regular_file(caminho, erro)) return e;
+    e.Existe = true;
+    e.Tamanho = std::filesystem::file_size(caminho, erro);
+    e.Gravado = std::filesystem::last_write_time(caminho, erro);
+    return e;
+}
+
+// The path with its file's extension replaced by `extensao` (added when it has none).
+std::string TrocaExtensaoPaf(const std::string& caminho, const std::string& extensao) {
+    const size_t barra = caminho.find_last_of("/\\");
+    const size_t ponto = caminho.rfind('.');
+    if (ponto == std::string::npos || (barra != std::string::npos && ponto < barra)) return caminho + extensao;
+    return caminho.substr(0, ponto) + extensao;
+}
+
+}  // namespace
+
+
+// ---- printed readings ----
+
+void TDAZaECF::PafMF_LX_Impressao() { LeituraX(); }
+void TDAZaECF::PafMF_LMFC_Impressao(int CRZInicial, int CRZFinal) { LeituraMemoriaFiscal(CRZInicial, CRZFinal, false); }
+void TDAZaECF::PafMF_LMFC_Impressao(TDateTime DataInicial, TDateTime DataFinal) {
+    LeituraMemoriaFiscal(DataInicial, DataFinal, false);
+}
+void TDAZaECF::PafMF_LMFS_Impressao(int CRZInicial, int CRZFinal) { LeituraMemoriaFiscal(CRZInicial, CRZFinal, true); }
+void TDAZaECF::PafMF_LMFS_Impressao(TDateTime DataInicial, TDateTime DataFinal) {
+    LeituraMemoriaFiscal(DataInicial, DataFinal, true);
+}
+
+// ---- mirror files: the reading's lines, signed ----
+
+void TDAZaECF::PafMF_LMFC_Espelho(int CRZInicial, int CRZFinal, const std::string& PathArquivo) {
+    LeituraMemoriaFiscalSerial(CRZInicial, CRZFinal, PathArquivo, false);
+    AssinaArquivoComEAD(PathArquivo);
+}
+void TDAZaECF::PafMF_LMFC_Espelho(TDateTime DataInicial, TDateTime DataFinal, const std::string& PathArquivo) {
+    LeituraMemoriaFiscalSerial(DataInicial, DataFinal, PathArquivo, false);
+    AssinaArquivoComEAD(PathArquivo);
+}
+void TDAZaECF::PafMF_LMFS_Espelho(int CRZInicial, int CRZFinal, const std::string& PathArquivo) {
+    LeituraMemoriaFiscalSerial(CRZInicial, CRZFinal, PathArquivo, true);
+    AssinaArquivoComEAD(PathArquivo);
+}
+void TDAZaECF::PafMF_LMFS_Espelho(TDateTime DataInicial, TDateTime DataFinal, const std::string& PathArquivo) {
+    LeituraMemoriaFiscalSerial(DataInicial, DataFinal, PathArquivo, true);
+    AssinaArquivoComEAD(PathArquivo);
+}
+
+// ---- the makers' library files, signed ----
+
+void TDAZaECF::PafMF_LMFC_Cotepe1704(int CRZInicial, int CRZFinal, const std::string& PathArquivo) {
+    ArquivoMFD_DLL(CRZInicial, CRZFinal, PathArquivo, {docTodos}, finMF, tpcCRZ);
+    AssinaArquivoComEAD(PathArquivo);
+}
+void TDAZaECF::PafMF_LMFC_Cotepe1704(TDateTime DataInicial, TDateTime DataFinal, const std::string& PathArquivo) {
+    ArquivoMFD_DLL(DataInicial, DataFinal, PathArquivo, {docTodos}, finMF);
+    AssinaArquivoComEAD(PathArquivo);
+}
+void TDAZaECF::PafMF_MFD_Espelho(int COOInicial, int COOFinal, const std::string& PathArquivo) {
+    EspelhoMFD_DLL(COOInicial, COOFinal, PathArquivo, {docTodos});
+    AssinaArquivoComEAD(PathArquivo);
+}
+void TDAZaECF::PafMF_MFD_Espelho(TDateTime DataInicial, TDateTime DataFinal, const std::string& PathArquivo) {
+    EspelhoMFD_DLL(DataInicial, DataFinal, PathArquivo, {docTodos});
+    AssinaArquivoComEAD(PathArquivo);
+}
+void TDAZaECF::PafMF_MFD_Cotepe1704(int COOInicial, int COOFinal, const std::string& PathArquivo) {
+    ArquivoMFD_DLL(COOInicial, COOFinal, PathArquivo, {docTodos}, finMFD, tpcCOO);
+    AssinaArquivoComEAD(PathArquivo);
+}
+void TDAZaECF::PafMF_MFD_Cotepe1704(TDateTime DataInicial, TDateTime DataFinal, const std::string& PathArquivo) {
+    ArquivoMFD_DLL(DataInicial, DataFinal, PathArquivo, {docTodos}, finMFD);
+    AssinaArquivoComEAD(PathArquivo);
+}
+void TDAZaECF::GerarNotaGaucha(TDateTime DataInicial, TDateTime DataFinal, const std::string& PathArquivo) {
+    ArquivoMFD_DLL(DataInicial, DataFinal, PathArquivo, {docTodos}, finTDM);
+    AssinaArquivoComEAD(PathArquivo);
+}
+
+void TDAZaECF::PafMF_GerarCAT52(TDateTime DataInicial, TDateTime DataFinal, const std::string& DirArquivos) {
+    fsECF->PafMF_GerarCAT52(DataInicial, DataFinal, IncluiBarra(DirArquivos), "");
+}
+
+// ---- raw memory images ----
+
+void TDAZaECF::GeraImagemBinaria(const std::string& APathArquivo, bool Assinar, const char* memoria,
+                                 const std::function<void()>& gera) {
+    if (!fsAtivo) throw EDAZaECFNaoInicializado("Componente DAZaECF não está Ativo");
+    // A file left from an earlier run is no proof: the call must write the file, or rewrite it.
+    const EstadoArquivoPaf antes = EstadoDoArquivoPaf(APathArquivo);
+    gera();
+    const EstadoArquivoPaf depois = EstadoDoArquivoPaf(APathArquivo);
+    if (!depois.Existe || depois == antes)
+        throw EDAZaEADException(Format("Arquivo %s: \"%s\" não foi gerado", {memoria, APathArquivo}));
+    if (!Assinar) return;
+    const std::string assinatura = "EAD" + EADEmUso().CalcularEADArquivo(APathArquivo);
+    GravaBytesArquivo(TrocaExtensaoPaf(APathArquivo, ".TXT"), assinatura + "\r\n");
+}
+
+void TDAZaECF::PafMF_ArqMF_Binario(const std::string& APathArquivo, bool Assinar) {
+    GeraImagemBinaria(APathArquivo, Assinar, "MF", [&] { ArquivoMF_Binario_DLL(APathArquivo); });
+}
+
+void TDAZaECF::PafMF_ArqMFD_Binario(const std::string& APathArquivo, TDateTime DataInicial, TDateTime DataFinal,
+                                    bool Assinar) {
+    GeraImagemBinaria(APathArquivo, Assinar, "MFD", [&] {
+        if (!DataInicial.IsZero() && !DataFinal.IsZero())
+            ArquivoMFD_Binario_DLL(APathArquivo, DataInicial, DataFinal);
+        else
+            ArquivoMFD_Binario_DLL(APathArquivo);
+    });
+}
+
+}  // namespace vantre
