@@ -59,8 +59,8 @@ std::string NomeArquivoSemPasta(const std::string& nome) {
 }  // namespace
 
 std::vector<std::string> LinhasRelMeiosPagamento(TDAZaECFFormasPagamento& Formas, const std::string& Titulo,
-                                                 int Indice) {
-    constexpr int W = 48;  // the layout of this report is fixed
+                                                 int Indice, int Colunas) {
+    const int W = Colunas;  // for the titles: the rows' layout is fixed
     LinhasRel l{""};
     CabecalhoRel(l, Indice, "<ce>MEIOS DE PAGAMENTO</ce>");
     if (!TextoVazio(Titulo)) l.push_back(Centraliza(Titulo, W));
@@ -310,7 +310,7 @@ std::vector<std::string> LinhasRelParametrosConfiguracao(const TDAZaECFInfoPaf& 
 void TDAZaECF::PafMF_RelMeiosPagamento(TDAZaECFFormasPagamento& AFormasPagamento, const std::string& ATituloRelatorio,
                                        int AIndiceRelatorio) {
     DoVerificaValorGT();
-    RelatorioGerencial(LinhasRelMeiosPagamento(AFormasPagamento, ATituloRelatorio, AIndiceRelatorio), 1,
+    RelatorioGerencial(LinhasRelMeiosPagamento(AFormasPagamento, ATituloRelatorio, AIndiceRelatorio, Colunas()), 1,
                        AIndiceRelatorio);
 }
 

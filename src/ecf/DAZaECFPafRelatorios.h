@@ -15,9 +15,9 @@
 namespace vantre {
 
 // Sorts `Formas` (TDAZaECFFormasPagamento::Ordenar) and lists its totals per day, description
-// and document type, then per description over all days.
+// and document type, then per description over all days (the title centred in `Colunas`).
 std::vector<std::string> LinhasRelMeiosPagamento(TDAZaECFFormasPagamento& Formas, const std::string& Titulo,
-                                                 int Indice);
+                                                 int Indice, int Colunas);
 // Sorts `DAVs` (TDAZaECFDAVs::Ordenar) and lists them in `Colunas` columns.
 std::vector<std::string> LinhasRelDAVEmitidos(TDAZaECFDAVs& DAVs, const std::string& Titulo, int Indice,
                                               int Colunas);

@@ -1,7 +1,9 @@
 // The fiscal menu's outputs: each maps to a reading or a memory file of the component with fixed
 // arguments; the text files are signed in place, the raw images get a signature side file.
-#include <filesystem>
-#include <system_error>
+#include <sys/stat.h>
+
+#include <ctime>
+#include <functional>
 
 #include "base/FileUtils.h"
 #include "base/Format.h"
@@ -12,21 +14,30 @@ namespace vantre {
 
 namespace {
 
-// What a file was before a call: whether it was there, its size and its time of writing.
+// What a file was before a call: whether it was there, which file it was, its size and its times
+// of writing and of change (the clock of file times is coarse: a file written again at once, by
+// renaming a new one into place, is told apart by its inode).
 struct EstadoArquivoPaf {
     bool Existe = false;
-    std::uintmax_t Tamanho = 0;
-    std::filesystem::file_time_type Gravado{};
-    bool operator==(const EstadoArquivoPaf&) const = default;
+    ino_t Inode = 0;
+    off_t Tamanho = 0;
+    timespec Gravado{}, Mudado{};
+    bool operator==(const EstadoArquivoPaf& o) const {
+        auto igual = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+        return Existe == o.Existe && Inode == o.Inode && Tamanho == o.Tamanho && igual(Gravado, o.Gravado) &&
+               igual(Mudado, o.Mudado);
+    }
 };
 
 EstadoArquivoPaf EstadoDoArquivoPaf(const std::string& caminho) {
-    std::error_code erro;
     EstadoArquivoPaf e;
-    if (!std::filesystem::is_regular_file(caminho, erro)) return e;
+    struct stat st {};
+    if (::stat(caminho.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return e;
     e.Existe = true;
-    e.Tamanho = std::filesystem::file_size(caminho, erro);
-    e.Gravado = std::filesystem::last_write_time(caminho, erro);
+    e.Inode = st.st_ino;
+    e.Tamanho = st.st_size;
+    e.Gravado = st.st_mtim;
+    e.Mudado = st.st_ctim;
     return e;
 }
 

@@ -39,7 +39,7 @@ TDAZaECFEcoMemo Item(const std::string& descricao) {
     return i;
 }
 
-TEST(ECFMemo, TheParameterText) {
+TEST(ECFBobina, TheParameterText) {
     Memo m(false);
     EXPECT_EQ(m.M.Formato.Colunas, 48);
     EXPECT_EQ(m.M.Formato.MascItens.size(), 96u);
@@ -58,7 +58,7 @@ TEST(ECFMemo, TheParameterText) {
     EXPECT_EQ(m.M.Params.size(), 5u);  // never written back
 }
 
-TEST(ECFMemo, PlainLayoutAtFortyEightColumns) {
+TEST(ECFBobina, PlainLayoutAtFortyEightColumns) {
     Clock::SetFixed(EncodeDateTime(2024, 3, 1, 10, 20, 30));
     Memo m(false);
     m.M.EscreveTitulo("CUPOM FISCAL");
@@ -81,7 +81,7 @@ TEST(ECFMemo, PlainLayoutAtFortyEightColumns) {
     EXPECT_EQ(m.Entradas[2], cabecalho);
 }
 
-TEST(ECFMemo, TheItemMask) {
+TEST(ECFBobina, TheItemMask) {
     Memo m(false);
     m.M.EscreveItem(Item("ARROZ TIPO 1 5KG PCT"), true);                 // 20 characters
     m.M.EscreveItem(Item("FEIJAO CARIOCA TIPO 1 PACOTE 1KG XY"), true);  // 35 characters
@@ -106,7 +106,7 @@ TEST(ECFMemo, TheItemMask) {
     EXPECT_EQ(m.itens, 4);
 }
 
-TEST(ECFMemo, PaymentsOverTheSubtotal) {
+TEST(ECFBobina, PaymentsOverTheSubtotal) {
     Memo m(false);
     m.subtotal = 30;
     m.pago = 20;
@@ -121,7 +121,7 @@ TEST(ECFMemo, PaymentsOverTheSubtotal) {
     EXPECT_EQ(m.Entradas[5], "TROCO  R$" + std::string(34, ' ') + "20,00");
 }
 
-TEST(ECFMemo, HtmlLayout) {
+TEST(ECFBobina, HtmlLayout) {
     Memo m(true);
     m.M.AdicionaTexto("A  B\r\n C\n<hr>\n<code>NumCOO</code> <CODE>numecf</CODE> <code>Outro</code>");
     m.M.EscreveItem(Item("PAO <B>&</B> LEITE"), true);
