@@ -357,8 +357,6 @@ TEST_F(ECFPafSaidas, EachOutputMakesItsCall) {
         {"MFD Cotepe datas", [&] { ecf.PafMF_MFD_Cotepe1704(ini, fim, a); },
          "ArquivoMFD_DLL(01/03/2024, 31/03/2024, " + a + ", 262144, 1)", true},
         {"Nota Gaúcha", [&] { ecf.GerarNotaGaucha(ini, fim, a); }, "ArquivoMFD_DLL(01/03/2024, 31/03/2024, " + a + ", 262144, 2)", true},
-        {"CAT52", [&] { ecf.PafMF_GerarCAT52(ini, fim, tmp.File("cat52")); },
-         "PafMF_GerarCAT52(01/03/2024, 31/03/2024, " + tmp.File("cat52") + "/, )", false},
     };
     for (const Caso& c : casos) {
         d.Chamadas.clear();
@@ -367,6 +365,12 @@ TEST_F(ECFPafSaidas, EachOutputMakesItsCall) {
         EXPECT_EQ(d.Chamadas, Linhas{c.chamada}) << c.nome;
         EXPECT_EQ(ead.Chamadas, c.assinado ? Linhas{assina} : Linhas{}) << c.nome;
     }
+
+    // CAT52: the folder gets its separator (a file per day, named by the driver base).
+    d.Chamadas.clear();
+    d.Textos["NumSerie"] = "BE0509SC56541010164";
+    ecf.PafMF_GerarCAT52(ini, ini, tmp.File("cat52"));
+    EXPECT_EQ(d.Chamadas, Linhas{"ArquivoMFD_DLL(01/03/2024, 01/03/2024, " + tmp.File("cat52") + "/GR110164.13O, 262144, 6)"});
 
     // The tape memory's image: the whole memory unless both dates are given.
     d.ConteudoArquivo = "MFD";

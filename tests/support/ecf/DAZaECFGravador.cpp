@@ -317,12 +317,4 @@ void TDAZaECFGravador::ArquivoMF_Binario_DLL(const std::string& NomeArquivo) {
     GravaArquivo(NomeArquivo);
 }
 
-void TDAZaECFGravador::PafMF_GerarCAT52(TDateTime DataInicial, TDateTime DataFinal, const std::string& DirArquivos,
-                                        const std::string& NumeroSerie) {
-    Registra("PafMF_GerarCAT52", "(" + FormatDateTime("dd/mm/yyyy", DataInicial) + ", " +
-                                     FormatDateTime("dd/mm/yyyy", DataFinal) + ", " + DirArquivos + ", " +
-                                     NumeroSerie + ")");
-    GravaArquivo(DirArquivos + "CAT52.TXT");
-}
-
 }  // namespace vantre::test

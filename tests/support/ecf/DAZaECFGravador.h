@@ -49,8 +49,8 @@ public:
     // Readings: the lines of the X reading and of the fiscal memory, and reader answers by name
     // ("NumCupom", "NumSerie", "GrandeTotal" ...).
     std::vector<std::string> LinhasLeituraX, LinhasMemoriaFiscal;
-    // What the makers' library files hold: each file operation writes it to its file (CAT52 to
-    // "CAT52.TXT" in its folder) when it is not empty, and writes nothing when it is.
+    // What the makers' library files hold: each file operation writes it to its file when it is
+    // not empty, and writes nothing when it is.
     std::string ConteudoArquivo;
     std::map<std::string, std::string> Textos;
     std::map<std::string, double> Valores;
@@ -167,8 +167,6 @@ public:
                         TDAZaECFTipoDocumentoSet Documentos, TDAZaECFFinalizaArqMFD Finalidade,
                         TDAZaECFTipoContador TipoContador) override;
     void ArquivoMF_Binario_DLL(const std::string& NomeArquivo) override;
-    void PafMF_GerarCAT52(TDateTime DataInicial, TDateTime DataFinal, const std::string& DirArquivos,
-                          const std::string& NumeroSerie) override;
 
 private:
     // Notes the call and raises the failure the test set for `operacao`.
