@@ -276,6 +276,67 @@ TEST_F(FiscNETOperacoes, ZRetriesWithoutTheClockAndSerialReadingsCollectThePrint
     Conclui();
 }
 
+TEST_F(FiscNETOperacoes, ReversingLinkedVouchersEndsAtTheInvalidCOO) {
+    Ativacao();
+    LeInteiro("TipoUltimoDocEmitido", "13");
+    LeInteiro("COO", "20");
+    Ok("EstornaCreditoDebito", "COO=20");
+    Ok("EncerraDocumento");
+    Ok("EstornaCreditoDebito", "COO=19");
+    Ok("EncerraDocumento");
+    Erro("EstornaCreditoDebito", "COO=18", 8100, "ErroCMDCOOInvalido");
+    LeInteiro("TipoUltimoDocEmitido", "3");
+    LeInteiro("TipoUltimoDocEmitido", "12");
+    LeInteiro("COO", "30");
+    Ok("EstornaCreditoDebito", "COO=30");
+    Ok("EncerraDocumento");
+    Inicia();
+    EXPECT_EQ(driver.EstornaCCD(true), 2);
+    EXPECT_EQ(driver.EstornaCCD(true), 0);  // the last document is no linked voucher: nothing sent
+    EXPECT_EQ(driver.EstornaCCD(false), 1);
+    Conclui();
+}
+
+TEST_F(FiscNETOperacoes, SmallCommands) {
+    Ativacao();
+    Ok("AvancaPapel", "Avanco=210");
+    Ok("AvancaPapel", "Avanco=60");
+    Ok("CortaPapel", "TipoCorte=1");
+    Ok("LeIndicador", "NomeIndicador=\"HorarioVerao\"", "ValorNumericoIndicador=1");
+    Ok("AcertaHorarioVerao", "EntradaHV=0");
+    Ok("EscreveTexto", "NomeTexto=\"TextoLivre\" ValorTexto=\"abc123\\x0AVantre 1.0\"");
+    Ok("LeTexto", "NomeTexto=\"CMC7Documento\"", "ValorTexto=\"<0010203<\"");
+    Ok("ChancelaCheque");
+    Inicia();
+    driver.PulaLinhas(0);  // the lines between coupons, 7
+    driver.PulaLinhas(2);
+    const long long antes = pausas.Dormido();
+    driver.CortaPapel(true);
+    EXPECT_EQ(pausas.Dormido() - antes, 100);
+    driver.MudaHorarioVerao();
+    driver.IdentificaPAF("Vantre 1.0", "abc123");
+    EXPECT_EQ(driver.LeituraCMC7(), "<0010203<");
+    driver.ImprimeCheque("001", 10, "x", "y", EncodeDate(2024, 3, 9), "");  // nothing sent
+    driver.CancelaImpressaoCheque();
+    Conclui();
+}
+
+TEST_F(FiscNETOperacoes, AWholeNonFiscalVoucherThroughTheComponent) {
+    Ativacao();
+    Ok("AbreCupomNaoFiscal", "", "");
+    Ok("EmiteItemNaoFiscal", "CodNaoFiscal=2 Valor=50");
+    Erro("PagaCupom", "CodMeioPagamento=0 Valor=50", 8000, "ErroCMDEstadoInvalido");
+    Erro("ImprimeTexto", "TextoLivre=\"troco\"", 7010, "ErroCMDTexto");
+    Ok("EncerraDocumento");
+    Inicia();
+    driver.NaoFiscalCompleto("2", 50, "0", "troco", 0);
+    // The refused payment passes; the refused closing text closes again without it.
+    EXPECT_EQ(dono.Chamadas, (std::vector<std::string>{"AbreNaoFiscal", "RegistraItemNaoFiscal(2, 50)",
+                                                       "SubtotalizaNaoFiscal", "EfetuaPagamentoNaoFiscal(0, 50)",
+                                                       "FechaNaoFiscal(troco)", "FechaNaoFiscal()"}));
+    Conclui();
+}
+
 // The last Z reduction's text: money in cents, positions from 1.
 TEST_F(FiscNETOperacoes, TheLastZReductionInBothLayouts) {
     auto poe = [](std::string& d, size_t posicao, const std::string& v) { d.replace(posicao - 1, v.size(), v); };
