@@ -9,6 +9,7 @@
 #include "base/Text.h"
 #include "devices/DAZaDevice.h"
 #include "devices/SerialPort.h"
+#include "ecf/DAZaECFModelos.h"
 #include "ecf/DAZaECFTempo.h"
 
 namespace vantre {
@@ -535,6 +536,8 @@ TDateTime TDAZaECFFiscNET::DataHoraUltimaReducaoZ() {
         throw;
     }
 }
+
+void RegistraDriverFiscNET() { DefineConstrutorECF(ecfFiscNET, &CriaDriverECF<TDAZaECFFiscNET>); }
 
 // ---- document kinds ----
 

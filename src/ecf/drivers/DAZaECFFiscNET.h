@@ -312,4 +312,7 @@ private:
     FuncGeraATO17 xElgin_GeraArquivoATO17Binario = nullptr;
 };
 
+// Puts the FiscNET driver in the fiscal printers' model table (ecfFiscNET).
+void RegistraDriverFiscNET();
+
 }  // namespace vantre
