@@ -56,17 +56,31 @@ void Escreve(const char* funcao, const char* arquivo) {
 extern "C" {
 
 #ifdef BIBLIOTECA_DLLG2_Gerador
-#define VANTRE_GERA(nome)                                                                                  \
-    int nome(const char* porta, const char* modelo, const char* arquivo, const char* ini, const char* fim) { \
-        Registra(std::string(#nome) + "|" + Texto(porta) + "|" + Texto(modelo) + "|" + Texto(arquivo) + "|" +  \
-                 Texto(ini) + "|" + Texto(fim));                                                           \
-        const int r = Resultado(#nome, 0);                                                                 \
-        if (r == 0) Escreve(#nome, arquivo);                                                               \
-        return r;                                                                                          \
-    }
-VANTRE_GERA(Gera_AtoCotepe1704_Periodo_MFD)
-VANTRE_GERA(Gera_AtoCotepe1704_Periodo_MF)
-VANTRE_GERA(Gera_PAF)
+}  // extern "C"
+
+namespace {
+int Gera(const char* nome, const char* porta, const char* modelo, const char* arquivo, const char* ini,
+         const char* fim) {
+    Registra(std::string(nome) + "|" + Texto(porta) + "|" + Texto(modelo) + "|" + Texto(arquivo) + "|" + Texto(ini) +
+             "|" + Texto(fim));
+    const int r = Resultado(nome, 0);
+    if (r == 0) Escreve(nome, arquivo);
+    return r;
+}
+}  // namespace
+
+extern "C" {
+int Gera_AtoCotepe1704_Periodo_MFD(const char* porta, const char* modelo, const char* arquivo, const char* ini,
+                                   const char* fim) {
+    return Gera("Gera_AtoCotepe1704_Periodo_MFD", porta, modelo, arquivo, ini, fim);
+}
+int Gera_AtoCotepe1704_Periodo_MF(const char* porta, const char* modelo, const char* arquivo, const char* ini,
+                                  const char* fim) {
+    return Gera("Gera_AtoCotepe1704_Periodo_MF", porta, modelo, arquivo, ini, fim);
+}
+int Gera_PAF(const char* porta, const char* modelo, const char* arquivo, const char* ini, const char* fim) {
+    return Gera("Gera_PAF", porta, modelo, arquivo, ini, fim);
+}
 #endif
 
 #ifdef BIBLIOTECA_Elgin

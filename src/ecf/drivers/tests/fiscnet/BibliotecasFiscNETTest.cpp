@@ -173,6 +173,20 @@ TEST_F(FiscNETBibliotecas, OtherMakersReadTheMemoriesAndGenerateTheFile) {
     Conclui();
 }
 
+TEST_F(FiscNETBibliotecas, AnEmptyMakerIsInNoMakersListAndTakesTheGenericLibraries) {
+    Ativacao("", "X");
+    LeituraAntes();
+    Ativacao("", "X");
+    Inicia();
+    const std::string pasta = tmp.Path() + "/";
+    driver.ArquivoMFD_DLL(5, 9, pasta + "ato.txt", {}, finMF, tpcCRZ);
+    const std::string m = pasta + "DAZa.TDM";
+    EXPECT_EQ(Chamadas(),
+              (std::vector<std::string>{"DLLReadLeMemorias|" + Porta() + "|" + m + "|EL0123456789|1",
+                                        "DLLATO17GeraArquivo|" + m + "|" + pasta + "ato.txt|000005|000009|C|1|MF"}));
+    Conclui();
+}
+
 TEST_F(FiscNETBibliotecas, AMirrorOnAnotherMakerIsTheSerialReadingAndLoadsNoLibrary) {
     Ativacao("Bematech", "MP-4000");
     Ok("EmiteLeituraFitaDetalhe", "COOFinal=9 COOInicial=3 Destino=\"S\"");

@@ -1,7 +1,7 @@
 #pragma once
 // The FiscNET driver on a pseudo-terminal whose far end is scripted frame by frame: each exchange
-// is the command frame the printer must receive and the reply it sends, both written here from
-// the protocol (counter, name, parameters, length), never taken from the driver. Pauses are
+// is the command frame the printer must receive (written here from the protocol: counter, name,
+// parameters, length, never taken from the driver) and the reply it sends. Pauses are
 // instant; deadlines run on the real clock, so a silent printer still times out.
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "ecf/drivers/DAZaECFFiscNET.h"
 #include "support/PtyPeer.h"
 #include "support/SerialLinesStandIn.h"
+#include "support/ecf/CodecFiscNET.h"
 #include "support/ecf/DonoECFTeste.h"
 
 namespace vantre::test {
@@ -24,9 +25,9 @@ inline std::string QuadroFiscNET(int cont, const std::string& nome, const std::s
     return s + ";" + std::to_string(s.size()) + "}";
 }
 
+// The printer's reply, as the simulated printer frames it.
 inline std::string RespostaFiscNET(int cont, int codigo, const std::string& valores) {
-    const std::string s = "{" + std::to_string(cont) + ";" + std::to_string(codigo) + ";" + valores;
-    return s + ";" + std::to_string(s.size()) + "}";
+    return CodecFiscNET::Resposta(cont, codigo, valores);
 }
 
 // Pauses cost nothing and are added up; deadlines keep the real clock.

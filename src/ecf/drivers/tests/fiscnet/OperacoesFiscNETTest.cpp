@@ -165,13 +165,13 @@ TEST_F(FiscNETOperacoes, TheCancellationsRecoveryStopsAtTheFirstCOO) {
 TEST_F(FiscNETOperacoes, ReportTextGoesInBlocksEndingAtALineFeed) {
     // 600 characters of 48-column lines: 12 lines of 47 characters and a line feed, then 24 more.
     std::string texto;
-    for (int i = 0; i < 12; ++i) texto += std::string(47, char('a' + i)) + "\n";
+    for (int i = 0; i < 12; ++i) texto.append(47, char('a' + i)).append("\n");
     texto += std::string(24, 'z');
     ASSERT_EQ(texto.size(), 600u);
     std::string primeiro, segundo;
-    for (int i = 0; i < 10; ++i) primeiro += std::string(47, char('a' + i)) + "\\x0A";  // 480 characters
-    for (int i = 10; i < 12; ++i) segundo += std::string(47, char('a' + i)) + "\\x0A";
-    segundo += std::string(24, 'z') + "\\x0A";
+    for (int i = 0; i < 10; ++i) primeiro.append(47, char('a' + i)).append("\\x0A");  // 480 characters
+    for (int i = 10; i < 12; ++i) segundo.append(47, char('a' + i)).append("\\x0A");
+    segundo.append(24, 'z').append("\\x0A");
     Ativacao();
     Ok("ImprimeTexto", "TextoLivre=\"" + primeiro + "\"");
     Ok("ImprimeTexto", "TextoLivre=\"" + segundo + "\"");

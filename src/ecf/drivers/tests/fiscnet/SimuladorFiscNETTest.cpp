@@ -145,6 +145,49 @@ TEST_F(FiscNETSimulador, TheGoldenSaleTranscript) {
     EXPECT_EQ(peer.Falha(), "");
 }
 
+// The transcript's form of bytes: "H> 7B 31 ...".
+std::string LinhaHost(const std::string& bytes) {
+    std::string r = "H>";
+    static const char hexa[] = "0123456789ABCDEF";
+    for (unsigned char c : bytes) r += std::string(" ") + hexa[c >> 4] + hexa[c & 15];
+    return r;
+}
+
+TEST_F(FiscNETSimulador, ASubtotalOfZeroSendsNothingButTheCouponIsInPayment) {
+    ConectaDriver();
+    driver->Ativar();
+    driver->AbreCupom();
+    driver->VendeItem("1", "CAFE", "-2", 2, 1.5, 0, "UN", "$", "D", -1);
+    driver->SubtotalizaCupom(0, "");
+    EXPECT_EQ(peer.Executados("AcresceSubtotal"), 0);
+    EXPECT_EQ(peer.Estado(), estVenda);
+    EXPECT_EQ(driver->Estado(), estPagamento);
+    driver->EfetuaPagamento("0", 3, "", false, 0);
+    driver->FechaCupom("", 0);
+    EXPECT_EQ(driver->Estado(), estLivre);
+    EXPECT_DOUBLE_EQ(peer.GrandeTotal(), 3.0);
+    EXPECT_EQ(peer.Falha(), "");
+}
+
+TEST_F(FiscNETSimulador, AReportOf600CharactersGoesInTwoBlocks) {
+    std::string texto, primeiro;
+    for (int i = 0; i < 12; ++i) texto.append(47, char('a' + i)).append("\n");
+    texto += std::string(24, 'z');
+    for (int i = 0; i < 10; ++i) primeiro.append(47, char('a' + i)).append("\\x0A");
+    ConectaDriver();
+    driver->Ativar();
+    driver->AbreRelatorioGerencial(0);
+    driver->LinhaRelatorioGerencial(texto, 0);
+    driver->FechaRelatorio();
+    EXPECT_EQ(peer.Executados("ImprimeTexto"), 2);
+    EXPECT_EQ(peer.Estado(), estLivre);
+    const std::vector<std::string> t = peer.Transcricao();
+    // Activation 4, the report's check and opening 2: the first block is the seventh frame.
+    ASSERT_GT(t.size(), 12u);
+    EXPECT_EQ(t[12], LinhaHost(test::QuadroFiscNET(7, "ImprimeTexto", "TextoLivre=\"" + primeiro + "\"")));
+    EXPECT_EQ(peer.Falha(), "");
+}
+
 TEST_F(FiscNETSimulador, TheComponentSellsThroughTheModelRowAndReadsTheDayTotals) {
     RegistraDriversECF();
     ASSERT_NE(ConstrutorECF(ecfFiscNET), nullptr);
