@@ -65,7 +65,7 @@ std::string DecodificaHexaFiscNET(const std::string& valor) {
     std::string r;
     r.reserve(valor.size());
     for (size_t i = 0; i < valor.size(); ++i) {
-        if (valor[i] == '\\' && i + 3 < valor.size() + 0 && valor[i + 1] == 'x' && fn_quadro::Hexa(valor[i + 2]) >= 0 &&
+        if (valor[i] == '\\' && i + 3 < valor.size() && valor[i + 1] == 'x' && fn_quadro::Hexa(valor[i + 2]) >= 0 &&
             fn_quadro::Hexa(valor[i + 3]) >= 0) {
             r += char(fn_quadro::Hexa(valor[i + 2]) * 16 + fn_quadro::Hexa(valor[i + 3]));
             i += 3;
