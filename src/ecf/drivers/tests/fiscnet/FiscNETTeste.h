@@ -61,12 +61,12 @@ protected:
 
     // One exchange the printer expects: the command's parameters as they travel, its reply values.
     void Ok(const std::string& nome, const std::string& params = "", const std::string& valores = "") {
-        ++cont_;
+        Avanca();
         peer.Respond(QuadroFiscNET(cont_, nome, params), RespostaFiscNET(cont_, 0, valores));
     }
     void Erro(const std::string& nome, const std::string& params, int codigo, const std::string& nomeErro,
               const std::string& circunstancia = "") {
-        ++cont_;
+        Avanca();
         std::string valores = "NomeErro=\"" + nomeErro + "\"";
         if (!circunstancia.empty()) valores += " Circunstancia=\"" + circunstancia + "\"";
         peer.Respond(QuadroFiscNET(cont_, nome, params), RespostaFiscNET(cont_, codigo, valores));
@@ -94,7 +94,6 @@ protected:
     }
     void Conclui() { EXPECT_TRUE(peer.Finish()) << peer.Failure(); }
     int Cont() const { return cont_; }
-    void PulaCont(int n) { cont_ += n; }
 
     PausasInstantaneas pausas;
     PtyPeer peer;
@@ -103,6 +102,7 @@ protected:
     TDAZaECFFiscNET& driver;
 
 private:
+    void Avanca() { cont_ = cont_ >= 250 ? 1 : cont_ + 1; }  // the protocol's counter: 1..250, then 1
     int cont_ = 0;
 };
 

@@ -162,6 +162,23 @@ TEST_F(FiscNETOperacoes, TheCancellationsRecoveryStopsAtTheFirstCOO) {
     Conclui();
 }
 
+TEST_F(FiscNETOperacoes, TheCancellationsRecoveryGivesUpAfter99Passes) {
+    Ativacao();
+    Erro("CancelaCupom", "", 8086, "ErroCMDCCDPendente");
+    LeInteiro("COO", "500");
+    for (int i = 0; i < 99; ++i) {
+        Ok("EstornaCreditoDebito", "COO=" + std::to_string(500 - i));
+        Ok("EncerraDocumento");
+        Erro("CancelaCupom", "", 8086, "ErroCMDCCDPendente");
+    }
+    Ok("AbreGaveta");
+    Inicia();
+    EXPECT_EQ(test::MensagemDoErro<EDAZaECFErro>([&] { driver.CancelaCupom(0); }),
+              prefixo + "Erro: 8086 - ErroCMDCCDPendente\n");
+    driver.AbreGaveta();  // nothing more of the recovery went out
+    Conclui();
+}
+
 TEST_F(FiscNETOperacoes, ReportTextGoesInBlocksEndingAtALineFeed) {
     // 600 characters of 48-column lines: 12 lines of 47 characters and a line feed, then 24 more.
     std::string texto;
