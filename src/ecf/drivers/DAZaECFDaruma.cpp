@@ -10,6 +10,7 @@
 #include "devices/DAZaDevice.h"
 #include "devices/SerialPort.h"
 #include "ecf/DAZaECFKit.h"
+#include "ecf/DAZaECFModelos.h"
 #include "ecf/DAZaECFTempo.h"
 #include "ecf/drivers/DAZaECFDarumaComandos.h"
 #include "ecf/drivers/DAZaECFDarumaTextos.h"
@@ -117,6 +118,8 @@ std::string TDAZaECFDarumaKit::TrocaNulos(std::string s) {
 
 
 // ---- construction ----
+
+void RegistraDriverDaruma() { DefineConstrutorECF(ecfDaruma, &CriaDriverECF<TDAZaECFDaruma>); }
 
 TDAZaECFDaruma::TDAZaECFDaruma(TDAZaECFDono* AOwner) : TDAZaECFClass(AOwner) {
     if (fpDevice) fpDevice->SetHandShake(hsRTS_CTS);

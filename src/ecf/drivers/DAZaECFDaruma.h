@@ -30,6 +30,9 @@ enum TDAZaModelosDaruma {
     fsIndefinido
 };
 
+// Puts the Daruma driver in the fiscal printers' model table (ecfDaruma).
+void RegistraDriverDaruma();
+
 // The maker's text of a return code met over the ESC/ECF protocol ("Erro não catalogado!" for a
 // code without one).
 std::string DescricaoErroFabricante(uint8_t Codigo);
