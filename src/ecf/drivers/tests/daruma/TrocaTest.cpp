@@ -28,7 +28,7 @@ TEST_F(DarumaPty, ASaleOnAnFS700HFollowsItsGoldenExchange) {
     ecf.AbreCupom();
     EXPECT_EQ(ecf.NumCupom(), "000123");  // from the opening, nothing sent
     EXPECT_EQ(ecf.NumCCF(), "000045");
-    ecf.VendeItem("1", "PAO", "01", 1, 2.50, 0, "UN", "%", "D", -1);
+    ecf.VendeItem("1", "PAO", "17", 1, 2.50, 0, "UN", "%", "D", -1);
     EXPECT_EQ(ecf.RespostasComando().Valor("NumeroItem"), "001");
     EXPECT_EQ(ecf.NumUltItem(), 1);
     ecf.SubtotalizaCupom(0, "");
