@@ -345,7 +345,8 @@ std::string TDAZaECFDaruma::TrechoComando(const std::string& cmd, int inicio, in
 
 void TDAZaECFDaruma::Ativar() {
     if (fpAtivo) return;
-    ExigePortaSerial();
+    if (!fpDevice || !fpDevice->IsSerialPort())
+        throw EDAZaECFErro("A impressora: " + ModeloStr() + " requer\nPorta Serial:  (COM1, COM2, COM3, ...)");
     TDAZaECFClass::Ativar();
     fsNumVersao.clear();
     fsNumECF.clear();

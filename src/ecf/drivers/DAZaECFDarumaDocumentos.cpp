@@ -242,6 +242,7 @@ void TDAZaECFDaruma::EstornaPagamento(const std::string& CodFormaPagtoEstornar,
 }
 
 void TDAZaECFDaruma::FechaCupom(const std::string& Observacao, int IndiceBMP) {
+    if (Familia() == famMFD) VerificaIndiceBMP(IndiceBMP, Observacao);
     TDAZaECFConsumidor& c = Consumidor();
     if (!c.Enviado()) {
         // A refused identification stops the closing: the coupon is not closed without its consumer.
@@ -262,7 +263,6 @@ void TDAZaECFDaruma::FechaCupom(const std::string& Observacao, int IndiceBMP) {
     std::string rodape = ComCRLF(Observacao) + FFh;
     SetAguardaImpressao(true);
     if (Familia() == famMFD) {
-        VerificaIndiceBMP(IndiceBMP, Observacao);
         if (IndiceBMP > 0) rodape = std::string{ESC, 'B', char('0' + IndiceBMP)} + rodape;
         const std::string r = EnviaComando(ComandoDaruma(opFechaCupom, famMFD) + rodape, 5);
         fpRespostasComando.Clear();
@@ -277,7 +277,7 @@ void TDAZaECFDaruma::FechaCupom(const std::string& Observacao, int IndiceBMP) {
 }
 
 void TDAZaECFDaruma::CancelaCupom(int) {
-    SetAguardaImpressao(true);
+    // The end of printing is awaited after the printing commands, not after the register readings.
     if (Familia() == famMFD) {
         const std::string aberto = EnviaComando(CmdFS('R', 0xC8) + "046");
         if (Caractere(aberto, 6) == '0') throw EDAZaECFCMDInvalido("Não existe documento para cancelar.");
@@ -297,7 +297,7 @@ void TDAZaECFDaruma::CancelaCupom(int) {
         fpRespostasComando.Define("CCF", Copia(r, 16, 6));
         fpRespostasComando.Define("ValorCancelado", Copia(r, 22, 12));
     } else {
-        EnviaComando(ComandoDaruma(opCancelaCupom, Familia()), 15);
+        EnviaImprimindo(ComandoDaruma(opCancelaCupom, Familia()), 15);
     }
     ZeraCupom();
     FechaRelatorio();

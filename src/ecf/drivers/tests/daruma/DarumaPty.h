@@ -21,6 +21,8 @@
 namespace vantre::test {
 
 inline constexpr char kESC = 0x1B, kFS = 0x1C, kGS = 0x1D, kCR = 0x0D, kFF = char(0xFF);
+// The head of every error text the printer's answers give.
+inline const std::string kPrefixo = "Erro retornado pela Impressora: Daruma\r\n\r\n";
 
 inline uint8_t Xor(const std::string& b) {
     uint8_t x = 0;

@@ -204,7 +204,6 @@ TEST_P(DarumaErros, AreReadFromTheirPositions) {
     Conclui();
 }
 
-const string kPrefixo = "Erro retornado pela Impressora: Daruma\r\n\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Codigos, DarumaErros,
