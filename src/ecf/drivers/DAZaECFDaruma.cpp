@@ -36,13 +36,23 @@ const TModeloCodigo kModelosMFD[] = {
     {"010063", fsMACH1, "MACH1"},      {"010064", fsMACH2, "MACH2"},    {"010062", fsMACH3, "MACH3"},
 };
 
+// A byte sequence written as a literal, NULs included.
+struct TSequencia {
+    std::string Bytes;
+    template <size_t N>
+    TSequencia(const char (&b)[N]) : Bytes(b, N - 1) {}
+};
+
 // The formatting control sequences removed from a serial reading.
 std::vector<std::string> ComandosImpressao() {
-    using namespace std::string_literals;
-    return {"\x00"s,     "\x03"s,     "\x0E"s,     "\x0F"s,     "\x12"s,     "\x14"s,     "\x16"s,     "\x1B\x0E"s,
-            "\x1B\x0F"s, "\x1B" "W0"s, "\x1B" "W1"s, "\x1B" "G0"s, "\x1B" "G1"s, "\x1B" "E\x00"s, "\x1B" "E\x01"s,
-            "\x1B-\x00"s, "\x1B-\x01"s, "\x1B.\x00"s, "\x1B.\x01"s, "\x1B*\x00"s, "\x1B*\x01"s, "\x1B@\x18"s,
-            "\x1B@"s};
+    const TSequencia sequencias[] = {
+        "\x00",     "\x03",     "\x0E",        "\x0F",        "\x12",        "\x14",        "\x16",
+        "\x1B\x0E", "\x1B\x0F", "\x1B" "W0",    "\x1B" "W1",    "\x1B" "G0",    "\x1B" "G1",    "\x1B" "E\x00",
+        "\x1B" "E\x01", "\x1B-\x00", "\x1B-\x01", "\x1B.\x00", "\x1B.\x01", "\x1B*\x00", "\x1B*\x01",
+        "\x1B@\x18", "\x1B@"};
+    std::vector<std::string> v;
+    for (const TSequencia& s : sequencias) v.push_back(s.Bytes);
+    return v;
 }
 
 constexpr int kTentativas = 10;

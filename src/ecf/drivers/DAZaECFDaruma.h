@@ -265,6 +265,9 @@ private:
     bool EhFS345();
     int VersaoNumero();
     double SomaFamilia(const std::string& familia);
+    // A total of register `registro` on the MFD family, of the FS-345's ESC F0h reply at `inicio`;
+    // 0 on the other printers.
+    double TotalRegistroOuFS345(int registro, int inicio);
     TDateTime LeDataHoraAntiga(const std::string& resposta, bool seculoDoComputador);
     // Tables.
     void VerificaIndiceBMP(int& IndiceBMP, const std::string& Texto = "");

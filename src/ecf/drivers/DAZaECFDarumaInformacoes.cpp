@@ -227,18 +227,15 @@ double TDAZaECFDaruma::VendaBruta() {
     }
 }
 
-// A total of the MFD family's register, or of the FS-345's ESC F0h reply at `inicio`; 0 on the
-// other printers.
-#define VANTRE_TOTAL_DARUMA(Nome, registro, inicio)                                           \
-    double TDAZaECFDaruma::Nome() {                                                           \
-        if (Familia() == famMFD) return ValorRegistro(registro);                              \
-        if (Familia() == famFS345 && EhFS345()) return ValorDe(TrechoComando(kTotaisFS345, inicio, 14)); \
-        return 0;                                                                             \
-    }
-VANTRE_TOTAL_DARUMA(TotalDescontos, 11, 22)
-VANTRE_TOTAL_DARUMA(TotalCancelamentos, 13, 36)
-VANTRE_TOTAL_DARUMA(TotalAcrescimos, 12, 316)
-#undef VANTRE_TOTAL_DARUMA
+double TDAZaECFDaruma::TotalRegistroOuFS345(int registro, int inicio) {
+    if (Familia() == famMFD) return ValorRegistro(registro);
+    if (Familia() == famFS345 && EhFS345()) return ValorDe(TrechoComando(kTotaisFS345, inicio, 14));
+    return 0;
+}
+
+double TDAZaECFDaruma::TotalDescontos() { return TotalRegistroOuFS345(11, 22); }
+double TDAZaECFDaruma::TotalCancelamentos() { return TotalRegistroOuFS345(13, 36); }
+double TDAZaECFDaruma::TotalAcrescimos() { return TotalRegistroOuFS345(12, 316); }
 
 double TDAZaECFDaruma::TotalIsencao() {
     if (Familia() == famMFD) return SomaFamilia("I");
