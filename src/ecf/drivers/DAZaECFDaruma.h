@@ -280,6 +280,8 @@ private:
     template <class F>
     void QuadroDLL(const std::string& Pasta, F&& chamada);
     void VerificaRetornoDLL(int codigo, const std::string& nome);
+    void GeraEspelhoMFD(const std::string& Tipo, const std::string& Inicial, const std::string& Final,
+                        const std::string& NomeArquivo);
     void GeraArquivoMFD(const std::string& Finalidade, const std::string& Tipo, const std::string& Inicial,
                         const std::string& Final, const std::string& NomeArquivo, const std::string& ArquivoGerado,
                         bool ConfereArquivo);

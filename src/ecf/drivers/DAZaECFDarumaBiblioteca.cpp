@@ -41,9 +41,18 @@ void Apaga(const std::string& arquivo) {
     std::error_code ec;
     fs::remove(arquivo, ec);
 }
-void CopiaSobre(const std::string& de, const std::string& para) {
-    fs::copy_file(de, para, fs::copy_options::overwrite_existing);
-}
+// The file the library writes under its own name: copied over the wanted name when that differs
+// (names compared upper-cased), and then deleted, also after an error.
+struct ApagaAoFim {
+    std::string Gerado, Nome;
+    bool Outro() const { return UpperCase(Gerado) != UpperCase(Nome); }
+    void Copia() const {
+        if (Outro()) fs::copy_file(Gerado, Nome, fs::copy_options::overwrite_existing);
+    }
+    ~ApagaAoFim() {
+        if (Outro()) Apaga(Gerado);
+    }
+};
 std::string Aspas(const std::string& t) { return "\"" + t + "\""; }
 
 std::string Finalidade(TDAZaECFFinalizaArqMFD f) {
@@ -215,44 +224,27 @@ void TDAZaECFDaruma::QuadroDLL(const std::string& Pasta, F&& chamada) {
     if (ativo) Ativar();
 }
 
-void TDAZaECFDaruma::EspelhoMFD_DLL(TDateTime DataInicial, TDateTime DataFinal, const std::string& NomeArquivo,
-                                    TDAZaECFTipoDocumentoSet) {
-    const std::string gerado = Pasta(NomeArquivo) + "Espelho_MFD.txt";
-    struct AoFim {
-        std::string gerado, nome;
-        ~AoFim() {
-            if (UpperCase(gerado) != UpperCase(nome)) Apaga(gerado);
-        }
-    } aoFim{gerado, NomeArquivo};
+void TDAZaECFDaruma::GeraEspelhoMFD(const std::string& Tipo, const std::string& Inicial, const std::string& Final,
+                                    const std::string& NomeArquivo) {
+    const ApagaAoFim gerado{Pasta(NomeArquivo) + "Espelho_MFD.txt", NomeArquivo};
     QuadroDLL(Pasta(NomeArquivo), [&](bool) {
-        VerificaRetornoDLL(fsDLL->rGerarEspelhoMFD("1", FormatDateTime("ddmmyy", DataInicial).c_str(),
-                                                   FormatDateTime("ddmmyy", DataFinal).c_str()),
+        VerificaRetornoDLL(fsDLL->rGerarEspelhoMFD(Tipo.c_str(), Inicial.c_str(), Final.c_str()),
                            "rGerarEspelhoMFD_ECF_Daruma");
-        if (!Existe(gerado))
+        if (!Existe(gerado.Gerado))
             throw EDAZaECFErro("Erro na execução de rGerarEspelhoMFD_ECF_Daruma.\r\nArquivo: " +
                                Aspas("Espelho_MFD.txt") + " não gerado");
-        if (UpperCase(gerado) != UpperCase(NomeArquivo)) CopiaSobre(gerado, NomeArquivo);
+        gerado.Copia();
     });
+}
+
+void TDAZaECFDaruma::EspelhoMFD_DLL(TDateTime DataInicial, TDateTime DataFinal, const std::string& NomeArquivo,
+                                    TDAZaECFTipoDocumentoSet) {
+    GeraEspelhoMFD("1", FormatDateTime("ddmmyy", DataInicial), FormatDateTime("ddmmyy", DataFinal), NomeArquivo);
 }
 
 void TDAZaECFDaruma::EspelhoMFD_DLL(int COOInicial, int COOFinal, const std::string& NomeArquivo,
                                     TDAZaECFTipoDocumentoSet) {
-    const std::string gerado = Pasta(NomeArquivo) + "Espelho_MFD.txt";
-    struct AoFim {
-        std::string gerado, nome;
-        ~AoFim() {
-            if (UpperCase(gerado) != UpperCase(nome)) Apaga(gerado);
-        }
-    } aoFim{gerado, NomeArquivo};
-    QuadroDLL(Pasta(NomeArquivo), [&](bool) {
-        VerificaRetornoDLL(fsDLL->rGerarEspelhoMFD("2", CampoNumerico(COOInicial, 6).c_str(),
-                                                   CampoNumerico(COOFinal, 6).c_str()),
-                           "rGerarEspelhoMFD_ECF_Daruma");
-        if (!Existe(gerado))
-            throw EDAZaECFErro("Erro na execução de rGerarEspelhoMFD_ECF_Daruma.\r\nArquivo: " +
-                               Aspas("Espelho_MFD.txt") + " não gerado");
-        if (UpperCase(gerado) != UpperCase(NomeArquivo)) CopiaSobre(gerado, NomeArquivo);
-    });
+    GeraEspelhoMFD("2", CampoNumerico(COOInicial, 6), CampoNumerico(COOFinal, 6), NomeArquivo);
 }
 
 void TDAZaECFDaruma::GeraArquivoMFD(const std::string& Finalidade, const std::string& Tipo,
@@ -260,13 +252,7 @@ void TDAZaECFDaruma::GeraArquivoMFD(const std::string& Finalidade, const std::st
                                     const std::string& NomeArquivo, const std::string& ArquivoGerado,
                                     bool ConfereArquivo) {
     const std::string pasta = Pasta(NomeArquivo);
-    const std::string gerado = pasta + ArquivoGerado;
-    struct AoFim {
-        std::string gerado, nome;
-        ~AoFim() {
-            if (UpperCase(gerado) != UpperCase(nome)) Apaga(gerado);
-        }
-    } aoFim{gerado, NomeArquivo};
+    const ApagaAoFim gerado{pasta + ArquivoGerado, NomeArquivo};
     TDAZaECFComponente* c = ComponenteECFDoDriver(this);
     const bool componenteEscECF = c && c->Modelo() == ecfEscECF && fpDevice && fpDevice->Ativo();
     QuadroDLL(pasta, [&](bool ativo) {
@@ -281,11 +267,11 @@ void TDAZaECFDaruma::GeraArquivoMFD(const std::string& Finalidade, const std::st
             VerificaRetornoDLL(codigo, "rGerarRelatorioOffline_ECF_Daruma");
         }
         if (!ConfereArquivo) return;
-        if (!Existe(gerado))
+        if (!Existe(gerado.Gerado))
             throw EDAZaECFErro("Erro na execução de xrGerarRelatorio_ECF_Daruma.\r\nCod: " + IntToStr(codigo) + " " +
                                DescricaoRetornoDLL(codigo) + "\r\nModo: " + (ativo ? "On-Line" : "Off-Line") +
                                "\r\nArquivo: " + Aspas(ArquivoGerado) + " não gerado");
-        if (UpperCase(gerado) != UpperCase(NomeArquivo)) CopiaSobre(gerado, NomeArquivo);
+        gerado.Copia();
     });
 }
 
