@@ -560,6 +560,15 @@ private:
                              const std::string& DescricaoFPG, int IndiceBMP);
     void EnviaLinhaRelatorioComRecuperacao(const std::string& bloco, int IndiceBMP);
     void GravaLinhas(const std::vector<std::string>& Linhas, const std::string& NomeArquivo);
+    // A reading into lines: labelled only when no label waits, the driver's lines decoded.
+    void LeLinhas(const std::string& rotulo, std::vector<std::string>& Linhas, const std::function<void()>& driver);
+    // A reading into a file: labelled, read into lines by `leitura` and written (CP1252, CR LF).
+    void GravaLeitura(const std::string& rotulo, const std::string& NomeArquivo,
+                      const std::function<void(std::vector<std::string>& Linhas)>& leitura);
+    // The printed reading of the fiscal memory over `faixa` (its first and last, as logged).
+    void LeMemoriaFiscal(const std::string& faixa, bool Simplificada, const std::function<void()>& driver);
+    // A file of the tape memory: refused without one, labelled, made by the driver.
+    void ArquivoDaMFD(const std::string& rotulo, const std::function<void()>& driver);
     void ExecutaBuscaPorta();
     bool TestaPortaAtual();
     // Inactive, and the port closed, before a port is tried or changed.
