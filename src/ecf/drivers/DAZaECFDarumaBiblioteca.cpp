@@ -33,11 +33,11 @@ std::string Pasta(const std::string& arquivo) {
     return barra == std::string::npos ? std::string() : arquivo.substr(0, barra + 1);
 }
 std::string NomeSemPasta(const std::string& arquivo) { return arquivo.substr(Pasta(arquivo).size()); }
-bool Existe(const std::string& arquivo) {
+bool ArquivoExiste(const std::string& arquivo) {
     std::error_code ec;
     return fs::is_regular_file(arquivo, ec);
 }
-void Apaga(const std::string& arquivo) {
+void ApagaArquivo(const std::string& arquivo) {
     std::error_code ec;
     fs::remove(arquivo, ec);
 }
@@ -50,7 +50,7 @@ struct ApagaAoFim {
         if (Outro()) fs::copy_file(Gerado, Nome, fs::copy_options::overwrite_existing);
     }
     ~ApagaAoFim() {
-        if (Outro()) Apaga(Gerado);
+        if (Outro()) ApagaArquivo(Gerado);
     }
 };
 std::string Aspas(const std::string& t) { return "\"" + t + "\""; }
@@ -230,7 +230,7 @@ void TDAZaECFDaruma::GeraEspelhoMFD(const std::string& Tipo, const std::string& 
     QuadroDLL(Pasta(NomeArquivo), [&](bool) {
         VerificaRetornoDLL(fsDLL->rGerarEspelhoMFD(Tipo.c_str(), Inicial.c_str(), Final.c_str()),
                            "rGerarEspelhoMFD_ECF_Daruma");
-        if (!Existe(gerado.Gerado))
+        if (!ArquivoExiste(gerado.Gerado))
             throw EDAZaECFErro("Erro na execução de rGerarEspelhoMFD_ECF_Daruma.\r\nArquivo: " +
                                Aspas("Espelho_MFD.txt") + " não gerado");
         gerado.Copia();
@@ -267,7 +267,7 @@ void TDAZaECFDaruma::GeraArquivoMFD(const std::string& Finalidade, const std::st
             VerificaRetornoDLL(codigo, "rGerarRelatorioOffline_ECF_Daruma");
         }
         if (!ConfereArquivo) return;
-        if (!Existe(gerado.Gerado))
+        if (!ArquivoExiste(gerado.Gerado))
             throw EDAZaECFErro("Erro na execução de xrGerarRelatorio_ECF_Daruma.\r\nCod: " + IntToStr(codigo) + " " +
                                DescricaoRetornoDLL(codigo) + "\r\nModo: " + (ativo ? "On-Line" : "Off-Line") +
                                "\r\nArquivo: " + Aspas(ArquivoGerado) + " não gerado");
@@ -317,7 +317,7 @@ void TDAZaECFDaruma::ArquivoMFD_Binario_DLL(TDAZaECFTipoDownloadMFD Tipo, const 
         inicial = "000001";
         final_ = "999999";
     }
-    Apaga(NomeArquivo);
+    ApagaArquivo(NomeArquivo);
     GravaLog("   xrEfetuarDownloadMFD_ECF_Daruma");
     QuadroDLL(Pasta(NomeArquivo), [&](bool) {
         VerificaRetornoDLL(fsDLL->rEfetuarDownloadMFD(tipo.c_str(), inicial.c_str(), final_.c_str(),
@@ -327,7 +327,7 @@ void TDAZaECFDaruma::ArquivoMFD_Binario_DLL(TDAZaECFTipoDownloadMFD Tipo, const 
 }
 
 void TDAZaECFDaruma::ArquivoMF_Binario_DLL(const std::string& NomeArquivo) {
-    Apaga(NomeArquivo);
+    ApagaArquivo(NomeArquivo);
     GravaLog("   xrEfetuarDownloadMF_ECF_Daruma");
     QuadroDLL(Pasta(NomeArquivo), [&](bool) {
         VerificaRetornoDLL(fsDLL->rEfetuarDownloadMF(NomeSemPasta(NomeArquivo).c_str()),
@@ -359,7 +359,7 @@ void TDAZaECFDaruma::ProgramarBitmapPromocional(int AIndice, const std::string& 
     if (Familia() != famMFD) return;
     if (AIndice > 5) throw EDAZaECFErro("Posição do Bitmap dever ser um número entre 1 e 5.");
     if (Trim(APathArquivo).empty()) throw EDAZaECFErro("Caminho para o arquivo de imagem não foi informado.");
-    if (!Existe(APathArquivo))
+    if (!ArquivoExiste(APathArquivo))
         throw EDAZaECFErro("Arquivo " + Aspas(APathArquivo) + ", não foi encontrado.");
     if (UpperCase(fs::path(APathArquivo).extension().string()) != ".BMP")
         throw EDAZaECFErro("Arquivo " + Aspas(APathArquivo) + ", deve ser um arquivo do tipo bitmap.");
