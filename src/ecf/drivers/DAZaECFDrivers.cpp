@@ -1,6 +1,7 @@
 #include "ecf/drivers/DAZaECFDrivers.h"
 
 #include "ecf/drivers/DAZaECFBematech.h"
+#include "ecf/drivers/DAZaECFDaruma.h"
 #include "ecf/drivers/DAZaECFFiscNET.h"
 
 // Each brand's unit gives one registration function; list it here, one line per brand.
@@ -9,6 +10,7 @@ namespace vantre {
 
 void RegistraDriversECF() {
     RegistraDriverBematech();
+    RegistraDriverDaruma();
     RegistraDriverFiscNET();
 }
 
