@@ -31,7 +31,6 @@ set(VANTRE_UNITY_SEPARATE
   src/devices/tests/SerialTest.cpp
   src/devices/tests/UsbBluetoothTest.cpp
   src/ecf/DAZaECF.cpp
-  src/ecf/drivers/tests/bematech/StandInBemafi32.cpp
   src/finance/CodigosPagar.cpp
   src/finance/RelatoriosReceber.cpp
   src/finance/RelatoriosVendas.cpp

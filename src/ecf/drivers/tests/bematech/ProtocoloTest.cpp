@@ -159,17 +159,17 @@ TEST_F(Bematech, ALateReplyWithinTheTimeOutCompletes) {
 
 // ---- errors from the status bytes ----
 
-struct CasoErro {
+struct CasoErroBematech {
     bool fs;
     std::string cmd;   // without the prefix
     int st1, st2, st3;
     std::string esperado;  // "sem erro", the message, or "FIM DE PAPEL"
 };
 
-class BematechErros : public ImpressoraBematech, public ::testing::WithParamInterface<CasoErro> {};
+class BematechErros : public ImpressoraBematech, public ::testing::WithParamInterface<CasoErroBematech> {};
 
 TEST_P(BematechErros, TheStatusBytesDecideTheError) {
-    const CasoErro& c = GetParam();
+    const CasoErroBematech& c = GetParam();
     if (c.fs) {
         AtivacaoFS();
         peer.Expect(QFS(c.cmd)).Send(RFS("", c.st1, c.st2, c.st3));
@@ -200,21 +200,21 @@ const std::string kHead = "Erro retornado pela Impressora: Bematech\r\n\r\n";
 INSTANTIATE_TEST_SUITE_P(
     Tabela, BematechErros,
     ::testing::Values(
-        CasoErro{true, "\x12", 0x01, 0, 11, "FIM DE PAPEL"},
-        CasoErro{true, "\x12", 0x80, 0, 0, "FIM DE PAPEL"},
-        CasoErro{true, "\x12", 0x40, 0, 0, "sem erro"},
-        CasoErro{true, "\x12", 0x00, 0x01, 7, kHead + "Cupom fiscal aberto\r\n"},
-        CasoErro{true, "\x12", 0x00, 0x00, 7, "sem erro"},
+        CasoErroBematech{true, "\x12", 0x01, 0, 11, "FIM DE PAPEL"},
+        CasoErroBematech{true, "\x12", 0x80, 0, 0, "FIM DE PAPEL"},
+        CasoErroBematech{true, "\x12", 0x40, 0, 0, "sem erro"},
+        CasoErroBematech{true, "\x12", 0x00, 0x01, 7, kHead + "Cupom fiscal aberto\r\n"},
+        CasoErroBematech{true, "\x12", 0x00, 0x00, 7, "sem erro"},
         // FS error bits without an error number the table names: the bits' texts.
-        CasoErro{true, "\x12", 0x04, 0x00, 0, kHead + "Comando inexistente\r\n"},
-        CasoErro{true, "\x12", 0x00, 0x10, 219, kHead + "Alíquota não programada\r\n"},
-        CasoErro{true, "\x12", 0x80, 0x00, 300, "FIM DE PAPEL"},
-        CasoErro{false, "\x13", 0x02, 0x00, 0, "sem erro"},
-        CasoErro{false, "\x12", 0x02, 0x00, 0, kHead + "Cupom aberto\r\n"},
-        CasoErro{false, "\x12", 0x42, 0x81, 0,
+        CasoErroBematech{true, "\x12", 0x04, 0x00, 0, kHead + "Comando inexistente\r\n"},
+        CasoErroBematech{true, "\x12", 0x00, 0x10, 219, kHead + "Alíquota não programada\r\n"},
+        CasoErroBematech{true, "\x12", 0x80, 0x00, 300, "FIM DE PAPEL"},
+        CasoErroBematech{false, "\x13", 0x02, 0x00, 0, "sem erro"},
+        CasoErroBematech{false, "\x12", 0x02, 0x00, 0, kHead + "Cupom aberto\r\n"},
+        CasoErroBematech{false, "\x12", 0x42, 0x81, 0,
                  kHead + "Comando não executado\r\nCupom aberto\r\nTipo de parâmetro de CMD inválido\r\n"},
-        CasoErro{false, "\x12", 0x40, 0x00, 0, "sem erro"},
-        CasoErro{false, "\x12", 0x81, 0x00, 0, "FIM DE PAPEL"}));
+        CasoErroBematech{false, "\x12", 0x40, 0x00, 0, "sem erro"},
+        CasoErroBematech{false, "\x12", 0x81, 0x00, 0, "FIM DE PAPEL"}));
 
 TEST_F(Bematech, AnEndOfPaperCanBeIgnored) {
     AtivacaoFS();

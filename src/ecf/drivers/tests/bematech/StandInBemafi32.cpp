@@ -18,9 +18,9 @@ std::map<std::string, std::vector<int>> g_resultados;
 std::string g_versao = "6.1.1.6";
 bool g_omite = false;
 
-std::string Texto(const char* t) { return t ? std::string(t) : std::string("(null)"); }
+std::string Arg(const char* t) { return t ? std::string(t) : std::string("(null)"); }
 
-int Registra(const std::string& funcao, const std::vector<std::string>& argumentos) {
+int Anota(const std::string& funcao, const std::vector<std::string>& argumentos) {
     std::lock_guard<std::mutex> l(g_mutex);
     std::string linha = funcao + "(";
     for (size_t i = 0; i < argumentos.size(); ++i) linha += (i ? "|" : "") + argumentos[i];
@@ -91,7 +91,7 @@ int StandInBema_Chamadas(char* buffer, int tamanho) {
 // ---- the library ----
 
 int Bematech_FI_VersaoDll(char* versao) {
-    const int r = Registra("Bematech_FI_VersaoDll", {});
+    const int r = Anota("Bematech_FI_VersaoDll", {});
     if (r == 1) {
         std::lock_guard<std::mutex> l(g_mutex);
         std::string v = g_versao.substr(0, 10);
@@ -100,40 +100,40 @@ int Bematech_FI_VersaoDll(char* versao) {
     return r;
 }
 
-int Bematech_FI_ReloadINIFile() { return Registra("Bematech_FI_ReloadINIFile", {}); }
-int Bematech_FI_AbrePortaSerial() { return Registra("Bematech_FI_AbrePortaSerial", {}); }
-int Bematech_FI_FechaPortaSerial() { return Registra("Bematech_FI_FechaPortaSerial", {}); }
+int Bematech_FI_ReloadINIFile() { return Anota("Bematech_FI_ReloadINIFile", {}); }
+int Bematech_FI_AbrePortaSerial() { return Anota("Bematech_FI_AbrePortaSerial", {}); }
+int Bematech_FI_FechaPortaSerial() { return Anota("Bematech_FI_FechaPortaSerial", {}); }
 
 int Bematech_FI_ArquivoMFDPath(const char* origem, const char* destino, const char* inicio, const char* fim,
                                const char* tipo, const char* usuario, int geracao, const char* chave1,
                                const char* chave2, int unico) {
-    return Arquivo(Registra("Bematech_FI_ArquivoMFDPath",
-                            {Texto(origem), Texto(destino), Texto(inicio), Texto(fim), Texto(tipo), Texto(usuario),
-                             std::to_string(geracao), Texto(chave1), Texto(chave2), std::to_string(unico)}),
+    return Arquivo(Anota("Bematech_FI_ArquivoMFDPath",
+                         {Arg(origem), Arg(destino), Arg(inicio), Arg(fim), Arg(tipo), Arg(usuario),
+                          std::to_string(geracao), Arg(chave1), Arg(chave2), std::to_string(unico)}),
                    destino);
 }
 
 int Bematech_FI_EspelhoMFD(const char* arquivo, const char* inicio, const char* fim, const char* tipo,
                            const char* usuario, const char* chave1, const char* chave2) {
-    return Arquivo(Registra("Bematech_FI_EspelhoMFD", {Texto(arquivo), Texto(inicio), Texto(fim), Texto(tipo),
-                                                       Texto(usuario), Texto(chave1), Texto(chave2)}),
+    return Arquivo(Anota("Bematech_FI_EspelhoMFD", {Arg(arquivo), Arg(inicio), Arg(fim), Arg(tipo),
+                                                    Arg(usuario), Arg(chave1), Arg(chave2)}),
                    arquivo);
 }
 
 int Bematech_FI_GeraRegistrosCAT52MFD(const char* arquivo, const char* data) {
-    return Registra("Bematech_FI_GeraRegistrosCAT52MFD", {Texto(arquivo), Texto(data)});
+    return Anota("Bematech_FI_GeraRegistrosCAT52MFD", {Arg(arquivo), Arg(data)});
 }
 
 int Bematech_FI_DownloadMFD(const char* arquivo, const char* tipo, const char* inicio, const char* fim,
                             const char* usuario) {
-    return Arquivo(Registra("Bematech_FI_DownloadMFD",
-                            {Texto(arquivo), Texto(tipo), Texto(inicio), Texto(fim), Texto(usuario)}),
+    return Arquivo(Anota("Bematech_FI_DownloadMFD",
+                         {Arg(arquivo), Arg(tipo), Arg(inicio), Arg(fim), Arg(usuario)}),
                    arquivo);
 }
 
 #ifndef SEM_DOWNLOAD_MF
 int Bematech_FI_DownloadMF(const char* arquivo) {
-    return Arquivo(Registra("Bematech_FI_DownloadMF", {Texto(arquivo)}), arquivo);
+    return Arquivo(Anota("Bematech_FI_DownloadMF", {Arg(arquivo)}), arquivo);
 }
 #endif
 
@@ -141,19 +141,19 @@ int Bematech_FI_RelatorioSintegraMFD(int registros, const char* arquivo, const c
                                      const char* razao, const char* endereco, const char* numero,
                                      const char* complemento, const char* bairro, const char* cidade, const char* cep,
                                      const char* telefone, const char* fax, const char* contato) {
-    return Arquivo(Registra("Bematech_FI_RelatorioSintegraMFD",
-                            {std::to_string(registros), Texto(arquivo), Texto(mes), Texto(ano), Texto(razao),
-                             Texto(endereco), Texto(numero), Texto(complemento), Texto(bairro), Texto(cidade),
-                             Texto(cep), Texto(telefone), Texto(fax), Texto(contato)}),
+    return Arquivo(Anota("Bematech_FI_RelatorioSintegraMFD",
+                         {std::to_string(registros), Arg(arquivo), Arg(mes), Arg(ano), Arg(razao),
+                          Arg(endereco), Arg(numero), Arg(complemento), Arg(bairro), Arg(cidade),
+                          Arg(cep), Arg(telefone), Arg(fax), Arg(contato)}),
                    arquivo);
 }
 
 int Bematech_FI_GeraRegistrosSpedCompleto(int tipo, const char* arquivo, const char* inicio, const char* fim,
                                           const char* a, const char* b, const char* c, const char* d, const char* e,
                                           const char* f, const char* g) {
-    return Arquivo(Registra("Bematech_FI_GeraRegistrosSpedCompleto",
-                            {std::to_string(tipo), Texto(arquivo), Texto(inicio), Texto(fim), Texto(a), Texto(b),
-                             Texto(c), Texto(d), Texto(e), Texto(f), Texto(g)}),
+    return Arquivo(Anota("Bematech_FI_GeraRegistrosSpedCompleto",
+                         {std::to_string(tipo), Arg(arquivo), Arg(inicio), Arg(fim), Arg(a), Arg(b),
+                          Arg(c), Arg(d), Arg(e), Arg(f), Arg(g)}),
                    arquivo);
 }
 
