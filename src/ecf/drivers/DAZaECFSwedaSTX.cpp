@@ -193,6 +193,12 @@ const std::pair<int, int> kAssistenciaTecnicaSTX[] = {
     {221, 221}, {225, 225}, {230, 230}, {235, 237}, {241, 242}, {244, 248},
 };
 
+// Drops what arrived and was not read (a late block of an earlier command). Only the input: the
+// acknowledgement of the last block may still be on its way out, and must reach the printer.
+void DescartaRecebidosSTX(TSerialPort& porta) {
+    for (int i = 0; i < 64 && porta.WaitingDataEx() > 0; ++i) porta.RecvPacket(0);
+}
+
 }  // namespace
 
 // ---- the cache ----
@@ -333,7 +339,7 @@ std::string TDAZaECFSwedaSTX::EnviaComando_ECF(const std::string& cmd) {
     int falhas = 0;
     for (;;) {
         try {
-            porta.Purge();
+            DescartaRecebidosSTX(porta);
             if (!TransmiteComando(quadro)) continue;
             unsigned char ack = 0;
             try {
@@ -351,7 +357,7 @@ std::string TDAZaECFSwedaSTX::EnviaComando_ECF(const std::string& cmd) {
                                       IntToStr(ack) + ")");
         } catch (const EDAZaECFSemResposta& e) {
             try {
-                porta.Purge();
+                DescartaRecebidosSTX(porta);
             } catch (const Exception&) {
             }
             ++falhas;
@@ -466,7 +472,7 @@ bool TDAZaECFSwedaSTX::VerificaFimImpressao(TDateTime& TempoLimite) {
         }
         TSerialPort& porta = fpDevice->Serial();
         const std::string quadro = MontaBlocoSTX("34");
-        porta.Purge();
+        DescartaRecebidosSTX(porta);
         fpDevice->EnviaString(quadro);
         GravaLog("   " + HoraSTX() + " TX -> (Status) " + quadro, true);
         unsigned char ack = 0;
@@ -743,7 +749,8 @@ void TDAZaECFSwedaSTX::CarregaAliquotas() {
 
 void TDAZaECFSwedaSTX::LerTotaisAliquota() {
     if (!fpAliquotas) CarregaAliquotas();
-    const std::string t = TextoSecao(Secao("D2")) + TextoSecao(Secao("E2"));
+    std::string t = TextoSecao(Secao("D2"));
+    t += TextoSecao(Secao("E2"));
     for (int k = 0; k < fpAliquotas->Count(); ++k)
         (*fpAliquotas)[k].Total = LeCampoValor(PosSTX(t, 13 * k + 1, 13 * k + 13));
 }
