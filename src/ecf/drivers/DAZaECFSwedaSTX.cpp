@@ -12,6 +12,7 @@
 #include "base/Text.h"
 #include "devices/DAZaDevice.h"
 #include "devices/SerialPort.h"
+#include "ecf/DAZaECFModelos.h"
 #include "ecf/DAZaECFTempo.h"
 
 namespace vantre {
@@ -200,6 +201,8 @@ void DescartaRecebidosSTX(TSerialPort& porta) {
 }
 
 }  // namespace
+
+void RegistraDriversSweda() { DefineConstrutorECF(ecfSwedaSTX, &CriaDriverECF<TDAZaECFSwedaSTX>); }
 
 // ---- the cache ----
 
