@@ -31,6 +31,7 @@ set(VANTRE_UNITY_SEPARATE
   src/devices/tests/SerialTest.cpp
   src/devices/tests/UsbBluetoothTest.cpp
   src/ecf/DAZaECF.cpp
+  src/ecf/drivers/DAZaECFQuattro.cpp
   src/ecf/drivers/DAZaECFSwedaSTX.cpp
   src/finance/CodigosPagar.cpp
   src/finance/RelatoriosReceber.cpp

@@ -1,6 +1,6 @@
 #include "ecf/drivers/DAZaECFDrivers.h"
 
-#include "ecf/drivers/DAZaECFSwedaSTX.h"
+#include "ecf/drivers/DAZaECFSweda.h"
 
 // Each brand's unit gives one registration function; list it here, one line per brand.
 

@@ -202,8 +202,6 @@ void DescartaRecebidosSTX(TSerialPort& porta) {
 
 }  // namespace
 
-void RegistraDriversSweda() { DefineConstrutorECF(ecfSwedaSTX, &CriaDriverECF<TDAZaECFSwedaSTX>); }
-
 // ---- the cache ----
 
 int TDAZaECFSwedaCache::AchaSecao(const std::string& Secao) const {

@@ -265,7 +265,4 @@ private:
     int (*xECF_FechaPortaSerial)() = nullptr;
 };
 
-// Puts the Sweda drivers in the fiscal printers' model table.
-void RegistraDriversSweda();
-
 }  // namespace vantre

@@ -5,6 +5,7 @@
 #include "base/Format.h"
 #include "base/Text.h"
 #include "ecf/drivers/DAZaECFSwedaSTX.h"
+#include "ecf/drivers/DAZaECFSwedaTexto.h"
 
 namespace vantre {
 
@@ -145,26 +146,7 @@ void TDAZaECFSwedaSTX::CancelaCupom(int) {
 
 void TDAZaECFSwedaSTX::NaoFiscalCompleto(const std::string& CodCNF, double Valor, const std::string& CodFormaPagto,
                                          const std::string& Obs, int IndiceBMP) {
-    TDAZaECFComponente& c = Componente();
-    c.AbreNaoFiscal("", "", "");
-    try {
-        c.RegistraItemNaoFiscal(CodCNF, Valor, "");
-        try {
-            c.SubtotalizaNaoFiscal(0, "");
-        } catch (const Exception&) {
-        }
-        try {
-            c.EfetuaPagamentoNaoFiscal(CodFormaPagto, Valor, "", false);
-        } catch (const Exception&) {
-        }
-        c.FechaNaoFiscal(DecodificarPaginaDeCodigoECF(Obs), IndiceBMP);
-    } catch (...) {
-        try {
-            c.CancelaNaoFiscal();
-        } catch (const Exception&) {
-        }
-        throw;
-    }
+    NaoFiscalCompletoSweda(Componente(), CodCNF, Valor, CodFormaPagto, DecodificarPaginaDeCodigoECF(Obs), IndiceBMP);
 }
 
 void TDAZaECFSwedaSTX::AbreNaoFiscal(const std::string&, const std::string&, const std::string&) { EnviaComando("20"); }

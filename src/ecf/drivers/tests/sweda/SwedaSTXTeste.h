@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "support/PtyPeer.h"
 #include "support/SerialLinesStandIn.h"
 #include "support/ecf/DonoECFTeste.h"
+#include "support/ecf/TempoECFManual.h"
 
 namespace vantre::test {
 
@@ -62,6 +65,28 @@ inline std::string TextoHex(const std::string& bytes) {
     }
     return r;
 }
+
+// Plays a transcript file (`pasta` + `arquivo`): "H" lines are the bytes the host must write, "P"
+// lines the printer's answers, in hex; "#" lines are notes. Returns all the host's bytes.
+inline std::string TocaTranscricao(PtyPeer& peer, const std::string& caminho, int timeoutMs = 15000) {
+    std::ifstream in(caminho);
+    EXPECT_TRUE(in.good()) << caminho;
+    std::string linha, esperado;
+    while (std::getline(in, linha)) {
+        if (linha.size() < 2 || linha[0] == '#') continue;
+        const std::string bytes = Hex(linha.substr(2));
+        if (linha[0] == 'H') {
+            peer.Expect(bytes, timeoutMs);
+            esperado += bytes;
+        } else {
+            peer.Send(bytes);
+        }
+    }
+    return esperado;
+}
+
+// The folder of the source file `arquivo` (__FILE__), with its "/".
+inline std::string PastaDoFonte(const std::string& arquivo) { return arquivo.substr(0, arquivo.rfind('/') + 1); }
 
 // The bare status's data: printer state, document state and five status bytes.
 inline std::string StatusSTX(char impressora, char documento, uint8_t b12 = 0, uint8_t b13 = 0) {
@@ -137,11 +162,15 @@ private:
     uint8_t seq_ = 42;
 };
 
-// A Sweda STX driver on a pseudo-terminal with DSR up; `Ativa` starts the script and activates.
-class SwedaSTXNoPty : public ::testing::Test {
+// A driver on a pseudo-terminal with DSR and CTS up, its log kept; `Ativa` starts the script
+// (every step written before) and activates. A clock that moves only when the driver pauses can
+// be installed in `tempo`.
+template <class Driver>
+class DriverNoPty : public ::testing::Test {
 protected:
-    SwedaSTXNoPty() : driver(dono.Cria<TDAZaECFSwedaSTX>()) {
+    DriverNoPty() : driver(dono.Cria<Driver>()) {
         linhas->SetDSR(true);
+        linhas->SetCTS(true);
         dono.Dispositivo.SetPorta(peer.Path());
         dono.Dispositivo.Serial().SetLines(linhas);
         driver.SetIntervaloAposComando(0);
@@ -154,14 +183,13 @@ protected:
     }
 
     // A failed test shows where the script stopped and the last lines of the log.
-    ~SwedaSTXNoPty() override {
-        if (!HasFailure()) return;
+    ~DriverNoPty() override {
+        if (!this->HasFailure()) return;
         std::string fim;
         for (size_t i = log.size() > 12 ? log.size() - 12 : 0; i < log.size(); ++i) fim += log[i] + "\n";
         std::cerr << "script: " << peer.Failure() << "\nlog:\n" << fim;
     }
 
-    // Starts the script (every step written before) and activates the driver on it.
     void Inicia() { peer.Start(); }
     void Ativa() {
         peer.Start();
@@ -174,12 +202,18 @@ protected:
     }
     void Termina() { EXPECT_TRUE(peer.Finish()) << peer.Failure(); }
 
+    std::optional<TempoECFManual> tempo;
     PtyPeer peer;
-    RoteiroSTX roteiro{peer};
     std::shared_ptr<SerialLinesStandIn> linhas = std::make_shared<SerialLinesStandIn>();
     TDonoECFTeste dono;
-    TDAZaECFSwedaSTX& driver;
+    Driver& driver;
     std::vector<std::string> log;
+};
+
+// A Sweda STX driver on the pseudo-terminal, with its script's sequence numbers.
+class SwedaSTXNoPty : public DriverNoPty<TDAZaECFSwedaSTX> {
+protected:
+    RoteiroSTX roteiro{peer};
 };
 
 }  // namespace vantre::test

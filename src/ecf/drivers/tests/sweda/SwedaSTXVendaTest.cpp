@@ -19,28 +19,11 @@ using test::MensagemDoErro;
 using test::QuadroSTX;
 using test::StatusSTX;
 
-std::string PastaDoTeste() {
-    std::string f = __FILE__;
-    return f.substr(0, f.rfind('/') + 1);
-}
-
 class SwedaSTXOperacoes : public test::SwedaSTXNoPty {};
 
 // The transcript is the protocol's, written by hand: "H" the host's bytes, "P" the printer's.
 TEST_F(SwedaSTXOperacoes, TheGoldenSaleTranscriptHoldsByteForByte) {
-    std::ifstream arquivo(PastaDoTeste() + "golden/venda_stx.hex");
-    ASSERT_TRUE(arquivo.good());
-    std::string linha, esperado;
-    while (std::getline(arquivo, linha)) {
-        if (linha.size() < 2 || linha[0] == '#') continue;
-        const std::string bytes = Hex(linha.substr(2));
-        if (linha[0] == 'H') {
-            peer.Expect(bytes);
-            esperado += bytes;
-        } else {
-            peer.Send(bytes);
-        }
-    }
+    const std::string esperado = test::TocaTranscricao(peer, test::PastaDoFonte(__FILE__) + "golden/venda_stx.hex", 3000);
     Ativa();
     EXPECT_EQ(driver.Colunas(), 56);
     driver.Consumidor().AtribuiConsumidor("12345678909", "Fulano", "Rua A");
