@@ -1,4 +1,4 @@
-// A stand-in of Sweda's CONVECF library for the tests: every call is recorded in order with its
+// A stand-in of Sweda's CONVECF library for the tests (the entry points of both Sweda drivers): every call is recorded in order with its
 // arguments; the files a call would write are written (or omitted when the test asks), binary
 // images under <folder>/SWEDA/<serial number>/ as the library leaves them; each function answers
 // 1 or the result the test set. The control functions (StandIn_*) are the tests' own.
@@ -57,6 +57,11 @@ int ECF_AbreConnectC(int porta, const char* pasta) {
     }
     gChamadas += "SWC.INI: " + lido + "\n";
     return r;
+}
+
+int ECF_AbrePortaSerial() {
+    std::lock_guard<std::mutex> l(gMutex);
+    return Registra("ECF_AbrePortaSerial", {});
 }
 
 int ECF_DownloadMFD(const char* arquivo, const char* tipo, const char* inicio, const char* fim, const char* usuario) {
