@@ -1,6 +1,7 @@
 // The Sweda STX driver in the component against the simulated printer: the codec on its own
 // against the protocol's literal frames, then a whole sale that ends in the peer's fiscal memory,
 // the model's row, and the peer's scripted faults.
+#include "SimuladorTeste.h"
 #include "SwedaSTXTeste.h"
 #include "ecf/DAZaECF.h"
 #include "ecf/DAZaECFModelos.h"
@@ -48,26 +49,10 @@ TEST(CodecSwedaSTX, DecodesTheProtocolsFramesAndBuildsItsBlocks) {
               std::string(200, ' ') + "fim");
 }
 
-class SwedaSTXSimulador : public ::testing::Test {
+class SwedaSTXSimulador : public test::NoSimulador {
 protected:
-    SwedaSTXSimulador() : peer(std::make_unique<CodecSwedaSTX>()) {
-        peer.Memoria([](TDAZaECF& e, TDAZaECFVirtualClass&) { e.ProgramaAliquota(18, 'T'); });
-        ecf.SetModelo(ecfSwedaSTX);
-        ecf.SetPorta(peer.Path());
-        ecf.Device()->Serial().SetLines(peer.Linhas());
-        ecf.SetIntervaloAposComando(0);
-        ecf.SetTimeOut(2);
-        ecf.SetReTentar(false);
-        ecf.SetExibeMensagem(false);
-    }
-    void Ativa() {
-        peer.Start();
-        ecf.Ativar();
-    }
-
-    test::LinhaModeloECF linha{ecfSwedaSTX, &CriaDriverECF<TDAZaECFSwedaSTX>};
-    test::ECFPeer peer;
-    TDAZaECF ecf;
+    SwedaSTXSimulador()
+        : NoSimulador(ecfSwedaSTX, &CriaDriverECF<TDAZaECFSwedaSTX>, std::make_unique<CodecSwedaSTX>()) {}
 };
 
 TEST_F(SwedaSTXSimulador, ASaleThroughTheComponentEndsInThePeersMemory) {

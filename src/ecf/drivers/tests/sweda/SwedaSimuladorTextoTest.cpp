@@ -3,6 +3,7 @@
 // the peer's fiscal memory, and the models' rows.
 #include <algorithm>
 
+#include "SimuladorTeste.h"
 #include "SwedaTeste.h"
 #include "ecf/DAZaECF.h"
 #include "ecf/DAZaECFModelos.h"
@@ -53,22 +54,11 @@ TEST(CodecSweda, DecodesTheProtocolsFramesAndBuildsItsReplies) {
     EXPECT_EQ(codec.Responde(p, recusa, semUso), ".-0001Cupom Fiscal aberto}");
 }
 
-class SimuladorTexto : public ::testing::Test {
+class SimuladorTexto : public test::NoSimulador {
 protected:
     SimuladorTexto(TDAZaECFModelo modelo, TDAZaECFConstrutor construtor, CodecSweda::Marca marca)
-        : linha(modelo, construtor), peer(std::make_unique<CodecSweda>(marca)) {
-        peer.Memoria([](TDAZaECF& e, TDAZaECFVirtualClass&) { e.ProgramaAliquota(18, 'T'); });
-        ecf.SetModelo(modelo);
-        ecf.SetPorta(peer.Path());
-        ecf.Device()->Serial().SetLines(peer.Linhas());
-        ecf.SetIntervaloAposComando(0);
-        ecf.SetTimeOut(2);
-        ecf.SetReTentar(false);
-        ecf.SetExibeMensagem(false);
-    }
-    void Ativa() {
-        peer.Start();
-        ecf.Ativar();
+        : NoSimulador(modelo, construtor, std::make_unique<CodecSweda>(marca)) {
+        tempo.emplace();
     }
     // A sale of 1 x 2.50, paid and closed, then an X: the peer's memory holds it.
     void Venda() {
@@ -87,11 +77,6 @@ protected:
         EXPECT_EQ(peer.Executados("13N"), 1);
         EXPECT_EQ(peer.Falha(), "");
     }
-
-    test::LinhaModeloECF linha;
-    test::TempoECFManual tempo;
-    test::ECFPeer peer;
-    TDAZaECF ecf;
 };
 
 class SwedaSimulador : public SimuladorTexto {
