@@ -1,5 +1,6 @@
 #include "ecf/drivers/DAZaECFDrivers.h"
 
+#include "ecf/drivers/DAZaECFFiscNET.h"
 #include "ecf/drivers/DAZaECFSweda.h"
 
 // Each brand's unit gives one registration function; list it here, one line per brand.
@@ -7,6 +8,7 @@
 namespace vantre {
 
 void RegistraDriversECF() {
+    RegistraDriverFiscNET();
     RegistraDriversSweda();
 }
 
