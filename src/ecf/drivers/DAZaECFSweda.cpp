@@ -470,16 +470,22 @@ double TDAZaECFSweda::TotalTroco() { return ValorSweda(PosSweda(Registro("277"),
 void TDAZaECFSweda::CarregaAliquotas() {
     TDAZaECFClass::CarregaAliquotas();
     const bool a = VersaoSweda() == swdA;
+    // Each register only when the one before answered; a failure leaves no table.
     std::string t;
-    std::string r = Registro("293", ".+T");
-    if (!r.empty()) {
-        t += a ? PosSweda(r, 49, 112) : PosSweda(r, 49, 76);
-        r = Registro("294", ".+T");
+    try {
+        std::string r = Registro("293", ".+T");
         if (!r.empty()) {
-            t += a ? PosSweda(r, 8, 119) : PosSweda(r, 8, 56);
-            r = Registro("295", ".+T");
-            if (!r.empty()) t += a ? PosSweda(r, 8, 71) : PosSweda(r, 8, 35);
+            t += a ? PosSweda(r, 49, 112) : PosSweda(r, 49, 76);
+            r = Registro("294", ".+T");
+            if (!r.empty()) {
+                t += a ? PosSweda(r, 8, 119) : PosSweda(r, 8, 56);
+                r = Registro("295", ".+T");
+                if (!r.empty()) t += a ? PosSweda(r, 8, 71) : PosSweda(r, 8, 35);
+            }
         }
+    } catch (...) {
+        fpAliquotas.reset();
+        throw;
     }
     if (a) {
         CarregaAliquotas16(t);

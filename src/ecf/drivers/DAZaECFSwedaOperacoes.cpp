@@ -189,7 +189,9 @@ void TDAZaECFSweda::CancelaCupom(int) {
             M = e.Message();
         }
     } else if (!M.empty()) {
-        while (M.find("ESTORNAR CCD") != std::string::npos) {
+        // The printer asks for the linked vouchers to be reversed first: one at a time, as many
+        // as a coupon can hold, never for ever.
+        for (int i = 0; i < 10 && M.find("ESTORNAR CCD") != std::string::npos; ++i) {
             M.clear();
             try {
                 EnviaComando("53");

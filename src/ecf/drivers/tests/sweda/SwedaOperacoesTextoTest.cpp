@@ -158,6 +158,22 @@ TEST_F(SwedaOperacoesTexto, AFailedCancelRecoveryRaisesItsOwnError) {
     Termina();
 }
 
+TEST_F(SwedaOperacoesTexto, AnStPrinterReversesTheLinkedVouchersBeforeCancelling) {
+    Geracao('G', "1.0");
+    roteiro.Ok("27H", RegistroC('H', 40, {}))
+        .Ok("05", ".-0001ESTORNAR CCD}")
+        .Ok("53")
+        .Ok("12")
+        .Ok("05", ".-0001ESTORNAR CCD}")  // one more voucher
+        .Ok("53")
+        .Ok("12")
+        .Ok("05")
+        .Status(Livre());
+    Ativa();
+    EXPECT_NO_THROW(driver.CancelaCupom(0));
+    Termina();
+}
+
 TEST_F(SwedaOperacoesTexto, BadInputIsRefusedBeforeAnythingIsSent) {
     Geracao('C', "1.2");
     Ativa();
