@@ -30,6 +30,7 @@ set(VANTRE_UNITY_SEPARATE
   src/devices/tests/ScaleTest.cpp
   src/devices/tests/SerialTest.cpp
   src/devices/tests/UsbBluetoothTest.cpp
+  src/ecf/DAZaECF.cpp
   src/finance/CodigosPagar.cpp
   src/finance/RelatoriosReceber.cpp
   src/finance/RelatoriosVendas.cpp

@@ -22,7 +22,7 @@ PACKAGES=(
   # formatting
   libfmt-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev poppler-utils zbar-tools python3 python3-openpyxl libxml2-utils
+  libgtest-dev libgmock-dev libcpp-httplib-dev libbenchmark-dev poppler-utils zbar-tools python3 python3-openpyxl libxml2-utils openssl
 )
 
 missing=()

@@ -137,6 +137,25 @@ std::string LerBytesArquivo(const std::string& caminho) {
     return bytes.str();
 }
 
+void GravaBytesArquivo(const std::string& caminho, const std::string& bytes) {
+    const std::string temporario = caminho + ".tmp" + std::to_string(::getpid());
+    const int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw EInOutError("Não foi possível gravar o arquivo \"" + caminho + "\": " + ErrnoText(errno) + ".");
+    const bool gravou = WriteAll(fd, bytes);
+    const int erroGravacao = errno;
+    if (::close(fd) != 0 || !gravou) {
+        const int erro = gravou ? errno : erroGravacao;
+        ::unlink(temporario.c_str());
+        throw EInOutError("Não foi possível gravar o arquivo \"" + caminho + "\": " + ErrnoText(erro) + ".");
+    }
+    if (::rename(temporario.c_str(), caminho.c_str()) != 0) {
+        const int erro = errno;
+        ::unlink(temporario.c_str());
+        throw EInOutError("Não foi possível gravar o arquivo \"" + caminho + "\": " + ErrnoText(erro) + ".");
+    }
+}
+
 std::string IncluiBarra(const std::string& pasta) {
     if (!pasta.empty() && pasta.back() == '/') return pasta;
     return pasta + "/";

@@ -32,6 +32,10 @@ std::string MotivoErroSistema(int erro);
 // The bytes of a whole file, as they are. EInOutError with the system's reason when it cannot be
 // read.
 std::string LerBytesArquivo(const std::string& caminho);
+// Writes the bytes as the whole file, replacing one already there: written beside it and then put
+// in its place, so a failure leaves the former file as it was. EInOutError with the system's
+// reason on failure.
+void GravaBytesArquivo(const std::string& caminho, const std::string& bytes);
 
 // The path with a "/" appended unless it already ends with one.
 std::string IncluiBarra(const std::string& pasta);

@@ -17,13 +17,6 @@ namespace {
 
 std::atomic<TDAZaECFHostFormMsg*> g_host{nullptr};
 
-// The lines of a report as one text, each line ended by CR LF.
-std::string TextoDasLinhas(const std::vector<std::string>& linhas) {
-    std::string t;
-    for (const auto& l : linhas) t += l + "\r\n";
-    return t;
-}
-
 }  // namespace
 
 TDAZaECFHostFormMsg* HostFormMsgECF() { return g_host.load(); }

@@ -76,6 +76,18 @@ std::string FormataMensagem(const std::string& modelo, std::initializer_list<Var
     }
 }
 
+std::string TextoEmUmaLinha(std::string_view texto) {
+    std::string t = TrimRight(texto);
+    std::erase_if(t, [](char c) { return c == '\r' || c == '\n'; });
+    return t;
+}
+
+std::string TextoDasLinhas(const std::vector<std::string>& linhas) {
+    std::string t;
+    for (const auto& l : linhas) t += l + "\r\n";
+    return t;
+}
+
 std::vector<std::string> AjustaLinhas(std::string_view texto, int colunas) {
     std::vector<std::string> linhas;
     if (colunas < 1) colunas = 1;

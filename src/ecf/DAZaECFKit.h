@@ -50,6 +50,13 @@ std::string BCDParaDigitos(std::string_view bytes);
 // wait text typed by the user).
 std::string FormataMensagem(const std::string& modelo, std::initializer_list<Variant> args);
 
+// The lines as one text, each ended by CR LF.
+std::string TextoDasLinhas(const std::vector<std::string>& linhas);
+// The text on one line: blanks at its end and every CR and LF taken out (an observation).
+std::string TextoEmUmaLinha(std::string_view texto);
+// A Boolean as the logs and the records write it: "-1" or "0".
+inline const char* TextoLogico(bool v) { return v ? "-1" : "0"; }
+
 // The text in lines of at most `colunas` bytes: its line breaks kept (CR LF, LF), longer lines
 // broken; a final line break ends the last line rather than opening an empty one.
 std::vector<std::string> AjustaLinhas(std::string_view texto, int colunas);

@@ -6,6 +6,7 @@
 #include "base/Rounding.h"
 #include "base/Text.h"
 #include "ecf/DAZaECFErros.h"
+#include "ecf/DAZaECFKit.h"
 #include "fiscal/model/pcnAuxiliar.h"
 
 namespace vantre {
@@ -34,7 +35,6 @@ std::vector<std::string> Partes(const std::string& texto) {
 
 std::string Numero(double v) { return FloatToStr(v); }
 std::string TextoTotal(double v) { return FloatToStr(RoundHalfEven(v, 2)); }
-std::string Logico(bool v) { return v ? "-1" : "0"; }
 
 bool LeLogico(const std::string& parte) {
     const std::string t = Trim(parte);
@@ -99,7 +99,7 @@ void TDAZaECFTotalizadorNaoTributado::SetAsString(const std::string& texto) {
 // --- payment form ---
 
 std::string TDAZaECFFormaPagamento::AsString() const {
-    return Indice + "|" + Descricao + "|" + Logico(PermiteVinculado) + "|" + TextoTotal(Total) + "|" +
+    return Indice + "|" + Descricao + "|" + TextoLogico(PermiteVinculado) + "|" + TextoTotal(Total) + "|" +
            DateTimeToStr(Data) + "|" + TipoDoc + "|";
 }
 
@@ -142,7 +142,7 @@ void TDAZaECFRelatorioGerencial::SetAsString(const std::string& texto) {
 // --- non-fiscal voucher ---
 
 std::string TDAZaECFComprovanteNaoFiscal::AsString() const {
-    return Indice + "|" + Descricao + "|" + Logico(PermiteVinculado) + "|" + FormaPagamento + "|" +
+    return Indice + "|" + Descricao + "|" + TextoLogico(PermiteVinculado) + "|" + FormaPagamento + "|" +
            TextoTotal(Total) + "|" + IntToStr(Contador) + "|";
 }
 

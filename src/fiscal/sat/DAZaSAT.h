@@ -21,13 +21,13 @@
 #include <vector>
 
 #include "base/DateTime.h"
+#include "base/Vinculo.h"
 #include "fiscal/sat/DAZaSATClass.h"
 #include "fiscal/sat/DAZaSATConfig.h"
 #include "fiscal/sat/DAZaSATResposta.h"
 #include "fiscal/sat/pcnCFe.h"
 #include "fiscal/sat/pcnCFeCanc.h"
 #include "fiscal/sat/pcnRede.h"
-#include "fiscal/transport/component/Vinculo.h"
 
 namespace vantre {
 

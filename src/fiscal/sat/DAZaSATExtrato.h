@@ -4,7 +4,7 @@
 // them. The link goes both ways: the receipt knows its SAT component, and the component forgets
 // the receipt when it goes.
 
-#include "fiscal/transport/component/Vinculo.h"
+#include "base/Vinculo.h"
 
 namespace vantre {
 

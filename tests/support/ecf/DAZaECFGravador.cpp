@@ -1,6 +1,7 @@
 #include "support/ecf/DAZaECFGravador.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/Format.h"
 
@@ -16,7 +17,39 @@ void TDAZaECFGravador::Registra(const std::string& operacao, const std::string& 
     Chamadas.push_back(chamada);
     if (AoChamar) AoChamar(chamada);
     auto f = Falhas.find(operacao);
+    if (PelaPorta) {
+        falhaPelaPorta_ = f == Falhas.end() ? std::string() : f->second;
+        EnviaComando(chamada);
+        return;
+    }
     if (f != Falhas.end()) throw EDAZaECFSemResposta(f->second);
+}
+
+std::string TDAZaECFGravador::EnviaComando_ECF(const std::string& cmd) {
+    if (!PelaPorta) return TDAZaECFClass::EnviaComando_ECF(cmd);
+    fpComandoEnviado.clear();
+    fpRespostaComando.clear();
+    while (!TransmiteComando(cmd)) {
+    }
+    fpComandoEnviado = cmd;
+    const std::string falha = std::exchange(falhaPelaPorta_, std::string());
+    if (!falha.empty()) {
+        fpRespostaComando = "ER|" + falha;
+        throw EDAZaECFSemResposta(falha);
+    }
+    fpRespostaComando = "OK";
+    return {};
+}
+
+std::string TDAZaECFGravador::TraduzirTag(const std::string& ATag) {
+    auto it = Tags.find(ATag);
+    return it == Tags.end() ? TDAZaECFClass::TraduzirTag(ATag) : it->second;
+}
+
+std::string TDAZaECFGravador::TraduzirTagBloco(const std::string& ATag, const std::string& Conteudo) {
+    auto it = Tags.find(ATag);
+    if (it == Tags.end()) return TDAZaECFClass::TraduzirTagBloco(ATag, Conteudo);
+    return "<" + it->second + ">" + Conteudo + "</" + it->second + ">";
 }
 
 std::string TDAZaECFGravador::Texto(const char* nome, std::string base) const {
@@ -95,6 +128,95 @@ void TDAZaECFGravador::CarregaRelatoriosGerenciais() {
     CarregaTabela(fpRelatoriosGerenciais, [&](TDAZaECFRelatoriosGerenciais& l) { Preenche(l, TabelaRG); });
 }
 
+namespace {
+std::string SimOuNao(bool v) { return v ? "true" : "false"; }
+}  // namespace
+
+bool TDAZaECFGravador::TestaPodeAbrirCupom() {
+    Registra("TestaPodeAbrirCupom");
+    return TDAZaECFClass::TestaPodeAbrirCupom();
+}
+void TDAZaECFGravador::ProgramarBitmapPromocional(int Indice, const std::string& NomeArquivoBMP, TDAZaAlinhamento) {
+    Registra("ProgramarBitmapPromocional", "(" + IntToStr(Indice) + ", " + NomeArquivoBMP + ")");
+}
+void TDAZaECFGravador::IdentificaOperador(const std::string& Nome) { Registra("IdentificaOperador", "(" + Nome + ")"); }
+void TDAZaECFGravador::IdentificaPAF(const std::string& NomeVersao, const std::string& MD5) {
+    Registra("IdentificaPAF", "(" + NomeVersao + ", " + MD5 + ")");
+}
+void TDAZaECFGravador::AbreCupom() { Registra("AbreCupom", fpModoPreVenda ? "(pré-venda)" : ""); }
+void TDAZaECFGravador::AbreBilhetePassagem(const std::string& Origem, const std::string& Destino, const std::string&,
+                                           const std::string&, TDateTime, const std::string&, const std::string&,
+                                           TDAZaECFTipoBilhete, const std::string&, const std::string&,
+                                           const std::string&, const std::string&) {
+    Registra("AbreBilhetePassagem", "(" + Origem + ", " + Destino + ")");
+}
+void TDAZaECFGravador::LegendaInmetroProximoItem() { Registra("LegendaInmetroProximoItem"); }
+void TDAZaECFGravador::VendeItem(const std::string& Codigo, const std::string& Descricao, const std::string& AliquotaECF,
+                                 double Qtd, double ValorUnitario, double ValorDescontoAcrescimo,
+                                 const std::string& Unidade, const std::string& TipoDescontoAcrescimo,
+                                 const std::string& DescontoAcrescimo, int CodDepartamento) {
+    Registra("VendeItem", "(" + Codigo + ", " + Descricao + ", " + AliquotaECF + ", " + FloatToStr(Qtd) + ", " +
+                              FloatToStr(ValorUnitario) + ", " + FloatToStr(ValorDescontoAcrescimo) + ", " + Unidade +
+                              ", " + TipoDescontoAcrescimo + ", " + DescontoAcrescimo + ", " +
+                              IntToStr(CodDepartamento) + ")");
+}
+void TDAZaECFGravador::VendeItemEx(const TDAZaECFItemEx& i) {
+    Registra("VendeItemEx", "(" + i.Codigo + ", " + i.Descricao + ", " + i.AliquotaICMS + ", " + FloatToStr(i.Qtd) +
+                                ", " + FloatToStr(i.ValorUnitario) + ", " + i.Unidade + ", " +
+                                IntToStr(i.CasasDecimaisQtde) + ", " + IntToStr(i.CasasDecimaisValor) + ", " +
+                                std::string(1, i.ArredondaTrunca) + ", " + i.NCM + ")");
+}
+void TDAZaECFGravador::DescontoAcrescimoItemAnterior(double ValorDescontoAcrescimo, const std::string& DescontoAcrescimo,
+                                                     const std::string& TipoDescontoAcrescimo, int NumItem) {
+    Registra("DescontoAcrescimoItemAnterior", "(" + FloatToStr(ValorDescontoAcrescimo) + ", " + DescontoAcrescimo +
+                                                  ", " + TipoDescontoAcrescimo + ", " + IntToStr(NumItem) + ")");
+}
+void TDAZaECFGravador::SubtotalizaCupom(double DescontoAcrescimo, const std::string& MensagemRodape) {
+    Registra("SubtotalizaCupom", "(" + FloatToStr(DescontoAcrescimo) + ", " + MensagemRodape + ")");
+}
+void TDAZaECFGravador::CancelaDescontoAcrescimoSubTotal(char TipoAcrescimoDesconto) {
+    Registra("CancelaDescontoAcrescimoSubTotal", "(" + std::string(1, TipoAcrescimoDesconto) + ")");
+}
+void TDAZaECFGravador::EfetuaPagamento(const std::string& CodFormaPagto, double Valor, const std::string& Observacao,
+                                       bool ImprimeVinculado, int CodMeioPagamento) {
+    Registra("EfetuaPagamento", "(" + CodFormaPagto + ", " + FloatToStr(Valor) + ", " + Observacao + ", " +
+                                    SimOuNao(ImprimeVinculado) + ", " + IntToStr(CodMeioPagamento) + ")");
+}
+void TDAZaECFGravador::EstornaPagamento(const std::string& CodFormaPagtoEstornar,
+                                        const std::string& CodFormaPagtoEfetivar, double Valor,
+                                        const std::string& Observacao) {
+    Registra("EstornaPagamento", "(" + CodFormaPagtoEstornar + ", " + CodFormaPagtoEfetivar + ", " +
+                                     FloatToStr(Valor) + ", " + Observacao + ")");
+}
+void TDAZaECFGravador::FechaCupom(const std::string& Observacao, int IndiceBMP) {
+    Registra("FechaCupom", "(" + IntToStr(IndiceBMP) + "):" + Observacao);
+}
+void TDAZaECFGravador::CancelaItemVendido(int NumItem) { Registra("CancelaItemVendido", "(" + IntToStr(NumItem) + ")"); }
+void TDAZaECFGravador::CancelaItemVendidoParcial(int NumItem, double Quantidade) {
+    Registra("CancelaItemVendidoParcial", "(" + IntToStr(NumItem) + ", " + FloatToStr(Quantidade) + ")");
+}
+void TDAZaECFGravador::CancelaDescontoAcrescimoItem(int NumItem, const std::string& TipoAcrescimoDesconto) {
+    Registra("CancelaDescontoAcrescimoItem", "(" + IntToStr(NumItem) + ", " + TipoAcrescimoDesconto + ")");
+}
+int TDAZaECFGravador::EstornaCCD(bool Todos) {
+    Registra("EstornaCCD", "(" + SimOuNao(Todos) + ")");
+    return Estornados;
+}
+void TDAZaECFGravador::AbreGaveta() { Registra("AbreGaveta"); }
+void TDAZaECFGravador::MudaArredondamento(bool Arredondar) {
+    Registra("MudaArredondamento", "(" + SimOuNao(Arredondar) + ")");
+}
+void TDAZaECFGravador::ImprimeCheque(const std::string& Banco, double Valor, const std::string& Favorecido,
+                                     const std::string& Cidade, TDateTime Data, const std::string& Observacao) {
+    Registra("ImprimeCheque", "(" + Banco + ", " + FloatToStr(Valor) + ", " + Favorecido + ", " + Cidade + ", " +
+                                  FormatDateTime("dd/mm/yyyy", Data) + ", " + Observacao + ")");
+}
+void TDAZaECFGravador::ArquivoMFD_Binario_DLL(TDAZaECFTipoDownloadMFD Tipo, const std::string& NomeArquivo,
+                                              const std::string& StrInicial, const std::string& StrFinal) {
+    Registra("ArquivoMFD_Binario_DLL", "(" + IntToStr(int(Tipo)) + ", " + NomeArquivo + ", " + StrInicial + ", " +
+                                           StrFinal + ")");
+}
+
 void TDAZaECFGravador::CancelaCupom(int n) { Registra("CancelaCupom", "(" + IntToStr(n) + ")"); }
 void TDAZaECFGravador::AbreNaoFiscal(const std::string&, const std::string&, const std::string&) {
     Registra("AbreNaoFiscal");
@@ -126,6 +248,11 @@ void TDAZaECFGravador::AbreCupomVinculado(const std::string& COO, const std::str
 }
 void TDAZaECFGravador::LinhaCupomVinculado(const std::string& Linha) { Registra("LinhaCupomVinculado", ":" + Linha); }
 void TDAZaECFGravador::FechaRelatorio() { Registra("FechaRelatorio"); }
+
+void TDAZaECFGravador::LeituraMemoriaFiscal(int ReducaoInicial, int ReducaoFinal, bool Simplificada) {
+    Registra("LeituraMemoriaFiscal", "(" + IntToStr(ReducaoInicial) + ", " + IntToStr(ReducaoFinal) + ", " +
+                                         SimOuNao(Simplificada) + ")");
+}
 
 void TDAZaECFGravador::LeituraMemoriaFiscalSerial(int ReducaoInicial, int ReducaoFinal, std::vector<std::string>& Linhas,
                                                   bool Simplificada) {

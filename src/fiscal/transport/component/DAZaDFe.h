@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "base/Vinculo.h"
 #include "fiscal/model/pcnConversao.h"
 #include "fiscal/transport/component/Configuracoes.h"
-#include "fiscal/transport/component/Vinculo.h"
 #include "fiscal/transport/ssl/DFeSSL.h"
 
 namespace vantre {

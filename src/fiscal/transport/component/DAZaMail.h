@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fiscal/transport/component/Vinculo.h"
+#include "base/Vinculo.h"
 
 namespace vantre {
 

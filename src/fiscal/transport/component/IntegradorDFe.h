@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "fiscal/transport/component/Vinculo.h"
+#include "base/Vinculo.h"
 
 namespace vantre {
 

@@ -1,7 +1,8 @@
 #pragma once
 // Components that another one links without owning (the e-mail and print components of the
-// fiscal components): the linked one knows who holds it and tells them when it goes, so no
-// holder keeps a pointer to a component that no longer exists.
+// fiscal components, the files and the virtual printer of the fiscal printer): the linked one
+// knows who holds it and tells them when it goes, so no holder keeps a pointer to a component
+// that no longer exists.
 
 #include <algorithm>
 #include <vector>
