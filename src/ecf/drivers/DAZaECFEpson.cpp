@@ -13,6 +13,7 @@
 #include "base/TextUtils.h"
 #include "devices/DAZaDevice.h"
 #include "devices/SerialPort.h"
+#include "ecf/DAZaECFModelos.h"
 #include "ecf/drivers/DAZaECFEpsonInterno.h"
 
 namespace vantre {
@@ -285,6 +286,8 @@ void TDAZaECFEpson::FechaPortaDLL(bool Reativar) {
 }
 
 // ---- construction and activation ----
+
+void RegistraDriverEpson() { DefineConstrutorECF(ecfEpson, &CriaDriverECF<TDAZaECFEpson>); }
 
 TDAZaECFEpson::TDAZaECFEpson(TDAZaECFDono* AOwner)
     : TDAZaECFClass(AOwner),

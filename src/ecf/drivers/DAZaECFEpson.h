@@ -37,6 +37,8 @@ std::string TraduzTagBlocoEpson(const std::string& ATag, const std::string& Cont
 std::string ComandoQRCodeEpson(const std::string& Conteudo);
 // Switches the three attribute switches off (a program starts with them off).
 void ZeraAtributosEpson();
+// Puts the Epson driver in the component's model table (ecfEpson).
+void RegistraDriverEpson();
 
 class TDAZaECFEpsonComando {
 public:

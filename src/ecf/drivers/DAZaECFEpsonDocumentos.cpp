@@ -96,8 +96,8 @@ void TDAZaECFEpson::VendeItem(const std::string& Codigo, const std::string& Desc
         c.AddParamBool(false);
     }
     Envia();
-    if (!fsEpsonResposta->Params().empty()) fpRespostasComando.Define("NumUltItem", Campo(0));
     LimpaCache(true);
+    if (!fsEpsonResposta->Params().empty()) fpRespostasComando.Define("NumUltItem", Campo(0));
     fsEmPagamento = false;
     fsTotalPago = 0;
     if (ValorDescontoAcrescimo > 0)
@@ -138,16 +138,16 @@ void TDAZaECFEpson::CancelaDescontoAcrescimoItem(int NumItem, const std::string&
     Comando("0A18", TipoAcrescimoDesconto == "D" ? "0001" : "0000");
     fsEpsonComando->AddParamInteger(NumItem);
     Envia();
-    DefineRespostasEpson(fpRespostasComando, fsEpsonResposta->Params(), {"SubTotal", "ValorCancelado"});
     LimpaCache(true);
+    DefineRespostasEpson(fpRespostasComando, fsEpsonResposta->Params(), {"SubTotal", "ValorCancelado"});
 }
 
 void TDAZaECFEpson::CancelaItemVendido(int NumItem) {
     Comando("0A18", "0004");
     fsEpsonComando->AddParamInteger(NumItem);
     Envia();
-    DefineRespostasEpson(fpRespostasComando, fsEpsonResposta->Params(), {"SubTotal", "ValorCancelado"});
     LimpaCache(true);
+    DefineRespostasEpson(fpRespostasComando, fsEpsonResposta->Params(), {"SubTotal", "ValorCancelado"});
 }
 
 void TDAZaECFEpson::SubtotalizaCupom(double DescontoAcrescimo, const std::string&) {
@@ -156,8 +156,8 @@ void TDAZaECFEpson::SubtotalizaCupom(double DescontoAcrescimo, const std::string
         Comando("0A04", DescontoAcrescimo >= 0 ? "0007" : "0006");
         fsEpsonComando->AddParamDouble(std::abs(DescontoAcrescimo), 2);
         Envia();
-        if (!fsEpsonResposta->Params().empty()) fpRespostasComando.Define("SubTotal", Campo(0));
         LimpaCache(true);
+        if (!fsEpsonResposta->Params().empty()) fpRespostasComando.Define("SubTotal", Campo(0));
     }
     fsEmPagamento = true;
 }
@@ -170,9 +170,9 @@ void TDAZaECFEpson::EfetuaPagamento(const std::string& CodFormaPagto, double Val
     fsEpsonComando->AddParamString(TrechoEpson(Observacao, 0, 40));
     fsEpsonComando->AddParamString(TrechoEpson(Observacao, 40, 40));
     Envia();
+    LimpaCache(true);
     DefineRespostasEpson(fpRespostasComando, fsEpsonResposta->Params(), {"TotalAPagar", "TotalTroco"});
     fsTotalPago += double(ValorInteiro(Valor, 2)) / 100.0;
-    LimpaCache(true);
 }
 
 void TDAZaECFEpson::FechaCupom(const std::string& Observacao, int) {
@@ -186,8 +186,8 @@ void TDAZaECFEpson::FechaCupom(const std::string& Observacao, int) {
     EnviaPAF();
     Comando("0A06", "0001");
     Envia();
-    DefineRespostasEpson(fpRespostasComando, fsEpsonResposta->Params(), {"NumCCF", "TotalPago", "TotalTroco"});
     LimpaCache(true);
+    DefineRespostasEpson(fpRespostasComando, fsEpsonResposta->Params(), {"NumCCF", "TotalPago", "TotalTroco"});
     fsEmPagamento = false;
     fsTotalPago = 0;
 }
@@ -254,8 +254,8 @@ void TDAZaECFEpson::SubtotalizaNaoFiscal(double DescontoAcrescimo, const std::st
     Comando("0E16", DescontoAcrescimo >= 0 ? "0007" : "0006");
     fsEpsonComando->AddParamDouble(std::abs(DescontoAcrescimo), 2);
     Envia();
-    if (!fsEpsonResposta->Params().empty()) fpRespostasComando.Define("SubTotal", Campo(0));
     LimpaCache(true);
+    if (!fsEpsonResposta->Params().empty()) fpRespostasComando.Define("SubTotal", Campo(0));
 }
 
 void TDAZaECFEpson::EfetuaPagamentoNaoFiscal(const std::string& CodFormaPagto, double Valor,
@@ -266,9 +266,9 @@ void TDAZaECFEpson::EfetuaPagamentoNaoFiscal(const std::string& CodFormaPagto, d
     fsEpsonComando->AddParamString(TrechoEpson(Observacao, 0, 40));
     fsEpsonComando->AddParamString(TrechoEpson(Observacao, 40, 40));
     Envia();
+    LimpaCache(true);
     DefineRespostasEpson(fpRespostasComando, fsEpsonResposta->Params(), {"TotalAPagar", "TotalTroco"});
     fsTotalPago += double(ValorInteiro(Valor, 2)) / 100.0;
-    LimpaCache(true);
 }
 
 void TDAZaECFEpson::FechaNaoFiscal(const std::string& Observacao, int) {
@@ -283,8 +283,8 @@ void TDAZaECFEpson::CancelaNaoFiscal() {
     Comando("0E18", "0008");
     fsEpsonComando->AddParamInteger(1);
     Envia();
-    DefineRespostasEpson(fpRespostasComando, fsEpsonResposta->Params(), {"SubTotal", "ValorCancelado"});
     LimpaCache(true);
+    DefineRespostasEpson(fpRespostasComando, fsEpsonResposta->Params(), {"SubTotal", "ValorCancelado"});
 }
 
 void TDAZaECFEpson::NaoFiscalCompleto(const std::string& CodCNF, double Valor, const std::string& CodFormaPagto,
