@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -69,6 +70,17 @@ PtyPeer& PtyPeer::Serve(Server handler) {
 void PtyPeer::Line::Write(const std::string& bytes) { peer_.WriteAll(bytes); }
 void PtyPeer::Line::Pause(int ms) { peer_.PauseReading(ms); }
 int PtyPeer::Line::Speed() const {
+    // A port set to an arbitrary rate (BOTHER, as the serial port sets every rate) keeps it in
+    // the kernel's termios2, which the classic termios cannot show.
+    struct Termios2 {
+        tcflag_t c_iflag, c_oflag, c_cflag, c_lflag;
+        cc_t c_line;
+        cc_t c_cc[19];
+        speed_t c_ispeed, c_ospeed;
+    } t2{};
+    constexpr tcflag_t kCBaud = 0010017, kBOther = 0010000;
+    if (ioctl(peer_.master_, _IOR('T', 0x2A, Termios2), &t2) == 0 && (t2.c_cflag & kCBaud) == kBOther)
+        return int(t2.c_ospeed);
     termios t{};
     if (tcgetattr(peer_.master_, &t) != 0) return 0;
     static const struct {

@@ -21,6 +21,8 @@ namespace vantre {
 namespace {
 
 constexpr char kSTXEpson = 0x02, kETXEpson = 0x03, kESCEpson = 0x1B, kFSEpson = 0x1C, kACKEpson = 0x06, kNAKEpson = 0x15;
+// Frames refused for one command before the wait gives up.
+constexpr int kMaxRespostasRecusadas = 5;
 const std::string kIntermediarioEpson = std::string("\x02\x80\x03", 3) + "0085";
 
 bool PrecisaEscapeEpson(unsigned char b) { return b == 0x02 || b == 0x03 || (b >= 0x1A && b <= 0x1F); }
@@ -459,6 +461,7 @@ std::string TDAZaECFEpson::EnviaComando_ECF(const std::string& cmd) {
         const std::string frame = fsEpsonComando->FrameEnvio();
         fsBytesIn = 0;
         fsByteACK = 0;
+        fsRespostasRecusadas = 0;
         const int timeOutMs = fpDevice ? fpDevice->TimeOutMilissegundos() : 0;
         if (fpDevice && fsEpsonComando->TimeOut() > TimeOut()) SetTimeOut(fsEpsonComando->TimeOut());
         auto restaura = [&] {
@@ -521,38 +524,56 @@ bool TDAZaECFEpson::VerificaFimLeitura(std::string& Retorno, TDateTime& TempoLim
     auto completa = [](const std::string& r) {
         return r.size() >= 7 && r[0] == kSTXEpson && r.rfind(kETXEpson) == r.size() - 5;
     };
+    // The end of the first frame: its first ETX not preceded by ESC, and the four sum digits.
+    auto fimDoPrimeiro = [](const std::string& r) {
+        for (size_t i = 2; i < r.size(); ++i) {
+            if (r[i] == kESCEpson) {
+                ++i;
+                continue;
+            }
+            if (r[i] == kETXEpson) return std::min(i + 5, r.size());
+        }
+        return r.size();
+    };
     if (int(Retorno.size()) > fsBytesIn) {
         TempoLimite = SomaSegundos(Agora(), TimeOut());
         fsBytesIn = int(Retorno.size());
     }
-    bool ok = completa(Retorno);
-    if (ok && Retorno.compare(0, 7, kIntermediarioEpson) == 0) {
-        Retorno.erase(0, 7);
-        ok = completa(Retorno);
-        GravaLog(std::string(16, ' ') + "RI" + (ok ? "+" : "-"), true);
+    for (;;) {
+        if (!completa(Retorno)) return false;
+        if (Retorno.compare(0, 7, kIntermediarioEpson) == 0) {
+            Retorno.erase(0, 7);
+            GravaLog(std::string(16, ' ') + "RI" + (completa(Retorno) ? "+" : "-"), true);
+            continue;
+        }
+        // A stale reply and the awaited one may arrive in one burst: one frame at a time.
+        const size_t fim = fimDoPrimeiro(Retorno);
+        const std::string quadro = Retorno.substr(0, fim), resto = Retorno.substr(fim);
+        try {
+            fsEpsonResposta->SetResposta(quadro);
+        } catch (const Exception& e) {
+            GravaLog("   " + e.Message());
+            GravaLog("   Pacote Inválido, NACK enviado: " + Retorno, true);
+            fpDevice->Limpar();
+            fpDevice->EnviaByte(kNAKEpson);
+            Retorno.clear();
+            fsBytesIn = 0;
+            // A line that never gives a good frame ends as a silent one would, not in a loop.
+            if (++fsRespostasRecusadas >= kMaxRespostasRecusadas) TempoLimite = SomaSegundos(Agora(), -1);
+            return false;
+        }
+        fpDevice->EnviaByte(kACKEpson);
+        if (fsEpsonResposta->Seq() != fsEpsonComando->Seq()) {
+            GravaLog("   Sequencia de Resposta (" + IntToStr(fsEpsonResposta->Seq()) + ")" + "diferente da enviada (" +
+                         IntToStr(fsEpsonComando->Seq()) + "). Bloco Desprezado: " + quadro,
+                     true);
+            Retorno = resto;
+            fsBytesIn = int(Retorno.size());
+            continue;
+        }
+        Retorno = quadro;
+        return true;
     }
-    if (!ok) return false;
-    try {
-        fsEpsonResposta->SetResposta(Retorno);
-    } catch (const Exception& e) {
-        GravaLog("   " + e.Message());
-        GravaLog("   Pacote Inválido, NACK enviado: " + Retorno, true);
-        fpDevice->Limpar();
-        fpDevice->EnviaByte(kNAKEpson);
-        Retorno.clear();
-        fsBytesIn = 0;
-        return false;
-    }
-    fpDevice->EnviaByte(kACKEpson);
-    if (fsEpsonResposta->Seq() != fsEpsonComando->Seq()) {
-        GravaLog("   Sequencia de Resposta (" + IntToStr(fsEpsonResposta->Seq()) + ")" + "diferente da enviada (" +
-                     IntToStr(fsEpsonComando->Seq()) + "). Bloco Desprezado: " + Retorno,
-                 true);
-        Retorno.clear();
-        fsBytesIn = 0;
-        return false;
-    }
-    return true;
 }
 
 // ---- reply caches ----

@@ -344,6 +344,7 @@ private:
     std::string fsRet0906, fsRet0907, fsRet080A;
     int fsBytesIn = 0;
     uint8_t fsByteACK = 0;
+    int fsRespostasRecusadas = 0;
     std::unique_ptr<TDAZaECFEpsonComando> fsEpsonComando;
     std::unique_ptr<TDAZaECFEpsonResposta> fsEpsonResposta;
     bool fsImprimeCheque = false;
