@@ -1,6 +1,7 @@
 #pragma once
-// The local database of the benchmarks: VANTRE_PGHOST, VANTRE_PGPORT, VANTRE_PGUSER and
-// VANTRE_PGDATABASE (each with its default), as scripts/pg.sh env prints them.
+// The local database of the benchmarks: VANTRE_PGHOST, VANTRE_PGPORT, VANTRE_PGAPPUSER (the
+// program's own role, as scripts/testenv.sh exports it; else VANTRE_PGUSER) and VANTRE_PGDATABASE
+// (each with its default). The program refuses a role with power over the server.
 
 #include <benchmark/benchmark.h>
 
@@ -24,7 +25,7 @@ inline std::string Env(const char* name, const char* def) {
 inline void DefineConexaoBench(TConexao& c, const char* banco) {
     c.Server = Env("VANTRE_PGHOST", "127.0.0.1");
     c.Port = Env("VANTRE_PGPORT", "5432");
-    c.UserName = Env("VANTRE_PGUSER", "postgres");
+    c.UserName = Env("VANTRE_PGAPPUSER", Env("VANTRE_PGUSER", "postgres").c_str());
     c.Database = Env("VANTRE_PGDATABASE", banco);
 }
 

@@ -33,7 +33,7 @@ void PreparaEstacao() {
         fwrite(cert.Aes.data(), 1, cert.Aes.size(), f);
         fclose(f);
         std::filesystem::create_directories(t + "/NFCe");
-        std::filesystem::create_directory_symlink(VANTRE_NFE_SCHEMAS, t + "/NFCe/Schemas");
+        std::filesystem::create_directory_symlink(VANTRE_NFE_SCHEMAS, t + "/Schemas");
         const std::string cfg = ArquivoConfiguracao();
         CriaArquivoConfiguracao(cfg, "1");
         GravaTextoXML("EDNFCECAMINHOCERTIFICADO", pfx, cfg);

@@ -93,7 +93,7 @@ void BM_AutorizarVenda10Linhas(benchmark::State& state) {
     }
     Estacao e;
     const std::string cfg = ArquivoConfiguracao();
-    GravaTextoXML("CXMODOIMPCAIXA", "1", cfg);
+    GravaNumeroXML("CXMODOIMPCAIXA", 1, cfg);
     const std::string arq = ArquivoConfigImpressoraPOS("CAIXA");
     CriaConfigImpressoraPOS(arq);
     GravaNumeroXML("MODELO", int(ppEscPosEpson), arq);

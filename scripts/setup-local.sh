@@ -16,13 +16,14 @@
 # - the demo users ADMIN and GARCOM with random passwords, printed once when the database is new (only
 #   their hashes are stored);
 # - the demo workstation's sale modules switched on in PROGRAM_FOLDER/CONF/CONFIGURACAO.XML;
-# - the demo's printer of the cash register: with PRINT_FOLDER and PRINT_PORT, a private cupsd
-#   (scripts/cups.sh, kept in PRINT_FOLDER and started or reused on 127.0.0.1:PRINT_PORT) with the
-#   raw queue "Vantre_Caixa", whose every job is appended to PRINT_FOLDER/impressoes/CAIXA.txt
-#   (a report, a PDF, is kept beside it): the receipt printer of role CAIXA ("RAW:Vantre_Caixa")
-#   and the cash reports' printer (CAMIMPCAIXA). The program finds that cupsd through CUPS_SERVER
-#   (scripts/run.sh exports it). Without them, the receipt printer is the file
-#   PROGRAM_FOLDER/impressoes/CAIXA.txt, which holds the last ticket only.
+# - the demo's printer: with PRINT_FOLDER and PRINT_PORT, a private cupsd (scripts/cups.sh, kept in
+#   PRINT_FOLDER and started or reused on 127.0.0.1:PRINT_PORT) with the raw queue "Vantre_Caixa",
+#   whose every job is appended to PRINT_FOLDER/impressoes/CAIXA.txt (a report, a PDF, is kept
+#   beside it): the receipt printer ("RAW:Vantre_Caixa") and the reports' printer (CAMIMP<role>) of
+#   the roles CAIXA, COZINHA (this workstation prints the kitchen's tickets, a table's or a tab's
+#   lines as they are launched) and DELIVERY. The program finds that cupsd through CUPS_SERVER
+#   (scripts/run.sh exports it). Without them, each role's receipt printer is the file
+#   PROGRAM_FOLDER/impressoes/<role>.txt, which holds its last ticket only.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 prog=${1:?program folder}
@@ -75,15 +76,25 @@ fi
 "$setup" banco --pasta "$prog" --host "$sock" --porta "$port" --banco vantre --usuario "$app"
 "$setup" servidor --pasta "$prog" --servidor 127.0.0.1 --porta "$port" --banco vantre --usuario "$app"
 "$setup" modulos --pasta "$prog" --chaves CKPERMITEACESSOMESAECOMANDA,CKPERMITEACESSOPDV,CKPERMITEACESSODELIVERY,CKPERMITEACESSOFECHAMENTODECONTAS,CKPERMITEACESSOMONITORPREPARO,CKPERMITEACESSOBALCAO,CHECKBOX1,CHECKBOX2
-# The demo's receipt printer of the cash register: a queue that keeps every ticket, or a file.
-porta_arquivo="$prog/impressoes/CAIXA.txt"
+# The demo's receipt printer: a queue that keeps every ticket, or a file. It serves every role the
+# demo prints to: the cash register's receipts and reports (CAIXA), the kitchen's production
+# tickets (COZINHA, printed by this workstation) and the delivery receipts (DELIVERY), each as
+# tagged text on the receipt printer.
+papeis="CAIXA COZINHA DELIVERY"
 if [ -n "$cupsdir" ]; then
   bash "$root/scripts/cups.sh" start "$cupsdir" "${cupsport:?print port}" Vantre_Caixa "$cupsdir/impressoes/CAIXA.txt" >/dev/null
-  # A folder set up before the queue existed printed into the file: it passes to the queue.
-  "$setup" impressora --pasta "$prog" --papel CAIXA --porta RAW:Vantre_Caixa --em-lugar-de "$porta_arquivo"
-  "$setup" texto --pasta "$prog" --chave CAMIMPCAIXA --valor Vantre_Caixa
+  for papel in $papeis; do
+    # A folder set up before the queue existed printed into a file: it passes to the queue.
+    "$setup" impressora --pasta "$prog" --papel "$papel" --porta RAW:Vantre_Caixa --em-lugar-de "$prog/impressoes/$papel.txt"
+    "$setup" texto --pasta "$prog" --chave "CAMIMP$papel" --valor Vantre_Caixa
+  done
 else
   mkdir -p "$prog/impressoes"
-  "$setup" impressora --pasta "$prog" --papel CAIXA --porta "$porta_arquivo"
+  for papel in $papeis; do
+    "$setup" impressora --pasta "$prog" --papel "$papel" --porta "$prog/impressoes/$papel.txt"
+  done
 fi
-"$setup" texto --pasta "$prog" --chave CXMODOIMPCAIXA --valor 1
+for papel in $papeis; do
+  "$setup" numero --pasta "$prog" --chave "CXMODOIMP$papel" --valor 1
+done
+"$setup" modulos --pasta "$prog" --chaves CKIMPRIMEPEDIDOSCOZINHA,CKIMPRESSAOAUTOMATICALANCARITEMMESA,CKIMPRESSAOAUTOMATICALANCARITEMCOMANDA

@@ -42,12 +42,13 @@ INSERT INTO composicao (id_composicao, id_empresa, descricao, valor_custo, rendi
     (3, 1, 'QUEIJO MUÇARELA', 45.00, 100, 2, 2)
 ON CONFLICT DO NOTHING;
 
+-- The burger and the fries are made in the kitchen: their orders print on its ticket (role 2).
 INSERT INTO materiais (mat_001, emp_001, mat_002, mat_003, mat_008, mat_012, mat_014, cat_001, uni_001,
-                       id_setor, utiliza_combo) VALUES
-    (1, 1, '1', 'X-BURGUER', 22.00, 0, 0, 1, 1, 2, false),
-    (2, 1, '2', 'REFRIGERANTE LATA', 6.00, 3.20, 12, 2, 1, 1, false),
-    (3, 1, '3', 'BATATA FRITA', 14.00, 4.50, 0, 1, 1, 2, false),
-    (4, 1, '4', 'COMBO X-BURGUER', 36.00, 0, 0, 3, 1, 1, true)
+                       id_setor, utiliza_combo, mat_021) VALUES
+    (1, 1, '1', 'X-BURGUER', 22.00, 0, 0, 1, 1, 2, false, 2),
+    (2, 1, '2', 'REFRIGERANTE LATA', 6.00, 3.20, 12, 2, 1, 1, false, NULL),
+    (3, 1, '3', 'BATATA FRITA', 14.00, 4.50, 0, 1, 1, 2, false, 2),
+    (4, 1, '4', 'COMBO X-BURGUER', 36.00, 0, 0, 3, 1, 1, true, NULL)
 ON CONFLICT DO NOTHING;
 
 INSERT INTO materiais_composicao (id_material, id_composicao, id_empresa, quantidade) VALUES

@@ -23,9 +23,13 @@
 //                                                      again after the schema changes.
 //   vantre-setup modulos     --pasta P --chaves K1,K2,...
 //                                                      switches the workstation keys on in CONF/CONFIGURACAO.XML
-//                                                      (the sale modules the ribbon offers)
+//                                                      (the sale modules the ribbon offers, other check boxes)
 //   vantre-setup texto       --pasta P --chave K --valor V
 //                                                      a text key of CONF/CONFIGURACAO.XML, when not set
+//   vantre-setup numero      --pasta P --chave K --valor N
+//                                                      a number key (an item index, a count) of
+//                                                      CONF/CONFIGURACAO.XML, stored as the settings
+//                                                      screen stores it, when not set
 //   vantre-setup impressora  --pasta P --papel CAIXA --porta PORTA [--em-lugar-de ANTIGA]
 //                                                      CONF/IMP_<papel>.xml: an ESC/POS printer of 48
 //                                                      columns in CP850 on the port given, when missing
@@ -45,6 +49,7 @@
 #include <vector>
 
 #include "base/Exception.h"
+#include "base/Format.h"
 #include "base/Installation.h"
 #include "base/PasswordHash.h"
 #include "base/ProgramFolder.h"
@@ -320,6 +325,17 @@ int Texto(const std::map<std::string, std::string>& o) {
     return 0;
 }
 
+int Numero(const std::map<std::string, std::string>& o) {
+    UseFolder(o);
+    const std::string arquivo = ArquivoConfiguracao();
+    CriaArquivoConfiguracao(arquivo, VersaoArquivo(""));
+    const std::string chave = Required(o, "chave"), valor = Required(o, "valor");
+    int n = 0;
+    if (!TryStrToInt(valor, n)) throw Exception("--valor não é um número inteiro: " + valor);
+    if (LerNumeroGravado(chave, arquivo).estado == NumeroGravado::Ausente) GravaNumeroXML(chave, n, arquivo);
+    return 0;
+}
+
 int Impressora(const std::map<std::string, std::string>& o) {
     UseFolder(o);
     const std::string arquivo = ArquivoConfigImpressoraPOS(UpperCase(Required(o, "papel")));
@@ -352,7 +368,7 @@ int HashSenha() {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "uso: vantre-setup instalacao|servidor|banco|modulos|texto|impressora|hash-senha|versao [opções]\n");
+        std::fprintf(stderr, "uso: vantre-setup instalacao|servidor|banco|modulos|texto|numero|impressora|hash-senha|versao [opções]\n");
         return 2;
     }
     const std::string cmd = argv[1];
@@ -369,6 +385,7 @@ int main(int argc, char** argv) {
         if (cmd == "modulos") return Modulos(o);
         if (cmd == "impressora") return Impressora(o);
         if (cmd == "texto") return Texto(o);
+        if (cmd == "numero") return Numero(o);
         std::fprintf(stderr, "vantre-setup: comando desconhecido: %s\n", cmd.c_str());
         return 2;
     } catch (const std::exception& e) {

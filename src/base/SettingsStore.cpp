@@ -1,6 +1,7 @@
 #include "base/SettingsStore.h"
 #include "base/SettingsStoreGravado.h"
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -199,6 +200,44 @@ double LerFloatXML(const std::string& chave, const std::string& arquivo, double 
 bool LerLogicoXML(const std::string& chave, const std::string& arquivo, bool padrao) {
     const auto v = Lookup(UpperCase(chave), arquivo, "LOGICO");
     return v ? v->AsBoolean() : padrao;
+}
+
+NumeroGravado NumeroDaLinha(const Variant& numero, const Variant& texto) {
+    NumeroGravado r;
+    r.estado = NumeroGravado::Invalido;
+    if (!numero.IsEmpty()) {
+        const double v = numero.AsFloat();
+        r.gravado = numero.AsString();
+        if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e9) {
+            r.estado = NumeroGravado::Valido;
+            r.valor = int(v);
+        }
+        return r;
+    }
+    r.gravado = texto.AsString();
+    const std::string t = Trim(r.gravado);
+    const size_t i = (!t.empty() && (t[0] == '-' || t[0] == '+')) ? 1 : 0;
+    if (i == t.size() || t.size() - i > 9) return r;
+    for (size_t j = i; j < t.size(); ++j)
+        if (t[j] < '0' || t[j] > '9') return r;
+    r.estado = NumeroGravado::Valido;
+    r.valor = std::stoi(t);
+    return r;
+}
+
+NumeroGravado LerNumeroGravado(const std::string& chave, const std::string& arquivo) {
+    const auto ds = Parsed(arquivo);
+    if (!ds) return {};
+    const int row = FindRow(*ds, UpperCase(chave));
+    if (row < 0) return {};
+    const int texto = ds->FieldIndex("TEXTO");
+    return NumeroDaLinha(ds->Row(row)[size_t(ds->FieldByName("NUMERO").Index())],
+                         texto < 0 ? Variant() : ds->Row(row)[size_t(texto)]);
+}
+
+int LerOpcaoXML(const std::string& chave, const std::string& arquivo, int padrao) {
+    const NumeroGravado n = LerNumeroGravado(chave, arquivo);
+    return n.estado == NumeroGravado::Valido ? n.valor : padrao;
 }
 
 void GravaTextoXML(const std::string& chave, const std::string& valor, const std::string& arquivo) {

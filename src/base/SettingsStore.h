@@ -17,6 +17,20 @@ int LerInteiroXML(const std::string& chave, const std::string& arquivo, int padr
 double LerFloatXML(const std::string& chave, const std::string& arquivo, double padrao);
 bool LerLogicoXML(const std::string& chave, const std::string& arquivo, bool padrao);
 
+// The item index (or whole number) of a key of kind I or N as it is stored: the NUMERO of its row,
+// or, in a row an installation tool wrote as text, a whole number in its TEXTO. Every reader of
+// such a key and the settings screen read it through here, so both forms read alike.
+struct NumeroGravado {
+    enum Estado { Ausente, Valido, Invalido } estado = Ausente;
+    int valor = 0;        // when Valido
+    std::string gravado;  // the stored value as text (the number or the text), for messages and logs
+};
+NumeroGravado LerNumeroGravado(const std::string& chave, const std::string& arquivo);
+// The same rule on a row's NUMERO and TEXTO columns (a row that exists: never Ausente).
+NumeroGravado NumeroDaLinha(const Variant& numero, const Variant& texto);
+// The same as an int: `padrao` when the key is missing or holds no whole number.
+int LerOpcaoXML(const std::string& chave, const std::string& arquivo, int padrao);
+
 void GravaTextoXML(const std::string& chave, const std::string& valor, const std::string& arquivo);
 void GravaNumeroXML(const std::string& chave, int valor, const std::string& arquivo);
 void GravaLogicoXML(const std::string& chave, bool valor, const std::string& arquivo);

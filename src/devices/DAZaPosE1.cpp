@@ -287,7 +287,9 @@ void TDAZaPosPrinterElginE1Service::EnviarArquivo(const std::string& AJson) {
     char num[16];
     std::snprintf(num, sizeof num, "%03d", fSequencia);
     const std::string prefixo = std::string("Comando") + num;
-    const fs::path entrada = PastaEntrada(), saida = PastaSaida();
+    fs::path entrada = PastaEntrada();
+    if (!entrada.has_filename()) entrada = entrada.parent_path();  // "…/pathIN/"
+    const fs::path saida = PastaSaida();
     std::error_code ec;
     fs::create_directories(entrada, ec);
     // The numbers start again at 1 on every run: an answer left by an earlier run under this
@@ -304,10 +306,23 @@ void TDAZaPosPrinterElginE1Service::EnviarArquivo(const std::string& AJson) {
         return r;
     };
     for (const auto& p : respostas()) fs::remove(p, ec);
+    // The service takes a command file as soon as it shows in its folder: the command is written
+    // whole beside the folder and then moved in, so the service never reads half of one.
+    const fs::path comando = entrada / (prefixo + ".txt");
+    const fs::path parcial = entrada.parent_path() / ("." + entrada.filename().string() + "_" + prefixo + ".parcial");
     {
-        std::ofstream out(entrada / (prefixo + ".txt"), std::ios::binary | std::ios::trunc);
+        std::ofstream out(parcial, std::ios::binary | std::ios::trunc);
         out << AJson;
-        if (!out) throw EDAZaPosPrinterElginE1Service("Erro ao gravar " + (entrada / (prefixo + ".txt")).string());
+        out.close();
+        if (!out) {
+            fs::remove(parcial, ec);
+            throw EDAZaPosPrinterElginE1Service("Erro ao gravar " + comando.string());
+        }
+    }
+    fs::rename(parcial, comando, ec);
+    if (ec) {
+        fs::remove(parcial, ec);
+        throw EDAZaPosPrinterElginE1Service("Erro ao gravar " + comando.string());
     }
     const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(TempoRespostaMs);
     for (;;) {

@@ -14,7 +14,21 @@ namespace vantre {
 
 namespace {
 
-std::string TextoData(TDateTime d) { return FormatDateTime("dd/mm/yyyy", d); }
+// A range as the labels write it: "1 , 5", "01/03/2024 , 09/03/2024".
+std::string Faixa(int inicial, int final_) { return IntToStr(inicial) + " , " + IntToStr(final_); }
+std::string Faixa(TDateTime inicial, TDateTime final_) {
+    return FormatDateTime("dd/mm/yyyy", inicial) + " , " + FormatDateTime("dd/mm/yyyy", final_);
+}
+
+// "LeituraMemoriaFiscalSerial( 1 , 5 , Linhas ,0 )"
+std::string RotuloMFSerial(const std::string& faixa, const std::string& destino, bool Simplificada) {
+    return "LeituraMemoriaFiscalSerial( " + faixa + " , " + destino + " ," + TextoLogico(Simplificada) + " )";
+}
+
+// "EspelhoMFD_DLL( 1 , 5 , arquivo.txt ) "
+std::string RotuloArquivo(const char* operacao, const std::string& faixa, const std::string& NomeArquivo) {
+    return std::string(operacao) + "( " + faixa + " , " + NomeArquivo + " ) ";
+}
 
 void DecodificaLinhas(TDAZaECF& ecf, std::vector<std::string>& Linhas) {
     for (std::string& l : Linhas) l = ecf.DecodificarPaginaDeCodigoECF(l);
@@ -53,17 +67,28 @@ void TDAZaECF::LeituraX() {
     Executa(op);
 }
 
-void TDAZaECF::LeituraXSerial(std::vector<std::string>& Linhas) {
-    Rotula("LeituraXSerial( Linhas )", false);
-    fsECF->LeituraXSerial(Linhas);
+void TDAZaECF::LeLinhas(const std::string& rotulo, std::vector<std::string>& Linhas,
+                        const std::function<void()>& driver) {
+    Rotula(rotulo, false);
+    driver();
     DecodificaLinhas(*this, Linhas);
 }
 
-void TDAZaECF::LeituraXSerial(const std::string& NomeArquivo) {
-    Rotula("LeituraXSerial( " + NomeArquivo + " )");
+void TDAZaECF::GravaLeitura(const std::string& rotulo, const std::string& NomeArquivo,
+                            const std::function<void(std::vector<std::string>& Linhas)>& leitura) {
+    Rotula(rotulo);
     std::vector<std::string> linhas;
-    LeituraXSerial(linhas);
+    leitura(linhas);
     GravaLinhas(linhas, NomeArquivo);
+}
+
+void TDAZaECF::LeituraXSerial(std::vector<std::string>& Linhas) {
+    LeLinhas("LeituraXSerial( Linhas )", Linhas, [&] { fsECF->LeituraXSerial(Linhas); });
+}
+
+void TDAZaECF::LeituraXSerial(const std::string& NomeArquivo) {
+    GravaLeitura("LeituraXSerial( " + NomeArquivo + " )", NomeArquivo,
+                 [&](std::vector<std::string>& linhas) { LeituraXSerial(linhas); });
 }
 
 void TDAZaECF::ReducaoZ(TDateTime DataHora) {
@@ -96,60 +121,51 @@ void TDAZaECF::ReducaoZ(TDateTime DataHora) {
 
 // ---- fiscal memory ----
 
-void TDAZaECF::LeituraMemoriaFiscal(int ReducaoInicial, int ReducaoFinal, bool Simplificada) {
+void TDAZaECF::LeMemoriaFiscal(const std::string& faixa, bool Simplificada, const std::function<void()>& driver) {
     TDAZaECFOperacao op;
-    op.Rotulo = "LeituraMemoriaFiscal( " + IntToStr(ReducaoInicial) + " , " + IntToStr(ReducaoFinal) + " ," +
-                TextoLogico(Simplificada) + " )";
+    op.Rotulo = "LeituraMemoriaFiscal( " + faixa + " ," + TextoLogico(Simplificada) + " )";
     op.VerificaRFD = TDAZaECFVerificaRFD::DepoisDoRotulo;
-    op.Driver = [&] { fsECF->LeituraMemoriaFiscal(ReducaoInicial, ReducaoFinal, Simplificada); };
+    op.Driver = driver;
     op.RFD = [](TDAZaRFD& rfd) { rfd.Documento("MF"); };
     Executa(op);
 }
 
+void TDAZaECF::LeituraMemoriaFiscal(int ReducaoInicial, int ReducaoFinal, bool Simplificada) {
+    LeMemoriaFiscal(Faixa(ReducaoInicial, ReducaoFinal), Simplificada,
+                    [&] { fsECF->LeituraMemoriaFiscal(ReducaoInicial, ReducaoFinal, Simplificada); });
+}
+
 void TDAZaECF::LeituraMemoriaFiscal(TDateTime DataInicial, TDateTime DataFinal, bool Simplificada) {
-    TDAZaECFOperacao op;
-    op.Rotulo = "LeituraMemoriaFiscal( " + TextoData(DataInicial) + " , " + TextoData(DataFinal) + " ," +
-                TextoLogico(Simplificada) + " )";
-    op.VerificaRFD = TDAZaECFVerificaRFD::DepoisDoRotulo;
-    op.Driver = [&] { fsECF->LeituraMemoriaFiscal(DataInicial, DataFinal, Simplificada); };
-    op.RFD = [](TDAZaRFD& rfd) { rfd.Documento("MF"); };
-    Executa(op);
+    LeMemoriaFiscal(Faixa(DataInicial, DataFinal), Simplificada,
+                    [&] { fsECF->LeituraMemoriaFiscal(DataInicial, DataFinal, Simplificada); });
 }
 
 void TDAZaECF::LeituraMemoriaFiscalSerial(int ReducaoInicial, int ReducaoFinal, std::vector<std::string>& Linhas,
                                           bool Simplificada) {
-    Rotula("LeituraMemoriaFiscalSerial( " + IntToStr(ReducaoInicial) + " , " + IntToStr(ReducaoFinal) + " , Linhas ," +
-               TextoLogico(Simplificada) + " )",
-           false);
-    fsECF->LeituraMemoriaFiscalSerial(ReducaoInicial, ReducaoFinal, Linhas, Simplificada);
-    DecodificaLinhas(*this, Linhas);
+    LeLinhas(RotuloMFSerial(Faixa(ReducaoInicial, ReducaoFinal), "Linhas", Simplificada), Linhas,
+             [&] { fsECF->LeituraMemoriaFiscalSerial(ReducaoInicial, ReducaoFinal, Linhas, Simplificada); });
 }
 
 void TDAZaECF::LeituraMemoriaFiscalSerial(TDateTime DataInicial, TDateTime DataFinal, std::vector<std::string>& Linhas,
                                           bool Simplificada) {
-    Rotula("LeituraMemoriaFiscalSerial( " + TextoData(DataInicial) + " , " + TextoData(DataFinal) + " , Linhas ," +
-               TextoLogico(Simplificada) + " )",
-           false);
-    fsECF->LeituraMemoriaFiscalSerial(DataInicial, DataFinal, Linhas, Simplificada);
-    DecodificaLinhas(*this, Linhas);
+    LeLinhas(RotuloMFSerial(Faixa(DataInicial, DataFinal), "Linhas", Simplificada), Linhas,
+             [&] { fsECF->LeituraMemoriaFiscalSerial(DataInicial, DataFinal, Linhas, Simplificada); });
 }
 
 void TDAZaECF::LeituraMemoriaFiscalSerial(int ReducaoInicial, int ReducaoFinal, const std::string& NomeArquivo,
                                           bool Simplificada) {
-    Rotula("LeituraMemoriaFiscalSerial( " + IntToStr(ReducaoInicial) + " , " + IntToStr(ReducaoFinal) + " , " +
-           NomeArquivo + " ," + TextoLogico(Simplificada) + " )");
-    std::vector<std::string> linhas;
-    LeituraMemoriaFiscalSerial(ReducaoInicial, ReducaoFinal, linhas, Simplificada);
-    GravaLinhas(linhas, NomeArquivo);
+    GravaLeitura(RotuloMFSerial(Faixa(ReducaoInicial, ReducaoFinal), NomeArquivo, Simplificada), NomeArquivo,
+                 [&](std::vector<std::string>& linhas) {
+                     LeituraMemoriaFiscalSerial(ReducaoInicial, ReducaoFinal, linhas, Simplificada);
+                 });
 }
 
 void TDAZaECF::LeituraMemoriaFiscalSerial(TDateTime DataInicial, TDateTime DataFinal, const std::string& NomeArquivo,
                                           bool Simplificada) {
-    Rotula("LeituraMemoriaFiscalSerial( " + TextoData(DataInicial) + " , " + TextoData(DataFinal) + " , " +
-           NomeArquivo + " ," + TextoLogico(Simplificada) + " )");
-    std::vector<std::string> linhas;
-    LeituraMemoriaFiscalSerial(DataInicial, DataFinal, linhas, Simplificada);
-    GravaLinhas(linhas, NomeArquivo);
+    GravaLeitura(RotuloMFSerial(Faixa(DataInicial, DataFinal), NomeArquivo, Simplificada), NomeArquivo,
+                 [&](std::vector<std::string>& linhas) {
+                     LeituraMemoriaFiscalSerial(DataInicial, DataFinal, linhas, Simplificada);
+                 });
 }
 
 // ---- the tape memory (MFD) ----
@@ -158,93 +174,85 @@ void TDAZaECF::TestaSeE_MFD() {
     if (!MFD()) throw EDAZaECFErro("ECF " + fsECF->ModeloStr() + " não é MFD");
 }
 
+void TDAZaECF::ArquivoDaMFD(const std::string& rotulo, const std::function<void()>& driver) {
+    TestaSeE_MFD();
+    Rotula(rotulo);
+    driver();
+}
+
 void TDAZaECF::LeituraMFDSerial(TDateTime DataInicial, TDateTime DataFinal, std::vector<std::string>& Linhas,
                                 TDAZaECFTipoDocumentoSet Documentos) {
     TestaSeE_MFD();
-    Rotula("LeituraMFDSerial( " + TextoData(DataInicial) + " , " + TextoData(DataFinal) + " , Linhas) ", false);
-    fsECF->LeituraMFDSerial(DataInicial, DataFinal, Linhas, Documentos);
-    DecodificaLinhas(*this, Linhas);
+    LeLinhas("LeituraMFDSerial( " + Faixa(DataInicial, DataFinal) + " , Linhas) ", Linhas,
+             [&] { fsECF->LeituraMFDSerial(DataInicial, DataFinal, Linhas, Documentos); });
 }
 
 void TDAZaECF::LeituraMFDSerial(int COOInicial, int COOFinal, std::vector<std::string>& Linhas,
                                 TDAZaECFTipoDocumentoSet Documentos) {
     TestaSeE_MFD();
-    Rotula("LeituraMFDSerial( " + IntToStr(COOInicial) + " , " + IntToStr(COOFinal) + " , Linhas) ", false);
-    fsECF->LeituraMFDSerial(COOInicial, COOFinal, Linhas, Documentos);
-    DecodificaLinhas(*this, Linhas);
+    LeLinhas("LeituraMFDSerial( " + Faixa(COOInicial, COOFinal) + " , Linhas) ", Linhas,
+             [&] { fsECF->LeituraMFDSerial(COOInicial, COOFinal, Linhas, Documentos); });
 }
 
 void TDAZaECF::LeituraMFDSerial(TDateTime DataInicial, TDateTime DataFinal, const std::string& NomeArquivo,
                                 TDAZaECFTipoDocumentoSet Documentos) {
     TestaSeE_MFD();
-    Rotula("LeituraMFDSerial( " + TextoData(DataInicial) + " , " + TextoData(DataFinal) + " , " + NomeArquivo + " ) ");
-    std::vector<std::string> linhas;
-    LeituraMFDSerial(DataInicial, DataFinal, linhas, Documentos);
-    GravaLinhas(linhas, NomeArquivo);
+    GravaLeitura(RotuloArquivo("LeituraMFDSerial", Faixa(DataInicial, DataFinal), NomeArquivo), NomeArquivo,
+                 [&](std::vector<std::string>& linhas) { LeituraMFDSerial(DataInicial, DataFinal, linhas, Documentos); });
 }
 
 void TDAZaECF::LeituraMFDSerial(int COOInicial, int COOFinal, const std::string& NomeArquivo,
                                 TDAZaECFTipoDocumentoSet Documentos) {
     TestaSeE_MFD();
-    Rotula("LeituraMFDSerial( " + IntToStr(COOInicial) + " , " + IntToStr(COOFinal) + " , " + NomeArquivo + " ) ");
-    std::vector<std::string> linhas;
-    LeituraMFDSerial(COOInicial, COOFinal, linhas, Documentos);
-    GravaLinhas(linhas, NomeArquivo);
+    GravaLeitura(RotuloArquivo("LeituraMFDSerial", Faixa(COOInicial, COOFinal), NomeArquivo), NomeArquivo,
+                 [&](std::vector<std::string>& linhas) { LeituraMFDSerial(COOInicial, COOFinal, linhas, Documentos); });
 }
 
 void TDAZaECF::EspelhoMFD_DLL(TDateTime DataInicial, TDateTime DataFinal, const std::string& NomeArquivo,
                               TDAZaECFTipoDocumentoSet Documentos) {
-    TestaSeE_MFD();
-    Rotula("EspelhoMFD_DLL( " + TextoData(DataInicial) + " , " + TextoData(DataFinal) + " , " + NomeArquivo + " ) ");
-    fsECF->EspelhoMFD_DLL(DataInicial, DataFinal, NomeArquivo, Documentos);
+    ArquivoDaMFD(RotuloArquivo("EspelhoMFD_DLL", Faixa(DataInicial, DataFinal), NomeArquivo),
+                 [&] { fsECF->EspelhoMFD_DLL(DataInicial, DataFinal, NomeArquivo, Documentos); });
 }
 
 void TDAZaECF::EspelhoMFD_DLL(int COOInicial, int COOFinal, const std::string& NomeArquivo,
                               TDAZaECFTipoDocumentoSet Documentos) {
-    TestaSeE_MFD();
-    Rotula("EspelhoMFD_DLL( " + IntToStr(COOInicial) + " , " + IntToStr(COOFinal) + " , " + NomeArquivo + " ) ");
-    fsECF->EspelhoMFD_DLL(COOInicial, COOFinal, NomeArquivo, Documentos);
+    ArquivoDaMFD(RotuloArquivo("EspelhoMFD_DLL", Faixa(COOInicial, COOFinal), NomeArquivo),
+                 [&] { fsECF->EspelhoMFD_DLL(COOInicial, COOFinal, NomeArquivo, Documentos); });
 }
 
 void TDAZaECF::ArquivoMFD_DLL(TDateTime DataInicial, TDateTime DataFinal, const std::string& NomeArquivo,
                               TDAZaECFTipoDocumentoSet Documentos, TDAZaECFFinalizaArqMFD Finalidade) {
-    TestaSeE_MFD();
-    Rotula("ArquivoMFD_DLL( " + TextoData(DataInicial) + " , " + TextoData(DataFinal) + " , " + NomeArquivo + " ) ");
-    fsECF->ArquivoMFD_DLL(DataInicial, DataFinal, NomeArquivo, Documentos, Finalidade);
+    ArquivoDaMFD(RotuloArquivo("ArquivoMFD_DLL", Faixa(DataInicial, DataFinal), NomeArquivo),
+                 [&] { fsECF->ArquivoMFD_DLL(DataInicial, DataFinal, NomeArquivo, Documentos, Finalidade); });
 }
 
 void TDAZaECF::ArquivoMFD_DLL(int ContInicial, int ContFinal, const std::string& NomeArquivo,
                               TDAZaECFTipoDocumentoSet Documentos, TDAZaECFFinalizaArqMFD Finalidade,
                               TDAZaECFTipoContador TipoContador) {
-    TestaSeE_MFD();
-    Rotula("ArquivoMFD_DLL( " + IntToStr(ContInicial) + " , " + IntToStr(ContFinal) + " , " + NomeArquivo + " ) ");
-    fsECF->ArquivoMFD_DLL(ContInicial, ContFinal, NomeArquivo, Documentos, Finalidade, TipoContador);
+    ArquivoDaMFD(RotuloArquivo("ArquivoMFD_DLL", Faixa(ContInicial, ContFinal), NomeArquivo), [&] {
+        fsECF->ArquivoMFD_DLL(ContInicial, ContFinal, NomeArquivo, Documentos, Finalidade, TipoContador);
+    });
 }
 
 void TDAZaECF::ArquivoMF_Binario_DLL(const std::string& NomeArquivo) {
-    TestaSeE_MFD();
-    Rotula("ArquivoMF_Binario_DLL( " + NomeArquivo + " ) ");
-    fsECF->ArquivoMF_Binario_DLL(NomeArquivo);
+    ArquivoDaMFD("ArquivoMF_Binario_DLL( " + NomeArquivo + " ) ", [&] { fsECF->ArquivoMF_Binario_DLL(NomeArquivo); });
 }
 
 void TDAZaECF::ArquivoMFD_Binario_DLL(const std::string& NomeArquivo) {
-    TestaSeE_MFD();
-    Rotula("ArquivoMFD_Binario_DLL( " + NomeArquivo + " ) ");
-    fsECF->ArquivoMFD_Binario_DLL(tdmfdTotal, NomeArquivo, "", "");
+    ArquivoDaMFD("ArquivoMFD_Binario_DLL( " + NomeArquivo + " ) ",
+                 [&] { fsECF->ArquivoMFD_Binario_DLL(tdmfdTotal, NomeArquivo, "", ""); });
 }
 
 void TDAZaECF::ArquivoMFD_Binario_DLL(const std::string& NomeArquivo, TDateTime DataInicial, TDateTime DataFinal) {
-    TestaSeE_MFD();
     const std::string inicial = FormatDateTime("ddmmyyyy", DataInicial), final_ = FormatDateTime("ddmmyyyy", DataFinal);
-    Rotula("ArquivoMFD_Binario_DLL( " + NomeArquivo + ", " + inicial + ", " + final_ + " ) ");
-    fsECF->ArquivoMFD_Binario_DLL(tdmfdData, NomeArquivo, inicial, final_);
+    ArquivoDaMFD("ArquivoMFD_Binario_DLL( " + NomeArquivo + ", " + inicial + ", " + final_ + " ) ",
+                 [&] { fsECF->ArquivoMFD_Binario_DLL(tdmfdData, NomeArquivo, inicial, final_); });
 }
 
 void TDAZaECF::ArquivoMFD_Binario_DLL(const std::string& NomeArquivo, int COOInicial, int COOFinal) {
-    TestaSeE_MFD();
     const std::string inicial = Format("%.6d", {COOInicial}), final_ = Format("%.6d", {COOFinal});
-    Rotula("ArquivoMFD_Binario_DLL( " + NomeArquivo + ", " + inicial + ", " + final_ + " ) ");
-    fsECF->ArquivoMFD_Binario_DLL(tdmfdCOO, NomeArquivo, inicial, final_);
+    ArquivoDaMFD("ArquivoMFD_Binario_DLL( " + NomeArquivo + ", " + inicial + ", " + final_ + " ) ",
+                 [&] { fsECF->ArquivoMFD_Binario_DLL(tdmfdCOO, NomeArquivo, inicial, final_); });
 }
 
 }  // namespace vantre

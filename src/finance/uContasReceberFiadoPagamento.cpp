@@ -182,7 +182,7 @@ TfrmContasReceberFiadoPagamento::TfrmContasReceberFiadoPagamento(QWidget* owner,
             cbConta->addItem(QString::fromStdString(texto), id);
         }
     }
-    impressora_modo_pos = Trim(LerTextoExato("CXMODOIMPCAIXA", ArquivoConfiguracao(), "")) == "1";
+    impressora_modo_pos = LerOpcaoXML("CXMODOIMPCAIXA", ArquivoConfiguracao(), 0) == 1;
     bHaver = LerLogicoXML("CKHAVER", ArquivoConfiguracao(), false);
 
     connect(rbCaixa, &QRadioButton::clicked, this, [this] { rbContaCorrenteClick(); });

@@ -388,7 +388,7 @@ void TfrmControleContasReceberFiado::btRelatorioClick() {
 }
 
 void TfrmControleContasReceberFiado::btPendentesClick() {
-    impressora_modo_pos = Trim(LerTextoExato("CXMODOIMPCAIXA", ArquivoConfiguracao(), "")) == "1";
+    impressora_modo_pos = LerOpcaoXML("CXMODOIMPCAIXA", ArquivoConfiguracao(), 0) == 1;
     if (!impressora_modo_pos) return Informa("Configure a impressora do CAIXA para ESC/POS!");
     if (qrClientesFiado.IsEmpty() || qrCReceberFiado.IsEmpty()) return Informa(kSemDados);
     const int emp = ProjetoAtual().iEmp;

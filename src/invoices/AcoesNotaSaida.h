@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/Exception.h"
+#include "fiscal/transport/ssl/FalhaTransporte.h"
 
 namespace vantre {
 
@@ -20,7 +21,8 @@ void ImprimeNotaSaida(int id_nota, int id_empresa, int id_usuario);
 void ExportaXMLPDFNotaSaida(int id_nota, int id_empresa, int id_usuario, const std::string& pasta, std::string& pdf,
                             std::string& xml);
 
-// Runs `acao`; an error leaves as an Exception of `prefixo` + its message (a silent abort stays one).
+// Runs `acao`; an error leaves as an Exception of `prefixo` + its message, a transport failure's in
+// the operator's words (a silent abort stays one).
 template <class F>
 void ComPrefixoErro(const std::string& prefixo, F&& acao) {
     try {
@@ -28,7 +30,7 @@ void ComPrefixoErro(const std::string& prefixo, F&& acao) {
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        throw Exception(prefixo + e.what());
+        throw Exception(prefixo + MensagemParaOperador(e.what()));
     }
 }
 

@@ -15,6 +15,7 @@
 #include "fiscal/model/pcnConversao.h"
 #include "fiscal/printing/danfe/DAZaNFeDANFeRL.h"
 #include "fiscal/transport/component/NotasFiscais.h"
+#include "shell/configuracao/VersaoDocumentoFiscal.h"
 #include "shell/db/uProjeto.h"
 
 namespace vantre {
@@ -60,7 +61,7 @@ void ConfiguraComumNFe(TDAZaNFe& nfe, const std::string& arq) {
     a.SalvarEvento = true;
     a.SepararPorCNPJ = false;
     a.SepararPorModelo = false;
-    a.SetPathSchemas(uGeradorNFe::TNFe::PastaNFe("Schemas"));
+    a.SetPathSchemas(PastaSchemasNFe());
     a.SetPathSalvar(Pasta("NFeLogs"));
     a.PathNFe = Pasta("NFeVenda");
     a.PathInu = Pasta("NFeInutilizacao");
@@ -76,12 +77,7 @@ void ConfiguraComumNFe(TDAZaNFe& nfe, const std::string& arq) {
 
     c.Geral().SetFormatoAlerta(LerTextoXML("EDNFCEFORMATOALERTA", arq, ""));
     c.Geral().SetModeloDF(moNFe);
-    switch (LerInteiroXML("CBNFCEVERSAODF", arq, 0)) {
-        case 1: c.Geral().VersaoDF = ve300; break;
-        case 2: c.Geral().VersaoDF = ve310; break;
-        case 3: c.Geral().VersaoDF = ve400; break;
-        default: c.Geral().VersaoDF = ve200; break;
-    }
+    c.Geral().VersaoDF = VersaoDFConfigurada(arq);
     c.Geral().SetIdCSC(LerTextoXML("EDNFCEIDTOKEN", arq, ""));
     c.Geral().SetCSC(LerTextoXML("EDNFCETOKEN", arq, ""));
     c.Geral().Salvar = LerLogicoXML("CKNFCESALVAR", arq, false);
@@ -194,6 +190,7 @@ TNFe::TNFe(const std::string& arquivoConfiguracao) {
 TNFe::~TNFe() { danfe_.reset(); }
 
 void TNFe::Configurar(const std::string& arq) {
+    arquivo_ = arq;
     TConfiguracoesNFe& c = Configuracoes();
     const Projeto& projeto = ProjetoAtual();
     path_cancelamento = Pasta("NFeCancelamento");

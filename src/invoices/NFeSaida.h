@@ -34,12 +34,15 @@ public:
     int TipoDanfeNFe = 0;
 
     TDAZaNFeDANFeRL& Danfe() { return *danfe_; }
+    // The settings file it was set up from.
+    const std::string& ArquivoConfiguracaoLido() const { return arquivo_; }
 
     // "<program folder>/NFe/<sub>".
     static std::string PastaNFe(const std::string& sub);
 
 private:
     void Configurar(const std::string& arquivo);
+    std::string arquivo_;
     std::unique_ptr<TDAZaNFeDANFeRL> danfe_;
 };
 

@@ -27,6 +27,7 @@
 #include "invoices/ListaNotas.h"
 #include "fiscal/printing/danfe/DAZaNFeDANFeRL.h"
 #include "fiscal/transport/component/DAZaNFe.h"
+#include "fiscal/transport/ssl/FalhaTransporte.h"
 #include "invoices/AcoesNotaSaida.h"
 #include "invoices/CartaCorrecaoNFe.h"
 #include "invoices/NFeSaida.h"
@@ -387,7 +388,7 @@ void TfrmControleNotaFiscalSaida::CartaCorrecaoClick() {
         } catch (const EAbort&) {
             throw;
         } catch (const std::exception& e) {
-            MessageBox(std::string("Erro ao emitir carta de correção! Detalhes do erro:\r\n") + e.what(), "Atenção",
+            MessageBox("Erro ao emitir carta de correção! Detalhes do erro:\r\n" + MensagemParaOperador(e.what()), "Atenção",
                        DialogIcon::Warning);
         }
     }

@@ -125,6 +125,9 @@ public:
     void btAlterarDupClick();
     void btRemoverDupClick();
     void btLimparDupClick();
+    // Escape and "Cancelar" ask first only when the row holds changes not saved (a new row left
+    // as it was started asks nothing).
+    bool AlteracoesPendentes() const override { return TfrmModelo::AlteracoesPendentes() && Alterado(); }
 
 protected:
     void ValidaBotoes() override;

@@ -21,6 +21,8 @@
 #include "fiscal/transport/services/NFeEnvEvento.h"
 #include "fiscal/transport/services/NFeRecepcao.h"
 #include "fiscal/transport/services/WebServices.h"
+#include "fiscal/transport/ssl/FalhaTransporte.h"
+#include "shell/configuracao/VersaoDocumentoFiscal.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/Transacao.h"
 #include "shell/db/uProjeto.h"
@@ -180,6 +182,11 @@ bool TGerarNFe::Autorizar(TOpNFe POpNFe, int id_nota_, int id_empresa_) {
     NaoBaixarEstoque = LerLogicoXML("ckNaoBaixarEstoqueNFe", ArquivoConfiguracao(), true);
     TNotasFiscais& notas = FDAZaNFe->NotasFiscais();
     try {
+        if (POpNFe == opNfeNormal || POpNFe == opNfeOffLine) {
+            // A layout the authorities refuse: nothing is built or sent.
+            if (const std::string recusa = RecusaVersaoDF(FDAZaNFe->ArquivoConfiguracaoLido()); !recusa.empty())
+                throw Exception(recusa);
+        }
         if (POpNFe == opNfeNormal || POpNFe == opNfeOffLine || POpNFe == opNfeImprimir) {
             AbrirDadosNotaSaida(dados_, id_nota, id_empresa);
             TQuery& nota = *dados_.Nota;
@@ -393,7 +400,7 @@ bool TGerarNFe::EnviarCancelamento(const std::string& justificativa) {
         nf.EnviarEvento(lote);
     } catch (const std::exception& e) {
         enviou = false;
-        erro = e.what();
+        erro = MensagemParaOperador(e.what());
     }
     TRetEventoNFe& ret = nf.WebServices().EnvEvento().EventoRetorno();
     if (ret.retEvento.Count() == 0) {
@@ -430,7 +437,7 @@ bool TGerarNFe::Cancelar(int id_nota_, int id_empresa_, const std::string& justi
         CarregarXMLNota(true);
         ok = EnviarCancelamento(justificativa);
     } catch (const std::exception& e) {
-        throw Exception(std::string("Error:") + e.what());
+        throw Exception("Error:" + MensagemParaOperador(e.what()));
     }
     if (ok) {
         GravarSituacao(opNfeCancelar);
@@ -449,7 +456,7 @@ bool TGerarNFe::Inutilizar(const std::string& justificativa, int ano, int modelo
         return true;
     } catch (const std::exception& e) {
         codigoRet = -1;
-        mensagem = e.what();
+        mensagem = MensagemParaOperador(e.what());
         return false;
     }
 }
@@ -518,7 +525,7 @@ bool TGerarNFe::Imprimir(int id_nota_, int id_empresa_, bool, const std::string&
         FDAZaNFe->NotasFiscais().Imprimir();
         return true;
     } catch (const std::exception& e) {
-        throw Exception(std::string("Error:") + e.what());
+        throw Exception("Error:" + MensagemParaOperador(e.what()));
     }
 }
 
@@ -530,7 +537,7 @@ bool TGerarNFe::ImprimirPDF(int id_nota_, int id_empresa_, const std::string& ca
         CarregarXMLNota(true);
         return GerarPDFNota(caminho_pdf) || true;
     } catch (const std::exception& e) {
-        throw Exception(std::string("Error:") + e.what());
+        throw Exception("Error:" + MensagemParaOperador(e.what()));
     }
 }
 
@@ -543,7 +550,7 @@ bool TGerarNFe::ExmportaXLM(int id_nota_, int id_empresa_, const std::string& ca
         if (xml.empty()) Autorizar(opNfeImprimir, id_nota, id_empresa);
         return GerarXMLNota(caminho_xml);
     } catch (const std::exception& e) {
-        throw Exception(std::string("Error:") + e.what());
+        throw Exception("Error:" + MensagemParaOperador(e.what()));
     }
 }
 
@@ -558,7 +565,7 @@ bool TGerarNFe::ExmportaXMLPDF(int id_nota_, int id_empresa_, const std::string&
         if (!GerarPDFNota(caminho_salvar)) return false;
         return gerouXml;
     } catch (const std::exception& e) {
-        throw Exception(std::string("Error:") + e.what());
+        throw Exception("Error:" + MensagemParaOperador(e.what()));
     }
 }
 

@@ -97,7 +97,7 @@ TfrmPDVFechamento::TfrmPDVFechamento(QWidget* owner, int id_venda, bool modo_dev
     MontaTela();
 
     // 1. The print mode and the user's open shift.
-    impressora_modo_pos = Trim(LerTextoExato("CXMODOIMPCAIXA", ArquivoConfiguracao(), "")) == "1";
+    impressora_modo_pos = LerOpcaoXML("CXMODOIMPCAIXA", ArquivoConfiguracao(), 0) == 1;
     if (TfrmMenu* m = frmMenu()) m->carregaCaixaUsuario();
     const Projeto& p = ProjetoAtual();
     if (p.iIDCaixa == 0) {

@@ -3,7 +3,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QEvent>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
@@ -28,6 +31,32 @@ bool EffectivelyVisible(const QToolButton* b) {
     }
     return true;
 }
+
+// A tab's page within the window's width: wider than the window, it scrolls sideways, with room
+// kept for the scroll bar so that no button is ever covered by it.
+class PaginaRibbon : public QScrollArea {
+public:
+    explicit PaginaRibbon(QWidget* page, QWidget* parent) : QScrollArea(parent) {
+        setObjectName(page->objectName() + QStringLiteral("_rolagem"));
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setWidget(page);
+        page->installEventFilter(this);
+    }
+    QSize sizeHint() const override {
+        const QSize conteudo = widget()->sizeHint();
+        return {conteudo.width(), conteudo.height() + horizontalScrollBar()->sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == widget() && e->type() == QEvent::LayoutRequest) updateGeometry();  // groups shown or hidden
+        return QScrollArea::eventFilter(o, e);
+    }
+};
 
 }  // namespace
 
@@ -130,13 +159,13 @@ TRibbon::TRibbon(QWidget* parent) : QWidget(parent) {
 }
 
 QWidget* TRibbon::AddTab(const QString& name, const QString& caption) {
-    auto* page = new QWidget(pages_);
+    auto* page = new QWidget;
     page->setObjectName(name);
     auto* h = new QHBoxLayout(page);
     h->setContentsMargins(2, 2, 2, 2);
     h->setSpacing(4);
     h->addStretch(1);
-    pages_->addWidget(page);
+    pages_->addWidget(new PaginaRibbon(page, pages_));
     const int i = tabs_->addTab(caption);
     tabs_->setTabData(i, name);
     return page;
@@ -145,7 +174,7 @@ QWidget* TRibbon::AddTab(const QString& name, const QString& caption) {
 TRibbonGroup* TRibbon::AddGroup(const QString& tabName, const QString& name, const QString& caption) {
     const int i = TabIndex(tabName);
     if (i < 0) return nullptr;
-    QWidget* page = pages_->widget(i);
+    QWidget* page = static_cast<QScrollArea*>(pages_->widget(i))->widget();
     auto* g = new TRibbonGroup(*this, name, caption, page);
     auto* h = static_cast<QHBoxLayout*>(page->layout());
     h->insertWidget(h->count() - 1, g);  // before the closing stretch

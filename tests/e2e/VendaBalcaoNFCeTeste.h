@@ -27,7 +27,7 @@ protected:
         ProgramFolder::Set(pasta.Path());
         amb->Configura();  // its protected keys under this installation's business key
         std::filesystem::create_directories(pasta.File("NFCe"));
-        std::filesystem::create_directory_symlink(SefazTestServer::PastaSchemas(), pasta.File("NFCe/Schemas"));
+        std::filesystem::create_directory_symlink(SefazTestServer::PastaSchemas(), pasta.File("Schemas"));
         amb->Numero("CBNFCETIPODANFE", 2);
         const std::string arq = ArquivoConfigImpressoraPOS("NFCE");
         CriaConfigImpressoraPOS(arq);

@@ -78,16 +78,8 @@ protected:
     // One X-BURGUER and two cans, 32.00 paid in cash by MARIA DA SILVA, the NF-e chosen.
     int Venda(TelaEncerramentoTeste& tela) {
         const int venda = NovaVenda({{kXBurguer, 1, 20.00}, {kRefri, 2, 6.00}});
-        PreparaTela(tela, venda);
-        tela.d.cli_001 = 2;
-        tela.d.emite_fiscal = true;
-        tela.escolha_fiscal = "NFE";
-        Paga(tela, {{kDinheiro, 32.00}});
+        PreparaFiscal(tela, venda, "NFE", {{kDinheiro, 32.00}}, 2);
         return venda;
-    }
-    std::string DaVenda(const std::string& coluna, int venda) {
-        return Texto("select coalesce(" + coluna + "::text, '') from venda where emp_001=1 and ven_001=" +
-                     std::to_string(venda));
     }
     std::string DaNota(const std::string& colunas, int venda) {
         return Texto("select " + colunas + " from nota_saida where id_empresa=1 and id_venda=" + std::to_string(venda));

@@ -23,7 +23,9 @@ cp "$bin/vantre" "$bin/vantre-setup" "$prog/"
 port=$(bash "$root/scripts/freeport.sh")
 
 # A folder set up before the demo's printer queue existed: its file port passes to the queue.
-bash "$root/scripts/setup-local.sh" "$prog" "$pgdir" "$port"
+primeira=$(bash "$root/scripts/setup-local.sh" "$prog" "$pgdir" "$port")
+senha_admin=$(printf '%s\n' "$primeira" | sed -n 's/^  ADMIN  senha: //p')
+[ -n "$senha_admin" ] || fail "the first set-up did not print the demo's ADMIN password"
 grep -q "impressoes/CAIXA.txt" "$prog/CONF/IMP_CAIXA.xml" || fail "the receipt printer without a queue is not the file"
 # The print port is chosen just before its cupsd starts; another test may still take it first, and
 # then the start fails and a new port is tried.
@@ -41,6 +43,13 @@ bash "$root/scripts/setup-local.sh" "$prog" "$pgdir" "$port" "$cupsdir" "$cupspo
 grep -q 'SERVER="127.0.0.1"' "$prog/CONF/SERVER.XML" || fail "SERVER.XML does not name 127.0.0.1"
 grep -q 'RAW:Vantre_Caixa' "$prog/CONF/IMP_CAIXA.xml" || fail "the demo receipt printer of the cash register is not the queue"
 grep -q 'Vantre_Caixa' "$prog/CONF/CONFIGURACAO.XML" || fail "the cash reports' printer (CAMIMPCAIXA) is not set"
+# Every role the demo prints to has the queue, its receipts as tagged text (an option, stored as a
+# number as the settings screen stores it).
+for papel in CAIXA COZINHA DELIVERY; do
+  grep -q "RAW:Vantre_Caixa" "$prog/CONF/IMP_$papel.xml" || fail "the demo's $papel receipt printer is not the queue"
+  grep -q "<ROW NOME=\"CXMODOIMP$papel\" NUMERO=\"1\"/>" "$prog/CONF/CONFIGURACAO.XML" \
+    || fail "CXMODOIMP$papel is not the number 1"
+done
 
 # The demo's printer keeps every ticket: two in a row are both in its output, and a report (a PDF)
 # is kept whole beside it.
@@ -63,6 +72,12 @@ psql_owner() {
 [ "$(psql_owner -d vantre -c 'select count(*) from log_versao')" -ge 1 ] || fail "no log_versao row"
 [ "$(psql_owner -d vantre -c "select count(*) from relatorios where nome = 'Vendas do dia por forma de pagamento'")" = 1 ] \
   || fail "the demo report is not installed"
+# The demo's courier, for the delivery orders to leave.
+[ "$(psql_owner -d vantre -c "select count(*) from usuarios where b_funcao_entregador and sit_001 is distinct from 5")" -ge 1 ] \
+  || fail "the demo has no courier"
+# The demo company can issue: its tax regime and state registration are there.
+[ "$(psql_owner -d vantre -c "select crt_codigo || '|' || emp_005 from empresas where emp_001 = 1")" = "1|110042490114" ] \
+  || fail "the demo company has no tax regime or state registration"
 
 QT_QPA_PLATFORM=offscreen "$prog/vantre" >"$work/vantre.log" 2>&1 &
 pid=$!
@@ -86,4 +101,13 @@ done
   || fail "the superuser keeps a password"
 sleep 1
 kill -0 "$pid" 2>/dev/null || fail "the program ended after connecting"
-echo "1 passed, 0 failed"
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+pid=""
+
+# A new user's whole day on the demo, under the real windows: open, counter, table, delivery,
+# closed, every receipt in the demo's queue.
+VANTRE_DEMO_PASTA=$prog VANTRE_DEMO_SENHA_ADMIN=$senha_admin VANTRE_DEMO_IMPRESSOES=$saida \
+  CUPS_SERVER=127.0.0.1:$cupsport QT_QPA_PLATFORM=offscreen \
+  "$bin/vantre_app_tests" --gtest_filter='DiaDemo.*' --gtest_brief=1 || fail "the demo's day"
+echo "2 passed, 0 failed"

@@ -69,58 +69,6 @@ std::string Artefato(const std::string& nome) {
     return (pasta / nome).string();
 }
 
-// The control that has the keyboard in the window on top.
-QWidget* Foco() {
-    QWidget* janela = QApplication::activeModalWidget();
-    if (!janela) janela = QApplication::activeWindow();
-    if (!janela) return nullptr;
-    return janela->focusWidget() ? janela->focusWidget() : janela;
-}
-
-bool ECancelar(QWidget* w) {
-    auto* b = qobject_cast<QAbstractButton*>(w);
-    return b && (b->text() == "Cancelar" || b->text() == "Fechar" || b->text() == "Sair");
-}
-
-void Tecla(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-    QWidget* w = Foco();
-    ASSERT_NE(w, nullptr);
-    QTest::keyClick(w, k, m);
-}
-
-// Types into the focused control, replacing what it holds.
-void Digita(const QString& texto) {
-    QWidget* w = Foco();
-    ASSERT_NE(w, nullptr);
-    if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
-    TypeText(w, texto);
-}
-
-// Enter, as Tab, until the focus reaches the control named `nome`, never passing a cancel button.
-void EnterAte(const char* nome, int maximo = 12) {
-    for (int i = 0; i <= maximo; ++i) {
-        QWidget* f = Foco();
-        ASSERT_NE(f, nullptr);
-        ASSERT_FALSE(ECancelar(f)) << "Enter reached " << f->objectName().toStdString();
-        if (f->objectName() == nome) return;
-        Tecla(Qt::Key_Return);
-    }
-    FAIL() << "Enter never reached " << nome << " (focus on " << Foco()->objectName().toStdString() << ")";
-}
-
-// A modal screen run for real: `age` acts on it once it is up and has the keyboard (a busy machine
-// shows a window a moment before it takes the focus: bounded wait); the screen's result. A screen
-// that `age` leaves open on a failed check is closed, so the test fails instead of hanging.
-int Real(ModalScreen& s, std::function<void(QWidget*)> age) {
-    WhenModal([age = std::move(age)](QWidget* w) {
-        for (int i = 0; i < 200 && (!w->focusWidget() || QApplication::activeWindow() != w); ++i) QTest::qWait(10);
-        age(w);
-        if (::testing::Test::HasFatalFailure() && w->isVisible())
-            if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
-    });
-    return s.Exec();
-}
-
 class PrimeiroUsoTest : public BalcaoTeste {
 protected:
     void SetUp() override {

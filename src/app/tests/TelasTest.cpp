@@ -9,12 +9,17 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -32,6 +37,7 @@
 #include "sales/uPDVFechamento.h"
 #include "shell/access/uConfirmacaoSenha.h"
 #include "shell/access/uLogin.h"
+#include "shell/configuracao/ChavesConfiguracao.h"
 #include "shell/forms/Telas.h"
 #include "shell/forms/uPadrao.h"
 #include "shell/gerador/uGerador.h"
@@ -42,6 +48,7 @@
 #include "ui/Edits.h"
 #include "ui/IconesTema.h"
 #include "ui/Ribbon.h"
+#include "ui/StatusBar.h"
 
 namespace vantre::test {
 namespace {
@@ -218,6 +225,37 @@ std::vector<std::string> BotoesForaDaTela(QWidget& janela) {
     return fora;
 }
 
+// The texts of a window that read as a key name instead of words: a settings key or the control's
+// own name (the TEF managers' names, "TEF_DIAL", are words here). Controls of pages not in front
+// count.
+std::vector<std::string> TextosQueSaoChaves(QWidget& janela) {
+    static const std::set<std::string> chaves = [] {
+        std::set<std::string> s;
+        for (const auto& c : ChavesConfiguracao()) s.insert(c.chave);
+        return s;
+    }();
+    std::vector<std::string> achados;
+    auto confere = [&](QWidget* w, QString texto) {
+        texto = texto.remove('&').trimmed();
+        if (texto.endsWith(':')) texto.chop(1);
+        if (texto.isEmpty()) return;
+        if (chaves.count(texto.toStdString()) || texto.compare(w->objectName(), Qt::CaseInsensitive) == 0)
+            achados.push_back(w->objectName().toStdString() + " (" + texto.toStdString() + ")");
+    };
+    for (QWidget* w : janela.findChildren<QWidget*>()) {
+        if (w->window() != &janela) continue;
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            confere(w, b->text());
+        else if (auto* l = qobject_cast<QLabel*>(w))
+            confere(w, l->text());
+        else if (auto* g = qobject_cast<QGroupBox*>(w))
+            confere(w, g->title());
+        else if (auto* abas = qobject_cast<QTabWidget*>(w))
+            for (int i = 0; i < abas->count(); ++i) confere(w, abas->tabText(i));
+    }
+    return achados;
+}
+
 std::string Junta(const std::vector<std::string>& v) {
     std::string s;
     for (const auto& t : v) s += (s.empty() ? "" : ", ") + t;
@@ -271,6 +309,8 @@ TEST_P(CadaTela, CabeEm1366x768EFechaComEsc) {
     Mostra(*tela);
     const auto fora = BotoesForaDaTela(*tela);
     EXPECT_TRUE(fora.empty()) << t.classe << ": " << Junta(fora);
+    const auto chaves = TextosQueSaoChaves(*tela);
+    EXPECT_TRUE(chaves.empty()) << t.classe << " shows key names: " << Junta(chaves);
     // Enter in a field moves on as Tab does: it never confirms or closes the screen from there.
     for (QLineEdit* e : tela->findChildren<QLineEdit*>()) {
         if (!e->isVisible() || !e->isEnabled() || e->isReadOnly() || e->window() != tela.get()) continue;
@@ -291,6 +331,21 @@ INSTANTIATE_TEST_SUITE_P(TelasRegistradas, CadaTela, ::testing::ValuesIn(TodasAs
                          });
 
 // A card form that asks for its authorisation puts the box beside the amount, which keeps its width.
+// The key-name check itself, on a window made for it: a settings key and a control showing its own
+// name are found; words, with a colon or an accelerator, are not.
+TEST(TextosDeChave, AchaNomesDeChaveENaoPalavras) {
+    QDialog janela;
+    auto* ck = new QCheckBox("CKALTERARVALORUNITARIOBALCAO", &janela);
+    ck->setObjectName("ck1");
+    auto* l = new QLabel("lbTotal", &janela);
+    l->setObjectName("lbTotal");
+    new QLabel("Colunas:", &janela);  // the words of the key COLUNAS
+    auto* palavras = new QCheckBox("&Permitir alterar o valor unitário", &janela);
+    palavras->setObjectName("CKALTERARVALORUNITARIOBALCAO");
+    new QLabel("Restante por pessoa:", &janela);
+    EXPECT_EQ(Junta(TextosQueSaoChaves(janela)), "ck1 (CKALTERARVALORUNITARIOBALCAO), lbTotal (lbTotal)");
+}
+
 TEST_F(TelasTest, OFechamentoDeUmaVendaComCartaoMantemOValorLegivel) {
     TfrmPDVFechamento tela(nullptr, id_venda, false, 0);
     Mostra(tela);
@@ -316,6 +371,42 @@ TEST_F(TelasTest, DialogosEJanelaPrincipalCabemEm1366x768) {
     QApplication::processEvents();
     QTest::qWait(20);
     EXPECT_TRUE(BotoesForaDaTela(menu).empty()) << "TfrmMenu: " << Junta(BotoesForaDaTela(menu));
+    EXPECT_TRUE(TextosQueSaoChaves(menu).empty()) << "TfrmMenu: " << Junta(TextosQueSaoChaves(menu));
+    // Every entry of every tab of the ribbon comes whole into the screen (scrolled to, where the
+    // tab is wider than the screen), and so does each panel of the status bar.
+    const QRect tela(0, 0, kLargura, 768);
+    TRibbon& ribbon = *menu.dxRibbon1;
+    for (int t = 0; t < ribbon.TabCount(); ++t) {
+        if (!ribbon.SetActiveTab(t)) continue;
+        QApplication::processEvents();
+        auto* area = ribbon.findChild<QScrollArea*>(ribbon.TabName(t) + "_rolagem");
+        ASSERT_NE(area, nullptr) << ribbon.TabName(t).toStdString();
+        for (QToolButton* b : area->widget()->findChildren<QToolButton*>()) {
+            if (!b->isVisibleTo(area->widget())) continue;
+            area->ensureWidgetVisible(b, 0, 0);
+            QApplication::processEvents();
+            const QRect r(b->mapTo(&menu, QPoint(0, 0)), b->size());
+            const QRect vista(area->viewport()->mapTo(&menu, QPoint(0, 0)), area->viewport()->size());
+            EXPECT_TRUE(tela.contains(r) && vista.contains(r))
+                << ribbon.TabName(t).toStdString() << "/" << b->text().toStdString();
+        }
+    }
+    ribbon.SetActiveTab(0);
+    {  // a dialog of the window opens at the centre of the screen that holds it
+        TfrmConfirmacaoSenha d(&menu, "b_acesso_caixa");
+        Mostra(d);
+        EXPECT_TRUE(tela.contains(d.frameGeometry()));
+        EXPECT_NEAR(d.frameGeometry().center().x(), kLargura / 2, 40);
+        d.reject();
+    }
+    for (int i = 0; i < menu.StatusBar1->PanelCount(); ++i) {
+        QLabel* p = menu.StatusBar1->Panel(i);
+        EXPECT_TRUE(tela.contains(QRect(p->mapTo(&menu, QPoint(0, 0)), p->size()))) << "status panel " << i;
+    }
+    QTest::qWait(20);
+    const QString artefatos = QString::fromUtf8(qgetenv("VANTRE_BINARY_DIR")) + "/artifacts/app";
+    ASSERT_TRUE(QDir().mkpath(artefatos));
+    EXPECT_TRUE(menu.grab().save(artefatos + "/janela_principal_1366x768.png"));
     // The ribbon's entries show the icon theme's icons; a name the theme lacks falls back.
     QAction* abertura = menu.dxRibbon1->Entry("CAIXA ATUAL/ABERTURA DE CAIXA");
     ASSERT_NE(abertura, nullptr);

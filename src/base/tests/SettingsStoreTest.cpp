@@ -111,6 +111,28 @@ TEST_F(SettingsStore, ExistingRowsKeepTheirPlaceAndNewKeysGoLast) {
     EXPECT_EQ(LerInteiroXML("A", cfg, 0), 1);
 }
 
+// An option key reads the same whether the settings screen stored its index as a number or an
+// installation tool of an older version stored it as text; anything else is no index.
+TEST_F(SettingsStore, AnOptionKeyReadsTheSameFromItsNumberOrAWholeNumberText) {
+    WriteRows("<ROW NOME=\"NUM\" NUMERO=\"1\"/><ROW NOME=\"TXT\" TEXTO=\" 1 \"/><ROW NOME=\"AMBOS\" NUMERO=\"2\" "
+              "TEXTO=\"1\"/><ROW NOME=\"FRACAO\" NUMERO=\"1.5\"/><ROW NOME=\"PALAVRA\" TEXTO=\"um\"/><ROW "
+              "NOME=\"VAZIA\"/><ROW NOME=\"NEGATIVO\" TEXTO=\"-3\"/>");
+    const struct {
+        const char* chave;
+        NumeroGravado::Estado estado;
+        int valor;
+    } casos[] = {{"NUM", NumeroGravado::Valido, 1},        {"txt", NumeroGravado::Valido, 1},
+                 {"AMBOS", NumeroGravado::Valido, 2},      {"FRACAO", NumeroGravado::Invalido, -9},
+                 {"PALAVRA", NumeroGravado::Invalido, -9}, {"VAZIA", NumeroGravado::Invalido, -9},
+                 {"NEGATIVO", NumeroGravado::Valido, -3},  {"FALTA", NumeroGravado::Ausente, -9}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.chave);
+        EXPECT_EQ(LerNumeroGravado(c.chave, cfg).estado, c.estado);
+        EXPECT_EQ(LerOpcaoXML(c.chave, cfg, -9), c.valor);
+    }
+    EXPECT_EQ(LerNumeroGravado("PALAVRA", cfg).gravado, "um");  // for the messages that name it
+}
+
 TEST_F(SettingsStore, WritingAMissingFileIsAnErrorAndWritesNothing) {
     const std::string none = tmp.File("CONF/frmOutra.XML");
     for (auto write : {+[](const std::string& f) { GravaTextoXML("K", "v", f); },

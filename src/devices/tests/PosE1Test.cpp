@@ -83,6 +83,10 @@ TEST(PosE1, TicketBecomesOneDocumentPerCopy) {
     pp.Imprimir("<ce><n>OLÁ</n></ce></corte_total>", false, true, true, 2);
     ASSERT_EQ(servico.Nomes(), (std::vector<std::string>{"Comando001.txt", "Comando002.txt"}));
     EXPECT_EQ(servico.Comandos()[0], servico.Comandos()[1]);
+    // Each command reached the service whole (written beside its folder, then moved in), and
+    // nothing of the writing is left behind.
+    for (const auto& e : fs::directory_iterator(tmp.File("E1")))
+        EXPECT_TRUE(e.is_directory()) << e.path();
     EXPECT_EQ(servico.Comandos()[0],
               "{\"Modulo\":\"Impressor\",\"Comando\":["
               "{\"Funcao\":\"AbreConexaoImpressora\",\"Parametros\":[{\"tipo\":1,\"modelo\":\"i9\",\"conexao\":\"USB\","

@@ -21,11 +21,17 @@ namespace {
 
 using test::Linhas;
 
-TEST(ECFCupom, ASaleRunsEventsAndPrinterStepsInOrderWithNormalisedArguments) {
+// A component on the recording driver, with the tables of a small shop.
+class ECFCupom : public ::testing::Test {
+protected:
+    ECFCupom() { ecf.Ativar(); }
+
     test::ComponenteECFTeste t;
     TDAZaECF& ecf = t.ecf;
-    auto& d = t.Driver();
-    ecf.Ativar();
+    test::TDAZaECFGravador& d = t.Driver();
+};
+
+TEST_F(ECFCupom, ASaleRunsEventsAndPrinterStepsInOrderWithNormalisedArguments) {
     d.Chamadas.clear();
 
     Linhas ev;
@@ -94,11 +100,7 @@ TEST(ECFCupom, ASaleRunsEventsAndPrinterStepsInOrderWithNormalisedArguments) {
     EXPECT_EQ(d.Chamadas.back(), "FechaCupom(0):");
 }
 
-TEST(ECFCupom, AnErrorEventThatHandlesTheErrorLetsTheOperationGoOn) {
-    test::ComponenteECFTeste t;
-    TDAZaECF& ecf = t.ecf;
-    auto& d = t.Driver();
-    ecf.Ativar();
+TEST_F(ECFCupom, AnErrorEventThatHandlesTheErrorLetsTheOperationGoOn) {
     ecf.IdentificaConsumidor("52998224725");
     ecf.SubtotalizaCupom(0, "Volte sempre");
     d.Falhas["FechaCupom"] = "Pouco papel";
@@ -125,11 +127,7 @@ TEST(ECFCupom, AnErrorEventThatHandlesTheErrorLetsTheOperationGoOn) {
     EXPECT_EQ(d.Chamadas.back(), "FechaCupom(0):");
 }
 
-TEST(ECFCupom, TheItemChecksRefuseBeforeAnythingIsSent) {
-    test::ComponenteECFTeste t;
-    TDAZaECF& ecf = t.ecf;
-    auto& d = t.Driver();
-    ecf.Ativar();
+TEST_F(ECFCupom, TheItemChecksRefuseBeforeAnythingIsSent) {
     d.Chamadas.clear();
     int antes = 0;
     ecf.OnAntesVendeItem = [&](auto&&...) { ++antes; };
@@ -164,9 +162,7 @@ TEST(ECFCupom, TheItemChecksRefuseBeforeAnythingIsSent) {
     EXPECT_EQ(d.Chamadas.back(), "DescontoAcrescimoItemAnterior(1,5, A, %, 0)");
 }
 
-TEST(ECFCupom, RoundingByQuantityAndTheItemTotal) {
-    test::ComponenteECFTeste t;
-    TDAZaECF& ecf = t.ecf;
+TEST_F(ECFCupom, RoundingByQuantityAndTheItemTotal) {
     // 1,255 kg at 3,99: 501 cents rounded, 500 truncated; 1,256 kg truncates to 501 and stops.
     double qtd = 1.255;
     ecf.ArredondarPorQtd(qtd, 3.99);
@@ -185,18 +181,14 @@ TEST(ECFCupom, RoundingByQuantityAndTheItemTotal) {
     EXPECT_DOUBLE_EQ(ecf.CalculaTotalItem(3.99, 1.255, 2, 'T'), 5.01);
 
     // A printer that truncates gets the raised quantity.
-    ecf.Ativar();
     ecf.VendeItem("7", "Queijo", "18", 1.255, 3.99, 0, "KG");
-    EXPECT_EQ(t.Driver().Chamadas.back(), "VendeItem(7, Queijo, 01, 1,256, 3,99, 0, KG, %, D, -1)");
-    t.Driver().Valores["Arredonda"] = 1;
+    EXPECT_EQ(d.Chamadas.back(), "VendeItem(7, Queijo, 01, 1,256, 3,99, 0, KG, %, D, -1)");
+    d.Valores["Arredonda"] = 1;
     ecf.VendeItem("7", "Queijo", "18", 1.255, 3.99, 0, "KG");
-    EXPECT_EQ(t.Driver().Chamadas.back(), "VendeItem(7, Queijo, 01, 1,255, 3,99, 0, KG, %, D, -1)");
+    EXPECT_EQ(d.Chamadas.back(), "VendeItem(7, Queijo, 01, 1,255, 3,99, 0, KG, %, D, -1)");
 }
 
-TEST(ECFCupom, TheItemWithItsFiscalDetailGetsThePrintersDecimalsAndRounding) {
-    test::ComponenteECFTeste t;
-    TDAZaECF& ecf = t.ecf;
-    ecf.Ativar();
+TEST_F(ECFCupom, TheItemWithItsFiscalDetailGetsThePrintersDecimalsAndRounding) {
     TDAZaECFItemEx item;
     item.Codigo = "9";
     item.Descricao = "Pão";
@@ -207,14 +199,10 @@ TEST(ECFCupom, TheItemWithItsFiscalDetailGetsThePrintersDecimalsAndRounding) {
     item.NCM = "19052090";
     ecf.SetDecimaisQtd(2);
     ecf.VendeItemEx(item);
-    EXPECT_EQ(t.Driver().Chamadas.back(), "VendeItemEx(9, Pao, 01, 3, 0,75, UN, 2, 3, T, 19052090)");
+    EXPECT_EQ(d.Chamadas.back(), "VendeItemEx(9, Pao, 01, 3, 0,75, UN, 2, 3, T, 19052090)");
 }
 
-TEST(ECFCupom, PaymentFormsAreCheckedBeforeTheBeforeEvent) {
-    test::ComponenteECFTeste t;
-    TDAZaECF& ecf = t.ecf;
-    auto& d = t.Driver();
-    ecf.Ativar();
+TEST_F(ECFCupom, PaymentFormsAreCheckedBeforeTheBeforeEvent) {
     d.Chamadas.clear();
     int antes = 0;
     ecf.OnAntesEfetuaPagamento = [&](auto&&...) { ++antes; };
@@ -230,11 +218,7 @@ TEST(ECFCupom, PaymentFormsAreCheckedBeforeTheBeforeEvent) {
     EXPECT_EQ(d.Chamadas.back(), "EstornaPagamento(03, 01, 5, ab)");
 }
 
-TEST(ECFCupom, TheFooterLinesAndTheConsumerBlock) {
-    test::ComponenteECFTeste t;
-    TDAZaECF& ecf = t.ecf;
-    auto& d = t.Driver();
-    ecf.Ativar();
+TEST_F(ECFCupom, TheFooterLinesAndTheConsumerBlock) {
     struct Caso {
         const char* observacao;
         int maxLinhas, colunas;
@@ -264,11 +248,7 @@ TEST(ECFCupom, TheFooterLinesAndTheConsumerBlock) {
     EXPECT_EQ(d.Chamadas.back(), "FechaCupom(0):Z");
 }
 
-TEST(ECFCupom, CancellingResetsTheCouponAndReadsNothingWithoutRegisterOrMemo) {
-    test::ComponenteECFTeste t;
-    TDAZaECF& ecf = t.ecf;
-    auto& d = t.Driver();
-    ecf.Ativar();
+TEST_F(ECFCupom, CancellingResetsTheCouponAndReadsNothingWithoutRegisterOrMemo) {
     d.Estados = {estVenda};
     ecf.SubtotalizaCupom(0, "msg");
     ecf.IdentificaConsumidor("111");
@@ -297,13 +277,9 @@ TEST(ECFCupom, CancellingResetsTheCouponAndReadsNothingWithoutRegisterOrMemo) {
                       "CancelaDescontoAcrescimoSubTotal(D)", "LegendaInmetroProximoItem"}));
 }
 
-TEST(ECFCupom, TheLogOfAWholeCoupon) {
+TEST_F(ECFCupom, TheLogOfAWholeCoupon) {
     Clock::SetFixed(EncodeDateTime(2024, 3, 1, 10, 20, 30));
-    test::ComponenteECFTeste t;
-    TDAZaECF& ecf = t.ecf;
-    auto& d = t.Driver();
     d.PelaPorta = true;
-    ecf.Ativar();
     ecf.CarregaAliquotas();
     ecf.CarregaFormasPagamento();
     std::string log;

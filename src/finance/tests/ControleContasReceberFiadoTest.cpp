@@ -189,7 +189,7 @@ TEST_F(ControleContasReceberFiado, ReprintsAndThePendingTicket) {
     t->btPendentesClick();
     EXPECT_EQ(t->UltimoTicket(), GoldenReceber("pagamentos_pendentes.txt", t->UltimoTicket()));
     EXPECT_NE(SaidaImpressora().find("PAGAMENTOS PENDENTES"), std::string::npos);
-    GravaTextoXML("CXMODOIMPCAIXA", "0", ArquivoConfiguracao());
+    GravaNumeroXML("CXMODOIMPCAIXA", 0, ArquivoConfiguracao());
     t->btPendentesClick();
     EXPECT_EQ(dialogs.LastMessage(), "Configure a impressora do CAIXA para ESC/POS!");
 }
@@ -197,7 +197,7 @@ TEST_F(ControleContasReceberFiado, ReprintsAndThePendingTicket) {
 TEST_F(ControleContasReceberFiado, EveryReportToPDFWithItsTitleAndTotals) {
     TelasGravadas previas;
     ProjetoAtual().sInfoDevSistema1 = "Vantre Sistemas";
-    GravaTextoXML("CXMODOIMPCAIXA", "0", ArquivoConfiguracao());
+    GravaNumeroXML("CXMODOIMPCAIXA", 0, ArquivoConfiguracao());
     const int v1 = VendaFiado(60, {{"2027-01-10", 30}, {"2027-02-10", 30}});
     VendaFiado(12, {{"2027-01-15", 12}}, kRefri);
     struct Caso {

@@ -9,6 +9,7 @@
 #include "fiscal/transport/component/NotasFiscais.h"
 #include "fiscal/transport/services/NFeEnvEvento.h"
 #include "fiscal/transport/services/WebServices.h"
+#include "fiscal/transport/ssl/FalhaTransporte.h"
 
 namespace vantre {
 
@@ -45,7 +46,7 @@ bool CancelarNFCe::transmitir(const std::string& justificativa) {
         nf.EnviarEvento(lote);
     } catch (const Exception& e) {
         enviou = false;
-        erroEnvio = e.Message();
+        erroEnvio = MensagemParaOperador(e.Message());
     }
     TRetEventoNFe& ret = nf.WebServices().EnvEvento().EventoRetorno();
     // Without an event answer there is nothing to read: the failure of the send is the answer.

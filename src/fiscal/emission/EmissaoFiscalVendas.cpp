@@ -1,8 +1,5 @@
 #include "fiscal/emission/EmissaoFiscalVendas.h"
 
-#include <QDesktopServices>
-#include <QUrl>
-
 #include <fstream>
 
 #include "base/Clock.h"
@@ -16,8 +13,10 @@
 #include "fiscal/emission/TNFCe.h"
 #include "fiscal/emission/uGeradorSAT.h"
 #include "fiscal/emission/untConstSAT.h"
+#include "fiscal/transport/ssl/FalhaTransporte.h"
 #include "shell/configuracao/ServicosConfiguracao.h"
 #include "shell/db/uProjeto.h"
+#include "shell/forms/AbrePasta.h"
 #include "shell/venda/EmissaoNFe.h"
 
 namespace vantre {
@@ -46,6 +45,18 @@ bool TEmissaoFiscalVendas::AutorizarNFCe(int id_venda, int id_empresa, TOpNFCe o
     GerarNFCe g(arquivo_);
     const bool ok = g.Autorizar(id_venda, id_empresa, op);
     if (!ok && !g.mensagem.empty()) MessageBox(g.mensagem, "Atenção", DialogIcon::Warning);
+    if (ok && !g.falhaConexao.empty()) {
+        // The sale closed with its document recorded as sent and no answer: the cashier hears why
+        // and what follows.
+        std::string texto = "A SEFAZ não respondeu ao envio da NFC-e desta venda.\r\n" + g.falhaConexao +
+                            "\r\n\r\nA venda foi encerrada e a NFC-e ficou como enviada, aguardando o retorno: ela será "
+                            "consultada na SEFAZ no fechamento do caixa (ou antes, por \"Consultar\" na consulta de "
+                            "vendas fiscais) e, se a SEFAZ não a tiver recebido, poderá ser enviada de novo.";
+        if (g.contingenciaLigada)
+            texto += "\r\n\r\nAs próximas vendas desta estação serão emitidas em contingência (a opção \"Sempre "
+                     "emitir em contingência\" foi ligada).";
+        MessageBox(texto, "Atenção", DialogIcon::Warning);
+    }
     return ok;
 }
 
@@ -71,7 +82,7 @@ bool TEmissaoFiscalVendas::EnviaNFCeContingencia(const std::vector<NFCePendente>
             ok = g.Autorizar(v.id_venda, empresa, op);
             erro = g.mensagem;
         } catch (const std::exception& e) {
-            erro = e.what();
+            erro = MensagemParaOperador(e.what());
         }
         if (ok) {
             linhas.push_back(Format("Venda %d, Chave %s . OK!", {v.id_venda, v.chave_acesso}));
@@ -93,7 +104,10 @@ bool TEmissaoFiscalVendas::EnviaNFCeContingencia(const std::vector<NFCePendente>
                        "Gostaria de abrir o arquivo a seguir?\r\n" +
                            arquivoLog_,
                        "Atenção", DialogIcon::Question, DialogButtons::YesNo) == DialogResult::Yes)
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(arquivoLog_)));
+            if (!AbreArquivoPadrao(arquivoLog_))
+                MessageBox("Não há nesta estação um programa para abrir o arquivo de log. Abra-o por um editor de "
+                           "texto:\r\n" + arquivoLog_,
+                           "Atenção", DialogIcon::Warning);
     }
     qtde_notas = sucessos + erros;
     return erros == 0;

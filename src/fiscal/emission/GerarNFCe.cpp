@@ -19,6 +19,8 @@
 #include "fiscal/transport/component/NotasFiscais.h"
 #include "fiscal/transport/services/NFeConsulta.h"
 #include "fiscal/transport/services/WebServices.h"
+#include "fiscal/transport/ssl/FalhaTransporte.h"
+#include "shell/configuracao/VersaoDocumentoFiscal.h"
 #include "shell/db/uProjeto.h"
 #include "shell/db/Conexao.h"
 #include "shell/db/Funcao_DB.h"
@@ -89,7 +91,8 @@ bool GerarNFCe::Autorizar(int venda, int empresa, TOpNFCe POpNFCe) {
     mensagem.clear();
     if (POpNFCe == opNfceNormal || POpNFCe == opNfceOffLine) {
         // Nothing is reserved or sent by a workstation that cannot issue.
-        const std::string falta = FaltaConfiguracaoNFCe(arquivo_);
+        std::string falta = RecusaVersaoDF(arquivo_);
+        if (falta.empty()) falta = FaltaConfiguracaoNFCe(arquivo_);
         if (!falta.empty()) {
             mensagem = falta;
             return false;
@@ -188,8 +191,11 @@ bool GerarNFCe::AutorizarOperacao(TOpNFCe op) {
         codigoEnvio = pedido->codigoRet;
         if (FalhaDeConexao(e.Message())) {
             if (op != opNfceNormal && op != opNfceOffLineEnviar) throw;
-            if (sugerir_contingencia && op == opNfceNormal)
+            if (sugerir_contingencia && op == opNfceNormal) {
                 GravaLogicoXML("CKNFCEEMITIREMCONTINGENCIA", true, arquivo_.empty() ? ArquivoConfiguracao() : arquivo_);
+                contingenciaLigada = true;
+            }
+            falhaConexao = MensagemParaOperador(e.Message());
             resultado = pedido->transmitir(opNfceEnviada);
         } else if (UpperCase(e.Message()).find("DUPLICIDADE") != std::string::npos && !pedido->xml.empty()) {
             resultado = pedido->consultar();
@@ -528,7 +534,7 @@ bool GerarNFCe::Cancelar(int venda, int empresa, const std::string& justificativ
         resultado = c->transmitir(justificativa);
         codigoRet = c->codigoRet;
     } catch (const std::exception& e) {
-        throw Exception(std::string("Error:") + e.what());
+        throw Exception("Error:" + MensagemParaOperador(e.what()));
     }
     mensagem = c->mensagem;
     xml = c->xml;
@@ -544,7 +550,7 @@ bool GerarNFCe::Cancelar(int venda, int empresa, const std::string& justificativ
         try {
             pedido->consultar();
         } catch (const std::exception& e) {
-            throw Exception(std::string("Error:") + e.what());
+            throw Exception("Error:" + MensagemParaOperador(e.what()));
         }
         if (pedido->SituacaoNFCe() == stNfceCancelada) {
             auto& eventos = pedido->FDAZaNFe().WebServices().Consulta().procEventoNFe();
@@ -633,7 +639,7 @@ bool GerarNFCe::Inutilizar(const std::string& justificativa, int ano, int modelo
         inut.Inutilizar(cnpj, justificativa, ano, modelo, serie, numero_inicial, numero_final);
     } catch (const std::exception& e) {
         codigoRet = -1;
-        mensagem = e.what();
+        mensagem = MensagemParaOperador(e.what());
         return false;
     }
     // The ledger tells a voided number from a lost one.

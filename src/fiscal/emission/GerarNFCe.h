@@ -34,6 +34,11 @@ public:
     int NumNFCe = 0, CNumNFCe = 0, SerieNFCe = 0;
     TDateTime DhEmi;
     bool Cancelado = false;
+    // Set when this issue could not reach the authority and the document was recorded as sent,
+    // its answer to be consulted: the operator's text of the failure, and whether the failure
+    // switched "CKNFCEEMITIREMCONTINGENCIA" on for the next sales.
+    std::string falhaConexao;
+    bool contingenciaLigada = false;
 
     // The whole issue of an operation. True only when the document is authorised (100, 150),
     // sent and waiting for its answer (103 to 105) or issued offline (107); any other answer is

@@ -105,7 +105,7 @@ TExtratosSAT::~TExtratosSAT() = default;
 void TExtratosSAT::PrepararImpressao(TDAZaSAT& sat) {
     const std::string cfg = ArquivoConfiguracao();
     // The mode is kept as the text of the screen's choice (older files: a number).
-    if (Trim(LerTextoXML("CXMODOIMPCAIXA", cfg, "")) == "1" || LerInteiroXML("CXMODOIMPCAIXA", cfg, 0) == 1) {
+    if (LerOpcaoXML("CXMODOIMPCAIXA", cfg, 0) == 1) {
         sat.SetExtrato(FExtratoPOS.get());
         if (!ConfiguraImpressoraPOS("CAIXA"))
             throw Exception(

@@ -16,6 +16,7 @@
 #include "fiscal/model/pcnConversao.h"
 #include "fiscal/transport/DFeExceptions.h"
 #include "fiscal/transport/component/NotasFiscais.h"
+#include "shell/configuracao/VersaoDocumentoFiscal.h"
 #include "shell/db/uProjeto.h"
 
 namespace vantre {
@@ -113,12 +114,7 @@ void TNFCe::Configurar(const std::string& arq) {
     c.Geral().RetirarAcentos = LerLogicoXML("CKNFCERETIRARACENTOS", arq, false);
     c.Geral().RetirarAcentos = true;
     c.Geral().SetFormatoAlerta(LerTextoXML("EDNFCEFORMATOALERTA", arq, ""));
-    switch (LerInteiroXML("CBNFCEVERSAODF", arq, 0)) {
-        case 1: c.Geral().VersaoDF = ve300; break;
-        case 2: c.Geral().VersaoDF = ve310; break;
-        case 3: c.Geral().VersaoDF = ve400; break;
-        default: c.Geral().VersaoDF = ve200; break;
-    }
+    c.Geral().VersaoDF = VersaoDFConfigurada(arq);
     c.Geral().SetIdCSC(LerTextoXML("EDNFCEIDTOKEN", arq, ""));
     c.Geral().SetCSC(LerTextoXML("EDNFCETOKEN", arq, ""));
     c.Geral().Salvar = LerLogicoXML("CKNFCESALVAR", arq, false);
@@ -178,7 +174,7 @@ void TNFCe::Configurar(const std::string& arq) {
     a.SalvarEvento = true;
     a.SepararPorCNPJ = false;
     a.SepararPorModelo = false;
-    a.SetPathSchemas(PastaNFCe("Schemas"));
+    a.SetPathSchemas(PastaSchemasNFe());
     a.SetPathSalvar(Pasta("NFCeLogs"));
     a.PathNFe = Pasta("NFCeVenda");
     a.PathInu = Pasta("NFCeInutilizacao");

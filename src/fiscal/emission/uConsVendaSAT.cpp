@@ -23,6 +23,7 @@
 #include "fiscal/emission/uGeradorSAT.h"
 #include "fiscal/printing/cfe/DAZaSATExtratoFortes.h"
 #include "fiscal/sat/DAZaSAT.h"
+#include "fiscal/transport/ssl/FalhaTransporte.h"
 #include "shell/access/uPermissoes.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/uProjeto.h"
@@ -117,7 +118,20 @@ auto ComPrefixo(const char* prefixo, F&& f) -> decltype(f()) {
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        throw Exception(std::string(prefixo) + e.what());
+        throw Exception(std::string(prefixo) + MensagemParaOperador(e.what()));
+    }
+}
+
+// Why "Enviar" does nothing for a document of `status` (its answer code `codigo`).
+std::string MotivoSemEnvio(int status, int codigo) {
+    switch (status) {
+        case 1: return "Este documento é um cupom de ECF: ele não é enviado à SEFAZ.";
+        case 2: return "Este documento já está autorizado.";
+        case 5: return "A venda deste documento está cancelada.";
+        case 6:
+            return "A NFC-e já foi enviada e aguarda o retorno da SEFAZ: use \"Consultar\" para obter a resposta.";
+        default:
+            return Format("A situação desta NFC-e (código de retorno %d) não permite um novo envio.", {codigo});
     }
 }
 
@@ -703,7 +717,8 @@ void TfrmConsVendaSAT::MEnviarClick() {
     if (!Selecionada()) return;
     const int status = qrVendasSAT->FieldByName("status_envio_sefaz").AsInteger();
     if (status != 3 && status != 4 && status != 7) {
-        Informa("Não é possível enviar este cupom!");
+        Informa("Não é possível enviar este cupom!\r\n" +
+                MotivoSemEnvio(status, qrVendasSAT->FieldByName("codigo_retorno").AsInteger()));
         return;
     }
     const int venda = qrVendasSAT->FieldByName("id_venda").AsInteger();

@@ -17,6 +17,7 @@
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/uProjeto.h"
 #include "ui/EventBoundary.h"
+#include "fiscal/transport/ssl/FalhaTransporte.h"
 
 namespace vantre {
 
@@ -120,7 +121,7 @@ bool TfrmInutilizacaoNFCe::btConfirmaClick() {
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        MessageBox(std::string("Erro ao inutilizar NFe! Detalhes do erro:\r\n") + e.what(), "Atenção",
+        MessageBox("Erro ao inutilizar NFe! Detalhes do erro:\r\n" + MensagemParaOperador(e.what()), "Atenção",
                    DialogIcon::Error);
         return false;
     }

@@ -1,6 +1,6 @@
 #pragma once
 // The NF-e tests' workstation: a temporary program folder with its installation file and
-// configuration store, the PL_009_V4 schemas as "NFe/Schemas", the company certificate of the test
+// configuration store, the PL_009_V4 schemas as "Schemas", the company certificate of the test
 // PKI as an A1 file, the loopback authority (its endpoint table as the workstation's, its CA
 // trusted), homologation in SP; and the rows of a company of SP with its city, customers, a
 // carrier and products with their fiscal codes.
@@ -42,7 +42,7 @@ struct AmbienteNFe {
         cfg = ArquivoConfiguracao();
         CriaArquivoConfiguracao(cfg, "1");
         std::filesystem::create_directories(pasta.File("NFe"));
-        std::filesystem::create_directory_symlink(SefazTestServer::PastaSchemas(), pasta.File("NFe/Schemas"));
+        std::filesystem::create_directory_symlink(SefazTestServer::PastaSchemas(), pasta.File("Schemas"));
         pasta.Write("cert/empresa.pfx", EmpresaNFe().Aes);
         std::string tabela;
         for (const std::string& l : sefaz.RedirecionarTabela(LinhasDoTexto(LerRecursoDoPrograma("DAZaNFeServicos"))))

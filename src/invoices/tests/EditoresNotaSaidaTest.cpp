@@ -163,6 +163,24 @@ TEST_F(EditoresNotaSaida, UmaNotaNovaEGuardadaAntesDaSuaPrimeiraLinha) {
     EXPECT_TRUE(t.EmEdicao());
 }
 
+// A new invoice left as it was started closes without a question; one with something typed (even
+// not yet posted) asks first.
+TEST_F(EditoresNotaSaida, UmaNotaNovaIntocadaFechaSemPerguntar) {
+    {
+        TfrmDetalheNotaSaida t(nullptr, 6, 0);
+        ASSERT_TRUE(t.EmEdicao());
+        EXPECT_FALSE(t.AlteracoesPendentes());
+        t.reject();
+        EXPECT_TRUE(dialogs.Messages().empty()) << dialogs.LastMessage();
+    }
+    TfrmDetalheNotaSaida t(nullptr, 6, 0);
+    t.edCFOP->setText("5102");
+    EXPECT_TRUE(t.AlteracoesPendentes());
+    dialogs.Answer(DialogResult::No);
+    t.reject();
+    EXPECT_EQ(dialogs.LastMessage(), "Existem alterações que não foram salvas. Deseja sair sem salvá-las?");
+}
+
 TEST_F(EditoresNotaSaida, UmaLinhaDigitadaEntraNosTotaisESaiRenumerando) {
     Sql("update materiais set cst_consumidor=20, icms=18, ncm='21069090', cso_codigo=102, pis_codigo_saida=1,"
         " cof_codigo_saida=1, pis=1.65, cofins=7.6 where emp_001=1 and mat_001=1;"

@@ -59,6 +59,7 @@ TEST_F(GeradorNFe, AuthorisationWritesTheStatusAndMovesStockOnlyWhenAsked) {
     EXPECT_EQ(Campo("chave_autorizacao").size(), 44u);
     EXPECT_TRUE(amb->sefaz.Autorizada(Campo("chave_autorizacao")));
     EXPECT_NE(Campo("xml").find("<nfeProc"), std::string::npos);
+    EXPECT_NE(Campo("xml").find("<infNFe versao=\"4.00\""), std::string::npos);
     EXPECT_EQ(test::SefazTestServer::ValidarSchema(Campo("xml"), "procNFe_v4.00.xsd"), "");
     EXPECT_EQ(Campo("baixou_estoque"), "false");
     EXPECT_DOUBLE_EQ(Estoque(), 100);
@@ -90,6 +91,25 @@ TEST_F(GeradorNFe, ARejectionRaisesAndWritesNothing) {
     EXPECT_EQ(Campo("id_situacao"), "0");
     EXPECT_EQ(Campo("cnumero"), "0");
     EXPECT_EQ(Campo("xml"), "");
+}
+
+// A workstation that kept an older layout index: the invoice is refused before anything is built,
+// with the setting and its page named; nothing reaches the authority.
+TEST_F(GeradorNFe, AnOlderStoredLayoutIsRefusedBeforeAnythingIsBuilt) {
+    GravaNumeroXML("CBNFCEVERSAODF", 0, amb->cfg);
+    auto g = Gerador();
+    std::string erro;
+    try {
+        g->Autorizar(opNfeNormal, nota, 1);
+    } catch (const std::exception& e) {
+        erro = e.what();
+    }
+    EXPECT_EQ(erro.rfind("A versão do documento fiscal configurada nesta estação (2.00) não é aceita pela SEFAZ", 0), 0u)
+        << erro;
+    EXPECT_NE(erro.find("página \"NFE / NFCe\""), std::string::npos);
+    EXPECT_TRUE(amb->sefaz.Pedidos().empty());
+    EXPECT_EQ(Campo("id_situacao"), "0");
+    EXPECT_EQ(Campo("cnumero"), "0");
 }
 
 TEST_F(GeradorNFe, AnAnswerThatNeverComesLeavesTheInvoiceSentAndPending) {

@@ -383,10 +383,18 @@ bool TfrmCaixaAberturaFechamento::ConfirmaFechamento() {
             pendentes.push_back({q->FieldByName("ven_001").AsInteger(), q->FieldByName("sat_cancelado").AsBoolean(),
                                  q->FieldByName("chave").AsString(), q->FieldByName("status").AsInteger()});
         int qtde = 0;
+        bool soContingencia = true;
+        for (const NFCePendente& n : pendentes) soContingencia = soContingencia && n.status_envio_sefaz == 3;
+        // A note sent without an answer, or unknown to the authority, is no contingency note.
+        const std::string pergunta =
+            soContingencia ? "Houve problemas ao enviar as NFCe's  em contingência! Gostaria de continuar com  o "
+                             "fechamento do caixa mesmo assim?"
+                           : "Houve problemas ao enviar ou consultar as NFC-e pendentes deste caixa (em contingência, "
+                             "enviadas sem retorno da SEFAZ ou não recebidas por ela)! Gostaria de continuar com o "
+                             "fechamento do caixa mesmo assim?";
         if (!EmissaoFiscalAtual().EnviaNFCeContingencia(pendentes, qtde) &&
-            MessageBox("Houve problemas ao enviar as NFCe's  em contingência! Gostaria de continuar com  o "
-                       "fechamento do caixa mesmo assim?",
-                       "Atenção", DialogIcon::Question, DialogButtons::YesNo, DialogResult::No) != DialogResult::Yes)
+            MessageBox(pergunta, "Atenção", DialogIcon::Question, DialogButtons::YesNo, DialogResult::No) !=
+                DialogResult::Yes)
             return false;
     }
 
@@ -479,7 +487,7 @@ void TfrmCaixaAberturaFechamento::ImprimeTicket(const std::string& titulo, int i
     d.data_hora = FormatDateTime("dd/mm/yyyy hh:nn", Clock::Now());
     const std::vector<TotalFormaPagamento> totais =
         d.fechamento ? TotaisFormaPagamento(id_caixa, ProjetoAtual().iEmp) : std::vector<TotalFormaPagamento>{};
-    if (Trim(LerTextoExato("CXMODOIMPCAIXA", ArquivoConfiguracao(), "")) != "1") {
+    if (LerOpcaoXML("CXMODOIMPCAIXA", ArquivoConfiguracao(), 0) != 1) {
         ImprimeRelatorioTicketCaixa(RelatorioAberturaFechamentoCaixa(d, totais), titulo);
         return;
     }

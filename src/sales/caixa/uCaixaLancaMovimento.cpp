@@ -261,7 +261,7 @@ bool TfrmCaixaLancaMovimento::btnConfirmaClick() {
     }
     std::string usuario;
     BuscaValorString(usuario, "select usu_002 from usuarios where usu_001 = :usuario", {id_usuario_caixa}, "", false);
-    if (Trim(LerTextoExato("CXMODOIMPCAIXA", ArquivoConfiguracao(), "")) != "1") {
+    if (LerOpcaoXML("CXMODOIMPCAIXA", ArquivoConfiguracao(), 0) != 1) {
         DadosMovimentoCaixa d;
         d.titulo = titulo;
         d.usuario = usuario;

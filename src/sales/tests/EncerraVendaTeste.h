@@ -256,6 +256,21 @@ protected:
         t.d.pagamentos = std::move(pagos);
         t.CalculaValorPago();
     }
+    // The screen for the open sale `id_venda` with its fiscal document chosen (`forma`: "NFCE",
+    // "NFE" ...), paid with `pagos`, for the customer `cliente` (0: none).
+    void PreparaFiscal(TelaEncerramentoTeste& t, int id_venda, const char* forma, std::vector<PagamentoFechamento> pagos,
+                       int cliente = 0) {
+        PreparaTela(t, id_venda);
+        if (cliente) t.d.cli_001 = cliente;
+        t.d.emite_fiscal = true;
+        t.escolha_fiscal = forma;
+        Paga(t, std::move(pagos));
+    }
+    // A column of the company 1's sale as text ("" when null).
+    std::string DaVenda(const std::string& coluna, int venda) {
+        return Texto("select coalesce(" + coluna + "::text, '') from venda where emp_001=1 and ven_001=" +
+                     std::to_string(venda));
+    }
 
     // Every table a closing touches (row counts) and the sale's own state.
     std::map<std::string, std::string> Estado(int id_venda) {

@@ -41,6 +41,7 @@
 #include "shell/forms/uBuscaRegistro.h"
 #include "shell/menu/uMenu.h"
 #include "shell/venda/BloqueioVenda.h"
+#include "ui/DAZaEnterTab.h"
 #include "shell/venda/IdNulo.h"
 #include "shell/venda/uEstoque.h"
 #include "shell/venda/uPrecos.h"
@@ -154,6 +155,8 @@ TfrmControleDeliveryDetalheVenda::TfrmControleDeliveryDetalheVenda(QWidget* owne
     taxa_padrao_ = Logico("ckTaxadeliverypadrao");
     altera_taxa_ = Logico("CKPERMITEALTERARTAXADELIVERY");
     MontaTela();
+    // Enter moves to the next field (a focused button is clicked: "Inserir item" inserts).
+    new TDAZaEnterTab(this);
     if (id_venda == 0) {
         pedido.id_cliente = id_cliente;
         NovoRegistro();
@@ -246,7 +249,10 @@ void TfrmControleDeliveryDetalheVenda::MontaTela() {
         {"Item", "Produto", "Tamanho", "Qtde.", "Unitário", "Desconto", "Total", QString::fromUtf8("Observação")});
     gridItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gridItens->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // The amounts as wide as they need, the product and the observation share the rest.
+    gridItens->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     gridItens->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    gridItens->horizontalHeader()->setSectionResizeMode(7, QHeaderView::Stretch);
     gridItens->verticalHeader()->hide();
     g->addWidget(gridItens, 6, 0, 1, 7);
     lblTotalItens = rotulo("lblTotalItens");

@@ -106,7 +106,7 @@ bool TBloqueioEdicaoPedido::Livre(int id_empresa, int id_venda) {
 // ---- The order's state ----
 
 void LeOpcoesDelivery(DadosFechamento& d, DadosDelivery& e) {
-    e.modo_pos_delivery = Trim(Texto("CXMODOIMPDELIVERY")) == "1";
+    e.modo_pos_delivery = LerOpcaoXML("CXMODOIMPDELIVERY", ArquivoConfiguracao(), 0) == 1;
     e.mensagem_cupom = Texto("EDMENSAGEMCUPOMDELIVERY");
     e.cam_imp_delivery = Texto("CAMIMPDELIVERY");
     e.taxa_adicional = Logico("TAXAADICIONAL");

@@ -67,7 +67,7 @@ void LeOpcoesMesa(const std::string& tipo, DadosFechamento& d, DadosMesa& m) {
     d.utiliza_gaveta = Logico("CKUTILIZAGAVETA");
     d.chave_imprimir_cupom = "PRE_FECHAMENTOMESACKIMPCUPOM";
     d.imprimir_cupom = Logico("PRE_FECHAMENTOMESACKIMPCUPOM");
-    m.impressora_modo_pos = Trim(LerTextoXML("CXMODOIMPCAIXA", ArquivoConfiguracao(), "")) == "1";
+    m.impressora_modo_pos = LerOpcaoXML("CXMODOIMPCAIXA", ArquivoConfiguracao(), 0) == 1;
     d.nfce_contingencia = Logico("CKNFCEEMITIREMCONTINGENCIA");
     const int emp = ProjetoAtual().iEmp;
     BuscaValorBoolean(d.b_utiliza_controle_cliente, "select b_utiliza_controle_cliente from empresas where emp_001=:emp",
@@ -187,6 +187,7 @@ void CalculaMesa(DadosFechamento& d, DadosMesa& m) {
     const double restante = d.valor_total_venda - m.total_pago_antecipado;
     m.valor_pessoa = m.nro_pessoas > 0 ? RoundHalfEven(restante / m.nro_pessoas, 2) : restante;
     m.valor_pessoa_total = m.nro_pessoas > 0 ? RoundHalfEven(d.valor_total_venda / m.nro_pessoas, 2) : d.valor_total_venda;
+    m.restante_pessoa = m.nro_pessoas > 0 ? RoundHalfEven(d.valor_restante / m.nro_pessoas, 2) : d.valor_restante;
 }
 
 TEncerraVendaMesa::TEncerraVendaMesa(TelaEncerramentoMesa& tela)

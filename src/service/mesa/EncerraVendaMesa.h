@@ -31,6 +31,9 @@ struct DadosMesa {
     double desconto_percent = 0;
     double total_pago_antecipado = 0;
     double valor_pessoa = 0, valor_pessoa_total = 0;
+    // What remains to pay on the screen (after every payment line) split by the persons: the
+    // screen's "Restante por pessoa:".
+    double restante_pessoa = 0;
 
     // Options of the kind, read when the screen is created.
     bool b_taxa_adicional = false;  // the service charge applies

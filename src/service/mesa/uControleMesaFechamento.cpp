@@ -404,7 +404,7 @@ void TfrmControleMesaFechamento::MostraValores() {
     lblTotalAntecipado->setText(Q(Dinheiro(m.total_pago_antecipado)));
     lblValorRestante->setText(Q(Dinheiro3(d.valor_restante)));
     lblTroco->setText(Q(Dinheiro3(d.valor_troco)));
-    lblValorPessoa->setText(Q(Dinheiro(m.valor_pessoa)));
+    lblValorPessoa->setText(Q(Dinheiro(m.restante_pessoa)));
     lblValorPessoaTotal->setText(Q(Dinheiro(m.valor_pessoa_total)));
     lblNomeCliente->setText(Q(d.nome_cliente));
     ckNaoCobrarTaxa->setChecked(m.nao_cobrar_taxa);

@@ -170,7 +170,7 @@ TfrmControleMesaPagamentoAntecipadoNovo::TfrmControleMesaPagamentoAntecipadoNovo
     pagamento.id_formapgto = q.RecordCount() > 0 ? q.Field(0).AsInteger() : 0;
     const std::string cfg = ArquivoConfiguracao();
     sCamImpCaixa = LerTextoXML("CAMIMPCAIXA", cfg, "");
-    impressora_modo_pos = LerTextoXML("CXMODOIMPCAIXA", cfg, "") == "1";
+    impressora_modo_pos = LerOpcaoXML("CXMODOIMPCAIXA", cfg, 0) == 1;
     CarregaBotoes();
     edValor->setFocus();
     // The card-payment module writes its vouchers and messages here while this screen lives.

@@ -324,7 +324,7 @@ bool TfrmControleMesaRelatorios::ImprimeVenda(int id_venda, bool pre_visualizar)
         qrVendaMesaRep.FieldByName("valor_total_venda").AsFloat() == 0)
         return false;
     // 7.
-    if (Trim(LerTextoExato("CXMODOIMPCAIXA", cfg, "")) == "1") {
+    if (LerOpcaoXML("CXMODOIMPCAIXA", cfg, 0) == 1) {
         ImprimeCupomPOS(&qrVendaMesaRep, nullptr, &qrVendaItemRep, &qrVendaItemOpcional, &qrVendaItemFracionadoRep,
                         &qrVendaItemFracionadoOpcional, &qrVendaPagAntecipado, nullptr, 1, mensagem_couvert,
                         mensagem_tx, "", false, "", "CAIXA", 1, true, pre_visualizar);

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -26,12 +27,20 @@ namespace {
 
 void Atencao(const std::string& texto) { MessageBox(texto, "Atenção", DialogIcon::Information); }
 
+constexpr const char* kComoAlterar =
+    "Pessoas e couvert são alterados em \"Adicionar Clientes ao Pedido\" no mapa de mesas ou em \"Cliente\" "
+    "(Ctrl+C) no lançamento de itens.";
+
+// Shown only, and seen to be: the window's colour, no arrows, the way to change it in its tip.
 QSpinBox* Contador(QWidget* pai, const char* nome, int maximo) {
     auto* s = new QSpinBox(pai);
     s->setObjectName(nome);
     s->setRange(0, maximo);
     s->setReadOnly(true);
     s->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    s->setBackgroundRole(QPalette::Window);
+    s->setStyleSheet("QSpinBox { background: palette(window); }");
+    s->setToolTip(kComoAlterar);
     return s;
 }
 
@@ -65,6 +74,10 @@ TfrmFechamentoMesaComanda::TfrmFechamentoMesaComanda(QWidget* sender, int nro_me
     fc->addRow("Masculino", edCouvertMasculino);
     fc->addRow("Feminino", edCouvertFeminino);
     v->addWidget(couvert);
+    lbComoAlterar = new QLabel(kComoAlterar, pnPrincipal);
+    lbComoAlterar->setObjectName("lbComoAlterar");
+    lbComoAlterar->setWordWrap(true);
+    v->addWidget(lbComoAlterar);
     ckNaoCobrarTxServico = new QCheckBox("Não Cobrar Tx Serviço", pnPrincipal);
     ckNaoCobrarTxServico->setObjectName("ckNaoCobrarTxServico");
     v->addWidget(ckNaoCobrarTxServico);

@@ -12,6 +12,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -33,6 +34,8 @@ public:
     QSpinBox* edCouvertMasculino;
     QSpinBox* edCouvertFeminino;
     QCheckBox* ckNaoCobrarTxServico;
+    // Persons and cover counts are shown only: where they are changed.
+    QLabel* lbComoAlterar;
     QPushButton* btConfirma;
     QPushButton* btCancelar;
 

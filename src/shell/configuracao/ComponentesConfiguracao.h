@@ -45,6 +45,9 @@ struct ComponentesConfiguracao {
     std::unique_ptr<TDAZaTEFD> DAZaTEFD1;
 };
 
+// The screen's NF-e component, created at its first use.
+TDAZaNFe& TfrmConfiguracao_NFe(ComponentesConfiguracao& c);
+
 // The simulated fiscal printer of the card-payment tests: 0 free, 1 sale, 4 payment, 5 report.
 // It outlives the screen, so a second opening finds it as the first left it.
 unsigned char& EstadoECFSimulado();

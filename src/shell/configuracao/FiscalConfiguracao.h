@@ -19,7 +19,7 @@ unsigned EsperaWebService(const std::string& texto, const char* padrao, const ch
 
 struct ValoresNFe {
     std::string Aguardar, Tentativas, Intervalo, Timeout;
-    int SSLLib = 1, CryptLib = 1, HttpLib = 3, XmlSignLib = 1, SSLType = 0;
+    int SSLLib = 1, CryptLib = 1, HttpLib = 3, XmlSignLib = 4, SSLType = 0;
     bool AjustarAguardar = false, Visualizar = false, SalvarSoap = false, Producao = false;
     std::string UF, NumeroSerie, ArquivoPFX, Senha;
     std::string ProxyHost, ProxyPorta, ProxyUsuario, ProxySenha;
@@ -31,6 +31,14 @@ struct ValoresNFe {
 // TMP created), files, general settings, web services and certificate. The numbers are checked
 // before anything is set.
 void ConfiguraComponenteNFe(TDAZaNFe& nfe, const ValoresNFe& valores);
+
+// What the page shows of a certificate file: its holder's CNPJ, validity, serial number and
+// subject, or why it could not be read (`erro`: no such file, not a PFX, wrong password), in
+// Portuguese; never an exception.
+struct DadosCertificadoPFX {
+    std::string erro, cnpj, validade, serie, subject, razaoSocial;
+};
+DadosCertificadoPFX LerCertificadoPFX(const std::string& arquivo, const std::string& senha);
 
 struct LinhaIBPT {
     int linha = 0;  // in the file, the header being line 1

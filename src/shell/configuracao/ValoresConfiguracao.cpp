@@ -63,9 +63,17 @@ std::string TValoresConfiguracao::LerString(const std::string& sNome, const std:
     return v ? v->AsString() : Default;
 }
 
+NumeroGravado TValoresConfiguracao::LerNumeroGravado(const std::string& sNome) const {
+    const int r = Linha(sNome);
+    if (r < 0) return {};
+    const int numero = ds_.FieldIndex("NUMERO"), texto = ds_.FieldIndex("TEXTO");
+    return NumeroDaLinha(numero < 0 ? Variant() : ds_.Row(r)[size_t(numero)],
+                         texto < 0 ? Variant() : ds_.Row(r)[size_t(texto)]);
+}
+
 int TValoresConfiguracao::LerInteger(const std::string& sNome, int Default) const {
-    const auto v = Valor(sNome, "NUMERO");
-    return v ? int(v->AsFloat()) : Default;
+    const NumeroGravado n = LerNumeroGravado(sNome);
+    return n.estado == NumeroGravado::Valido ? n.valor : Default;
 }
 
 double TValoresConfiguracao::LerFloat(const std::string& sNome, double Default) const {
@@ -78,44 +86,59 @@ bool TValoresConfiguracao::LerBoolean(const std::string& sNome, bool Default) co
     return v ? v->AsBoolean() : Default;
 }
 
-void TValoresConfiguracao::Grava(const std::string& nome, const char* coluna, const Variant& valor, bool apaga) {
-    const int r = Linha(nome);
-    if (apaga) {
+GravacaoConfiguracao GravacaoTexto(const std::string& chave, const std::string& valor) {
+    return {chave, "TEXTO", valor, valor.empty()};
+}
+GravacaoConfiguracao GravacaoInteiro(const std::string& chave, int valor) {
+    return {chave, "NUMERO", double(valor), valor == 0};
+}
+GravacaoConfiguracao GravacaoReal(const std::string& chave, double valor) {
+    return {chave, "NUMERO", valor, valor == 0};
+}
+GravacaoConfiguracao GravacaoLogico(const std::string& chave, bool valor) { return {chave, "LOGICO", valor, false}; }
+
+void TValoresConfiguracao::Aplica(const GravacaoConfiguracao& g) {
+    if (g.coluna == "TEXTO") {
+        auto it = std::find(segredosIlegiveis_.begin(), segredosIlegiveis_.end(), g.chave);
+        if (it != segredosIlegiveis_.end()) {
+            if (g.apaga) return;  // not retyped: the stored value stays for a workstation that can read it
+            segredosIlegiveis_.erase(it);
+        }
+    }
+    const int r = Linha(g.chave);
+    if (g.apaga) {
         if (r < 0) return;
         ds_.SetRecNo(r);
         ds_.Delete();
     } else {
         if (r < 0) {
             ds_.Append();
-            ds_.SetValue("NOME", nome);
+            ds_.SetValue("NOME", g.chave);
         } else {
             ds_.SetRecNo(r);
         }
-        ds_.SetValue(coluna, valor);
+        ds_.SetValue(g.coluna, g.valor);
     }
     alterado_ = true;
 }
 
-void TValoresConfiguracao::GravaString(const std::string& sNome, const std::string& sValor) {
-    auto it = std::find(segredosIlegiveis_.begin(), segredosIlegiveis_.end(), sNome);
-    if (it != segredosIlegiveis_.end()) {
-        if (sValor.empty()) return;  // not retyped: the stored value stays for a workstation that can read it
-        segredosIlegiveis_.erase(it);
+void TValoresConfiguracao::AplicaAlteradas(const std::vector<GravacaoConfiguracao>& agora,
+                                           const std::vector<GravacaoConfiguracao>& aoAbrir) {
+    for (const GravacaoConfiguracao& g : agora) {
+        const bool intocada = TemChave(g.chave) && std::find(aoAbrir.begin(), aoAbrir.end(), g) != aoAbrir.end();
+        if (!intocada) Aplica(g);
     }
-    Grava(sNome, "TEXTO", sValor, sValor.empty());
 }
 
-void TValoresConfiguracao::GravaInteger(const std::string& sNome, int iValor) {
-    Grava(sNome, "NUMERO", double(iValor), iValor == 0);
+void TValoresConfiguracao::GravaString(const std::string& sNome, const std::string& sValor) {
+    Aplica(GravacaoTexto(sNome, sValor));
 }
 
-void TValoresConfiguracao::GravaFloat(const std::string& sNome, double eValor) {
-    Grava(sNome, "NUMERO", eValor, eValor == 0);
-}
+void TValoresConfiguracao::GravaInteger(const std::string& sNome, int iValor) { Aplica(GravacaoInteiro(sNome, iValor)); }
 
-void TValoresConfiguracao::GravaBoolean(const std::string& sNome, bool bValor) {
-    Grava(sNome, "LOGICO", bValor, false);
-}
+void TValoresConfiguracao::GravaFloat(const std::string& sNome, double eValor) { Aplica(GravacaoReal(sNome, eValor)); }
+
+void TValoresConfiguracao::GravaBoolean(const std::string& sNome, bool bValor) { Aplica(GravacaoLogico(sNome, bValor)); }
 
 void TValoresConfiguracao::Salva() {
     if (!alterado_ && !ilegivel_) return;

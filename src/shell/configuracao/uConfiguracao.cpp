@@ -23,6 +23,7 @@
 
 #include "base/Dialogs.h"
 #include "base/Exception.h"
+#include "base/Format.h"
 #include "base/ProgramFolder.h"
 #include "base/SecretKeys.h"
 #include "base/Text.h"
@@ -154,6 +155,7 @@ TfrmConfiguracao::TfrmConfiguracao(QWidget* sender, int tab_visivel) : TfrmPadra
 
 TfrmConfiguracao::~TfrmConfiguracao() {
     for (PaginaTela* p : paginas_) delete p;
+    for (auto& [nome, g] : gruposNFe_) delete g;
 }
 
 void TfrmConfiguracao::MontaPaginas() {
@@ -175,8 +177,9 @@ void TfrmConfiguracao::MontaPaginas() {
     }
     // The night-club page has no tab.
     pcPrincipal->setTabVisible(int(vantre::Pagina::CasaNoturna), false);
+    MontaPaginaNFe();
     for (const auto& c : ChavesConfiguracao())
-        if (!SemControleProprio(c.chave)) MontaControle(c, paginas_[size_t(c.pagina)]->aba);
+        if (!SemControleProprio(c.chave)) MontaControle(c);
 
     PaginaTela& tef = *paginas_[size_t(vantre::Pagina::TEF)];
     TEFTransmissao = new QLineEdit(tef.aba);
@@ -190,9 +193,10 @@ void TfrmConfiguracao::MontaPaginas() {
     Adiciona(tef, "Vias do comprovante", TEfVias);
 }
 
-void TfrmConfiguracao::MontaControle(const ChaveConfiguracao& c, QWidget* pagina) {
-    PaginaTela& p = *paginas_[size_t(c.pagina)];
+void TfrmConfiguracao::MontaControle(const ChaveConfiguracao& c) {
     const std::string chave = c.chave;
+    PaginaTela& p = Destino(c.pagina, chave);
+    QWidget* pagina = p.aba;
     TipoControle tipo = c.tipo;
     if (chave == "TAXAADICIONAL" || chave == "TAXAADICIONALCOMANDA") tipo = TipoControle::ComboTexto;
     if (chave == "SUPORTEESCPOS") tipo = TipoControle::Opcoes;
@@ -325,18 +329,18 @@ void TfrmConfiguracao::DefineNumero(const std::string& chave, double valor) {
     if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) d->setValue(valor);
 }
 
-void TfrmConfiguracao::SalvaValoresXML(TValoresConfiguracao& cfg) {
+void TfrmConfiguracao::SalvaValoresXML(std::vector<GravacaoConfiguracao>& g) const {
     for (const auto& c : ChavesConfiguracao()) {
         if (c.explicita || !Controle(c.chave)) continue;
         const std::string k = c.chave;
         switch (c.tipo) {
-            case TipoControle::Marca: cfg.GravaBoolean(k, Marcado(k)); break;
+            case TipoControle::Marca: g.push_back(GravacaoLogico(k, Marcado(k))); break;
             case TipoControle::Texto:
-            case TipoControle::ComboTexto: cfg.GravaString(k, Texto(k)); break;
-            case TipoControle::Inteiro: cfg.GravaInteger(k, int(Numero(k))); break;
-            case TipoControle::Real: cfg.GravaFloat(k, Numero(k)); break;
+            case TipoControle::ComboTexto: g.push_back(GravacaoTexto(k, Texto(k))); break;
+            case TipoControle::Inteiro: g.push_back(GravacaoInteiro(k, int(Numero(k)))); break;
+            case TipoControle::Real: g.push_back(GravacaoReal(k, Numero(k))); break;
             case TipoControle::ComboIndice:
-            case TipoControle::Opcoes: cfg.GravaInteger(k, Indice(k)); break;
+            case TipoControle::Opcoes: g.push_back(GravacaoInteiro(k, Indice(k))); break;
         }
     }
 }
@@ -347,14 +351,82 @@ void TfrmConfiguracao::RecuperaValoresXML(const TValoresConfiguracao& cfg) {
         const std::string k = c.chave;
         switch (c.tipo) {
             case TipoControle::Marca: Marca(k, cfg.LerBoolean(k, false)); break;
-            case TipoControle::Texto:
-            case TipoControle::ComboTexto: DefineTexto(k, cfg.LerString(k, "")); break;
+            case TipoControle::Texto: DefineTexto(k, cfg.LerString(k, "")); break;
+            case TipoControle::ComboTexto: {
+                const std::string t = cfg.LerString(k, "");
+                DefineTexto(k, t);
+                auto* cb = qobject_cast<QComboBox*>(Controle(k));
+                if (cb && !cb->isEditable() && !t.empty() && cb->currentIndex() < 0) MostraValorDesconhecido(k, t);
+                break;
+            }
             case TipoControle::Inteiro:
             case TipoControle::Real: DefineNumero(k, cfg.LerFloat(k, 0)); break;
             case TipoControle::ComboIndice:
-            case TipoControle::Opcoes: DefineIndice(k, cfg.LerInteger(k, 0)); break;
+            case TipoControle::Opcoes: DefineIndiceGravado(k, cfg.LerNumeroGravado(k), StrToIntDef(c.padrao, 0)); break;
         }
     }
+}
+
+void TfrmConfiguracao::DefineIndiceGravado(const std::string& chave, const NumeroGravado& n, int padrao) {
+    QWidget* w = Controle(chave);
+    const int itens = qobject_cast<QComboBox*>(w)      ? qobject_cast<QComboBox*>(w)->count()
+                      : qobject_cast<TRadioGroup*>(w) ? qobject_cast<TRadioGroup*>(w)->Quantidade()
+                                                      : 0;
+    if (n.estado == NumeroGravado::Ausente)
+        DefineIndice(chave, padrao);
+    else if (n.estado == NumeroGravado::Valido && n.valor >= 0 && n.valor < itens)
+        DefineIndice(chave, n.valor);
+    else
+        MostraValorDesconhecido(chave, n.gravado);
+}
+
+void TfrmConfiguracao::MostraValorDesconhecido(const std::string& chave, const std::string& gravado) {
+    const QString aviso = Q("valor desconhecido (" + gravado + ")");
+    QWidget* w = Controle(chave);
+    if (auto* cb = qobject_cast<QComboBox*>(w)) {
+        cb->addItem(aviso);
+        cb->setCurrentIndex(cb->count() - 1);
+    } else if (auto* rg = qobject_cast<TRadioGroup*>(w)) {
+        rg->DefineValor("");
+        const QString titulo = rg->title();
+        rg->setTitle(titulo + " - " + aviso);
+        connect(rg, &TRadioGroup::Escolhido, rg, [rg, titulo] { rg->setTitle(titulo); }, Qt::SingleShotConnection);
+    }
+    w->setToolTip(Q("O arquivo de configuração guarda \"" + gravado +
+                    "\", que esta versão não conhece: o valor é mantido enquanto nenhuma opção for escolhida."));
+}
+
+std::vector<GravacaoConfiguracao> TfrmConfiguracao::Gravacoes() const {
+    std::vector<GravacaoConfiguracao> g = {GravacaoLogico("ATIVASATCARTAO", Marcado("CKSAT"))};
+    const auto ordem = ChavesExplicitasEmOrdem(false);
+    for (size_t i = 0; i < PapeisImpressora().size(); ++i) g.push_back(GravacaoTexto(ordem[i], Texto(ordem[i])));
+    g.push_back(GravacaoLogico("TAXAADICIONAL", Texto("TAXAADICIONAL") == "Sim"));
+    g.push_back(GravacaoLogico("TAXAADICIONALCOMANDA", Texto("TAXAADICIONALCOMANDA") == "Sim"));
+    g.push_back(GravacaoInteiro("CBMODELOIMPGAVETA", Indice("CBMODELOIMPGAVETA")));
+    g.push_back(GravacaoReal("EDTXCOMANDA", Texto("TAXAADICIONALCOMANDA") == "Não" ? 0.0 : Numero("EDTXCOMANDA")));
+    g.push_back(GravacaoReal("EDTXMESA", Texto("TAXAADICIONAL") == "Não" ? 0.0 : Numero("EDTXMESA")));
+    for (const char* k : {"CBBALANCAPARITY", "CBBALANCASTOPBITS", "CBBALANCAMODELO", "CBBALANCAHANDSHAKING"})
+        g.push_back(GravacaoInteiro(k, Indice(k)));
+    const bool escpos = Indice("SUPORTEESCPOS") == 0;
+    g.push_back(GravacaoLogico("SUPORTEESCPOS", escpos));
+    g.push_back(GravacaoLogico("IMPRIMIRITENSCOMANDA", Marcado("CBITENS")));
+    if (escpos) {
+        g.push_back(GravacaoInteiro("MODELONAOFISCAL", Indice("MODELONAOFISCAL")));
+        for (const char* k : {"LINHASENTREEXTRATOS", "COLUNAS", "ESPACOENTRELINHAS", "LARGURACODIGOBARRA"})
+            g.push_back(GravacaoInteiro(k, int(Numero(k))));
+    } else {
+        g.push_back(GravacaoLogico("EXIBIRPREVIEWEXTRATO", Marcado("EXIBIRPREVIEWEXTRATO")));
+        for (const char* k : {"LARGURA", "MARGEMTOPO", "MARGEMRODAPE", "MARGEMESQUERDA", "MARGEMDIREITA"})
+            g.push_back(GravacaoInteiro(k, int(Numero(k))));
+    }
+    g.push_back(GravacaoTexto("TEF_REQ", S(TEFTransmissao->text())));
+    g.push_back(GravacaoTexto("TEF_REP", S(TEFRecepcao->text())));
+    g.push_back(GravacaoTexto("TEF_VIAS", S(TEfVias->text())));
+    g.push_back(GravacaoInteiro("TEF_TIPO", Indice("CBXGP")));
+    g.push_back(GravacaoLogico("CKCAIXA_GARCOM", Marcado("CKCAIXA_GARCOM")));
+    g.push_back(GravacaoLogico("CKFECHAMENTOCAIXAEMAIL", Marcado("CKFECHAMENTOCAIXAEMAIL")));
+    SalvaValoresXML(g);
+    return g;
 }
 
 void TfrmConfiguracao::PreencheListas() {
@@ -401,6 +473,11 @@ void TfrmConfiguracao::showEvent(QShowEvent* event) {
 
 void TfrmConfiguracao::FormShow() {
     mostrado_ = true;
+    carregando_ = true;
+    struct Fim {
+        bool& b;
+        ~Fim() { b = false; }
+    } fim{carregando_};
     pcPrincipal->setCurrentIndex(0);
     DefineTexto("EDNFCEFORMATOALERTA", "TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.");
 
@@ -433,7 +510,7 @@ void TfrmConfiguracao::FormShow() {
     Marca("CKFECHAMENTOCAIXAEMAIL", cfg.LerBoolean("CKFECHAMENTOCAIXAEMAIL", false));
     for (const char* k : {"CBMODELOIMPGAVETA", "CBBALANCAPARITY", "CBBALANCASTOPBITS", "CBBALANCAMODELO",
                           "CBBALANCAHANDSHAKING"})
-        DefineIndice(k, cfg.LerInteger(k, 0));
+        DefineIndiceGravado(k, cfg.LerNumeroGravado(k), 0);
 
     RecuperaValoresXML(cfg);
 
@@ -452,9 +529,11 @@ void TfrmConfiguracao::FormShow() {
                    DialogIcon::Warning);
     MostraEmpresa();
     btAlterarClick();
+    // The web services of a fresh workstation are the company's state's.
+    if (Trim(Texto("CBNFCEUF")).empty() && Empresa->Aberto()) DefineTexto("CBNFCEUF", Trim(Empresa->Texto("est_003")));
 
     DefineIndice("SUPORTEESCPOS", cfg.LerBoolean("SUPORTEESCPOS", true) ? 0 : 1);
-    DefineIndice("MODELONAOFISCAL", cfg.LerInteger("MODELONAOFISCAL", 1));
+    DefineIndiceGravado("MODELONAOFISCAL", cfg.LerNumeroGravado("MODELONAOFISCAL"), 1);
     DefineNumero("LINHASENTREEXTRATOS", cfg.LerInteger("LINHASENTREEXTRATOS", 3));
     DefineNumero("COLUNAS", cfg.LerInteger("COLUNAS", 48));
     for (const char* k : {"ESPACOENTRELINHAS", "LARGURACODIGOBARRA", "LARGURA", "MARGEMTOPO", "MARGEMRODAPE",
@@ -475,12 +554,14 @@ void TfrmConfiguracao::FormShow() {
     }
     ocultarMenuFiscalAoAbrir_ = Marcado("CKOCULTAR_MENU_FISCAL");
     HabilitaCampos();
-    valoresAoAbrir_ = Valores();
+    pcNFe->setCurrentIndex(0);
+    MostraDadosCertificado();
     try {
         ConfiguraComponenteNFe();
     } catch (const std::exception& e) {
         ShowException(e);  // the screen is loaded already
     }
+    gravacoesAoAbrir_ = Gravacoes();
 }
 
 void TfrmConfiguracao::btAlterarClick() {
@@ -490,25 +571,8 @@ void TfrmConfiguracao::btAlterarClick() {
 
 void TfrmConfiguracao::btCancelarClick() { reject(); }
 
-std::vector<std::string> TfrmConfiguracao::Valores() const {
-    std::vector<std::string> v;
-    for (const auto& c : ChavesConfiguracao()) {
-        const std::string k = c.chave;
-        switch (c.tipo) {
-            case TipoControle::Marca: v.push_back(Marcado(k) ? "1" : "0"); break;
-            case TipoControle::Inteiro:
-            case TipoControle::Real: v.push_back(std::to_string(Numero(k))); break;
-            case TipoControle::ComboIndice:
-            case TipoControle::Opcoes: v.push_back(std::to_string(Indice(k))); break;
-            default: v.push_back(Texto(k)); break;
-        }
-    }
-    v.push_back(S(TEFTransmissao->text()) + "|" + S(TEFRecepcao->text()) + "|" + S(TEfVias->text()));
-    return v;
-}
-
 bool TfrmConfiguracao::AlteracoesPendentes() const {
-    return mostrado_ && Tag != 1 && ((Empresa->Aberto() && Empresa->Alterado()) || Valores() != valoresAoAbrir_);
+    return mostrado_ && Tag != 1 && ((Empresa->Aberto() && Empresa->Alterado()) || Gravacoes() != gravacoesAoAbrir_);
 }
 
 void TfrmConfiguracao::reject() {
@@ -580,8 +644,11 @@ void TfrmConfiguracao::Confirma() {
 
     // Each step below rewrites the file once; the store is read again now, so a key another
     // program wrote since the screen opened is kept.
+    // Only the values the operator changed are written (and the keys the file lacks), into the
+    // store as it is now: a key another program wrote since the screen opened is kept.
     TValoresConfiguracao cfg(ArquivoCFG());
-    cfg.GravaBoolean("ATIVASATCARTAO", Marcado("CKSAT"));
+    const std::vector<GravacaoConfiguracao> agora = Gravacoes();
+    cfg.AplicaAlteradas({agora.front()}, gravacoesAoAbrir_);
     cfg.Salva();
 
     for (const auto& papel : PapeisImpressora()) {
@@ -599,36 +666,7 @@ void TfrmConfiguracao::Confirma() {
         recusa("Dados do integrador MFE não informados!", "Atenção", Controle("EDMFEINPUT"));
     }
 
-    const auto ordem = ChavesExplicitasEmOrdem(false);
-    for (size_t i = 0; i < PapeisImpressora().size(); ++i) cfg.GravaString(ordem[i], Texto(ordem[i]));
-    cfg.GravaBoolean("TAXAADICIONAL", Texto("TAXAADICIONAL") == "Sim");
-    cfg.GravaBoolean("TAXAADICIONALCOMANDA", Texto("TAXAADICIONALCOMANDA") == "Sim");
-    cfg.GravaInteger("CBMODELOIMPGAVETA", Indice("CBMODELOIMPGAVETA"));
-    cfg.GravaFloat("EDTXCOMANDA", Texto("TAXAADICIONALCOMANDA") == "Não" ? 0.0 : Numero("EDTXCOMANDA"));
-    cfg.GravaFloat("EDTXMESA", Texto("TAXAADICIONAL") == "Não" ? 0.0 : Numero("EDTXMESA"));
-    for (const char* k : {"CBBALANCAPARITY", "CBBALANCASTOPBITS", "CBBALANCAMODELO", "CBBALANCAHANDSHAKING"})
-        cfg.GravaInteger(k, Indice(k));
-    const bool escpos = Indice("SUPORTEESCPOS") == 0;
-    cfg.GravaBoolean("SUPORTEESCPOS", escpos);
-    cfg.GravaBoolean("IMPRIMIRITENSCOMANDA", Marcado("CBITENS"));
-    if (escpos) {
-        cfg.GravaInteger("MODELONAOFISCAL", Indice("MODELONAOFISCAL"));
-        for (const char* k : {"LINHASENTREEXTRATOS", "COLUNAS", "ESPACOENTRELINHAS", "LARGURACODIGOBARRA"})
-            cfg.GravaInteger(k, int(Numero(k)));
-    } else {
-        cfg.GravaBoolean("EXIBIRPREVIEWEXTRATO", Marcado("EXIBIRPREVIEWEXTRATO"));
-        for (const char* k : {"LARGURA", "MARGEMTOPO", "MARGEMRODAPE", "MARGEMESQUERDA", "MARGEMDIREITA"})
-            cfg.GravaInteger(k, int(Numero(k)));
-    }
-    cfg.GravaString("TEF_REQ", S(TEFTransmissao->text()));
-    cfg.GravaString("TEF_REP", S(TEFRecepcao->text()));
-    cfg.GravaString("TEF_VIAS", S(TEfVias->text()));
-    cfg.GravaInteger("TEF_TIPO", Indice("CBXGP"));
-    cfg.GravaBoolean("CKCAIXA_GARCOM", Marcado("CKCAIXA_GARCOM"));
-    cfg.GravaBoolean("CKFECHAMENTOCAIXAEMAIL", Marcado("CKFECHAMENTOCAIXAEMAIL"));
-    cfg.Salva();
-
-    SalvaValoresXML(cfg);
+    cfg.AplicaAlteradas({agora.begin() + 1, agora.end()}, gravacoesAoAbrir_);
     cfg.Salva();
 
     if (Trim(Texto("EDREPOSITORIOBKP")).empty() && Marcado("CKBACKUPAUTOMATICO"))

@@ -4,13 +4,15 @@
 // generic keys and the company row; the device, fiscal, fiscal-printer and card-payment pages
 // test their devices at once.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "shell/configuracao/ChavesConfiguracao.h"
 #include "base/Variant.h"
+#include "shell/configuracao/ChavesConfiguracao.h"
+#include "shell/configuracao/ValoresConfiguracao.h"
 #include "shell/forms/uPadrao.h"
 
 class QCheckBox;
@@ -27,7 +29,6 @@ namespace vantre {
 
 class TRadioGroup;
 class TRegistroEmpresa;
-class TValoresConfiguracao;
 struct PaginaTela;
 struct ComponentesConfiguracao;
 
@@ -73,8 +74,12 @@ public:
     void btCancelarClick();
     void btAlterarClick();
 
-    void SalvaValoresXML(TValoresConfiguracao& cfg);
+    // The generic keys as the save writes them (added to `g`), and their load.
+    void SalvaValoresXML(std::vector<GravacaoConfiguracao>& g) const;
     void RecuperaValoresXML(const TValoresConfiguracao& cfg);
+    // Every workstation value the confirmation writes, as it would write it now: "ATIVASATCARTAO",
+    // the other explicit keys in their order, then the generic ones.
+    std::vector<GravacaoConfiguracao> Gravacoes() const;
 
     // Company page.
     void btTestarEnvioClick();
@@ -100,6 +105,16 @@ public:
     void btStatusNFCeClick();
     void btNFCeSelecionarCertificadoClick();
     void btCertificadoInfoClick(int qual);  // 0 expiry, 1 serial, 2 subject, 3 CNPJ
+    // The PFX file of the page opened with its password: its data on the page, or why not.
+    void MostraDadosCertificado();
+    // The certificate file the operator chose (empty: none); tests put theirs.
+    std::function<std::string()> EscolheArquivoCertificado;
+    // A library combo changed by the operator (`chave` its key): a choice this platform lacks is
+    // refused with a message; any other is set in the page's component, and the four combos show
+    // the four libraries the component then has (`AtualizaCombosSSL`).
+    void cbBibliotecaSSLChange(const std::string& chave);
+    void AtualizaCombosSSL();
+    QTabWidget* pcNFe = nullptr;  // the inner pages of "NFE / NFCe"
     void btSha256Click();
     void PreparaSAT();
     void EnviaVendaTesteSAT(bool imprimir);
@@ -139,7 +154,12 @@ protected:
 
 private:
     void MontaPaginas();
-    void MontaControle(const ChaveConfiguracao& c, QWidget* pagina);
+    void MontaPaginaNFe();
+    // Where a key's control or a company column stands: its page, or a group of an inner page.
+    PaginaTela& Destino(Pagina pagina, const std::string& nome);
+    // A new row of buttons at the foot of the group `grupo` of the "NFE / NFCe" page.
+    QWidget* LinhaBotoesNFe(const char* grupo);
+    void MontaControle(const ChaveConfiguracao& c);
     void MontaEmpresa();
     void MontaBotoes();
     void MontaTEF();
@@ -148,13 +168,20 @@ private:
     void EmpresaAlterada(const std::string& coluna);
     void HabilitaCampos();
     void Confirma();  // the steps after the question; EAbort when a check refuses
-    std::vector<std::string> Valores() const;  // every key's control value, for AlteracoesPendentes
-    std::vector<std::string> valoresAoAbrir_;
+    // An option key's stored index (`padrao` when missing); one no item stands for shows as
+    // "valor desconhecido" and stays as stored until the operator chooses an item.
+    void DefineIndiceGravado(const std::string& chave, const NumeroGravado& n, int padrao);
+    void MostraValorDesconhecido(const std::string& chave, const std::string& gravado);
+    // What the confirmation would have written right after the load: a key whose write is still
+    // the same keeps its stored form.
+    std::vector<GravacaoConfiguracao> gravacoesAoAbrir_;
 
     std::map<std::string, QWidget*> controles_;
     std::map<std::string, QWidget*> camposEmpresa_;
     std::vector<PaginaTela*> paginas_;
+    std::map<std::string, PaginaTela*> gruposNFe_;
     bool mostrado_ = false;
+    bool carregando_ = false;  // FormShow is setting the controls from the store
     bool mostrandoEmpresa_ = false;
     bool ocultarMenuFiscalAoAbrir_ = false;
 };

@@ -1,5 +1,6 @@
 // The test and tool buttons of the settings screen's pages.
 
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -64,33 +65,61 @@ void TfrmConfiguracao::MontaBotoes() {
     mmIdentificador->setReadOnly(true);
     id->layout()->addWidget(mmIdentificador);
 
-    // Electronic fiscal documents.
-    QGroupBox* cert = grupo(vantre::Pagina::NFe, "gbCertificado", "Certificado");
-    botao(cert, "btNFCeSelecionarCertificado", "Selecionar Certificado", [this] { btNFCeSelecionarCertificadoClick(); })
-        ->setVisible(TelaRegistrada("TfrmNFeSelecionarCertificado"));
+    // Electronic fiscal documents, on their groups of the inner pages.
+    auto botaoEm = [this](QWidget* linha, const std::string& nome, const std::string& texto,
+                          std::function<void()> acao) {
+        auto* b = new QPushButton(Q(texto), linha);
+        b->setObjectName(Q(nome));
+        connect(b, &QPushButton::clicked, this, [acao] { RunGuarded(acao); });
+        linha->layout()->addWidget(b);
+        return b;
+    };
+    QWidget* cert = LinhaBotoesNFe("gbCertificado");
+    botaoEm(cert, "btNFCeSelecionarCertificado", "Selecionar Certificado", [this] { btNFCeSelecionarCertificadoClick(); });
     const char* info[] = {"Data de Validade", "Num.Série", "Subject Name", "CNPJ"};
     for (int i = 0; i < 4; ++i)
-        botao(cert, "btCertificadoInfo" + std::to_string(i), info[i], [this, i] { btCertificadoInfoClick(i); });
-    botao(cert, "btSha256", "SHA256+RSA", [this] { btSha256Click(); });
-    // The four information buttons need a serial number.
-    if (auto* serie = qobject_cast<QLineEdit*>(Controle("EDNFCENUMSERIECERTIFICADO"))) {
-        auto habilita = [this, serie] {
+        botaoEm(cert, "btCertificadoInfo" + std::to_string(i), info[i], [this, i] { btCertificadoInfoClick(i); });
+    botaoEm(LinhaBotoesNFe("gbSha256"), "btSha256", "SHA256+RSA", [this] { btSha256Click(); });
+    // The four information buttons need a serial number or a certificate file.
+    auto* serie = qobject_cast<QLineEdit*>(Controle("EDNFCENUMSERIECERTIFICADO"));
+    auto* arquivo = qobject_cast<QLineEdit*>(Controle("EDNFCECAMINHOCERTIFICADO"));
+    if (serie && arquivo) {
+        auto habilita = [this, serie, arquivo] {
+            const bool ha = !serie->text().trimmed().isEmpty() || !arquivo->text().trimmed().isEmpty();
             for (int i = 0; i < 4; ++i)
-                if (auto* b = findChild<QPushButton*>(QString("btCertificadoInfo%1").arg(i)))
-                    b->setEnabled(!serie->text().trimmed().isEmpty());
+                if (auto* b = findChild<QPushButton*>(QString("btCertificadoInfo%1").arg(i))) b->setEnabled(ha);
         };
         connect(serie, &QLineEdit::textChanged, this, habilita);
+        connect(arquivo, &QLineEdit::textChanged, this, habilita);
         habilita();
     }
+    // The certificate's data follow its file and password.
+    for (const char* k : {"EDNFCECAMINHOCERTIFICADO", "EDNFCESENHACERTIFICADO"})
+        if (auto* e = qobject_cast<QLineEdit*>(Controle(k)))
+            connect(e, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { MostraDadosCertificado(); }); });
+    // The library combos follow the page's component.
+    for (const char* k : {"CBNFCETIPOEMISSAOSSLLIB", "CBNFCECRYPTLIB", "CBNFCEHTTPLIB", "CBNFCEXMLSIGNLIB"})
+        if (auto* cb = qobject_cast<QComboBox*>(Controle(k))) {
+            const std::string chave = k;
+            connect(cb, &QComboBox::activated, this,
+                    [this, chave] { RunGuarded([this, chave] { cbBibliotecaSSLChange(chave); }); });
+        }
     // The DANFE logo: a picture file chosen, or nothing.
     if (QWidget* logo = Controle("EDLOGOTIPO")) logo->hide();
-    botao(cert, "btLogotipo", "Logotipo", [this] {
+    botaoEm(LinhaBotoesNFe("gbNFe"), "btLogotipo", "Logotipo", [this] {
         const QString arquivo = QFileDialog::getOpenFileName(this, "Logotipo", {}, "Imagens (*.png *.jpg *.bmp)");
         DefineTexto("EDLOGOTIPO", !arquivo.isEmpty() && QFileInfo::exists(arquivo) ? arquivo.toStdString() : "");
     });
-    QGroupBox* ws = grupo(vantre::Pagina::NFe, "gbWebService", "WebService");
-    botao(ws, "btStatusNFe", "Status NF-e", [this] { btStatusNFeClick(); });
-    botao(ws, "btStatusNFCe", "Status NFC-e", [this] { btStatusNFCeClick(); });
+    QWidget* ws = LinhaBotoesNFe("gbWebService");
+    botaoEm(ws, "btStatusNFe", "Status NF-e", [this] { btStatusNFeClick(); });
+    botaoEm(ws, "btStatusNFCe", "Status NFC-e", [this] { btStatusNFCeClick(); });
+    // The dining areas and their ranges of tables.
+    botao(grupo(vantre::Pagina::Mesa, "gbAmbientes", "Ambientes"), "btVinculacaoMesaAmbiente",
+          "Vinculação mesa e ambiente", [this] {
+              auto tela = CriaTela("TfrmVinculacaomesaeambiente", this, {});
+              ExibeModal(*tela, "TfrmVinculacaomesaeambiente");
+          })
+        ->setVisible(TelaRegistrada("TfrmVinculacaomesaeambiente"));
     QGroupBox* sat = grupo(vantre::Pagina::SAT, "gbControlesSAT", "Controles Aparelho SAT");
     const char* sats[] = {"Ativar SAT", "Consultar SAT", "Status Operacional", "Teste Fim a Fim",
                           "Atualizar SW Básico", "Extrair Log", "Imprimir Extrato"};

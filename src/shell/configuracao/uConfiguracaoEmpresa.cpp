@@ -52,16 +52,35 @@ std::vector<std::pair<std::string, Variant>> ItensFixos(const std::string& colun
 void TfrmConfiguracao::MontaEmpresa() {
     std::map<vantre::Pagina, QGridLayout*> grades;
     std::map<vantre::Pagina, int> linhas;
-    for (const auto& c : CamposEmpresa()) {
-        QWidget* pagina = PaginaDe(c.pagina);
-        auto& grade = grades[c.pagina];
-        if (!grade) {
-            auto* grupo = new QWidget(pagina);
-            grupo->setObjectName(Q(std::string("gbEmpresa") + TituloPagina(c.pagina)));
-            grade = new QGridLayout(grupo);
-            paginas_[size_t(c.pagina)]->topo->addWidget(grupo);
+    // A field of a group of an inner page goes on a row of its own below the group's keys.
+    auto linhaNova = [](PaginaTela& g) -> int& {
+        if (g.coluna) {
+            g.coluna = 0;
+            ++g.linha;
         }
+        return g.linha;
+    };
+    for (const auto& c : CamposEmpresa()) {
         const std::string coluna = c.coluna;
+        QWidget* pagina = PaginaDe(c.pagina);
+        PaginaTela& destino = Destino(c.pagina, coluna);
+        QGridLayout* grade = nullptr;
+        int* linhaDestino = nullptr;
+        if (&destino != paginas_[size_t(c.pagina)]) {
+            pagina = destino.aba;
+            grade = destino.grade;
+            linhaDestino = &linhaNova(destino);
+        } else {
+            auto& g = grades[c.pagina];
+            if (!g) {
+                auto* grupo = new QWidget(pagina);
+                grupo->setObjectName(Q(std::string("gbEmpresa") + TituloPagina(c.pagina)));
+                g = new QGridLayout(grupo);
+                paginas_[size_t(c.pagina)]->topo->addWidget(grupo);
+            }
+            grade = g;
+            linhaDestino = &linhas[c.pagina];
+        }
         QWidget* w = nullptr;
         switch (c.tipo) {
             case TipoCampoEmpresa::Texto:
@@ -149,7 +168,7 @@ void TfrmConfiguracao::MontaEmpresa() {
         }
         w->setObjectName(Q(coluna));
         camposEmpresa_[coluna] = w;
-        int& linha = linhas[c.pagina];
+        int& linha = *linhaDestino;
         if (qobject_cast<QCheckBox*>(w)) {
             grade->addWidget(w, linha++, 0, 1, 3);
         } else {
@@ -170,14 +189,15 @@ void TfrmConfiguracao::MontaEmpresa() {
     }
     // The default CFOP of an outgoing NF-e is a workstation key with a lookup of its own.
     {
-        auto* b = new QPushButton("Pesquisar CFOP", PaginaDe(vantre::Pagina::NFe));
+        PaginaTela& g = Destino(vantre::Pagina::NFe, "EDNFECFOPSAIDAPADRAO");
+        auto* b = new QPushButton("Pesquisar CFOP", g.aba);
         b->setObjectName("btPesquisaCFOP");
         connect(b, &QPushButton::clicked, this, [this] { RunGuarded([this] { PesquisaCFOP(); }); });
-        grades[vantre::Pagina::NFe]->addWidget(b, linhas[vantre::Pagina::NFe]++, 1);
+        g.grade->addWidget(b, linhaNova(g)++, 1);
+        auto* lbConta = new QLabel(g.aba);
+        lbConta->setObjectName("lbContaPagarNFe");
+        g.grade->addWidget(lbConta, g.linha++, 1);
     }
-    auto* lbConta = new QLabel(PaginaDe(vantre::Pagina::NFe));
-    lbConta->setObjectName("lbContaPagarNFe");
-    grades[vantre::Pagina::NFe]->addWidget(lbConta, linhas[vantre::Pagina::NFe]++, 1);
 
     // The interest type enables its late-fee field; the single delivery fee, the platform's fields
     // and the check boxes of the page follow their switches.
@@ -207,7 +227,7 @@ void TfrmConfiguracao::MontaEmpresa() {
             });
     if (auto* ck = qobject_cast<QCheckBox*>(Controle("CKBACKUPAUTOMATICO")))
         connect(ck, &QCheckBox::toggled, this, [this, ck](bool v) {
-            if (!v || !mostrado_) return;
+            if (!v || !mostrado_ || carregando_) return;  // the operator's click, not the load
             const std::string caminho = Texto("EDCAMINHOPGDUMP");
             std::error_code ec;
             if (!std::filesystem::exists(caminho, ec)) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "base/Dialogs.h"
+#include "base/FileUtils.h"
 #include "base/Exception.h"
 #include "base/Format.h"
 #include "base/ProgramFolder.h"
@@ -21,6 +22,7 @@
 #include "fiscal/transport/services/NFeWebService.h"
 #include "fiscal/transport/services/WebServices.h"
 #include "fiscal/transport/ssl/DFeSSL.h"
+#include "fiscal/transport/ssl/FalhaTransporte.h"
 #include "shell/configuracao/ComponentesConfiguracao.h"
 #include "shell/configuracao/FiscalConfiguracao.h"
 #include "shell/configuracao/uConfiguracao.h"
@@ -38,11 +40,6 @@ unsigned NumeroCampo(const std::string& texto, const char* campo) {
     if (!TryStrToInt(Trim(texto), v) || v < 0)
         throw Exception(std::string("O campo \"") + campo + "\" deve ser um número inteiro (\"" + texto + "\").");
     return unsigned(v);
-}
-
-std::string ComBarra(std::string p) {
-    if (p.empty() || p.back() != '/') p += '/';
-    return p;
 }
 
 }  // namespace
@@ -74,7 +71,7 @@ void ConfiguraComponenteNFe(TDAZaNFe& nfe, const ValoresNFe& v) {
     a.Salvar = true;
     a.PathNFe = a.PathInu = a.PathEvento = documentos + "ARQUIVOS/";
     a.SetPathSalvar(documentos + "TMP/");
-    a.SetPathSchemas(ComBarra(ProgramFolder::File("NFE/SCHEMAS")));
+    a.SetPathSchemas(PastaSchemasNFe());
     if (!v.ArquivoServicos.empty()) a.SetIniServicos(v.ArquivoServicos);
 
     TGeralConfNFe& g = c.Geral();
@@ -86,7 +83,9 @@ void ConfiguraComponenteNFe(TDAZaNFe& nfe, const ValoresNFe& v) {
     g.SetSSLLib(TSSLLib(std::max(0, v.SSLLib)));
     g.SetSSLCryptLib(TSSLCryptLib(std::max(0, v.CryptLib)));
     g.SetSSLHttpLib(TSSLHttpLib(std::max(0, v.HttpLib)));
-    g.SetSSLXmlSignLib(TSSLXmlSignLib(std::max(0, v.XmlSignLib)));
+    // The signer this platform lacks is the libxml2 one, as in the emission.
+    const TSSLXmlSignLib assinatura = TSSLXmlSignLib(std::clamp(v.XmlSignLib, 0, int(TSSLXmlSignLib::xsLibXml2)));
+    g.SetSSLXmlSignLib(DisponivelNestaPlataforma(assinatura) ? assinatura : TSSLXmlSignLib::xsLibXml2);
     g.ExibirErroSchema = true;
     g.RetirarAcentos = true;
     g.SetFormatoAlerta("TAG:%TAGNIVEL% ID:%ID%/%TAG%(%DESCRICAO%) - %MSG%.");
@@ -168,7 +167,7 @@ void Status(TfrmConfiguracao& tela, ComponentesConfiguracao& comp, TpcnModeloDF 
         nfe.Configuracoes().WebServices().Visualizar = true;  // the component shows the authority's answer
         nfe.WebServices().StatusServico().Executar();
     } catch (const std::exception& e) {
-        throw Exception(std::string("Error: ") + e.what());
+        throw Exception("Error: " + MensagemParaOperador(e.what()));
     }
 }
 }  // namespace
@@ -179,9 +178,57 @@ void TfrmConfiguracao::btStatusNFCeClick() {
     Status(*this, *Componentes, moNFCe, TpcnVersaoDF(std::clamp(Indice("CBNFCEVERSAODF"), 0, int(ve400))));
 }
 
+DadosCertificadoPFX LerCertificadoPFX(const std::string& arquivo, const std::string& senha) {
+    DadosCertificadoPFX d;
+    std::error_code e;
+    if (Trim(arquivo).empty()) return d;
+    if (!std::filesystem::is_regular_file(arquivo, e)) {
+        d.erro = "O arquivo do certificado não foi encontrado: " + arquivo;
+        return d;
+    }
+    try {
+        TDFeSSL ssl;
+        ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+        ssl.SetDadosPFX(LerBytesArquivo(arquivo));
+        ssl.SetSenha(senha);
+        ssl.CarregarCertificado();
+        d.cnpj = ssl.CertCNPJ();
+        d.validade = FormatDateTime("dd/mm/yyyy hh:nn:ss", ssl.CertDataVenc());
+        d.serie = ssl.CertNumeroSerie();
+        d.subject = ssl.CertSubjectName();
+        d.razaoSocial = ssl.CertRazaoSocial();
+    } catch (const std::exception& x) {
+        // The security layer's own texts tell the two faults apart.
+        const std::string m = x.what();
+        if (m.find("não são um arquivo PKCS#12") != std::string::npos)
+            d.erro = "O arquivo escolhido não é um certificado digital A1 (arquivo PFX): " + arquivo;
+        else if (m.find("senha incorreta") != std::string::npos)
+            d.erro = "A senha do certificado está incorreta: o arquivo PFX não pôde ser aberto com ela.";
+        else
+            d.erro = "O certificado não pôde ser lido: " + m;
+    }
+    return d;
+}
+
 void TfrmConfiguracao::btNFCeSelecionarCertificadoClick() {
-    if (!TelaRegistrada("TfrmNFeSelecionarCertificado")) return;  // the fiscal console is not in this program
     ConfiguraComponenteNFe();
+    // The certificate stores of the operating system are not on this platform: the certificate is
+    // the A1 file itself.
+    bool loja = true;
+    try {
+        TfrmConfiguracao_NFe(*Componentes).SSL().LerCertificadosStore();
+    } catch (const std::exception&) {
+        loja = false;
+    }
+    if (!loja || !TelaRegistrada("TfrmNFeSelecionarCertificado")) {
+        ShowMessage("Nesta estação o certificado digital é o arquivo do certificado A1 (arquivo PFX) com a sua "
+                    "senha: escolha o arquivo a seguir e informe a senha em \"Senha do certificado\".");
+        const std::string arquivo = EscolheArquivoCertificado ? EscolheArquivoCertificado() : std::string();
+        if (arquivo.empty()) return;
+        DefineTexto("EDNFCECAMINHOCERTIFICADO", arquivo);
+        MostraDadosCertificado();
+        return;
+    }
     auto tela = CriaTela("TfrmNFeSelecionarCertificado", this, {});
     if (ExibeModal(*tela, "TfrmNFeSelecionarCertificado") != 1) return;
     if (auto* grade = tela->findChild<QTableWidget*>(); grade && grade->currentRow() >= 0)
@@ -193,7 +240,16 @@ void TfrmConfiguracao::btCertificadoInfoClick(int qual) {
     TDAZaNFe& nfe = TfrmConfiguracao_NFe(*Componentes);
     ConfiguraComponenteNFe();
     TDFeSSL& ssl = nfe.SSL();
-    if (!Trim(Texto("EDNFCENUMSERIECERTIFICADO")).empty()) ssl.SetNumeroSerie(Trim(Texto("EDNFCENUMSERIECERTIFICADO")));
+    if (!Trim(Texto("EDNFCENUMSERIECERTIFICADO")).empty()) {
+        ssl.SetNumeroSerie(Trim(Texto("EDNFCENUMSERIECERTIFICADO")));
+    } else {
+        // A PFX file: its faults in the operator's words.
+        const DadosCertificadoPFX d = LerCertificadoPFX(Texto("EDNFCECAMINHOCERTIFICADO"), Texto("EDNFCESENHACERTIFICADO"));
+        if (!d.erro.empty()) {
+            MessageBox(d.erro, "Atenção", DialogIcon::Warning);
+            return;
+        }
+    }
     ssl.CarregarCertificadoSeNecessario();
     switch (qual) {
         case 0: ShowMessage(FormatDateTime("dd/mm/yyyy hh:nn:ss", ssl.CertDataVenc())); break;

@@ -203,8 +203,38 @@ PgResult TConexao::ExecutaUmComando(const std::string& sql, const std::vector<Va
     return Roda(sql, valores, true);
 }
 
-PgResult TConexao::Roda(const std::string& sql, const std::vector<ValorSql>& valores, bool estendido) {
+void TConexao::Prepara() {
     if (!conn_) throw EDatabaseError("Não há conexão com o banco de dados");
+    // What the server sent while the connection was idle (the notice of a restart, the end of
+    // the stream) is read first, so that a session it closed is seen before anything is sent:
+    // one read takes its last message, the next meets the end of the stream.
+    for (int i = 0; i < 2 && PQstatus(conn_) == CONNECTION_OK; ++i) PQconsumeInput(conn_);
+    if (PQstatus(conn_) != CONNECTION_BAD) return;
+    // Lost since the last statement (the server restarted, the network failed): this action
+    // connects again, to the same server, port and database, as the same user. A transaction
+    // still open went with the old session and is never carried on in a new one.
+    if (nivelTransacao_ > 0) throw EDatabaseError(MensagemConexaoPerdida(true));
+    PQreset(conn_);
+    preparados_.clear();
+    ++sessao_;
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        const std::string m = TrimRight(PQerrorMessage(conn_));
+        GravaFalha("-- nova conexão: servidor " + servidorConectado_ + ", porta " + std::string(PQport(conn_)) +
+                       ", banco " + std::string(PQdb(conn_)),
+                   "", m, true);
+        throw EDatabaseError(MensagemServidorSemResposta(m));
+    }
+    try {
+        VerificaPapel();
+    } catch (const EPapelPrivilegiado&) {
+        Disconnect();
+        throw;
+    }
+    if (AfterConnect) AfterConnect(*this);
+}
+
+PgResult TConexao::Roda(const std::string& sql, const std::vector<ValorSql>& valores, bool estendido) {
+    Prepara();
     const std::vector<const char*> p = ValoresLibpq(valores);
     // Without values the simple protocol runs the text, which may hold several statements.
     return Resultado(PgResult(!estendido ? PQexec(conn_, sql.c_str())
@@ -214,7 +244,7 @@ PgResult TConexao::Roda(const std::string& sql, const std::vector<ValorSql>& val
 }
 
 PgResult TConexao::ExecutaPreparado(const std::string& sql, const std::vector<ValorSql>& valores) {
-    if (!conn_) throw EDatabaseError("Não há conexão com o banco de dados");
+    Prepara();
     const std::vector<const char*> p = ValoresLibpq(valores);
     auto it = preparados_.find(sql);
     if (it == preparados_.end()) {
@@ -228,7 +258,7 @@ PgResult TConexao::ExecutaPreparado(const std::string& sql, const std::vector<Va
 
 void TConexao::ExecutaPorLinha(const std::string& sql, const std::vector<ValorSql>& valores,
                                const std::function<bool(const pg_result*)>& linha) {
-    if (!conn_) throw EDatabaseError("Não há conexão com o banco de dados");
+    Prepara();
     const std::vector<const char*> p = ValoresLibpq(valores);
     if (!PQsendQueryParams(conn_, sql.c_str(), int(p.size()), nullptr, p.data(), nullptr, nullptr, 0))
         Resultado(PgResult(nullptr), sql);
@@ -267,9 +297,11 @@ PgResult TConexao::Resultado(PgResult r, const std::string& sql) {
     const std::string primaria = CampoErro(r.get(), PG_DIAG_MESSAGE_PRIMARY);
     const NomesErroServidor nomes{CampoErro(r.get(), PG_DIAG_TABLE_NAME), CampoErro(r.get(), PG_DIAG_COLUMN_NAME),
                                   CampoErro(r.get(), PG_DIAG_CONSTRAINT_NAME)};
-    const std::string texto = !state.empty() ? MensagemErroServidor(state, primaria.empty() ? mensagem : primaria, nomes)
-                              : PQstatus(conn_) == CONNECTION_BAD ? MensagemErroConexao(mensagem)
-                                                                  : MensagemErroServidor(state, mensagem);
+    // A session the server ended (a restart: 57P01) or lost on the way is told as a lost
+    // connection, whatever the server said first.
+    const std::string texto = PQstatus(conn_) == CONNECTION_BAD ? MensagemConexaoPerdida(nivelTransacao_ > 0)
+                              : !state.empty() ? MensagemErroServidor(state, primaria.empty() ? mensagem : primaria, nomes)
+                                               : MensagemErroServidor(state, mensagem);
     throw EPgError(texto, state, original, ParametroDoContexto(r.get()));
 }
 

@@ -101,9 +101,14 @@ public:
 
     // Runs one statement with text parameters ($1..$n, types inferred by the server); a text
     // without values may hold several statements (the result is the last one's).
-    // EPgError on failure (the statement and the server's own text go to the SQL error log);
+    // EPgError on failure (the statement and the server's own text go to the SQL error log); a
+    // connection lost while it runs fails it, told as lost (never run again by itself).
     // EDatabaseError when not connected; EValorComNulo, before anything is sent, for a value
     // holding a NUL byte.
+    // A connection lost before a statement is opened again first, with the parameters of the last
+    // Connect() (same server, port, database and user; its checks run again), outside a
+    // transaction only: one lost under an open scope fails the statement, the work of the scope
+    // lost. EDatabaseError saying what to check when the server does not answer yet.
     PgResult Executa(const std::string& sql, const std::vector<ValorSql>& valores = {});
     // Runs the text as exactly one statement through the extended protocol, even without values
     // (a text with several statements is refused by the server).
@@ -127,6 +132,7 @@ private:
     PgResult Roda(const std::string& sql, const std::vector<ValorSql>& valores, bool estendido);
     PgResult Resultado(PgResult r, const std::string& sql);
     void VerificaPapel();
+    void Prepara();  // connected, or connected again (see Executa)
     pg_conn* conn_ = nullptr;
     std::unordered_map<std::string, std::string> preparados_;  // text -> statement name, this session
     std::string servidorConectado_;

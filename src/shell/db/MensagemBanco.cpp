@@ -98,4 +98,21 @@ std::string MensagemErroConexao(const std::string& m) {
     return "Não foi possível conectar ao banco de dados." + std::string(kDetalhes);
 }
 
+std::string MensagemConexaoPerdida(bool emTransacao) {
+    if (emTransacao)
+        return "A conexão com o banco de dados foi perdida no meio da operação: o servidor desfez o que ela já tinha "
+               "feito e nada dela foi gravado. Faça a operação de novo; a conexão é refeita na próxima ação, assim "
+               "que o servidor responder.";
+    return "A conexão com o banco de dados foi perdida durante a operação. Confira se ela foi gravada antes de "
+           "repeti-la; a conexão é refeita na próxima ação, assim que o servidor responder.";
+}
+
+std::string MensagemServidorSemResposta(const std::string& mensagemLibpq) {
+    std::string tipo = MensagemErroConexao(mensagemLibpq);
+    if (const size_t d = tipo.find(kDetalhes); d != std::string::npos) tipo.erase(d);
+    return "O sistema tentou refazer a conexão com o banco de dados e não conseguiu.\n" + tipo +
+           "\nVerifique se o servidor está ligado e se a rede desta estação funciona, e tente de novo: a conexão é "
+           "refeita na próxima ação, assim que o servidor responder.";
+}
+
 }  // namespace vantre

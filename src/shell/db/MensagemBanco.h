@@ -23,4 +23,12 @@ std::string MensagemErroServidor(const std::string& sqlState, const std::string&
 // The operator's text of a connection that failed or was lost, from libpq's message.
 std::string MensagemErroConexao(const std::string& mensagemLibpq);
 
+// A statement whose connection was lost while it ran: inside a transaction (`emTransacao`) the
+// server undid all of it; a statement on its own may or may not have been kept. Either way the
+// operator is told what to do, and that the next action connects again.
+std::string MensagemConexaoPerdida(bool emTransacao);
+// The server did not take the connection again at the next action (libpq's message gives the
+// kind): what to check, and that the action after that tries again.
+std::string MensagemServidorSemResposta(const std::string& mensagemLibpq);
+
 }  // namespace vantre

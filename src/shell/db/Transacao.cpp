@@ -8,6 +8,8 @@
 #include <string>
 #include <thread>
 
+#include "shell/db/MensagemBanco.h"
+
 namespace vantre {
 namespace {
 
@@ -40,12 +42,18 @@ void TTransacao::Encerra(bool manter) {
     if (conexao_.sessao_ != sessao_) {
         // The connection was closed or reconnected under the scope: the server discarded its work.
         ativa_ = false;
-        if (manter) throw EDatabaseError("A conexão com o banco de dados foi perdida durante a transação");
+        if (manter) throw EDatabaseError(MensagemConexaoPerdida(true));
         return;
     }
     if (conexao_.nivelTransacao_ != nivel_) throw EDatabaseError("Há uma transação interna ainda aberta");
     ativa_ = false;
     conexao_.nivelTransacao_ = nivel_ - 1;
+    if (!conexao_.Connected()) {
+        // Lost under the scope: the server discarded its work with the session, and the
+        // connection is opened again by the next action, not by this rollback.
+        if (manter) throw EDatabaseError(MensagemConexaoPerdida(true));
+        return;
+    }
     if (nivel_ == 1) {
         PgResult r = conexao_.Executa(manter ? "COMMIT" : "ROLLBACK");
         // The server answers COMMIT of a transaction that an error aborted with a rollback.

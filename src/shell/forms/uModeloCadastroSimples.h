@@ -46,6 +46,9 @@ public:
     virtual void btCancelarClick();
     // The question (PerguntaExclusao), then the delete.
     virtual bool btExcluirClick();
+    // Escape and "Cancelar" ask first only when the row holds changes not saved (a new row left
+    // as it was started asks nothing).
+    bool AlteracoesPendentes() const override { return TfrmModelo::AlteracoesPendentes() && Alterado(); }
 
 protected:
     std::string PerguntaExclusao = "Confirma a exclusão do registro? Esta ação não pode ser desfeita";

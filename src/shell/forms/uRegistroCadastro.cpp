@@ -473,6 +473,21 @@ void TRegistroCadastro::MudaEstado(TEstado e) {
     ValidaBotoes();
 }
 
+void TRegistroCadastro::GuardaInicial() {
+    inicial_.clear();
+    if (qrCadastro.IsEmpty()) return;
+    for (int i = 0; i < qrCadastro.FieldCount(); ++i) inicial_.push_back(qrCadastro.Value(i));
+}
+
+bool TRegistroCadastro::Alterado() const {
+    if (!EmEdicao() || qrCadastro.IsEmpty()) return false;
+    for (int i = 0; i < qrCadastro.FieldCount(); ++i)
+        if (size_t(i) >= inicial_.size() || !(qrCadastro.Value(i) == inicial_[size_t(i)])) return true;
+    for (const TVinculo& v : vinculos_)
+        if (!v.SoExibe && Representacao(v) != v.Mostrado) return true;
+    return false;
+}
+
 void TRegistroCadastro::AbreRegistro(int id, int id2) {
     Carrega(id, id2);
     MudaEstado(TEstado::Navegando);
@@ -482,6 +497,7 @@ void TRegistroCadastro::AbreRegistro(int id, int id2) {
     }
     MostraRegistro();
     AposLeitura();
+    GuardaInicial();
 }
 
 void TRegistroCadastro::NovoRegistroCadastro() {
@@ -494,6 +510,7 @@ void TRegistroCadastro::NovoRegistroCadastro() {
     NovoRegistro();
     MostraRegistro();
     AposLeitura();
+    GuardaInicial();
 }
 
 void TRegistroCadastro::EditaRegistro() {
@@ -534,6 +551,7 @@ bool TRegistroCadastro::GravaRegistroCadastro() {
     MostraRegistro();
     AposLeitura();
     AposGravacao(inserindo);
+    GuardaInicial();
     return true;
 }
 
@@ -651,6 +669,7 @@ void TRegistroCadastro::CancelaRegistro() {
     MudaEstado(TEstado::Navegando);
     MostraRegistro();
     AposLeitura();
+    GuardaInicial();
 }
 
 void TRegistroCadastro::Referencia(const std::string& tabela, const std::string& coluna,

@@ -114,6 +114,9 @@ public:
     void DefineCampo(const std::string& campo, const Variant& valor);
     // The value as read from the database (Null for a new row).
     Variant CampoOriginal(const std::string& campo) const;
+    // While editing or inserting: a field differs from the row as it was read, started (with its
+    // defaults) or last saved, or an editor holds what the operator typed and has not posted yet.
+    bool Alterado() const;
     // Inside a field's rules: the value the field had before the assignment that runs them.
     Variant CampoAnterior(const std::string& campo) const;
 
@@ -246,6 +249,8 @@ private:
     std::set<std::string> emRegra_;
     std::map<std::string, Variant> anteriores_;
     std::vector<Variant> original_;
+    std::vector<Variant> inicial_;  // the row as Alterado compares it
+    void GuardaInicial();
     std::set<std::string> colunas_;
     bool mostrando_ = false;
     TEstado estado_ = TEstado::Fechado;

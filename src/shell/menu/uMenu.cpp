@@ -319,22 +319,28 @@ bool TfrmMenu::ConectaBanco() {
                        "arquivos da primeira estação de trabalho deste estabelecimento, ou informe a senha do banco "
                        "de dados a seguir.",
                        "ATENÇÃO", DialogIcon::Warning);
-            InformaServidor();
+            InformaServidor("A senha do banco de dados de CONF/SERVER.XML não pôde ser lida nesta instalação: "
+                            "informe-a.");
             return false;
         }
+        std::string motivo;
         if (!d.Danificado.empty()) {
+            motivo = "O arquivo CONF/SERVER.XML estava danificado (" + d.Danificado +
+                     "): informe os dados do servidor.";
             AvisoInicio("O arquivo do servidor do banco de dados (CONF/SERVER.XML) está danificado ou não pode ser "
                         "lido:\n" + d.Danificado +
                         "\n\nInforme os dados do servidor a seguir; ao gravá-los, o arquivo atual será guardado ao "
                         "lado, com o nome SERVER.XML.danificado-<data e hora>.");
         } else if (!d.Servidor.empty() && d.Usuario.empty()) {
+            motivo = "CONF/SERVER.XML não informa o usuário do banco de dados: informe o usuário próprio do sistema.";
             // The program never falls back on the server's own superuser.
             AvisoInicio("O arquivo do servidor do banco de dados (CONF/SERVER.XML) não informa o usuário do banco "
                         "de dados.\n\nInforme os dados do servidor a seguir, com o usuário próprio do sistema criado "
                         "por \"vantre-setup banco\".");
         }
         if (d.Servidor.empty() || d.Usuario.empty()) {
-            if (!InformaServidor()) throw Exception("servidor não informado");
+            if (motivo.empty()) motivo = "Nenhum servidor do banco de dados foi informado nesta estação.";
+            if (!InformaServidor(motivo)) throw Exception("servidor não informado");
             LerArquivoServidor(ArquivoServidor(), d);
         }
         servidor = ServidorResolvido(d.Servidor);
@@ -352,7 +358,8 @@ bool TfrmMenu::ConectaBanco() {
     } catch (const EPapelPrivilegiado& e) {
         // Not a network problem: the role must change, which the server dialog allows.
         AvisoInicio(e.Message());
-        InformaServidor();
+        InformaServidor("O usuário do banco de dados informado tem poderes sobre o servidor: informe o usuário "
+                        "próprio do sistema.");
         return false;
     } catch (const std::exception&) {
         MessageBox("Houve um problema ao conectar-se ao banco de dados. Verifique:\n\n"
@@ -360,13 +367,14 @@ bool TfrmMenu::ConectaBanco() {
                        Format(" - O servidor %sestá ligado e conectado à rede\n", {servidor + " "}) +
                        " - O serviço de banco de dados (Postgres) está funcionando no servidor",
                    "ATENÇÃO", DialogIcon::Warning);
-        InformaServidor();
+        InformaServidor("Não foi possível conectar ao banco de dados com estes dados: confira-os e use \"Testar\".");
         return false;
     }
 }
 
-bool TfrmMenu::InformaServidor() {
+bool TfrmMenu::InformaServidor(const std::string& motivo) {
     TfrmServidor tela(this, conexao);
+    tela.DefineMotivo(motivo);
     if (ExibeModal(tela, "TfrmServidor") != QDialog::Accepted) return false;
     try {
         GravaArquivoServidor(ArquivoServidor(), tela.Valores());

@@ -54,7 +54,8 @@ public:
     bool FormShow();
 
     bool ConectaBanco();
-    bool InformaServidor();
+    // The server dialog; `motivo` says why the program opens it.
+    bool InformaServidor(const std::string& motivo = {});
     void conexaoAfterConnect();
     bool ExecutaLogin();
     void LoadConfiguracoes();

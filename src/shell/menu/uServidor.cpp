@@ -2,6 +2,7 @@
 #include "shell/forms/uFrmModelo.h"
 
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
@@ -33,6 +34,12 @@ TfrmServidor::TfrmServidor(QWidget* owner, TConexao& conexao) : TfrmPadrao(owner
     setObjectName("frmServidor");
     setWindowTitle("Informe o Servidor");
     auto* f = new QFormLayout(Corpo());
+    lbMotivo = new QLabel(Corpo());
+    lbMotivo->setObjectName("lbMotivo");
+    lbMotivo->setWordWrap(true);
+    lbMotivo->setStyleSheet("QLabel { font-weight: bold; }");
+    lbMotivo->hide();
+    f->addRow(lbMotivo);
     auto campo = [&](const char* nome, const char* rotulo) { return AdicionaCampoTexto(*f, nome, rotulo); };
     edServidor = campo("edServidor", "Servidor");
     edPort = campo("edPort", "Porta");
@@ -49,6 +56,11 @@ TfrmServidor::TfrmServidor(QWidget* owner, TConexao& conexao) : TfrmPadrao(owner
         if (Confirmar()) accept();
     });
     connect(act_cancelar, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmServidor::DefineMotivo(const std::string& motivo) {
+    lbMotivo->setText(QString::fromStdString(motivo));
+    lbMotivo->setVisible(!motivo.empty());
 }
 
 DadosServidor TfrmServidor::Valores() const {

@@ -6,6 +6,7 @@
 #include "shell/db/ArquivoServidor.h"
 #include "shell/forms/uPadrao.h"
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -39,6 +40,10 @@ public:
     QLineEdit* edPassword;
     QLineEdit* edDataBase;
     QPushButton* btnTestar;
+    // Why the program opened the dialog (a damaged file, no user ...): shown above the fields,
+    // hidden when the operator opened it himself.
+    QLabel* lbMotivo;
+    void DefineMotivo(const std::string& motivo);
 
     DadosServidor Valores() const;
     // Confirm: a blank server is refused ("É necessário informar um Servidor."), and so is a blank

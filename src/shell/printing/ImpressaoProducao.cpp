@@ -115,9 +115,9 @@ ConfigProducao ConfigProducao::Le(const std::string& arq) {
     c.ingredientes_mesa = LerLogicoXML("CKIMPRIMIRINGREDIENTESCOZINHAMESA", arq, false);
     c.ingredientes_delivery = LerLogicoXML("CKIMPRIMIRINGREDIENTESCOZINHADELIVERY", arq, false);
     c.ingredientes_comanda = LerLogicoXML("CKIMPRIMIRINGREDIENTESCOZINHACOMANDA", arq, false);
-    c.modo_balcao = LerInteiroXML("CXMODOIMPBALCAO", arq, 0);
-    c.modo_cozinha = LerInteiroXML("CXMODOIMPCOZINHA", arq, 0);
-    c.modo_bar = LerInteiroXML("CXMODOIMPBAR", arq, 0);
+    c.modo_balcao = LerOpcaoXML("CXMODOIMPBALCAO", arq, 0);
+    c.modo_cozinha = LerOpcaoXML("CXMODOIMPCOZINHA", arq, 0);
+    c.modo_bar = LerOpcaoXML("CXMODOIMPBAR", arq, 0);
     c.replica = LerLogicoXML("CKREPLICAIMPRESSAOCOZINHA", arq, false);
     c.endereco_cliente = LerLogicoXML("ckImprimirDadosEndClienteCozinhaDelivery", arq, false);
     c.vias = std::max(1, LerInteiroXML("edQtdeViasProducao", arq, 1));

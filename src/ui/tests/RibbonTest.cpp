@@ -1,5 +1,8 @@
+#include <QApplication>
 #include <QMenu>
+#include <QScrollArea>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 #include "UiTestSupport.h"
@@ -125,4 +128,34 @@ TEST(Ribbon, ActiveTabIsSettableAndNeverAHiddenOne) {
     EXPECT_EQ(s.Ribbon.ActiveTabName(), "tabVendas");
     s.Ribbon.SetTabVisible("tabCadastros", true);
     EXPECT_TRUE(s.Ribbon.SetActiveTab("tabCadastros"));
+}
+
+// A tab wider than the window scrolls sideways: the ribbon never makes the window wider, and every
+// button can be brought into view whole, never covered by the scroll bar.
+TEST(Ribbon, ATabWiderThanTheWindowScrollsInsteadOfWideningIt) {
+    QWidget janela;
+    auto* v = new QVBoxLayout(&janela);
+    auto* ribbon = new TRibbon(&janela);
+    v->addWidget(ribbon);
+    v->addStretch(1);
+    ribbon->AddTab("tabRelatorios", "RELATÓRIOS");
+    ribbon->AddTab("tabAjuda", "AJUDA");
+    TRibbonGroup* g = ribbon->AddGroup("tabRelatorios", "grpRelatorios", "RELATÓRIOS");
+    for (int i = 0; i < 30; ++i) g->AddButton(QString("btn%1").arg(i), QString("RELATÓRIO NÚMERO %1").arg(i));
+    ribbon->AddGroup("tabAjuda", "grpAjuda", "AJUDA")->AddButton("btnSobre", "SOBRE");
+    EXPECT_LT(janela.minimumSizeHint().width(), 400);
+    janela.resize(600, 300);
+    janela.show();
+    QApplication::processEvents();
+    EXPECT_EQ(janela.width(), 600);
+    auto* area = ribbon->findChild<QScrollArea*>("tabRelatorios_rolagem");
+    ASSERT_NE(area, nullptr);
+    for (const char* nome : {"btn0", "btn29"}) {
+        auto* b = ribbon->findChild<QToolButton*>(nome);
+        ASSERT_NE(b, nullptr);
+        area->ensureWidgetVisible(b, 0, 0);
+        QApplication::processEvents();
+        const QRect r(b->mapTo(area->viewport(), QPoint(0, 0)), b->size());
+        EXPECT_TRUE(area->viewport()->rect().contains(r)) << nome;
+    }
 }

@@ -1,6 +1,9 @@
 #include "UiTestSupport.h"
 
+#include <QAbstractButton>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -21,6 +24,56 @@ void TypeText(QWidget* w, const QString& text) {
         QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
         QCoreApplication::sendEvent(w, &up);
     }
+}
+
+QWidget* Foco() {
+    QWidget* janela = QApplication::activeModalWidget();
+    if (!janela) janela = QApplication::activeWindow();
+    if (!janela) return nullptr;
+    return janela->focusWidget() ? janela->focusWidget() : janela;
+}
+
+void Tecla(Qt::Key k, Qt::KeyboardModifiers m) {
+    QWidget* w = Foco();
+    ASSERT_NE(w, nullptr);
+    QTest::keyClick(w, k, m);
+}
+
+void Digita(const QString& texto) {
+    QWidget* w = Foco();
+    ASSERT_NE(w, nullptr);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
+    TypeText(w, texto);
+}
+
+namespace {
+
+bool ECancelar(QWidget* w) {
+    auto* b = qobject_cast<QAbstractButton*>(w);
+    return b && (b->text() == "Cancelar" || b->text() == "Fechar" || b->text() == "Sair");
+}
+
+}  // namespace
+
+void EnterAte(const char* nome, int maximo) {
+    for (int i = 0; i <= maximo; ++i) {
+        QWidget* f = Foco();
+        ASSERT_NE(f, nullptr);
+        ASSERT_FALSE(ECancelar(f)) << "Enter reached " << f->objectName().toStdString();
+        if (f->objectName() == nome) return;
+        Tecla(Qt::Key_Return);
+    }
+    FAIL() << "Enter never reached " << nome << " (focus on " << Foco()->objectName().toStdString() << ")";
+}
+
+int Real(ModalScreen& s, std::function<void(QWidget*)> age) {
+    WhenModal([age = std::move(age)](QWidget* w) {
+        for (int i = 0; i < 200 && (!w->focusWidget() || QApplication::activeWindow() != w); ++i) QTest::qWait(10);
+        age(w);
+        if (::testing::Test::HasFatalFailure() && w->isVisible())
+            if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+    });
+    return s.Exec();
 }
 
 namespace {

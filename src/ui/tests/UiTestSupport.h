@@ -1,11 +1,14 @@
 #pragma once
 // Helpers of the toolkit's tests: the QApplication of the test program, a hook that acts on the
-// next modal window once it is up, and a window made active for keyboard tests.
+// next modal window once it is up, a window made active for keyboard tests, and the keyboard of a
+// person on the window on top (its keys, typing, Enter through its fields).
 
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+
+#include "base/Dialogs.h"
 
 namespace vantre::test {
 
@@ -32,5 +35,18 @@ void TypeText(QWidget* w, const QString& text);
 
 // Shows the window and waits until it is the active window (keyboard focus needs it).
 bool ShowActive(QWidget& w);
+
+// The control that has the keyboard in the window on top (the modal one, else the active one).
+QWidget* Foco();
+// A key pressed on that control.
+void Tecla(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier);
+// Types into that control, replacing what a line edit holds.
+void Digita(const QString& texto);
+// Enter, as Tab, until the focus reaches the control named `nome`, never passing a cancel button.
+void EnterAte(const char* nome, int maximo = 12);
+// A modal screen run for real: `age` acts on it once it is up and has the keyboard (a busy machine
+// shows a window a moment before it takes the focus: bounded wait); the screen's result. A screen
+// that `age` leaves open on a failed check is closed, so the test fails instead of hanging.
+int Real(ModalScreen& s, std::function<void(QWidget*)> age);
 
 }  // namespace vantre::test

@@ -93,7 +93,7 @@ protected:
         ProjetoAtual().iIDCaixa = 1;
 
         CriaArquivoConfiguracao(ArquivoConfiguracao(), "1");
-        GravaTextoXML("CXMODOIMPCAIXA", "1", ArquivoConfiguracao());
+        GravaNumeroXML("CXMODOIMPCAIXA", 1, ArquivoConfiguracao());
         GravaTextoXML("CAMIMPCAIXA", "CAIXA01", ArquivoConfiguracao());
         GravaNumeroXML("EDBALANCALARGURACODIGOBARRAS", 13, ArquivoConfiguracao());
         GravaNumeroXML("EDBALANCALARGURACODIGOPRODUTO", 4, ArquivoConfiguracao());

@@ -51,7 +51,7 @@ protected:
         DefineConexaoPadrao(&conexao);
         CriaArquivoConfiguracao(ArquivoConfiguracao(), VersaoArquivo(""));
         GravaTextoXML("CAMIMPCAIXA", "CAIXA01", ArquivoConfiguracao());
-        GravaTextoXML("CXMODOIMPCAIXA", "1", ArquivoConfiguracao());
+        GravaNumeroXML("CXMODOIMPCAIXA", 1, ArquivoConfiguracao());
         DefineImpressaoTicket([this](const std::string& papel, const std::string& texto) {
             papeis.push_back(papel);
             impressos.push_back(texto);

@@ -1,6 +1,6 @@
 #pragma once
 // The NFC-e tests' workstation: a temporary program folder with its installation file and
-// configuration store, the official schemas as "NFCe/Schemas", the company certificate of the
+// configuration store, the official schemas as "Schemas", the company certificate of the
 // test PKI as an A1 file, and the loopback authority (its endpoint table written as the
 // workstation's replacement table, its CA as the trusted one): state SP, homologation, a CSC.
 //
@@ -43,7 +43,7 @@ struct AmbienteNFCe {
         cfg = ArquivoConfiguracao();
         CriaArquivoConfiguracao(cfg, "1");
         std::filesystem::create_directories(pasta.File("NFCe"));
-        std::filesystem::create_directory_symlink(SefazTestServer::PastaSchemas(), pasta.File("NFCe/Schemas"));
+        std::filesystem::create_directory_symlink(SefazTestServer::PastaSchemas(), pasta.File("Schemas"));
         pasta.Write("cert/empresa.pfx", EmpresaNFCe().Aes);
         std::vector<std::string> linhas = LinhasDoTexto(LerRecursoDoPrograma("DAZaNFeServicos"));
         std::string tabela;

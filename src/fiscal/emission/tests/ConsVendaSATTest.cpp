@@ -19,12 +19,14 @@
 #include "VendaNFCeTeste.h"
 #include "base/Clock.h"
 #include "base/Format.h"
+#include "base/LogPrograma.h"
 #include "base/PasswordHash.h"
 #include "base/ProgramFolder.h"
 #include "base/SettingsStore.h"
 #include "base/Workstation.h"
 #include "devices/DAZaPosPrinter.h"
 #include "devices/DAZaPosPrinterConfig.h"
+#include "fiscal/emission/EmissaoFiscalVendas.h"
 #include "fiscal/emission/GerarNFCe.h"
 #include "fiscal/emission/TelasEmissao.h"
 #include "fiscal/emission/uInutilizacaoNFCe.h"
@@ -50,6 +52,7 @@ namespace {
 
 using test::ScriptedDialogs;
 using test::SefazFalha;
+using test::SefazTestServer;
 using test::ContaEmailTeste;
 using test::SmtpTestServer;
 
@@ -409,10 +412,14 @@ TEST_F(ConsoleFiscal, ConsultingAndSendingStoreTheAuthoritysAnswers) {
     EXPECT_EQ(dialogs.LastMessage(), "Não é possível consultar este cupom!");
     Seleciona(t, 1);
     t.MEnviarClick();
-    EXPECT_EQ(dialogs.LastMessage(), "Não é possível enviar este cupom!");
+    EXPECT_EQ(dialogs.LastMessage(), "Não é possível enviar este cupom!\r\nA NFC-e já foi enviada e aguarda o retorno "
+                                     "da SEFAZ: use \"Consultar\" para obter a resposta.");
     Seleciona(t, 1);
     t.MConsultarClick();
     EXPECT_EQ(PorVenda(t), "1:AUTORIZADA,2:NÃO ENVIADA,3:NÃO ENVIADA");
+    // An authorised one says so.
+    t.MEnviarClick();
+    EXPECT_EQ(dialogs.LastMessage(), "Não é possível enviar este cupom!\r\nEste documento já está autorizado.");
     Seleciona(t, 2);
     t.MEnviarClick();
     EXPECT_EQ(PorVenda(t), "1:AUTORIZADA,2:AUTORIZADA,3:NÃO ENVIADA");
@@ -439,6 +446,56 @@ TEST_F(ConsoleFiscal, ConsultingAndSendingStoreTheAuthoritysAnswers) {
                                                             "Nenhuma nota pendente para envio com esses critérios de busca!",
                                                             "Notas enviadas à SEFAZ!"}));
     EXPECT_EQ(Amb().sefaz.Pedidos("enviNFe").size(), 3u);
+}
+
+// The authority cannot be reached at the closing: the sale closes with its NFC-e recorded as sent,
+// the cashier is told why and what follows (and that the next sales go in contingency when the
+// workstation suggests it); the console shows it sent and its consultation fails in Portuguese, the
+// library's words only in the program's log.
+TEST_F(ConsoleFiscal, AnAuthorityThatDoesNotAnswerIsToldAtTheClosingAndInTheConsoleInPortuguese) {
+    std::string fechada;
+    {
+        SefazTestServer outro;
+        fechada = ":" + std::to_string(outro.Port()) + "/";
+    }
+    const std::string porta = ":" + std::to_string(Amb().sefaz.Port()) + "/";
+    std::string tabela = Amb().pasta.Read("conf/servicos.ini");
+    Amb().pasta.Write("conf/servicos.ini", StringReplaceAll(tabela, porta, fechada));
+    TEmissaoFiscalVendas emissao(Amb().cfg);
+    Amb().ImpressoraArquivo("nfce.prn");
+
+    VendaPaga(1);
+    dialogs.Clear();
+    ASSERT_TRUE(emissao.AutorizarNFCe(1, kEmp, opNfceNormal));
+    EXPECT_EQ(Inteiro("select ven_041 from venda where ven_001=1 and emp_001=81"), 103);
+    ASSERT_EQ(dialogs.Messages().size(), 1u) << dialogs.Messages()[0];
+    const std::string aviso = dialogs.LastMessage();
+    for (const char* trecho : {"A SEFAZ não respondeu ao envio da NFC-e desta venda.", "conexão foi recusada",
+                               "A venda foi encerrada e a NFC-e ficou como enviada", "fechamento do caixa"})
+        EXPECT_NE(aviso.find(trecho), std::string::npos) << trecho << " in " << aviso;
+    for (const char* palavra : {"Erro Interno", "Connection", "https://", "contingência"})
+        EXPECT_EQ(aviso.find(palavra), std::string::npos) << palavra << " in " << aviso;
+
+    TfrmConsVendaSAT t(nullptr);
+    ListaNFCe(t);
+    EXPECT_EQ(PorVenda(t), "1:ENVIADA");
+    Seleciona(t, 1);
+    const std::string consulta = test::MensagemDe([&] { t.MConsultarClick(); });
+    EXPECT_EQ(consulta.rfind("Error: O serviço da SEFAZ não respondeu", 0), 0u) << consulta;
+    EXPECT_EQ(consulta.find("Erro Interno"), std::string::npos) << consulta;
+    std::string log;
+    ASSERT_TRUE(ReadWholeFile(ArquivoLogPrograma(), log));
+    EXPECT_NE(log.find("SEFAZ: Erro Interno: 7"), std::string::npos) << log;
+
+    // With the suggestion on, the next sales go in contingency, and the cashier hears it.
+    Amb().Logico("CKNFCESUGERIRCONTINGENCIA", true);
+    VendaPaga(2);
+    dialogs.Clear();
+    ASSERT_TRUE(emissao.AutorizarNFCe(2, kEmp, opNfceNormal));
+    EXPECT_NE(dialogs.LastMessage().find("As próximas vendas desta estação serão emitidas em contingência"),
+              std::string::npos)
+        << dialogs.LastMessage();
+    EXPECT_TRUE(LerLogicoXML("CKNFCEEMITIREMCONTINGENCIA", Amb().cfg, false));
 }
 
 TEST_F(ConsoleFiscal, CancellationIsRefusedWithoutTheShiftTheRightOrAJustificationAndChangesNothing) {

@@ -71,7 +71,7 @@ protected:
         // The device was activated for a company of the normal regime, as company 93 is.
         test::NucleoSAT().Cenario("regime=3");
         // The receipts print on the cash desk's receipt printer, a file of the program folder.
-        GravaTextoXML("CXMODOIMPCAIXA", "1", cfg);
+        GravaNumeroXML("CXMODOIMPCAIXA", 1, cfg);
         const std::string arq = ArquivoConfigImpressoraPOS("CAIXA");
         CriaConfigImpressoraPOS(arq);
         GravaNumeroXML("MODELO", int(ppEscPosEpson), arq);

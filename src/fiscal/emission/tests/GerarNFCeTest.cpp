@@ -107,6 +107,8 @@ TEST_F(EmissaoNFCe, AnAuthorisedSaleIsStoredWithItsLedgerRowAndTheReservationCle
     EXPECT_NE(Texto("select xml from venda where ven_001=1 and emp_001=81").find("<nfeProc"), std::string::npos);
     EXPECT_EQ(Reservado(), 0);
     EXPECT_TRUE(Amb().sefaz.Autorizada(chave));
+    EXPECT_NE(Texto("select xml from venda where ven_001=1 and emp_001=81").find("<infNFe versao=\"4.00\""),
+              std::string::npos);
     // The same sale again issues nothing: its document stands.
     GerarNFCe de_novo(Amb().cfg);
     EXPECT_TRUE(de_novo.Autorizar(1, kEmp, opNfceNormal));
@@ -119,15 +121,22 @@ TEST_F(EmissaoNFCe, AWorkstationWithoutCertificateStateOrCscIsToldBeforeAnything
     const struct {
         const char* chave;
         const char* valor;
-    } casos[] = {{"EDNFCECAMINHOCERTIFICADO", "/nao/existe.pfx"}, {"CBNFCEUF", ""}, {"EDNFCETOKEN", ""}};
+    } casos[] = {{"EDNFCECAMINHOCERTIFICADO", "/nao/existe.pfx"}, {"CBNFCEUF", ""}, {"EDNFCETOKEN", ""},
+                 {"CBNFCEVERSAODF", nullptr}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.chave);
         Amb().Configura();
-        Amb().Texto(c.chave, c.valor);
-        EXPECT_FALSE(TEmissaoFiscalVendas(Amb().cfg).Documentos().nfce);
+        if (c.valor) {
+            Amb().Texto(c.chave, c.valor);
+            EXPECT_FALSE(TEmissaoFiscalVendas(Amb().cfg).Documentos().nfce);
+        } else {
+            // An older layout kept from an earlier installation: refused, naming the setting.
+            Amb().Numero(c.chave, 0);
+        }
         GerarNFCe g(Amb().cfg);
         EXPECT_FALSE(g.Autorizar(1, kEmp, opNfceNormal));
         EXPECT_FALSE(g.mensagem.empty());
+        if (!c.valor) EXPECT_NE(g.mensagem.find("\"Versão Documento Fiscal\""), std::string::npos) << g.mensagem;
         EXPECT_EQ(Inteiro("select count(*) from nfce_numeracao where id_empresa=81"), 0);
         EXPECT_EQ(Inteiro("select numero_nfce from empresas where emp_001=81"), 0);
         EXPECT_TRUE(Amb().sefaz.Pedidos().empty());
@@ -233,6 +242,10 @@ TEST_F(EmissaoNFCe, AConnectionFailureRecordsTheDocumentAsSentAndCanSwitchToOffl
     EXPECT_EQ(Texto("select ven_038 from venda where ven_001=1 and emp_001=81").size(), 44u);
     EXPECT_EQ(Situacao(1), "semretorno");
     EXPECT_TRUE(LerLogicoXML("CKNFCEEMITIREMCONTINGENCIA", Amb().cfg, false));
+    // What the closing tells the cashier.
+    EXPECT_EQ(g.falhaConexao.rfind("O serviço da SEFAZ está indisponível no momento (erro HTTP 503)", 0), 0u)
+        << g.falhaConexao;
+    EXPECT_TRUE(g.contingenciaLigada);
 }
 
 TEST_F(EmissaoNFCe, AnOfflineIssueIsSentAtTheShiftClosingOnce) {

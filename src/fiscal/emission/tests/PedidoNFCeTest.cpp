@@ -20,7 +20,7 @@ using test::Tag;
 
 using test::MensagemDe;
 
-// A schema of the package the program installs into NFCe/Schemas.
+// A schema of the package the program installs into Schemas.
 std::string SchemaEmVigor(const std::string& arquivo) {
     const char* d = std::getenv("VANTRE_SHARED_DIR");
     return std::string(d ? d : "/work/shared") + "/data/nfe-schemas/PL_010_V1.30/" + arquivo;

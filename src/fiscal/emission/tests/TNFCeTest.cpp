@@ -8,6 +8,8 @@
 
 #include "AmbienteNFCe.h"
 #include "base/Exception.h"
+#include "base/LogPrograma.h"
+#include "base/Workstation.h"
 #include "fiscal/printing/nfce/DAZaNFeDANFCeFortes.h"
 #include "fiscal/printing/nfce/DAZaNFeDANFCeFortesA4.h"
 #include "fiscal/printing/nfce/DAZaNFeDANFeESCPOS.h"
@@ -15,6 +17,7 @@
 #include "devices/DAZaPosPrinterConfig.h"
 #include "fiscal/transport/component/NotasFiscais.h"
 #include "fiscal/transport/ssl/DFeOpenSSL.h"
+#include "shell/configuracao/VersaoDocumentoFiscal.h"
 #include "shell/db/uProjeto.h"
 
 namespace vantre {
@@ -43,7 +46,7 @@ TEST(TNFCeConfiguracao, SemChavesOsPadroesEOsValoresFixos) {
     EXPECT_EQ(n.DANFE(), &n.Danfe());
     EXPECT_FALSE(c.Geral().ExibirErroSchema);
     EXPECT_TRUE(c.Geral().RetirarAcentos);
-    EXPECT_EQ(c.Geral().VersaoDF, ve200);
+    EXPECT_EQ(c.Geral().VersaoDF, ve400);  // a fresh workstation issues the layout in force
     EXPECT_FALSE(c.Geral().Salvar);
     EXPECT_EQ(c.Geral().SSLLib(), TSSLLib::libOpenSSL);
     EXPECT_EQ(c.Geral().SSLCryptLib(), TSSLCryptLib::cryOpenSSL);
@@ -71,7 +74,7 @@ TEST(TNFCeConfiguracao, SemChavesOsPadroesEOsValoresFixos) {
     EXPECT_TRUE(a.SalvarEvento);
     EXPECT_FALSE(a.SepararPorCNPJ);
     EXPECT_FALSE(a.SepararPorModelo);
-    EXPECT_EQ(a.PathSchemas(), amb.pasta.File("NFCe/Schemas/"));
+    EXPECT_EQ(a.PathSchemas(), amb.pasta.File("Schemas/"));
     EXPECT_EQ(a.PathSalvar(), amb.pasta.File("NFCe/NFCeLogs/"));
     EXPECT_EQ(a.PathNFe, amb.pasta.File("NFCe/NFCeVenda"));
     EXPECT_EQ(a.PathInu, amb.pasta.File("NFCe/NFCeInutilizacao"));
@@ -303,6 +306,44 @@ TEST(TNFCeConfiguracao, CarregarXml) {
               "Não foi possível carregar o XML da Nota Eletrônica informada!");
     EXPECT_EQ(MensagemDe([&] { n.CarregarXml("", false); }), "(sem falha)");
     EXPECT_EQ(n.NotasFiscais().Count(), 0);
+}
+
+// The stored document version: missing is 4.00; an older index stands as stored (the emission
+// refuses it); what is no index at all is read as missing, with one line in the program's log.
+TEST(TNFCeConfiguracao, VersaoDoDocumentoAusenteEh400EGravadaInvalidaVaiAoLog) {
+    const struct {
+        const char* nome;
+        std::function<void(AmbienteNFCe&)> grava;
+        TpcnVersaoDF versao;
+        bool recusa, log;
+    } casos[] = {
+        {"ausente", [](AmbienteNFCe&) {}, ve400, false, false},
+        {"3", [](AmbienteNFCe& a) { a.Numero("CBNFCEVERSAODF", 3); }, ve400, false, false},
+        {"0", [](AmbienteNFCe& a) { a.Numero("CBNFCEVERSAODF", 0); }, ve200, true, false},
+        {"2", [](AmbienteNFCe& a) { a.Numero("CBNFCEVERSAODF", 2); }, ve310, true, false},
+        {"9", [](AmbienteNFCe& a) { a.Numero("CBNFCEVERSAODF", 9); }, ve400, false, true},
+        {"-1", [](AmbienteNFCe& a) { a.Numero("CBNFCEVERSAODF", -1); }, ve400, false, true},
+        {"texto", [](AmbienteNFCe& a) { a.Texto("CBNFCEVERSAODF", "quatro"); }, ve400, false, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        AmbienteNFCe amb;
+        std::filesystem::remove(amb.cfg);
+        CriaArquivoConfiguracao(amb.cfg, "1");
+        c.grava(amb);
+        TNFCe n;
+        EXPECT_EQ(n.Configuracoes().Geral().VersaoDF, c.versao);
+        const std::string recusa = RecusaVersaoDF(amb.cfg);
+        EXPECT_EQ(!recusa.empty(), c.recusa) << recusa;
+        if (c.recusa)
+            EXPECT_EQ(recusa, "A versão do documento fiscal configurada nesta estação (" + VersaoDFToStr(c.versao) +
+                                  ") não é aceita pela SEFAZ: nada foi enviado. Em Configurações, página \"NFE / "
+                                  "NFCe\", aba \"Geral\", escolha \"ve400\" em \"Versão Documento Fiscal\" e "
+                                  "confirme.");
+        std::string log;
+        ReadWholeFile(ArquivoLogPrograma(), log);
+        EXPECT_EQ(log.find("CBNFCEVERSAODF gravada como") != std::string::npos, c.log) << log;
+    }
 }
 
 TEST(TNFCeConfiguracao, FaltaDeCertificadoUfOuCscDitaAntesDeQualquerEnvio) {

@@ -484,8 +484,10 @@ std::string TArquivosConf::PathSalvar() {
     return pathSalvar_;
 }
 
+std::string PastaSchemasNFe() { return IncluiBarra(ProgramFolder::File("Schemas")); }
+
 std::string TArquivosConf::PathSchemas() {
-    if (Trim(pathSchemas_).empty()) pathSchemas_ = ProgramFolder::File("Schemas");
+    if (Trim(pathSchemas_).empty()) pathSchemas_ = PastaSchemasNFe();
     pathSchemas_ = IncluiBarra(Trim(pathSchemas_));
     return pathSchemas_;
 }

@@ -218,6 +218,11 @@ struct TDownloadConf {
     bool SepararPorNome = false;
 };
 
+// "<program folder>/Schemas/": the one folder of the NF-e/NFC-e schemas, where the build installs the
+// layout package in force; the default of PathSchemas, and the folder the settings screen, the
+// NFC-e and the NF-e components validate against.
+std::string PastaSchemasNFe();
+
 class TArquivosConf {
 public:
     explicit TArquivosConf(TConfiguracoes* configuracoes);

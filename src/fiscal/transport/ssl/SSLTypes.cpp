@@ -14,6 +14,15 @@ std::string SSLXmlSignLibToStr(TSSLXmlSignLib v) {
     return names[int(v)];
 }
 
+bool DisponivelNestaPlataforma(TSSLLib v) {
+    return v == TSSLLib::libNone || v == TSSLLib::libOpenSSL || v == TSSLLib::libCustom;
+}
+bool DisponivelNestaPlataforma(TSSLCryptLib v) { return v == TSSLCryptLib::cryNone || v == TSSLCryptLib::cryOpenSSL; }
+bool DisponivelNestaPlataforma(TSSLHttpLib v) { return v == TSSLHttpLib::httpNone || v == TSSLHttpLib::httpOpenSSL; }
+bool DisponivelNestaPlataforma(TSSLXmlSignLib v) {
+    return v == TSSLXmlSignLib::xsNone || v == TSSLXmlSignLib::xsLibXml2;
+}
+
 std::string NormalizarNumeroSerie(const std::string& numeroSerie) {
     std::string v;
     for (char c : numeroSerie)

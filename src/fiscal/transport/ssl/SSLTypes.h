@@ -23,6 +23,13 @@ enum class TSSLTipoCertificado { tpcDesconhecido, tpcA1, tpcA3 };
 // The enumeration value's own name ("xsXmlSec"), as the refusal texts show it.
 std::string SSLXmlSignLibToStr(TSSLXmlSignLib v);
 
+// Whether this platform has the back end: the Windows-only ones (Capicom, WinCrypt, WinINet,
+// WinHttp, Indy, MsXml) and XmlSec, not built here, have none.
+bool DisponivelNestaPlataforma(TSSLLib v);
+bool DisponivelNestaPlataforma(TSSLCryptLib v);
+bool DisponivelNestaPlataforma(TSSLHttpLib v);
+bool DisponivelNestaPlataforma(TSSLXmlSignLib v);
+
 // Data of one certificate. Writing SubjectName derives RazaoSocial and CNPJ from "CN=NAME:CNPJ";
 // writing IssuerName derives Certificadora.
 class TDadosCertificado {

@@ -1,7 +1,7 @@
 #pragma once
 // The web-service tests' component pointed at the loopback authority: the company certificate of
 // the test PKI, every address of the endpoint table rewritten to the server, homologation, the
-// PL_009_V4 schemas, NFC-e CSC and time zone set; a scripted MF-e integrator and two small helpers.
+// PL_009_V4 schemas, NFC-e CSC and time zone set; a scripted MF-e integrator and small helpers.
 
 #include <algorithm>
 #include <filesystem>
@@ -18,6 +18,12 @@
 #include "support/TestPki.h"
 
 namespace vantre::test {
+
+// A failure as the HTTPS layer raises it: its code lines, the URL and the library's words.
+inline std::string FalhaDoTransporte(int interno, int http, const std::string& texto) {
+    return "Erro Interno: " + std::to_string(interno) + "\r\nErro HTTP: " + std::to_string(http) +
+           "\r\nURL: https://nfce.sefaz.sp.gov.br/ws/NFeAutorizacao4.asmx\r\n" + texto + "\r\n";
+}
 
 inline const TestPkcs12& Empresa() {
     static const TestPkcs12 p = TestPki::Instance().Empresa("EMPRESA TESTE LTDA:11222333000181", "1234");

@@ -245,6 +245,14 @@ TEST_F(CaixaAberturaFechamento, PendingContingencyNfceAreSentFirstAndAFailureCan
     EXPECT_FALSE(t->btnConfirmaClick());
     EXPECT_EQ(emissao.enviadas, (std::vector<int>{5, 7, 8}));
     EXPECT_EQ(emissao.status, (std::vector<int>{3, 6, 7}));
+    // Notes sent without an answer or unknown to the authority are not called contingency notes.
+    EXPECT_EQ(dialogs.LastMessage(), "Houve problemas ao enviar ou consultar as NFC-e pendentes deste caixa (em "
+                                     "contingência, enviadas sem retorno da SEFAZ ou não recebidas por ela)! Gostaria "
+                                     "de continuar com o fechamento do caixa mesmo assim?");
+    EXPECT_EQ(Valor("select id_situacao from caixa"), 4);
+    Sql("update venda set ven_041 = 100 where ven_001 in (7, 8)");
+    dialogs.Answer(DialogResult::No);
+    EXPECT_FALSE(t->btnConfirmaClick());
     EXPECT_EQ(dialogs.LastMessage(), "Houve problemas ao enviar as NFCe's  em contingência! Gostaria de continuar "
                                      "com  o fechamento do caixa mesmo assim?");
     EXPECT_EQ(Valor("select id_situacao from caixa"), 4);
@@ -339,7 +347,7 @@ TEST_F(CaixaAberturaFechamento, TheInstalledSenderDeliversTheShiftReportPdfInThe
 
 TEST_F(CaixaAberturaFechamento, WithoutAReceiptPrinterTheOpeningTicketPrintsAsAReportOnTheCashQueue) {
     CupsTestServer& cups = CupsTestServer::Instance();
-    GravaTextoXML("CXMODOIMPCAIXA", "0", ArquivoConfiguracao());
+    GravaNumeroXML("CXMODOIMPCAIXA", 0, ArquivoConfiguracao());
     GravaTextoXML("CAMIMPCAIXA", cups.Queue(), ArquivoConfiguracao());
     const size_t antes = cups.Output().size();
     AbreCaixa("100,00", "FUNDO");

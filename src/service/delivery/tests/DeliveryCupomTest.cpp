@@ -78,7 +78,7 @@ TEST_F(DeliveryCupom, TheReportOnTheDeliveryPrintersQueue) {
     modelo << f.rdbuf();
     pasta.Write("Relatorios/RepDelivery.fr3", modelo.str());
     CupsTestServer& cups = CupsTestServer::Instance();
-    GravaTextoXML("CXMODOIMPDELIVERY", "0", ArquivoConfiguracao());
+    GravaNumeroXML("CXMODOIMPDELIVERY", 0, ArquivoConfiguracao());
     GravaTextoXML("CAMIMPDELIVERY", cups.Queue(), ArquivoConfiguracao());
     const int v = PedidoCompleto();
     Sql("update venda set b_taxa_entrega = false where ven_001 = " + std::to_string(v));

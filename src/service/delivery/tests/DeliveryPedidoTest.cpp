@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include "PedidoDeliveryTeste.h"
 #include "base/Format.h"
@@ -200,6 +202,33 @@ TEST_F(DeliveryPedido, ProductCodesTakeQuantitiesScaleLabelsAndTheSeventyPercent
     EXPECT_FALSE(t->btInserirItemClick());
     EXPECT_EQ(dialogs.LastMessage(), "Quantidade inválida!");
     EXPECT_EQ(Linhas(t->pedido.ven_001), 1);  // only the line with options
+}
+
+// With the keyboard alone, as at the counter: "2*789" and Enter, then Enter from field to field
+// until "Inserir item", whose Enter inserts the line; the product's name is read whole in its
+// column on a 1366x768 screen.
+TEST_F(DeliveryPedido, TheKeyboardAloneLaunchesALineAndTheProductColumnTakesTheSpace) {
+    auto t = Novo(2);
+    t->resize(1366, 728);
+    t->show();
+    QApplication::processEvents();
+    t->edCodigo->setFocus();
+    QTest::keyClicks(t->edCodigo, "2*789");
+    for (int i = 0; i < 8 && Linhas(t->pedido.ven_001) == 0; ++i) {
+        QWidget* f = QApplication::focusWidget();
+        ASSERT_NE(f, nullptr);
+        ASSERT_NE(f, t->btConfirmar) << "Enter reached Confirmar before the line was inserted";
+        QTest::keyClick(f, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(dialogs.Messages().empty()) << dialogs.LastMessage();
+    EXPECT_EQ(Itens(t->pedido.ven_001), "1:1:2.000:20.00:40.00:0");
+    EXPECT_EQ(QApplication::focusWidget(), t->edCodigo);  // ready for the next code
+    QApplication::processEvents();
+    const int produto = t->gridItens->columnWidth(1);
+    EXPECT_GE(produto, t->gridItens->fontMetrics().horizontalAdvance("X-BURGUER ESPECIAL")) << produto;
+    EXPECT_GE(t->gridItens->columnWidth(3), t->gridItens->fontMetrics().horizontalAdvance("Qtde."));
+    t->hide();
 }
 
 TEST_F(DeliveryPedido, AFractionalItemAndPreviousOrdersAreNumberedAfterTheOrdersHighest) {

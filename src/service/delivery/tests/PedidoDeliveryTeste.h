@@ -43,7 +43,7 @@ protected:
         GravaNumeroXML("COLUNAS", 48, arq);
         GravaNumeroXML("PAGINADECODIGO", int(pc850), arq);
         GravaLogicoXML("TRADUZIRTAGS", false, arq);
-        GravaTextoXML("CXMODOIMPDELIVERY", "1", ArquivoConfiguracao());
+        GravaNumeroXML("CXMODOIMPDELIVERY", 1, ArquivoConfiguracao());
         Chave("CKOCULTAR_MENU_FISCAL", true);
     }
     void TearDown() override {

@@ -123,6 +123,15 @@ TEST_F(FechamentoMesaCasos, TheAmountsTheScreenShows) {
     ASSERT_EQ(tela.d.pagamentos.size(), 1u);
     EXPECT_EQ(tela.d.pagamentos[0].desc_formapag, "DINHEIRO (ANTECIPADO)");
     EXPECT_DOUBLE_EQ(tela.d.valor_restante, 80.00);
+    EXPECT_DOUBLE_EQ(tela.m.restante_pessoa, 20.00);
+    // What remains per person follows what remains: paid in full, nothing (the receipt's figure
+    // stays what the advance payments leave).
+    tela.Paga(kDinheiro, 80.00, "", true);
+    EXPECT_DOUBLE_EQ(tela.d.valor_restante, 0.00);
+    EXPECT_DOUBLE_EQ(tela.m.restante_pessoa, 0.00);
+    EXPECT_DOUBLE_EQ(tela.m.valor_pessoa, 20.00);
+    tela.d.pagamentos.pop_back();
+    CalculaMesa(tela.d, tela.m);
     // No persons: the whole amount.
     tela.m.nro_pessoas = 0;
     CalculaMesa(tela.d, tela.m);

@@ -8,6 +8,7 @@
 
 #include <QTimer>
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -126,7 +127,13 @@ TEST_F(PreContaMesa, ConfirmWaivesTheServiceChargeAndStoresOnePerson) {
     TfrmFechamentoMesaComanda f(nullptr, 2, "M");
     EXPECT_FALSE(f.ckNaoCobrarTxServico->isChecked());
     EXPECT_EQ(f.edCouvertMasculino->value(), 2);
-    EXPECT_TRUE(f.edPessoas->isReadOnly());
+    // The counts are shown only, and the dialog says where they are changed.
+    for (QSpinBox* s : {f.edPessoas, f.edCouvertMasculino, f.edCouvertFeminino}) {
+        EXPECT_TRUE(s->isReadOnly());
+        QTest::keyClicks(s, "7");
+        EXPECT_NE(s->value(), 7);
+    }
+    EXPECT_NE(f.lbComoAlterar->text().toStdString().find("Adicionar Clientes ao Pedido"), std::string::npos);
     f.ckNaoCobrarTxServico->setChecked(true);
     ASSERT_TRUE(f.btConfirmaClick());
     EXPECT_EQ(f.venda_retorno, v);
@@ -200,7 +207,7 @@ TEST_F(PreContaMesa, AdvancesAboveTheBillLeaveANegativePendingAmount) {
 
 TEST_F(PreContaMesa, PreBillAsAReportOnTheCashQueue) {
     CupsTestServer& cups = CupsTestServer::Instance();
-    GravaTextoXML("CXMODOIMPCAIXA", "0", ArquivoConfiguracao());
+    GravaNumeroXML("CXMODOIMPCAIXA", 0, ArquivoConfiguracao());
     GravaTextoXML("CAMIMPCAIXA", cups.Queue(), ArquivoConfiguracao());
     GravaLogicoXML("CKAGRUPARITENSIGUAISIMPRESSAOMESA", true, ArquivoConfiguracao());
     const int v = MesaCompleta("4");

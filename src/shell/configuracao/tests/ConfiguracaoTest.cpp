@@ -13,12 +13,14 @@
 
 #include "ConfiguracaoTeste.h"
 #include "base/DataPacket.h"
+#include "base/Format.h"
 #include "base/ProtectedValue.h"
 #include "base/SecretKeys.h"
 #include "base/SettingsStoreGravado.h"
 #include "shell/configuracao/ChavesConfiguracao.h"
 #include "shell/configuracao/EmpresaConfiguracao.h"
 #include "shell/configuracao/ServicosConfiguracao.h"
+#include "shell/forms/RadioGroup.h"
 #include "shell/forms/Telas.h"
 
 using namespace vantre;
@@ -126,8 +128,8 @@ TEST_F(Configuracao, AFirstStartShowsTheLoadDefaultsAndOneConfirmationWritesOnly
     auto tela = Abre();
     EXPECT_FALSE(tela->Marcado("CKUTILIZAGAVETA"));
     EXPECT_EQ(tela->Texto("EDMENSAGEMCUPOMDELIVERY"), "");
-    EXPECT_EQ(tela->Indice("CBNFCEVERSAODF"), 0);
-    EXPECT_EQ(tela->Texto("CBNFCEUF"), "");  // not the design "SP"
+    EXPECT_EQ(tela->Indice("CBNFCEVERSAODF"), 3);  // the layout in force, as the emission reads a missing key
+    EXPECT_EQ(tela->Texto("CBNFCEUF"), "");  // not the design "SP": the company has no state yet
     EXPECT_EQ(tela->Texto("TAXAADICIONAL"), "Não");
     EXPECT_EQ(tela->Numero("EDTXMESA"), 0);
     EXPECT_EQ(tela->Texto("EDNFCETIMEOUT"), "20");  // the show defaults of the web-service fields
@@ -137,10 +139,10 @@ TEST_F(Configuracao, AFirstStartShowsTheLoadDefaultsAndOneConfirmationWritesOnly
         if (c.explicita) continue;
         if (c.tipo == TipoControle::Marca)
             EXPECT_TRUE(TemChave(c.chave)) << c.chave;
-        else if (std::string(c.chave) == "EDMENSAGEMCUPOMDELIVERY" || std::string(c.chave) == "CBNFCEVERSAODF" ||
-                 std::string(c.chave) == "EDVALORCOUVERTFEM")
+        else if (std::string(c.chave) == "EDMENSAGEMCUPOMDELIVERY" || std::string(c.chave) == "EDVALORCOUVERTFEM")
             EXPECT_FALSE(TemChave(c.chave)) << c.chave;
     }
+    EXPECT_EQ(LerInteiroXML("CBNFCEVERSAODF", Cfg(), -1), 3);
     EXPECT_EQ(LerTextoXML("EDNFCETIMEOUT", Cfg(), ""), "20");
     EXPECT_FALSE(TemChave("EDTXMESA"));
     EXPECT_FALSE(LerLogicoXML("TAXAADICIONAL", Cfg(), true));
@@ -256,6 +258,83 @@ TEST_F(Configuracao, ASecretThatDoesNotDecryptShowsEmptyAndStaysAsStored) {
     EXPECT_NE(dialogs.LastMessage().find("EDNFCESENHACERTIFICADO"), std::string::npos);
     ASSERT_TRUE(Confirma(*tela));
     EXPECT_NE(Bruto(Cfg()).find(alheio), std::string::npos);
+}
+
+// Every key of the workstation holding a value that is not its default, in the column its kind
+// stores it in, survives opening the screen and confirming it untouched, byte for byte; so does a
+// file of an older installation tool (an option stored as text) and values the screen cannot
+// show, which it names "valor desconhecido".
+TEST_F(Configuracao, ConfirmingUntouchedChangesNoByteOfTheStore) {
+    for (const auto& papel : PapeisImpressora()) pasta.Write(std::string("CONF/IMP_") + papel.papel + ".xml", "");
+    for (const auto& c : ChavesConfiguracao()) {
+        const std::string k = c.chave, coluna = ColunaDoTipo(c.tipo);
+        if (coluna == "LOGICO")
+            GravaLogicoXML(k, std::string(c.padrao) != "true", Cfg());
+        else if (coluna == "TEXTO")
+            GravaTextoXML(k, k == "EDCAMINHOPGDUMP" ? "/bin/sh" : "valor de " + k, Cfg());
+        else if (c.tipo == TipoControle::Real)
+            GravaNumeroXML(k, 3, Cfg());
+        else if (const int padrao = StrToIntDef(c.padrao, 0); padrao == 0)
+            GravaNumeroXML(k, 1, Cfg());
+        else
+            GravaNumeroXML(k, padrao - 1, Cfg());
+    }
+    GravaTextoXML("CXMODOIMPCAIXA", "1", Cfg());  // as the installation tool wrote it before
+    {  // an option index past its items, a word for an index, a state no list holds
+        TMemDataSet ds;
+        ASSERT_TRUE(CarregaArquivoDadosGravado(Cfg(), ds));
+        ASSERT_TRUE(ds.Locate("NOME", "CXMODOIMPCAIXA"));
+        ds.SetValue("NUMERO", Variant());
+        ASSERT_TRUE(ds.Locate("NOME", "CXMODOIMPBAR"));
+        ds.SetValue("NUMERO", 7.0);
+        ASSERT_TRUE(ds.Locate("NOME", "CBNFCEVERSAODF"));
+        ds.SetValue("NUMERO", Variant());
+        ds.SetValue("TEXTO", "quatro");
+        ASSERT_TRUE(ds.Locate("NOME", "CBNFCEUF"));
+        ds.SetValue("TEXTO", "ZZ");
+        pasta.Write("CONF/CONFIGURACAO.XML", WriteDataPacket(ds));
+    }
+    const std::string antes = Bruto(Cfg());
+    {
+        auto tela = Abre();
+        EXPECT_EQ(tela->Indice("CXMODOIMPCAIXA"), 1);  // "ESC/POS (Serial)", as the receipts print
+        EXPECT_EQ(tela->Texto("CBNFCEUF"), "valor desconhecido (ZZ)");
+        EXPECT_EQ(tela->Texto("CBNFCEVERSAODF"), "valor desconhecido (quatro)");
+        auto* bar = qobject_cast<TRadioGroup*>(tela->Controle("CXMODOIMPBAR"));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->Indice(), -1);
+        EXPECT_NE(bar->title().toStdString().find("valor desconhecido (7)"), std::string::npos);
+        EXPECT_FALSE(tela->AlteracoesPendentes());
+        ASSERT_TRUE(Confirma(*tela)) << dialogs.LastMessage();
+    }
+    EXPECT_EQ(Bruto(Cfg()), antes);
+    EXPECT_EQ(LerOpcaoXML("CXMODOIMPCAIXA", Cfg(), 0), 1);
+
+    // One control changed writes that key alone.
+    {
+        auto tela = Abre();
+        tela->DefineIndice("CXMODOIMPBAR", 1);
+        EXPECT_TRUE(tela->AlteracoesPendentes());
+        ASSERT_TRUE(Confirma(*tela));
+    }
+    EXPECT_EQ(LerInteiroXML("CXMODOIMPBAR", Cfg(), -1), 1);
+    EXPECT_EQ(LerTextoXML("CBNFCEUF", Cfg(), ""), "ZZ");
+    EXPECT_EQ(LerTextoXML("CBNFCEVERSAODF", Cfg(), ""), "quatro");
+    EXPECT_EQ(LerTextoXML("CXMODOIMPCAIXA", Cfg(), ""), "1");
+}
+
+TEST_F(Configuracao, AnEmptyStoreGetsItsDefaultsOnceAndAreConfirmedUnchanged) {
+    {
+        auto tela = Abre();
+        ASSERT_TRUE(Confirma(*tela));
+    }
+    const std::string primeira = Bruto(Cfg());
+    EXPECT_TRUE(TemChave("CKUTILIZAGAVETA"));
+    {
+        auto tela = Abre();
+        ASSERT_TRUE(Confirma(*tela));
+    }
+    EXPECT_EQ(Bruto(Cfg()), primeira);
 }
 
 TEST_F(Configuracao, ADamagedStoreIsReportedAndWrittenAnewAtTheConfirmation) {

@@ -1,7 +1,22 @@
 // The fiscal pages: the NF-e component configured from the page, the status test against the
-// loopback authority, the certificate tools on a test PKCS#12, and the tax-burden table import.
+// loopback authority, the certificate tools on a test PKCS#12, the library combos, the inner pages
+// of "NFE / NFCe" on a 1366x768 screen, and the tax-burden table import.
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
+
+#include <map>
+#include <set>
 
 #include <filesystem>
 
@@ -10,6 +25,7 @@
 #include "fiscal/transport/component/TabelaServicos.h"
 #include "shell/configuracao/ComponentesConfiguracao.h"
 #include "shell/configuracao/FiscalConfiguracao.h"
+#include "shell/forms/Telas.h"
 #include "support/CupsTestServer.h"
 #include "support/SefazTestServer.h"
 #include "support/TestPki.h"
@@ -92,7 +108,7 @@ TEST_F(Fiscal, StatusNFCeAsksTheAuthorityAndShowsItsAnswer) {
     GravaTextoXML("EDNFCEARQUIVOSERVICOS", pasta.File("conf/servicos.ini"), Cfg());
     GravaTextoXML("EDNFCEARQUIVOCA", TestPki::Instance().CaPemFile(), Cfg());
     std::filesystem::create_directories(pasta.File("NFE"));
-    std::filesystem::create_directory_symlink(SefazTestServer::PastaSchemas(), pasta.File("NFE/SCHEMAS"));
+    std::filesystem::create_directory_symlink(SefazTestServer::PastaSchemas(), pasta.File("Schemas"));
     auto tela = Abre();
     Pagina(*tela);
     sefaz.StatusServico(107, "Servico em Operacao", 2);
@@ -109,8 +125,198 @@ TEST_F(Fiscal, StatusNFCeAsksTheAuthorityAndShowsItsAnswer) {
         tela->btStatusNFeClick();
         ADD_FAILURE();
     } catch (const Exception& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Error: ", 0), 0u) << e.what();
+        // The operator reads the kind of the failure, not the transport's lines.
+        EXPECT_EQ(std::string(e.what()).rfind("Error: O serviço da SEFAZ está indisponível no momento (erro HTTP 503)",
+                                             0),
+                  0u)
+            << e.what();
     }
+}
+
+std::string Rotulo(TfrmConfiguracao& t, const char* nome) {
+    auto* l = t.findChild<QLabel*>(nome);
+    return l ? l->text().toStdString() : "(sem rótulo)";
+}
+
+// Here the certificate is the A1 file: the picker says so and takes the file; the page shows what
+// the file holds, or why it cannot be read, and the information buttons need no serial number.
+TEST_F(Fiscal, TheCertificatePickerTakesThePfxFileAndThePageShowsItsData) {
+    pasta.Write("cert/empresa.pfx", Certificado().Aes);
+    pasta.Write("cert/texto.pfx", "isto não é um certificado");
+    auto tela = Abre();
+    auto* info = tela->findChild<QPushButton*>("btCertificadoInfo3");
+    ASSERT_NE(info, nullptr);
+    EXPECT_FALSE(info->isEnabled());
+    tela->DefineTexto("EDNFCESENHACERTIFICADO", Certificado().Senha);
+    tela->EscolheArquivoCertificado = [&] { return pasta.File("cert/empresa.pfx"); };
+    dialogs.Clear();
+    tela->btNFCeSelecionarCertificadoClick();
+    EXPECT_EQ(dialogs.LastMessage().rfind("Nesta estação o certificado digital é o arquivo do certificado A1 (arquivo "
+                                          "PFX)",
+                                          0),
+              0u)
+        << dialogs.LastMessage();
+    EXPECT_EQ(tela->Texto("EDNFCECAMINHOCERTIFICADO"), pasta.File("cert/empresa.pfx"));
+    EXPECT_EQ(Rotulo(*tela, "lbCertificadoCNPJ"), "11222333000181");
+    EXPECT_EQ(Rotulo(*tela, "lbCertificadoValidade").size(), 19u);
+    EXPECT_FALSE(Rotulo(*tela, "lbCertificadoSerie").empty());
+    EXPECT_NE(Rotulo(*tela, "lbCertificadoSubject").find("RESTAURANTE UM LTDA"), std::string::npos);
+    EXPECT_EQ(Rotulo(*tela, "lbCertificadoErro"), "");
+    EXPECT_TRUE(info->isEnabled());
+    tela->btCertificadoInfoClick(3);
+    EXPECT_EQ(dialogs.LastMessage(), "11222333000181");
+
+    // The faults of the file, said on the page and by the buttons; never an exception.
+    const struct {
+        std::string arquivo, senha, erro;
+    } casos[] = {
+        {pasta.File("cert/empresa.pfx"), "errada",
+         "A senha do certificado está incorreta: o arquivo PFX não pôde ser aberto com ela."},
+        {pasta.File("cert/texto.pfx"), "senha-a1",
+         "O arquivo escolhido não é um certificado digital A1 (arquivo PFX): " + pasta.File("cert/texto.pfx")},
+        {pasta.File("cert/nenhum.pfx"), "senha-a1",
+         "O arquivo do certificado não foi encontrado: " + pasta.File("cert/nenhum.pfx")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.arquivo + " " + c.senha);
+        tela->DefineTexto("EDNFCECAMINHOCERTIFICADO", c.arquivo);
+        tela->DefineTexto("EDNFCESENHACERTIFICADO", c.senha);
+        Q_EMIT qobject_cast<QLineEdit*>(tela->Controle("EDNFCESENHACERTIFICADO"))->editingFinished();
+        EXPECT_EQ(Rotulo(*tela, "lbCertificadoErro"), c.erro);
+        EXPECT_EQ(Rotulo(*tela, "lbCertificadoCNPJ"), "");
+        dialogs.Clear();
+        EXPECT_NO_THROW(tela->btCertificadoInfoClick(3));
+        EXPECT_EQ(dialogs.LastMessage(), c.erro);
+    }
+}
+
+std::vector<std::string> Bibliotecas(TfrmConfiguracao& t) {
+    std::vector<std::string> v;
+    for (const char* k : {"CBNFCETIPOEMISSAOSSLLIB", "CBNFCECRYPTLIB", "CBNFCEHTTPLIB", "CBNFCEXMLSIGNLIB"})
+        v.push_back(t.Texto(k));
+    return v;
+}
+void Escolhe(TfrmConfiguracao& t, const char* chave, int indice) {
+    auto* cb = qobject_cast<QComboBox*>(t.Controle(chave));
+    ASSERT_NE(cb, nullptr);
+    cb->setCurrentIndex(indice);
+    Q_EMIT cb->activated(indice);
+}
+
+// A fresh page shows the libraries the emission uses; a change of the SSL library shows in the four
+// combos what the component adjusted; a choice this platform lacks is refused on the page.
+TEST_F(Fiscal, TheLibraryCombosFollowTheComponentAndRefuseWhatThisPlatformLacks) {
+    auto tela = Abre();
+    const std::vector<std::string> openssl{"libOpenSSL", "cryOpenSSL", "httpOpenSSL", "xsLibXml2"};
+    EXPECT_EQ(Bibliotecas(*tela), openssl);
+    Escolhe(*tela, "CBNFCETIPOEMISSAOSSLLIB", 0);
+    EXPECT_EQ(Bibliotecas(*tela), (std::vector<std::string>{"libNone", "cryNone", "httpNone", "xsNone"}));
+    Escolhe(*tela, "CBNFCETIPOEMISSAOSSLLIB", 1);
+    EXPECT_EQ(Bibliotecas(*tela), openssl);
+    // One back end of the preset changed: the SSL library becomes "libCustom".
+    Escolhe(*tela, "CBNFCECRYPTLIB", 0);
+    EXPECT_EQ(Bibliotecas(*tela), (std::vector<std::string>{"libCustom", "cryNone", "httpOpenSSL", "xsLibXml2"}));
+    Escolhe(*tela, "CBNFCETIPOEMISSAOSSLLIB", 1);
+    const struct {
+        const char* chave;
+        int indice;
+        const char* nome;
+    } recusas[] = {{"CBNFCETIPOEMISSAOSSLLIB", 2, "libCapicom"}, {"CBNFCETIPOEMISSAOSSLLIB", 4, "libWinCrypt"},
+                   {"CBNFCECRYPTLIB", 2, "cryCapicom"},          {"CBNFCECRYPTLIB", 3, "cryWinCrypt"},
+                   {"CBNFCEHTTPLIB", 1, "httpWinINet"},          {"CBNFCEHTTPLIB", 2, "httpWinHttp"},
+                   {"CBNFCEXMLSIGNLIB", 1, "xsXmlSec"},          {"CBNFCEXMLSIGNLIB", 2, "xsMsXml"}};
+    for (const auto& r : recusas) {
+        SCOPED_TRACE(r.nome);
+        dialogs.Clear();
+        Escolhe(*tela, r.chave, r.indice);
+        EXPECT_EQ(dialogs.LastMessage().rfind(std::string("A biblioteca \"") + r.nome + "\" não existe nesta plataforma",
+                                              0),
+                  0u)
+            << dialogs.LastMessage();
+        EXPECT_EQ(Bibliotecas(*tela), openssl);
+    }
+}
+
+// "NFE / NFCe" in its inner pages and groups: every key of the page in one group (only "Utiliza NFe /
+// NFCe" above them), no caption twice in a group, each visible inner page within a 1366x768 screen
+// (a screenshot of each kept as an artefact); a fresh page's version and state are what the
+// emission will use.
+TEST_F(Fiscal, TheFiscalPageLaysItsKeysOnInnerPagesThatFitA1366x768Screen) {
+    Sql("insert into estados (est_001, est_002, est_003) values (8431, 'Minas Gerais', 'MG') on conflict do nothing;"
+        "insert into cidades (cid_001, cid_002, cid_003, est_001) values (84001, 'Belo Horizonte', '3106200', 8431)"
+        " on conflict do nothing; update empresas set cid_001 = 84001 where emp_001 = 1");
+    auto tela = Abre();
+    EXPECT_EQ(tela->Texto("CBNFCEVERSAODF"), "ve400");
+    EXPECT_EQ(tela->Texto("CBNFCEUF"), "MG");
+    QTabWidget* abas = tela->pcNFe;
+    ASSERT_NE(abas, nullptr);
+    std::vector<std::string> titulos;
+    for (int i = 0; i < abas->count(); ++i)
+        if (abas->isTabVisible(i)) titulos.push_back(abas->tabText(i).toStdString());
+    EXPECT_EQ(titulos, (std::vector<std::string>{"Dados NFCe", "Dados NFe", "Certificado", "Geral", "WebService",
+                                                 "DANFe"}));
+    for (const auto& c : ChavesConfiguracao()) {
+        if (c.pagina != Pagina::NFe || !tela->Controle(c.chave)) continue;
+        EXPECT_EQ(abas->isAncestorOf(tela->Controle(c.chave)), std::string(c.chave) != "CKUTILIZANFE") << c.chave;
+    }
+    auto grupo = [&](QWidget* w) {
+        for (QWidget* p = w; p; p = p->parentWidget())
+            if (auto* g = qobject_cast<QGroupBox*>(p)) return g->objectName().toStdString();
+        return std::string();
+    };
+    const std::map<std::string, std::string> onde = {
+        {"EDNFCETOKEN", "gbCSC"}, {"EDNFCECAMINHOCERTIFICADO", "gbCertificado"}, {"CBNFCEVERSAODF", "gbGeralNFe"},
+        {"CKNFCESALVARSOAP", "gbWebService"}, {"EDNFCEPROXYHOST", "gbProxy"}, {"CBNFCETIPODANFE", "gbDANFe"}};
+    for (const auto& [chave, g] : onde) EXPECT_EQ(grupo(tela->Controle(chave)), g) << chave;
+    EXPECT_EQ(grupo(tela->ControleEmpresa("numero_nfce")), "gbNFCe");
+    EXPECT_EQ(grupo(tela->ControleEmpresa("numero_nfe")), "gbNFe");
+    EXPECT_EQ(grupo(tela->findChild<QPushButton*>("btStatusNFCe")), "gbWebService");
+    for (QGroupBox* g : abas->findChildren<QGroupBox*>()) {
+        std::set<QString> vistos;
+        for (QWidget* w : g->findChildren<QWidget*>()) {
+            QString texto;
+            if (auto* l = qobject_cast<QLabel*>(w)) texto = l->text();
+            if (auto* ck = qobject_cast<QCheckBox*>(w)) texto = ck->text();
+            if (texto.isEmpty()) continue;
+            EXPECT_TRUE(vistos.insert(texto).second) << g->objectName().toStdString() << ": " << texto.toStdString();
+        }
+    }
+
+    tela->resize(1366, 768 - 30);
+    tela->show();
+    tela->pcPrincipal->setCurrentIndex(int(Pagina::NFe));
+    const QString artefatos = QString::fromUtf8(qgetenv("VANTRE_BINARY_DIR")) + "/artifacts/configuracao";
+    ASSERT_TRUE(QDir().mkpath(artefatos));
+    auto* rolagem = qobject_cast<QScrollArea*>(tela->pcPrincipal->currentWidget());
+    ASSERT_NE(rolagem, nullptr);
+    for (int i = 0; i < abas->count(); ++i) {
+        if (!abas->isTabVisible(i)) continue;
+        abas->setCurrentIndex(i);
+        QApplication::processEvents();
+        const std::string nome = abas->tabText(i).toStdString();
+        EXPECT_EQ(rolagem->horizontalScrollBar()->maximum(), 0) << nome;
+        EXPECT_TRUE(tela->grab().save(artefatos + "/nfe_" + QString::number(i) + "_" +
+                                      abas->tabText(i).remove(' ') + ".png"))
+            << nome;
+    }
+    tela->hide();
+}
+
+// The environment binding is opened from the "Mesa" page.
+TEST_F(Fiscal, TheTablesPageOpensTheEnvironmentBinding) {
+    RegistraTela("TfrmVinculacaomesaeambiente",
+                 [](QWidget* o, const VariantArray&) { return std::make_unique<QDialog>(o); });
+    auto tela = Abre();
+    auto* b = tela->findChild<QPushButton*>("btVinculacaoMesaAmbiente");
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(tela->PaginaDe(Pagina::Mesa)->isAncestorOf(b));
+    EXPECT_EQ(b->text().toStdString(), "Vinculação mesa e ambiente");
+    dialogs.Clear();
+    b->click();
+    ASSERT_FALSE(dialogs.Shown().empty());
+    EXPECT_EQ(dialogs.Shown().back().Kind, "modal");
+    EXPECT_EQ(dialogs.Shown().back().Text, "TfrmVinculacaomesaeambiente");
+    RemoveTela("TfrmVinculacaomesaeambiente");
 }
 
 TEST_F(Fiscal, TheCertificateToolsShowTheTestCertificatesData) {

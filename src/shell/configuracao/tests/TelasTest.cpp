@@ -1,6 +1,5 @@
 // Every page of the settings screen shown offscreen, saved as a test artefact
-// (artifacts/configuracao under the build folder); and the certificate chooser reached by its
-// class name.
+// (artifacts/configuracao under the build folder); and the certificate chooser of this platform.
 
 #include <QApplication>
 #include <QImage>
@@ -50,31 +49,29 @@ TEST_F(Telas, EveryPageIsShownAndSaved) {
     tela->hide();
 }
 
-TEST_F(Telas, TheCertificateChooserIsOpenedByItsClassNameOnlyWhenRegistered) {
-    {
-        auto tela = Abre();
-        EXPECT_TRUE(tela->findChild<QPushButton*>("btNFCeSelecionarCertificado")->isHidden());
-        tela->btNFCeSelecionarCertificadoClick();  // nothing to open
-        EXPECT_EQ(tela->Texto("EDNFCENUMSERIECERTIFICADO"), "");
-        EXPECT_FALSE(tela->findChild<QPushButton*>("btCertificadoInfo0")->isEnabled());
-    }
+// Without the system's certificate stores (this platform) the chooser is the PFX file, even with the
+// store's chooser registered: the operator is told so and picks the file; a cancelled pick changes
+// nothing.
+TEST_F(Telas, WithoutTheCertificateStoresTheChooserIsThePfxFile) {
     RegistraTela("TfrmNFeSelecionarCertificado", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
         auto d = std::make_unique<QDialog>(owner);
-        auto* grade = new QTableWidget(2, 2, d.get());
-        grade->setItem(0, 0, new QTableWidgetItem("0A1B2C"));
-        grade->setItem(1, 0, new QTableWidgetItem("7F8E9D"));
+        new QTableWidget(2, 2, d.get());
         return d;
-    });
-    dialogs.OnModal("TfrmNFeSelecionarCertificado", [](ModalScreen& s) {
-        auto& d = TelaDe<QDialog>(s);
-        d.findChild<QTableWidget*>()->setCurrentCell(1, 0);
-        return 1;
     });
     auto tela = Abre();
     EXPECT_FALSE(tela->findChild<QPushButton*>("btNFCeSelecionarCertificado")->isHidden());
+    tela->EscolheArquivoCertificado = [] { return std::string(); };
+    dialogs.Clear();
     tela->btNFCeSelecionarCertificadoClick();
-    EXPECT_EQ(tela->Texto("EDNFCENUMSERIECERTIFICADO"), "7F8E9D");
+    ASSERT_EQ(dialogs.Shown().size(), 1u);
+    EXPECT_EQ(dialogs.Shown()[0].Kind, "message");
+    EXPECT_EQ(tela->Texto("EDNFCECAMINHOCERTIFICADO"), "");
+    EXPECT_FALSE(tela->findChild<QPushButton*>("btCertificadoInfo0")->isEnabled());
+    tela->EscolheArquivoCertificado = [this] { return pasta.File("empresa.pfx"); };
+    tela->btNFCeSelecionarCertificadoClick();
+    EXPECT_EQ(tela->Texto("EDNFCECAMINHOCERTIFICADO"), pasta.File("empresa.pfx"));
     EXPECT_TRUE(tela->findChild<QPushButton*>("btCertificadoInfo0")->isEnabled());
+    for (const auto& d : dialogs.Shown()) EXPECT_NE(d.Kind, "modal");
 }
 
 }  // namespace

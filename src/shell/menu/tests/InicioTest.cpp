@@ -1,6 +1,7 @@
 // The road from the program's entry to the connection: the installation file, the server file and
 // its dialog, the connection's second try, the version check.
 
+#include <QLabel>
 #include <QLineEdit>
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -241,13 +242,17 @@ TEST_F(Inicio, ADamagedServerFileIsToldAndKeptAsideBeforeANewOneIsWritten) {
         EXPECT_FALSE(LerArquivoServidor(ArquivoServidor(), lidos));
         EXPECT_NE(lidos.Danificado.find(c.trecho), std::string::npos) << lidos.Danificado;
         dialogs.Clear();
+        std::string motivo;
         dialogs.OnModal("TfrmServidor", [&](ModalScreen& s) {
             auto& t = TelaDe<TfrmServidor>(s);
+            if (t.lbMotivo->isVisibleTo(&t)) motivo = t.lbMotivo->text().toStdString();
             PreencheServidor(t, "");
             return t.Confirmar() ? 1 : 2;
         });
         TfrmMenu menu;
         EXPECT_TRUE(menu.ConectaBanco());
+        // The dialog itself says why it opened.
+        EXPECT_NE(motivo.find("CONF/SERVER.XML estava danificado"), std::string::npos) << motivo;
         EXPECT_TRUE(menu.conexao.Connected());
         ASSERT_FALSE(dialogs.Messages().empty());
         EXPECT_NE(dialogs.Messages()[0].find("(CONF/SERVER.XML) está danificado ou não pode ser lido"), std::string::npos)

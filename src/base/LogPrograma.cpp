@@ -1,0 +1,44 @@
+#include "base/LogPrograma.h"
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "base/Clock.h"
+#include "base/Format.h"
+#include "base/ProgramFolder.h"
+#include "base/Text.h"
+
+namespace vantre {
+
+std::string ArquivoLogPrograma() {
+    return ProgramFolder::File("Log/Vantre_" + FormatDateTime("ddmmyyyy", Clock::Now()) + ".log");
+}
+
+std::string GravaLogPrograma(const std::string& origem, const std::string& texto) {
+    static std::mutex trava;
+    // One line: the text's non-blank lines, trimmed, joined by " | ".
+    std::string linha, parte;
+    auto junta = [&] {
+        const std::string t = Trim(parte);
+        if (!t.empty()) linha += (linha.empty() ? "" : " | ") + t;
+        parte.clear();
+    };
+    for (const char c : texto) {
+        if (c == '\r' || c == '\n')
+            junta();
+        else
+            parte += c;
+    }
+    junta();
+    const std::string arquivo = ArquivoLogPrograma();
+    std::lock_guard l(trava);
+    std::error_code erro;
+    std::filesystem::create_directories(std::filesystem::path(arquivo).parent_path(), erro);
+    std::ofstream out(arquivo, std::ios::app | std::ios::binary);
+    if (!out) return {};
+    out << FormatDateTime("dd/mm/yyyy hh:nn:ss", Clock::Now()) << "  " << origem << ": " << linha << "\n";
+    return out ? arquivo : std::string();
+}
+
+}  // namespace vantre
