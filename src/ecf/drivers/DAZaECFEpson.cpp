@@ -410,7 +410,10 @@ void TDAZaECFEpson::PreparaComando(const std::string& cmd) {
     for (size_t i = 2; i < partes.size(); ++i) fsEpsonComando->AddParamString(partes[i]);
 }
 
-void TDAZaECFEpson::Envia() { EnviaComando(""); }
+void TDAZaECFEpson::Envia() {
+    fsComandoDaResposta = fsEpsonComando->ComandoHex();
+    EnviaComando("");
+}
 
 void TDAZaECFEpson::Comando(const std::string& codigo, const std::string& extensao) {
     fsEpsonComando->SetComando(codigo);
@@ -421,7 +424,7 @@ const std::string& TDAZaECFEpson::Campo(size_t n) const {
     const auto& p = fsEpsonResposta->Params();
     if (n >= p.size())
         throw EDAZaECFErro(Format("Resposta do comando %s da impressora Epson sem o campo %d (%d campos)",
-                                  {fsEpsonComando->ComandoHex(), int(n), int(p.size())}));
+                                  {fsComandoDaResposta, int(n), int(p.size())}));
     return p[n];
 }
 
@@ -597,13 +600,20 @@ std::string& GuardaEpson(std::string& cache, TDAZaECFEpsonComando& c, TDAZaECFEp
 }
 }  // namespace
 
-std::string TDAZaECFEpson::GetRet0906() { return GuardaEpson(fsRet0906, *fsEpsonComando, *fsEpsonResposta, [this] { Envia(); }, "0906"); }
-std::string TDAZaECFEpson::GetRet0907() { return GuardaEpson(fsRet0907, *fsEpsonComando, *fsEpsonResposta, [this] { Envia(); }, "0907"); }
-std::string TDAZaECFEpson::GetRet080A() { return GuardaEpson(fsRet080A, *fsEpsonComando, *fsEpsonResposta, [this] { Envia(); }, "080A"); }
+std::string TDAZaECFEpson::GetRet0906() {
+    return GuardaEpson(fsRet0906, *fsEpsonComando, *fsEpsonResposta, [this] { Envia(); }, "0906");
+}
+std::string TDAZaECFEpson::GetRet0907() {
+    return GuardaEpson(fsRet0907, *fsEpsonComando, *fsEpsonResposta, [this] { Envia(); }, "0907");
+}
+std::string TDAZaECFEpson::GetRet080A() {
+    return GuardaEpson(fsRet080A, *fsEpsonComando, *fsEpsonResposta, [this] { Envia(); }, "080A");
+}
 
 const std::string& TDAZaECFEpson::CampoCache(std::string& cache, const char* codigo, size_t n) {
     GuardaEpson(cache, *fsEpsonComando, *fsEpsonResposta, [this] { Envia(); }, codigo);
     fsEpsonResposta->SetResposta(cache);
+    fsComandoDaResposta = codigo;
     return Campo(n);
 }
 

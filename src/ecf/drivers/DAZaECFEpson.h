@@ -323,6 +323,8 @@ private:
     void LeNumSerie();
     void EnviaConsumidor(const std::string& extensao);
     void EnviaRodape(const std::string& Observacao);
+    void EnviaPagamento(const char* comando, const std::string& CodFormaPagto, double Valor,
+                        const std::string& Observacao);
     void ReducaoZ(TDateTime DataHora, int recuperacoes);
     void CancelaCupomTentativa(bool estornou);
     void LeituraSerial(const std::string& codigo, const std::string& extPrimeiro, const std::string& extProximo,
@@ -345,6 +347,7 @@ private:
     int fsBytesIn = 0;
     uint8_t fsByteACK = 0;
     int fsRespostasRecusadas = 0;
+    std::string fsComandoDaResposta;  // the command whose reply EpsonResposta holds, for messages
     std::unique_ptr<TDAZaECFEpsonComando> fsEpsonComando;
     std::unique_ptr<TDAZaECFEpsonResposta> fsEpsonResposta;
     bool fsImprimeCheque = false;

@@ -7,6 +7,7 @@
 #include "base/Format.h"
 #include "base/Text.h"
 #include "base/TextUtils.h"
+#include "ecf/DAZaECF.h"
 #include "ecf/drivers/DAZaECFEpsonInterno.h"
 
 namespace vantre {
@@ -162,9 +163,9 @@ void TDAZaECFEpson::SubtotalizaCupom(double DescontoAcrescimo, const std::string
     fsEmPagamento = true;
 }
 
-void TDAZaECFEpson::EfetuaPagamento(const std::string& CodFormaPagto, double Valor, const std::string& Observacao,
-                                    bool, int) {
-    Comando("0A05");
+void TDAZaECFEpson::EnviaPagamento(const char* comando, const std::string& CodFormaPagto, double Valor,
+                                   const std::string& Observacao) {
+    Comando(comando);
     fsEpsonComando->AddParamString(CodFormaPagto);
     fsEpsonComando->AddParamDouble(Valor, 2);
     fsEpsonComando->AddParamString(TrechoEpson(Observacao, 0, 40));
@@ -173,6 +174,11 @@ void TDAZaECFEpson::EfetuaPagamento(const std::string& CodFormaPagto, double Val
     LimpaCache(true);
     DefineRespostasEpson(fpRespostasComando, fsEpsonResposta->Params(), {"TotalAPagar", "TotalTroco"});
     fsTotalPago += double(ValorInteiro(Valor, 2)) / 100.0;
+}
+
+void TDAZaECFEpson::EfetuaPagamento(const std::string& CodFormaPagto, double Valor, const std::string& Observacao,
+                                    bool, int) {
+    EnviaPagamento("0A05", CodFormaPagto, Valor, Observacao);
 }
 
 void TDAZaECFEpson::FechaCupom(const std::string& Observacao, int) {
@@ -204,7 +210,11 @@ void TDAZaECFEpson::CancelaCupomTentativa(bool estornou) {
         Envia();
     } catch (const EDAZaECFErro& e) {
         if (ContemEpson(e, "0A15") && !estornou) {
-            EstornaCCD(true);
+            // Through the component when there is one, so that its checks and log apply.
+            if (auto* componente = dynamic_cast<TDAZaECF*>(ComponenteECFDoDriver(this)))
+                componente->EstornaCCD(true);
+            else
+                EstornaCCD(true);
             CancelaCupomTentativa(true);
             return;
         }
@@ -260,15 +270,7 @@ void TDAZaECFEpson::SubtotalizaNaoFiscal(double DescontoAcrescimo, const std::st
 
 void TDAZaECFEpson::EfetuaPagamentoNaoFiscal(const std::string& CodFormaPagto, double Valor,
                                              const std::string& Observacao, bool) {
-    Comando("0E1A");
-    fsEpsonComando->AddParamString(CodFormaPagto);
-    fsEpsonComando->AddParamDouble(Valor, 2);
-    fsEpsonComando->AddParamString(TrechoEpson(Observacao, 0, 40));
-    fsEpsonComando->AddParamString(TrechoEpson(Observacao, 40, 40));
-    Envia();
-    LimpaCache(true);
-    DefineRespostasEpson(fpRespostasComando, fsEpsonResposta->Params(), {"TotalAPagar", "TotalTroco"});
-    fsTotalPago += double(ValorInteiro(Valor, 2)) / 100.0;
+    EnviaPagamento("0E1A", CodFormaPagto, Valor, Observacao);
 }
 
 void TDAZaECFEpson::FechaNaoFiscal(const std::string& Observacao, int) {

@@ -125,18 +125,30 @@ std::string TDAZaECFEpson::NumLoja() {
     return fsNumLoja;
 }
 
-#define VANTRE_EPSON_IDENTIFICACAO(Nome, campo) \
-    std::string TDAZaECFEpson::Nome() {          \
-        if (campo.empty()) NumLoja();            \
-        return campo;                            \
-    }
-VANTRE_EPSON_IDENTIFICACAO(NumECF, fsNumECF)
-VANTRE_EPSON_IDENTIFICACAO(CNPJ, fsCNPJ)
-VANTRE_EPSON_IDENTIFICACAO(IE, fsIE)
-VANTRE_EPSON_IDENTIFICACAO(IM, fsIM)
-VANTRE_EPSON_IDENTIFICACAO(Cliche, fsCliche)
-VANTRE_EPSON_IDENTIFICACAO(UsuarioAtual, fsUsuarioAtual)
-#undef VANTRE_EPSON_IDENTIFICACAO
+std::string TDAZaECFEpson::NumECF() {
+    if (fsNumECF.empty()) NumLoja();
+    return fsNumECF;
+}
+std::string TDAZaECFEpson::CNPJ() {
+    if (fsCNPJ.empty()) NumLoja();
+    return fsCNPJ;
+}
+std::string TDAZaECFEpson::IE() {
+    if (fsIE.empty()) NumLoja();
+    return fsIE;
+}
+std::string TDAZaECFEpson::IM() {
+    if (fsIM.empty()) NumLoja();
+    return fsIM;
+}
+std::string TDAZaECFEpson::Cliche() {
+    if (fsCliche.empty()) NumLoja();
+    return fsCliche;
+}
+std::string TDAZaECFEpson::UsuarioAtual() {
+    if (fsUsuarioAtual.empty()) NumLoja();
+    return fsUsuarioAtual;
+}
 
 TDateTime TDAZaECFEpson::DataHoraSB() {
     try {

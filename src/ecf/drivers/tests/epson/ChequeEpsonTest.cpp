@@ -8,7 +8,7 @@
 namespace vantre {
 namespace {
 
-using namespace std::string_literals;
+using std::string_literals::operator""s;
 
 class EpsonCheque : public test::EpsonPty {
 protected:

@@ -6,8 +6,8 @@
 namespace vantre {
 namespace {
 
-using namespace std::string_literals;
-using Campos = std::vector<std::string>;
+using std::string_literals::operator""s;
+using test::Campos;
 
 class EpsonDocumentos : public test::EpsonPty {};
 

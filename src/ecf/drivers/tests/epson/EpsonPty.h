@@ -20,6 +20,8 @@
 
 namespace vantre::test {
 
+using Campos = std::vector<std::string>;
+
 class EpsonPty : public ::testing::Test {
 protected:
     EpsonPty() : driver(dono.Cria<TDAZaECFEpson>()), roteiro(peer) {

@@ -13,7 +13,7 @@
 namespace vantre {
 namespace {
 
-using namespace std::string_literals;
+using std::string_literals::operator""s;
 
 TEST(EpsonQuadros, CommandFramesAsTheRulesWriteThem) {
     TDAZaECFEpsonComando c;

@@ -12,6 +12,8 @@
 #include "ecf/DAZaECFVirtualClass.h"
 #include "ecf/drivers/DAZaECFDrivers.h"
 #include "ecf/drivers/DAZaECFEpson.h"
+#include "devices/DAZaPosPrinterHook.h"
+#include "devices/SerialPort.h"
 #include "support/ecf/CodecEpson.h"
 #include "support/ecf/ECFPeer.h"
 #include "support/ecf/MensagemDoErro.h"
@@ -19,7 +21,7 @@
 namespace vantre {
 namespace {
 
-using namespace std::string_literals;
+using std::string_literals::operator""s;
 using test::CodecEpson;
 
 TEST(EpsonCodec, DecodesTheHostsFramesAndBuildsItsReplies) {
@@ -170,6 +172,121 @@ TEST_F(EpsonSimulador, ThePrinterAt115200IsFoundOnce) {
     ASSERT_FALSE(v.empty());
     EXPECT_EQ(v.back(), 115200);
     EXPECT_EQ(peer.Executados("0905"), 1);
+}
+
+}  // namespace
+}  // namespace vantre
+
+namespace vantre {
+namespace {
+
+// The maker's library in front of the simulated printer: each command text the driver hands to
+// EPSON_Send_From_FileEXX goes to the peer as a frame on a serial line of the test's own, and the
+// reply frame comes back as the library's state head and "|"-separated fields.
+struct PonteBiblioteca {
+    TSerialPort porta;
+    uint8_t seq = 0x81;
+    std::string falha;
+
+    static std::vector<std::string> Separa(const std::string& t, char sep) {
+        std::vector<std::string> r;
+        size_t inicio = 0;
+        for (;;) {
+            const size_t p = t.find(sep, inicio);
+            r.push_back(t.substr(inicio, p == std::string::npos ? std::string::npos : p - inicio));
+            if (p == std::string::npos) return r;
+            inicio = p + 1;
+        }
+    }
+    static int Responde(const char* comando, char* estado, char* resposta, void* contexto) {
+        auto& self = *static_cast<PonteBiblioteca*>(contexto);
+        std::vector<std::string> partes = Separa(comando, '|');
+        if (partes.size() < 2) return 1;
+        self.seq = self.seq < 0xFF ? uint8_t(self.seq + 1) : uint8_t(0x81);
+        self.porta.SendString(CodecEpson::QuadroComando(self.seq, partes[0], partes[1],
+                                                        std::vector<std::string>(partes.begin() + 2, partes.end())));
+        std::string r;
+        CodecEpson fim;
+        for (int i = 0; i < 50; ++i) {
+            r += self.porta.RecvPacket(100);
+            if (!r.empty() && r[0] == '\x06') r.erase(0, 1);
+            const size_t n = fim.FimDoQuadro(r);
+            if (n != 0 && n != test::ECFPeerCodec::Lixo && n == r.size()) break;
+        }
+        self.porta.SendByte(0x06);
+        // STX, seq, printer status FS fiscal status FS FS code FS FS fields ... ETX sum.
+        std::vector<std::string> campos;
+        std::string campo;
+        if (r.size() < 7) {
+            self.falha = "sem resposta";
+            return 1;
+        }
+        for (size_t i = 2; i < r.size() - 5; ++i) {
+            if (r[i] == '\x1B') {
+                campo += r[++i];
+            } else if (r[i] == '\x1C') {
+                campos.push_back(campo);
+                campo.clear();
+            } else {
+                campo += r[i];
+            }
+        }
+        campos.push_back(campo);
+        if (campos.size() < 5) {
+            self.falha = "resposta curta";
+            return 1;
+        }
+        auto hex = [](const std::string& b) {
+            std::string h;
+            char x[4];
+            for (unsigned char c : b) {
+                std::snprintf(x, sizeof x, "%02X", c);
+                h += x;
+            }
+            return h;
+        };
+        const std::string cabeca = "0000" "0000" + hex(campos[0]).substr(0, 3) + "0" + hex(campos[1]) + hex(campos[3]);
+        std::snprintf(estado, 21, "%s", cabeca.c_str());
+        std::string corpo;
+        for (size_t i = 5; i < campos.size(); ++i) corpo += (i > 5 ? "|" : "") + campos[i];
+        std::snprintf(resposta, 4097, "%s", corpo.c_str());
+        return 0;
+    }
+};
+
+TEST_F(EpsonSimulador, TheSaleThroughTheLibrarysPort) {
+    peer.Start();
+    PonteBiblioteca ponte;
+    ponte.porta.Connect(peer.Path());
+    ponte.porta.Config(38400, 8, 'N', 0, false, false);
+    const std::string pasta = VANTRE_EPSON_STANDIN_DIR;
+    TDAZaLibrary standin(pasta + "/InterfaceEpson.so");
+    auto anexa = reinterpret_cast<void (*)(int (*)(const char*, char*, char*, void*), void*)>(
+        standin.Funcao("StandInEpson_Anexa"));
+    auto limpa = reinterpret_cast<void (*)()>(standin.Funcao("StandInEpson_Limpa"));
+    limpa();
+    anexa(&PonteBiblioteca::Responde, &ponte);
+    ecf.SetPorta("DLL");
+    ecf.ECF().SetPathDLL(pasta);
+    ecf.Ativar();
+    EXPECT_TRUE(Driver().UsarDLL());
+    ecf.AbreCupom();
+    ecf.VendeItem("1", "CAFE", "FF", 1, 2.5);
+    ecf.SubtotalizaCupom(0);
+    ecf.EfetuaPagamento("2", 2.5);
+    ecf.FechaCupom();
+    ecf.LeituraX();
+    ecf.ReducaoZ();
+    ecf.Desativar();
+    limpa();
+    EXPECT_EQ(ponte.falha, "");
+    EXPECT_EQ(peer.Falha(), "");
+    EXPECT_EQ(peer.Executados("0A12"), 1);
+    EXPECT_EQ(peer.Executados("0801"), 1);
+    peer.Memoria([](TDAZaECF& memoria, TDAZaECFVirtualClass& v) {
+        EXPECT_EQ(memoria.Estado(), estBloqueada);
+        EXPECT_DOUBLE_EQ(v.GrandeTotal(), 2.5);
+    });
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 namespace vantre {
 namespace {
 
-using Campos = std::vector<std::string>;
+using test::Campos;
 
 class EpsonTabelas : public test::EpsonPty {};
 

@@ -8,7 +8,7 @@
 namespace vantre {
 namespace {
 
-using namespace std::string_literals;
+using std::string_literals::operator""s;
 using test::ComandoEpson;
 using test::RespostaEpson;
 
@@ -132,6 +132,19 @@ TEST_F(EpsonTroca, BusyFramesBadSumsLateBurstsAndStaleRepliesAreSorted) {
     // Every good reply was acknowledged, the bad one refused.
     const std::string rx = peer.Received();
     EXPECT_NE(rx.find('\x15'), std::string::npos);
+}
+
+TEST_F(EpsonTroca, APrinterThatNeverSendsAGoodFrameEndsAsASilentOne) {
+    AtivaSemIniciar();
+    const uint8_t s = roteiro.Proxima();
+    std::string ruim = RespostaEpson(s, 0, 0xC000, "0000", {"S"});
+    ruim.replace(ruim.size() - 4, 4, "FFFF");
+    peer.Expect(ComandoEpson(s, "0708", "0000", {})).Send("\x06" + ruim);
+    for (int i = 0; i < 5; ++i) peer.Expect("\x15").Send(ruim);
+    Inicia();
+    driver.Ativar();
+    EXPECT_EQ(test::MensagemDoErro<EDAZaECFTimeOut>([&] { driver.GavetaAberta(); }),
+              "Impressora Epson não está respondendo");
 }
 
 TEST_F(EpsonTroca, ReturnCodesDecideTheOutcome) {
