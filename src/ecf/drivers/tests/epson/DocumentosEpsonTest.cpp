@@ -2,6 +2,7 @@
 // state, the footer, the consumer at the closing, cancellations with linked vouchers, reports,
 // the whole non-fiscal voucher, the Z reduction and its recoveries, the operator and the PAF.
 #include "EpsonPty.h"
+#include "support/ecf/TempoECFManual.h"
 
 namespace vantre {
 namespace {
@@ -188,6 +189,19 @@ TEST_F(EpsonDocumentos, OperatorAndProgramIdentification) {
     const std::string paf = driver.PAF();
     EXPECT_EQ(paf.size(), 85u);
     EXPECT_EQ(paf, std::string(42, 'a') + "|" + "Vantre 1.0" + std::string(32, ' '));
+}
+
+TEST_F(EpsonDocumentos, TheWaitForANewOperatorEndsSilentlyAtItsDeadline) {
+    test::TempoECFManual tempo;  // moves only with the wait's pauses of 100 ms
+    AtivaSemIniciar();
+    roteiro.Ok("0551", "0000", {}, {"MARIA"});
+    roteiro.Ok("0550", "0001", {"Joao"});
+    for (int i = 0; i < 5; ++i) roteiro.Erro("0907", "0000", {}, "0101");
+    Inicia();
+    driver.Ativar();
+    driver.SetLimiteEsperaMs(300);
+    EXPECT_EQ(test::MensagemDoErro<EDAZaECFErro>([&] { driver.IdentificaOperador("Joao"); }), "sem erro");
+    EXPECT_LE(tempo.Dormido(), 500);
 }
 
 }  // namespace
