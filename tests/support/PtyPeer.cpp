@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -69,31 +68,9 @@ PtyPeer& PtyPeer::Serve(Server handler) {
 
 void PtyPeer::Line::Write(const std::string& bytes) { peer_.WriteAll(bytes); }
 void PtyPeer::Line::Pause(int ms) { peer_.PauseReading(ms); }
-int PtyPeer::Line::Speed() const {
-    // A port set to an arbitrary rate (BOTHER, as the serial port sets every rate) keeps it in
-    // the kernel's termios2, which the classic termios cannot show.
-    struct Termios2 {
-        tcflag_t c_iflag, c_oflag, c_cflag, c_lflag;
-        cc_t c_line;
-        cc_t c_cc[19];
-        speed_t c_ispeed, c_ospeed;
-    } t2{};
-    constexpr tcflag_t kCBaud = 0010017, kBOther = 0010000;
-    if (ioctl(peer_.master_, _IOR('T', 0x2A, Termios2), &t2) == 0 && (t2.c_cflag & kCBaud) == kBOther)
-        return int(t2.c_ospeed);
-    termios t{};
-    if (tcgetattr(peer_.master_, &t) != 0) return 0;
-    static const struct {
-        speed_t code;
-        int baud;
-    } rates[] = {{B1200, 1200},     {B2400, 2400},     {B4800, 4800},     {B9600, 9600},
-                 {B19200, 19200},   {B38400, 38400},   {B57600, 57600},   {B115200, 115200},
-                 {B230400, 230400}, {B460800, 460800}, {B921600, 921600}};
-    const speed_t code = cfgetospeed(&t);
-    for (const auto& r : rates)
-        if (r.code == code) return r.baud;
-    return 0;
-}
+int VelocidadeDaLinha(int fd);  // PtyVelocidade.cpp
+
+int PtyPeer::Line::Speed() const { return VelocidadeDaLinha(peer_.master_); }
 
 void PtyPeer::WriteAll(const std::string& bytes) {
     size_t off = 0;
