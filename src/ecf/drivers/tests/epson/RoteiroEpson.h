@@ -1,66 +1,27 @@
 #pragma once
 // A scripted Epson printer on a pseudo-terminal: the frames it expects and the replies it sends,
-// built here from the printer's frame rules (never with the driver's own routines), so that a
-// fault in the driver's framing cannot hide on both sides. Sequences follow the driver's: the
-// first command of a driver object carries 82h, then 83h ... FFh, 81h.
+// built by the simulated printer's codec from the printer's frame rules (never with the driver's
+// own routines), so that a fault in the driver's framing cannot hide on both sides. Sequences
+// follow the driver's: the first command of a driver object carries 82h, then 83h ... FFh, 81h.
 
-#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "support/PtyPeer.h"
+#include "support/ecf/CodecEpson.h"
 
 namespace vantre::test {
 
-inline std::string StuffEpson(const std::string& bytes) {
-    std::string r;
-    for (unsigned char b : bytes) {
-        if (b == 0x02 || b == 0x03 || (b >= 0x1A && b <= 0x1F)) r += '\x1B';
-        r += char(b);
-    }
-    return r;
-}
-
-inline std::string SomaEpson(const std::string& bytes) {
-    unsigned long s = 0;
-    for (unsigned char b : bytes) s += b;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04lX", s);
-    return buf;
-}
-
-inline std::string BytesHexEpson(const std::string& hex4) {
-    std::string r;
-    for (size_t i = 0; i + 1 < hex4.size(); i += 2) r += char(std::stoi(hex4.substr(i, 2), nullptr, 16));
-    return r;
-}
-
-// The host's frame of a command ("0A01"), extension ("0000") and parameters (raw bytes).
+// The frames as the simulated printer's codec builds them from the rules.
+inline std::string SomaEpson(const std::string& bytes) { return CodecEpson::Soma(bytes); }
 inline std::string ComandoEpson(uint8_t seq, const std::string& cmd, const std::string& ext,
                                 const std::vector<std::string>& params) {
-    std::string f = "\x02";
-    f += char(seq);
-    f += StuffEpson(BytesHexEpson(cmd));
-    f += '\x1C';
-    f += StuffEpson(BytesHexEpson(ext));
-    for (const auto& p : params) f += '\x1C' + StuffEpson(p);
-    f += '\x03';
-    return f + SomaEpson(f);
+    return CodecEpson::QuadroComando(seq, cmd, ext, params);
 }
-
-// The printer's reply: status words, return code ("0000"), data fields.
 inline std::string RespostaEpson(uint8_t seq, uint16_t printer, uint16_t fiscal, const std::string& retorno,
                                  const std::vector<std::string>& campos) {
-    std::string f = "\x02";
-    f += char(seq);
-    auto palavra = [](uint16_t w) { return StuffEpson(std::string{char(w >> 8), char(w & 0xFF)}); };
-    f += palavra(printer) + '\x1C' + palavra(fiscal) + '\x1C' + '\x1C' + StuffEpson(BytesHexEpson(retorno));
-    // The data fields follow an empty one, which the host drops.
-    f += '\x1C';
-    for (const auto& c : campos) f += '\x1C' + StuffEpson(c);
-    f += '\x03';
-    return f + SomaEpson(f);
+    return CodecEpson::QuadroResposta(seq, printer, fiscal, retorno, campos);
 }
 
 // The script: each step expects the next command frame and answers ACK and the reply.
