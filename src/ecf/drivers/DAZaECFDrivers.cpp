@@ -1,5 +1,6 @@
 #include "ecf/drivers/DAZaECFDrivers.h"
 
+#include "ecf/drivers/DAZaECFDaruma.h"
 #include "ecf/drivers/DAZaECFEpson.h"
 #include "ecf/drivers/DAZaECFFiscNET.h"
 
@@ -8,6 +9,7 @@
 namespace vantre {
 
 void RegistraDriversECF() {
+    RegistraDriverDaruma();
     RegistraDriverEpson();
     RegistraDriverFiscNET();
 }
