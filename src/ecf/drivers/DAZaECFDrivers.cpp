@@ -3,6 +3,7 @@
 #include "ecf/drivers/DAZaECFDaruma.h"
 #include "ecf/drivers/DAZaECFEpson.h"
 #include "ecf/drivers/DAZaECFFiscNET.h"
+#include "ecf/drivers/DAZaECFSweda.h"
 
 // Each brand's unit gives one registration function; list it here, one line per brand.
 
@@ -12,6 +13,7 @@ void RegistraDriversECF() {
     RegistraDriverDaruma();
     RegistraDriverEpson();
     RegistraDriverFiscNET();
+    RegistraDriversSweda();
 }
 
 }  // namespace vantre
