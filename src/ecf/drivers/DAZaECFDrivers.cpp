@@ -2,6 +2,7 @@
 
 #include "ecf/drivers/DAZaECFBematech.h"
 #include "ecf/drivers/DAZaECFDaruma.h"
+#include "ecf/drivers/DAZaECFEpson.h"
 #include "ecf/drivers/DAZaECFFiscNET.h"
 #include "ecf/drivers/DAZaECFSweda.h"
 
@@ -12,6 +13,7 @@ namespace vantre {
 void RegistraDriversECF() {
     RegistraDriverBematech();
     RegistraDriverDaruma();
+    RegistraDriverEpson();
     RegistraDriverFiscNET();
     RegistraDriversSweda();
 }
