@@ -44,6 +44,12 @@ double LeCampoValor(std::string_view campo, int casas, int decimais) {
     return RoundHalfEven(double(LeCampoInteiro(campo)) / std::pow(10.0, casas), decimais);
 }
 
+std::string TrechoResposta(std::string_view texto, int de, int ate) {
+    if (de < 1) de = 1;
+    if (ate < de || size_t(de) > texto.size()) return {};
+    return std::string(texto.substr(size_t(de) - 1, size_t(ate - de + 1)));
+}
+
 uint8_t Soma8(std::string_view bytes) { return uint8_t(Soma16(bytes)); }
 
 uint16_t Soma16(std::string_view bytes) {

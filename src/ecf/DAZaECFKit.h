@@ -33,6 +33,10 @@ double LeCampoValor(std::string_view campo, int casas = 2, int decimais = 2);
 // A counter field read back; a field that is not a number reads as 0.
 int64_t LeCampoInteiro(std::string_view campo);
 
+// Characters `de`..`ate` (1-based, both included) of a reply; what lies past its end reads as
+// empty, never out of range.
+std::string TrechoResposta(std::string_view texto, int de, int ate);
+
 // --- check sums ---
 
 uint8_t Soma8(std::string_view bytes);     // the bytes added, modulo 256
