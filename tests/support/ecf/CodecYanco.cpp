@@ -234,7 +234,8 @@ CodecYanco::CodecYanco() {
     };
     tabela_.Erros = {
         {"Redução Z já emitida", "49"},
-        {"Cupom de venda já iniciado", "43"},
+        {"Cupom Fiscal aberto", "54"},
+        {"Cupom de venda já iniciado", "54"},
         {"Cupom Não Fiscal já iniciado", "43"},
         {"Total Pago é inferior", "32"},
         {"Total pago já foi atingido", "31"},
