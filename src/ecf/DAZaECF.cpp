@@ -139,6 +139,7 @@ TDAZaECF::~TDAZaECF() {
     }
     if (TDAZaAAC* aac = std::exchange(fsAAC, nullptr)) aac->RemoverDono(this);
     if (TDAZaEAD* ead = std::exchange(fsEAD, nullptr)) ead->RemoverDono(this);
+    if (TDAZaECFMemoBobina* bobina = std::exchange(fsMemoBobina, nullptr)) bobina->RemoverDono(this);
     if (TDAZaECFVirtual* virtual_ = std::exchange(fsECFVirtual, nullptr)) {
         virtual_->RemoverDono(this);
         if (virtual_->ECF() == this) virtual_->SetECF(nullptr);

@@ -17,9 +17,10 @@
 //   - Texts. The operations take and give program text (UTF-8); the component converts to the
 //     printer's code page at the driver's door (CodificarPaginaDeCodigoECF) and back
 //     (DecodificarPaginaDeCodigoECF). Log labels are program text.
-//   - Memo hook. After each step the component hands a TDAZaECFEcoMemo (DAZaECFMemo.h) to
-//     MemoEco, and reads the printer for it, only while MemoEmUso answers true; with no memo
-//     attached both are inert. The paper-roll memo fills these three protected members in.
+//   - Memo. After each step the component hands a TDAZaECFEcoMemo (DAZaECFMemo.h) to MemoEco,
+//     and reads the printer for it, only while MemoEmUso answers true: a memo adapter attached
+//     (MemoBobina) or OnBobinaAdicionaLinhas assigned. MemoEco renders the step's echo with the
+//     memo's layout (DAZaECFBobina.h); a derived class may take the hook over.
 //   - Links. RFD, AAC, EAD and the virtual printer are linked, not owned, and forgotten when they
 //     go (base/Vinculo.h); the first two and the virtual printer cannot change while active. The
 //     file signature is the linked EAD or, when none, the internal one (DAZaECFEAD.h), created
@@ -40,7 +41,9 @@
 #include "ecf/DAZaECFClass.h"
 #include "ecf/DAZaECFComponente.h"
 #include "ecf/DAZaECFEventos.h"
+#include "ecf/DAZaECFBobina.h"
 #include "ecf/DAZaECFMemo.h"
+#include "ecf/DAZaECFPafDados.h"
 
 namespace vantre {
 
@@ -446,6 +449,68 @@ public:
     void ProgramarBitmapPromocional(int AIndice, const std::string& APathArquivo,
                                     TDAZaAlinhamento AAlinhamento = alCentro);
 
+    // ---- the paper-roll memo (DAZaECFBobina.h) ----
+    TDAZaECFMemoBobina* MemoBobina() const { return fsMemoBobina; }
+    void SetMemoBobina(TDAZaECFMemoBobina* AValue);
+    // The parameter text (INI layout); assigning copies the lines. Read at activation and at each
+    // document's opening, never written.
+    const std::vector<std::string>& MemoParams() const { return fsMemo.Params; }
+    void SetMemoParams(const std::vector<std::string>& AValue) { fsMemo.Params = AValue; }
+    const TDAZaECFMemoFormato& MemoFormato() const { return fsMemo.Formato; }
+    // Renders the text with the memo's layout and hands it to the memo (nothing when not in use).
+    void MemoAdicionaTexto(const std::string& Texto);
+
+    // ---- sale auxiliary document (DAV), printed as a management report ----
+    void DAV_Abrir(TDateTime AEmissao, const std::string& ADescrDocumento, const std::string& ANumero,
+                   const std::string& ASituacao, const std::string& AVendedor, const std::string& AObservacao,
+                   const std::string& ACNPJCPF, const std::string& ANomeCliente, const std::string& AEndereco,
+                   const std::string& ANumFabricacao = "", const std::string& AMarca = "",
+                   const std::string& AModelo = "", const std::string& AAno = "", const std::string& APlaca = "",
+                   const std::string& ARenavam = "", int AIndice = 0);
+    // Both refuse ("Efetue a abertura do DAV antes de continuar.") when no report is open.
+    void DAV_RegistrarItem(const std::string& ACodigo, const std::string& ADescricao, const std::string& AUnid,
+                           double AQuantidade, double AVlrUnitario, double AVlrDesconto = 0, double AVlrAcrescimo = 0,
+                           bool ACancelado = false);
+    void DAV_Fechar(const std::string& AObservacao = "", double AVlrDesconto = 0, double AVlrAcrescimo = 0);
+
+    // ---- the fiscal menu's reports, printed as management reports (DAZaECFPafRelatorios.h) ----
+    // All but the DAV list pass the grand-total guard first. A missing identification or
+    // parameters are read from the linked AAC; without one they are refused before printing.
+    void PafMF_RelMeiosPagamento(TDAZaECFFormasPagamento& AFormasPagamento, const std::string& ATituloRelatorio = "",
+                                 int AIndiceRelatorio = 0);
+    void PafMF_RelDAVEmitidos(TDAZaECFDAVs& DAVsEmitidos, const std::string& TituloRelatorio = "",
+                              int IndiceRelatorio = 0);
+    void PafMF_RelIdentificacaoPafECF(const TDAZaECFIdentificacaoPAF* IdentificacaoPaf = nullptr,
+                                      int IndiceRelatorio = 0);
+    void PafMF_RelParametrosConfiguracao(const TDAZaECFInfoPaf* AInfoPafECF = nullptr, int AIndiceRelatorio = 0);
+    void PafMF_RelParametrosConfiguracao(const std::string& APerfilRequisitos, int AIndiceRelatorio = 0);
+
+    // ---- the fiscal menu's outputs: readings printed or as files, signed (DAZaECFPafSaidas.cpp) ----
+    void PafMF_LX_Impressao();
+    void PafMF_LMFC_Impressao(int CRZInicial, int CRZFinal);
+    void PafMF_LMFC_Impressao(TDateTime DataInicial, TDateTime DataFinal);
+    void PafMF_LMFS_Impressao(int CRZInicial, int CRZFinal);
+    void PafMF_LMFS_Impressao(TDateTime DataInicial, TDateTime DataFinal);
+    void PafMF_LMFC_Espelho(int CRZInicial, int CRZFinal, const std::string& PathArquivo);
+    void PafMF_LMFC_Espelho(TDateTime DataInicial, TDateTime DataFinal, const std::string& PathArquivo);
+    void PafMF_LMFS_Espelho(int CRZInicial, int CRZFinal, const std::string& PathArquivo);
+    void PafMF_LMFS_Espelho(TDateTime DataInicial, TDateTime DataFinal, const std::string& PathArquivo);
+    void PafMF_LMFC_Cotepe1704(int CRZInicial, int CRZFinal, const std::string& PathArquivo);
+    void PafMF_LMFC_Cotepe1704(TDateTime DataInicial, TDateTime DataFinal, const std::string& PathArquivo);
+    void PafMF_MFD_Espelho(int COOInicial, int COOFinal, const std::string& PathArquivo);
+    void PafMF_MFD_Espelho(TDateTime DataInicial, TDateTime DataFinal, const std::string& PathArquivo);
+    void PafMF_MFD_Cotepe1704(int COOInicial, int COOFinal, const std::string& PathArquivo);
+    void PafMF_MFD_Cotepe1704(TDateTime DataInicial, TDateTime DataFinal, const std::string& PathArquivo);
+    void GerarNotaGaucha(TDateTime DataInicial, TDateTime DataFinal, const std::string& PathArquivo);
+    void PafMF_GerarCAT52(TDateTime DataInicial, TDateTime DataFinal, const std::string& DirArquivos);
+    // The raw image of the fiscal memory (MF) or of the tape memory (MFD: the whole memory unless
+    // both dates are given); with `Assinar` its signature goes to the same path with the
+    // extension ".TXT". Refused on an inactive component; a file the call did not write (none,
+    // or one left as it was) is reported as not generated (EDAZaEADException).
+    void PafMF_ArqMF_Binario(const std::string& APathArquivo, bool Assinar = true);
+    void PafMF_ArqMFD_Binario(const std::string& APathArquivo, TDateTime DataInicial = TDateTime(),
+                              TDateTime DataFinal = TDateTime(), bool Assinar = true);
+
     // ---- links ----
     TDAZaRFD* RFD() const { return fsRFD; }
     void SetRFD(TDAZaRFD* AValue);
@@ -518,6 +583,8 @@ public:
     TDAZaECFOnChangeEstado OnChangeEstado;
     TDAZaECFOnPAFCalcEAD OnPAFCalcEAD;
     TDAZaECFOnPAFGetKeyRSA OnPAFGetKeyRSA;
+    // Each echo of the memo with the name of the operation echoed.
+    TDAZaECFOnBobinaAdicionaLinhas OnBobinaAdicionaLinhas;
 
 protected:
     // Runs one operation in the frame (DAZaECFOperacao.h).
@@ -526,10 +593,10 @@ protected:
     void Rotula(const std::string& rotulo, bool sempre = true);
 
     // The paper-roll memo's hook: whether it is in use, one step to echo, and its parameters
-    // read again at activation. Inert here: nothing is in use.
-    virtual bool MemoEmUso() { return false; }
-    virtual void MemoEco(const TDAZaECFEcoMemo&) {}
-    virtual void MemoLeParams() {}
+    // read again at activation (DAZaECFMemo.cpp).
+    virtual bool MemoEmUso();
+    virtual void MemoEco(const TDAZaECFEcoMemo& Eco);
+    virtual void MemoLeParams();
 
     // The memo's running figures of the current document.
     int fsMemoItens = 0;
@@ -603,6 +670,25 @@ private:
     bool FQuebraLinhaRodape = false;
     bool FVerificarApenasNumeroSerieNoAAC = false;
     TDAZaECFEstado fpUltimoEstadoObtido = estNaoInicializada;
+
+    // The paper-roll memo.
+    TDAZaECFMemoBobina* fsMemoBobina = nullptr;
+    std::string fsMemoOperacao;
+    TDAZaECFBobina fsMemo{[this](const std::string& nome) { return MemoValorECF(nome); },
+                          [this](const std::string& texto) { MemoEntrega(texto); }, fsMemoItens, fsSubTotalPagto,
+                          fsTotalPago};
+    std::string MemoValorECF(const std::string& nome);
+    void MemoEntrega(const std::string& texto);
+    void MemoTitulo(const std::string& texto);
+    // The document's header, then, when given, the consumer's line and a rule.
+    void MemoAbreDocumento(const std::string& CPF_CNPJ);
+    // A raw memory image through `gera`, checked and signed (PafMF_ArqMF_Binario ...).
+    void GeraImagemBinaria(const std::string& APathArquivo, bool Assinar, const char* memoria,
+                           const std::function<void()>& gera);
+
+    int FDAVItemCount = 0;
+    double FDAVTotal = 0;
+    void DAV_VerificaAberto();
 };
 
 }  // namespace vantre

@@ -70,6 +70,7 @@ void TDAZaECF::VinculoLiberado(TDAZaVinculavel& componente) {
     if (&componente == fsRFD) fsRFD = nullptr;
     if (&componente == fsAAC) fsAAC = nullptr;
     if (&componente == fsEAD) fsEAD = nullptr;
+    if (&componente == fsMemoBobina) fsMemoBobina = nullptr;
     if (&componente == fsECFVirtual) {
         fsECFVirtual = nullptr;
         if (fsModelo == ecfECFVirtual) {

@@ -10,6 +10,7 @@
 
 #include "base/Exception.h"
 #include "base/Vinculo.h"
+#include "ecf/DAZaECFPafDados.h"
 
 namespace vantre {
 
@@ -56,7 +57,12 @@ public:
     // when the grand total differs.
     virtual int VerificarGTECF(const std::string& NumeroSerie, double ValorGT) = 0;
     virtual void AtualizarValorGT(const std::string& NumeroSerie, double ValorGT) = 0;
+    // The identification of the point-of-sale program the file keeps (the fiscal menu's reports).
+    virtual const TDAZaECFIdentificacaoPAF& IdentPAF() = 0;
 };
+
+// A file that should have been generated and was not.
+VANTRE_EXCEPTION(EDAZaEADException, Exception);
 
 class TDAZaEAD : public TDAZaVinculavel {
 public:

@@ -68,9 +68,9 @@ public:
         itens_.clear();
     }
 
-    // Sorts the rows; rows the comparison holds equal may change places.
+    // Sorts the rows; rows the comparison holds equal keep their order.
     void Ordena(const std::function<bool(const T&, const T&)>& menor) {
-        std::sort(itens_.begin(), itens_.end(), [&](const T* a, const T* b) { return menor(*a, *b); });
+        std::stable_sort(itens_.begin(), itens_.end(), [&](const T* a, const T* b) { return menor(*a, *b); });
     }
 
     auto begin() const { return Ponteiros(itens_.begin()); }

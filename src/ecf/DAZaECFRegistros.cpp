@@ -1,5 +1,6 @@
 #include "ecf/DAZaECFRegistros.h"
 
+#include <unordered_map>
 #include <vector>
 
 #include "base/Format.h"
@@ -117,10 +118,12 @@ void TDAZaECFFormaPagamento::SetAsString(const std::string& texto) {
 }
 
 void TDAZaECFFormasPagamento::Ordenar() {
-    auto chave = [](const TDAZaECFFormaPagamento& f) {
-        return AnsiUpperCase(RetirarAcentos(FormatDateTime("yyyymmdd", f.Data) + Trim(f.Descricao)));
-    };
-    Ordena([&](const TDAZaECFFormaPagamento& a, const TDAZaECFFormaPagamento& b) { return chave(a) < chave(b); });
+    // Each row's key is made once, not at every comparison.
+    std::unordered_map<const TDAZaECFFormaPagamento*, std::string> chaves;
+    chaves.reserve(size_t(Count()));
+    for (const TDAZaECFFormaPagamento& f : *this)
+        chaves.emplace(&f, AnsiUpperCase(RetirarAcentos(FormatDateTime("yyyymmdd", f.Data) + Trim(f.Descricao))));
+    Ordena([&](const TDAZaECFFormaPagamento& a, const TDAZaECFFormaPagamento& b) { return chaves[&a] < chaves[&b]; });
 }
 
 // --- management report ---

@@ -15,6 +15,7 @@
 #include "ecf/DAZaECFLigacoes.h"
 #include "support/TempFolder.h"
 #include "support/TestPki.h"
+#include "support/ecf/AssinaturaEADTeste.h"
 #include "support/ecf/ComponenteECFTeste.h"
 #include "support/ecf/ECFVirtualTeste.h"
 #include "support/ecf/MensagemDoErro.h"
@@ -217,23 +218,6 @@ TEST_F(ECFLigacoes, TheAuxiliaryFileAndTheSignatureAreForgottenWhenTheyGo) {
     ecf.AbreCupom();
 }
 
-// Runs a command; its exit status and what it wrote.
-int Executa(const std::string& comando, std::string& saida) {
-    saida.clear();
-    FILE* p = ::popen((comando + " 2>&1").c_str(), "r");
-    if (!p) return -1;
-    char buf[256];
-    while (size_t n = std::fread(buf, 1, sizeof buf, p)) saida.append(buf, n);
-    const int status = ::pclose(p);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string BytesDoHex(const std::string& hex) {
-    std::string r;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) r += char(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return r;
-}
-
 TEST_F(ECFLigacoes, TheInternalSignatureVerifiesWithTheOpensslCommandLine) {
     test::TempFolder tmp;
     const std::string chave = LerBytesArquivo(test::TestPki::Instance().ServerKeyPemFile());
@@ -257,20 +241,7 @@ TEST_F(ECFLigacoes, TheInternalSignatureVerifiesWithTheOpensslCommandLine) {
     EXPECT_EQ(hex.size(), 512u);  // RSA-2048
     EXPECT_EQ(ecf.EADEmUso().CalcularEADArquivo(tmp.File("arq.txt")), hex);
 
-    tmp.Write("dados.txt", conteudo);
-    tmp.Write("assinatura.bin", BytesDoHex(hex));
-    std::string saida;
-    ASSERT_EQ(Executa("openssl pkey -in '" + test::TestPki::Instance().ServerKeyPemFile() + "' -pubout -out '" +
-                          tmp.File("pub.pem") + "'",
-                      saida),
-              0)
-        << saida;
-    EXPECT_EQ(Executa("openssl dgst -md5 -verify '" + tmp.File("pub.pem") + "' -signature '" +
-                          tmp.File("assinatura.bin") + "' '" + tmp.File("dados.txt") + "'",
-                      saida),
-              0)
-        << saida;
-    EXPECT_EQ(saida, "Verified OK\n");
+    EXPECT_EQ(test::VerificaEADComOpenssl(conteudo, hex), "Verified OK\n");
 
     // Without a key: a clear refusal, the file as it was.
     ecf.OnPAFGetKeyRSA = nullptr;

@@ -4,7 +4,8 @@
 // after commands, and with the tables a small shop programs (as the printer holds them, in its
 // code page): rates 18 % ICMS (01) and 5 % ISS (02); payment forms 01 DINHEIRO, 02 CARTÃO (no
 // linked voucher), 03 CHEQUE; non-fiscal vouchers 01 SANGRIA, 02 SUPRIMENTO; management report
-// 01 GERENCIAL. Its paper-roll memo hook notes every echo once MemoLigado is set.
+// 01 GERENCIAL. Its paper-roll memo hook notes every echo once MemoLigado is set; until then the
+// component's own memo works.
 
 #include <vector>
 
@@ -22,9 +23,20 @@ public:
     int LeiturasDeParametros = 0;
 
 protected:
-    bool MemoEmUso() override { return MemoLigado; }
-    void MemoEco(const TDAZaECFEcoMemo& eco) override { Ecos.push_back(eco); }
-    void MemoLeParams() override { ++LeiturasDeParametros; }
+    // Until MemoLigado is set the component's own memo answers (an adapter or the event).
+    bool MemoEmUso() override { return MemoLigado || TDAZaECF::MemoEmUso(); }
+    void MemoEco(const TDAZaECFEcoMemo& eco) override {
+        if (MemoLigado)
+            Ecos.push_back(eco);
+        else
+            TDAZaECF::MemoEco(eco);
+    }
+    void MemoLeParams() override {
+        if (MemoLigado)
+            ++LeiturasDeParametros;
+        else
+            TDAZaECF::MemoLeParams();
+    }
 };
 
 class ComponenteECFTeste {

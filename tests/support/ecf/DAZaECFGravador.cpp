@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/FileUtils.h"
 #include "base/Format.h"
 
 namespace vantre::test {
@@ -215,6 +216,7 @@ void TDAZaECFGravador::ArquivoMFD_Binario_DLL(TDAZaECFTipoDownloadMFD Tipo, cons
                                               const std::string& StrInicial, const std::string& StrFinal) {
     Registra("ArquivoMFD_Binario_DLL", "(" + IntToStr(int(Tipo)) + ", " + NomeArquivo + ", " + StrInicial + ", " +
                                            StrFinal + ")");
+    GravaArquivo(NomeArquivo);
 }
 
 void TDAZaECFGravador::CancelaCupom(int n) { Registra("CancelaCupom", "(" + IntToStr(n) + ")"); }
@@ -266,6 +268,53 @@ void TDAZaECFGravador::ArquivoMFD_DLL(TDateTime DataInicial, TDateTime DataFinal
     Registra("ArquivoMFD_DLL", "(" + FormatDateTime("dd/mm/yyyy", DataInicial) + ", " +
                                    FormatDateTime("dd/mm/yyyy", DataFinal) + ", " + NomeArquivo + ", " +
                                    IntToStr(Documentos.Bits()) + ", " + IntToStr(int(Finalidade)) + ")");
+    GravaArquivo(NomeArquivo);
+}
+
+void TDAZaECFGravador::GravaArquivo(const std::string& NomeArquivo) const {
+    if (!ConteudoArquivo.empty()) GravaBytesArquivo(NomeArquivo, ConteudoArquivo);
+}
+
+void TDAZaECFGravador::LeituraMemoriaFiscal(TDateTime DataInicial, TDateTime DataFinal, bool Simplificada) {
+    Registra("LeituraMemoriaFiscal", "(" + FormatDateTime("dd/mm/yyyy", DataInicial) + ", " +
+                                         FormatDateTime("dd/mm/yyyy", DataFinal) + ", " + SimOuNao(Simplificada) + ")");
+}
+
+void TDAZaECFGravador::LeituraMemoriaFiscalSerial(TDateTime DataInicial, TDateTime DataFinal,
+                                                  std::vector<std::string>& Linhas, bool Simplificada) {
+    Registra("LeituraMemoriaFiscalSerial", "(" + FormatDateTime("dd/mm/yyyy", DataInicial) + ", " +
+                                               FormatDateTime("dd/mm/yyyy", DataFinal) + ", " +
+                                               SimOuNao(Simplificada) + ")");
+    Linhas = LinhasMemoriaFiscal;
+}
+
+void TDAZaECFGravador::EspelhoMFD_DLL(TDateTime DataInicial, TDateTime DataFinal, const std::string& NomeArquivo,
+                                      TDAZaECFTipoDocumentoSet Documentos) {
+    Registra("EspelhoMFD_DLL", "(" + FormatDateTime("dd/mm/yyyy", DataInicial) + ", " +
+                                   FormatDateTime("dd/mm/yyyy", DataFinal) + ", " + NomeArquivo + ", " +
+                                   IntToStr(Documentos.Bits()) + ")");
+    GravaArquivo(NomeArquivo);
+}
+
+void TDAZaECFGravador::EspelhoMFD_DLL(int COOInicial, int COOFinal, const std::string& NomeArquivo,
+                                      TDAZaECFTipoDocumentoSet Documentos) {
+    Registra("EspelhoMFD_DLL", "(" + IntToStr(COOInicial) + ", " + IntToStr(COOFinal) + ", " + NomeArquivo + ", " +
+                                   IntToStr(Documentos.Bits()) + ")");
+    GravaArquivo(NomeArquivo);
+}
+
+void TDAZaECFGravador::ArquivoMFD_DLL(int ContInicial, int ContFinal, const std::string& NomeArquivo,
+                                      TDAZaECFTipoDocumentoSet Documentos, TDAZaECFFinalizaArqMFD Finalidade,
+                                      TDAZaECFTipoContador TipoContador) {
+    Registra("ArquivoMFD_DLL", "(" + IntToStr(ContInicial) + ", " + IntToStr(ContFinal) + ", " + NomeArquivo + ", " +
+                                   IntToStr(Documentos.Bits()) + ", " + IntToStr(int(Finalidade)) + ", " +
+                                   IntToStr(int(TipoContador)) + ")");
+    GravaArquivo(NomeArquivo);
+}
+
+void TDAZaECFGravador::ArquivoMF_Binario_DLL(const std::string& NomeArquivo) {
+    Registra("ArquivoMF_Binario_DLL", "(" + NomeArquivo + ")");
+    GravaArquivo(NomeArquivo);
 }
 
 }  // namespace vantre::test

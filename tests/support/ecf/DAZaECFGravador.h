@@ -49,6 +49,9 @@ public:
     // Readings: the lines of the X reading and of the fiscal memory, and reader answers by name
     // ("NumCupom", "NumSerie", "GrandeTotal" ...).
     std::vector<std::string> LinhasLeituraX, LinhasMemoriaFiscal;
+    // What the makers' library files hold: each file operation writes it to its file when it is
+    // not empty, and writes nothing when it is.
+    std::string ConteudoArquivo;
     std::map<std::string, std::string> Textos;
     std::map<std::string, double> Valores;
 
@@ -148,20 +151,29 @@ public:
                             const std::string& CodComprovanteNaoFiscal, double Valor) override;
     void LinhaCupomVinculado(const std::string& Linha) override;
     void FechaRelatorio() override;
-    using TDAZaECFClass::LeituraMemoriaFiscal;
     void LeituraMemoriaFiscal(int ReducaoInicial, int ReducaoFinal, bool Simplificada) override;
-    using TDAZaECFClass::LeituraMemoriaFiscalSerial;
+    void LeituraMemoriaFiscal(TDateTime DataInicial, TDateTime DataFinal, bool Simplificada) override;
     void LeituraMemoriaFiscalSerial(int ReducaoInicial, int ReducaoFinal, std::vector<std::string>& Linhas,
                                     bool Simplificada) override;
-    using TDAZaECFClass::ArquivoMFD_DLL;
+    void LeituraMemoriaFiscalSerial(TDateTime DataInicial, TDateTime DataFinal, std::vector<std::string>& Linhas,
+                                    bool Simplificada) override;
+    void EspelhoMFD_DLL(TDateTime DataInicial, TDateTime DataFinal, const std::string& NomeArquivo,
+                        TDAZaECFTipoDocumentoSet Documentos) override;
+    void EspelhoMFD_DLL(int COOInicial, int COOFinal, const std::string& NomeArquivo,
+                        TDAZaECFTipoDocumentoSet Documentos) override;
     void ArquivoMFD_DLL(TDateTime DataInicial, TDateTime DataFinal, const std::string& NomeArquivo,
                         TDAZaECFTipoDocumentoSet Documentos, TDAZaECFFinalizaArqMFD Finalidade) override;
+    void ArquivoMFD_DLL(int ContInicial, int ContFinal, const std::string& NomeArquivo,
+                        TDAZaECFTipoDocumentoSet Documentos, TDAZaECFFinalizaArqMFD Finalidade,
+                        TDAZaECFTipoContador TipoContador) override;
+    void ArquivoMF_Binario_DLL(const std::string& NomeArquivo) override;
 
 private:
     // Notes the call and raises the failure the test set for `operacao`.
     void Registra(const std::string& operacao, const std::string& detalhe = "");
     std::string Texto(const char* nome, std::string base) const;
     double Valor(const char* nome, double base) const;
+    void GravaArquivo(const std::string& NomeArquivo) const;
     size_t proximoEstado_ = 0;
     std::string falhaPelaPorta_;  // the failure the printer answers to the command being sent
 };

@@ -50,12 +50,17 @@ public:
     std::vector<std::string> Chamadas;
     int Indice = 0;      // what AchaIndiceECF answers
     int Verificacao = 0; // what VerificarGTECF answers
+    TDAZaECFIdentificacaoPAF Identificacao;  // what IdentPAF answers
     bool FimDePapelAoAtualizar = false;  // AtualizarValorGT raises the out-of-paper error
 
     void VerificaReCarregarArquivo() override { Chamadas.push_back("VerificaReCarregarArquivo"); }
     int AchaIndiceECF(const std::string& NumeroSerie) override;
     int VerificarGTECF(const std::string& NumeroSerie, double ValorGT) override;
     void AtualizarValorGT(const std::string& NumeroSerie, double ValorGT) override;
+    const TDAZaECFIdentificacaoPAF& IdentPAF() override {
+        Chamadas.push_back("IdentPAF");
+        return Identificacao;
+    }
 };
 
 class TDAZaEADGravador : public TDAZaEAD {
