@@ -8,6 +8,7 @@
 #include "base/Text.h"
 #include "base/TextUtils.h"
 #include "devices/DAZaPosPrinterHook.h"
+#include "devices/SerialPort.h"
 #include "ecf/DAZaECFErros.h"
 
 namespace vantre {
@@ -48,6 +49,10 @@ std::string TrechoResposta(std::string_view texto, int de, int ate) {
     if (de < 1) de = 1;
     if (ate < de || size_t(de) > texto.size()) return {};
     return std::string(texto.substr(size_t(de) - 1, size_t(ate - de + 1)));
+}
+
+void DescartaRecebidos(TSerialPort& porta) {
+    for (int i = 0; i < 64 && porta.WaitingDataEx() > 0; ++i) porta.RecvPacket(0);
 }
 
 uint8_t Soma8(std::string_view bytes) { return uint8_t(Soma16(bytes)); }

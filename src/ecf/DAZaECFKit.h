@@ -14,6 +14,7 @@
 namespace vantre {
 
 class TDAZaLibrary;
+class TSerialPort;
 
 // --- number and text fields ---
 
@@ -36,6 +37,10 @@ int64_t LeCampoInteiro(std::string_view campo);
 // Characters `de`..`ate` (1-based, both included) of a reply; what lies past its end reads as
 // empty, never out of range.
 std::string TrechoResposta(std::string_view texto, int de, int ate);
+
+// What the printer sent and nobody read, thrown away before a frame. What the host wrote stays on
+// its way: a purge of both directions could drop the acknowledgement of the previous reply.
+void DescartaRecebidos(TSerialPort& porta);
 
 // --- check sums ---
 

@@ -1,5 +1,6 @@
 #include "ecf/drivers/DAZaECFDrivers.h"
 
+#include "ecf/drivers/DAZaECFICash.h"
 #include "ecf/drivers/DAZaECFYanco.h"
 
 // Each brand's unit gives one registration function; list it here, one line per brand.
@@ -8,6 +9,7 @@ namespace vantre {
 
 void RegistraDriversECF() {
     RegistraDriversYanco();
+    RegistraDriversICash();
 }
 
 }  // namespace vantre
