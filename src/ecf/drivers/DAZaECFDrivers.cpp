@@ -1,5 +1,6 @@
 #include "ecf/drivers/DAZaECFDrivers.h"
 
+#include "ecf/drivers/DAZaECFFiscNET.h"
 #include "ecf/drivers/DAZaECFICash.h"
 #include "ecf/drivers/DAZaECFYanco.h"
 
@@ -8,6 +9,7 @@
 namespace vantre {
 
 void RegistraDriversECF() {
+    RegistraDriverFiscNET();
     RegistraDriversYanco();
     RegistraDriversICash();
 }
