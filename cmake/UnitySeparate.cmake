@@ -31,6 +31,8 @@ set(VANTRE_UNITY_SEPARATE
   src/devices/tests/SerialTest.cpp
   src/devices/tests/UsbBluetoothTest.cpp
   src/ecf/DAZaECF.cpp
+  src/ecf/drivers/tests/icash/ICashOperacoesTest.cpp
+  src/ecf/drivers/tests/icash/ICashProtocoloTest.cpp
   src/finance/CodigosPagar.cpp
   src/finance/RelatoriosReceber.cpp
   src/finance/RelatoriosVendas.cpp
