@@ -55,6 +55,13 @@ void DescartaRecebidos(TSerialPort& porta) {
     for (int i = 0; i < 64 && porta.WaitingDataEx() > 0; ++i) porta.RecvPacket(0);
 }
 
+std::string TextoFalhaACK(const std::string& modelo, uint8_t ack, bool comCodigo) {
+    if (ack == 0) return "Impressora " + modelo + " não responde (ACK = 0)";
+    const std::string codigo = comCodigo ? "\r\n (ACK = " + std::to_string(ack) + ")" : std::string();
+    if (ack == 0x15) return "Impressora " + modelo + " não reconheceu o Comando" + codigo;
+    return "Erro. Resposta da Impressora " + modelo + " inválida" + codigo;
+}
+
 uint8_t Soma8(std::string_view bytes) { return uint8_t(Soma16(bytes)); }
 
 uint16_t Soma16(std::string_view bytes) {

@@ -42,6 +42,10 @@ std::string TrechoResposta(std::string_view texto, int de, int ate);
 // its way: a purge of both directions could drop the acknowledgement of the previous reply.
 void DescartaRecebidos(TSerialPort& porta);
 
+// The text of an acknowledgement that did not come (0), was refused (NAK, 15h) or was another
+// byte; `comCodigo` adds the byte on a line of its own (" (ACK = 21)"), as some printers' texts do.
+std::string TextoFalhaACK(const std::string& modelo, uint8_t ack, bool comCodigo);
+
 // --- check sums ---
 
 uint8_t Soma8(std::string_view bytes);     // the bytes added, modulo 256

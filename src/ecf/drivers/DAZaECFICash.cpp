@@ -181,13 +181,7 @@ std::string TDAZaECFICash::EnviaComando_ECF(const std::string& cmd) {
         }
         GravaLog("                RX <- ACK = " + IntToStr(fsACK));
         if (fsACK == uint8_t(kACK)) break;
-        std::string erro;
-        if (fsACK == 0)
-            erro = "Impressora " + ModeloStr() + " não responde (ACK = 0)";
-        else if (fsACK == uint8_t(kNAK))
-            erro = "Impressora " + ModeloStr() + " não reconheceu o Comando\r\n (ACK = 21)";
-        else
-            erro = "Erro. Resposta da Impressora " + ModeloStr() + " inválida\r\n (ACK = " + IntToStr(fsACK) + ")";
+        const std::string erro = TextoFalhaACK(ModeloStr(), uint8_t(fsACK), true);
         try {
             DescartaRecebidos(porta);
         } catch (const Exception&) {

@@ -152,13 +152,7 @@ std::string TDAZaECFYanco::EnviaComando_ECF(const std::string& cmd) {
         }
         GravaLog("                RX <- ACK = " + IntToStr(ack));
         if (ack == uint8_t(kDC4)) break;
-        std::string erro;
-        if (ack == 0)
-            erro = "Impressora " + ModeloStr() + " não responde (ACK = 0)";
-        else if (ack == uint8_t(kNAK))
-            erro = "Impressora " + ModeloStr() + " não reconheceu o Comando";
-        else
-            erro = "Erro. Resposta da Impressora " + ModeloStr() + " inválida";
+        const std::string erro = TextoFalhaACK(ModeloStr(), ack, false);
         try {
             fpDevice->Limpar();
         } catch (const Exception&) {

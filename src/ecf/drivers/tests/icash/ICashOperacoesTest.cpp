@@ -1,8 +1,6 @@
 // The ICash fiscal operations over a pseudo-terminal: the golden sale transcript, each operation's
 // command, the consumer's identification, the footer blocks, the Z's clock step, the refusals
 // before anything is sent, registers and tables.
-#include <fstream>
-
 #include "ICashTeste.h"
 #include "base/DateTime.h"
 #include "base/Format.h"
@@ -11,7 +9,6 @@
 namespace vantre {
 namespace {
 
-using test::HexICash;
 using test::MensagemDoErro;
 
 std::string PastaDoTeste() {
@@ -42,19 +39,9 @@ class ICashOperacoes : public test::ICashNoPty {};
 
 // The transcript is the protocol's, written by hand: "H" the host's bytes, "P" the printer's.
 TEST_F(ICashOperacoes, TheGoldenSaleTranscriptHoldsByteForByte) {
-    std::ifstream arquivo(PastaDoTeste() + "golden/venda_icash.hex");
-    ASSERT_TRUE(arquivo.good());
-    std::string linha, esperado;
-    while (std::getline(arquivo, linha)) {
-        if (linha.size() < 2 || linha[0] == '#') continue;
-        const std::string bytes = HexICash(linha.substr(2));
-        if (linha[0] == 'H') {
-            peer.Expect(bytes);
-            esperado += bytes;
-        } else {
-            peer.Send(bytes);
-        }
-    }
+    bool lido = false;
+    const std::string esperado = test::CarregaTranscricao(peer, PastaDoTeste() + "golden/venda_icash.hex", lido);
+    ASSERT_TRUE(lido);
     Ativa();
     driver.AbreCupom();
     driver.VendeItem("1", "PRODUTO", "T18,00%", 1, 2.50, 0, "UN", "%", "D", -1);
@@ -64,7 +51,7 @@ TEST_F(ICashOperacoes, TheGoldenSaleTranscriptHoldsByteForByte) {
     driver.LeituraX();
     driver.ReducaoZ(TDateTime());
     Termina();
-    EXPECT_EQ(test::TextoHexICash(peer.Received()), test::TextoHexICash(esperado));
+    EXPECT_EQ(test::HexDosBytes(peer.Received()), test::HexDosBytes(esperado));
 }
 
 TEST_F(ICashOperacoes, CouponCommandsFieldByField) {

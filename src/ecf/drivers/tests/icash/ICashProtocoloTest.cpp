@@ -16,8 +16,8 @@ using test::MensagemDoErro;
 using test::QuadroICash;
 
 TEST(ICashQuadro, FramesCarryTheSixteenBitSumHighByteFirst) {
-    EXPECT_EQ(test::TextoHexICash(TDAZaECFICash::MontaFrame("10")), "02 31 30 03 00 66");
-    EXPECT_EQ(test::TextoHexICash(TDAZaECFICash::MontaFrame("67081")), "02 36 37 30 38 31 03 01 0B");
+    EXPECT_EQ(test::HexDosBytes(TDAZaECFICash::MontaFrame("10")), "02 31 30 03 00 66");
+    EXPECT_EQ(test::HexDosBytes(TDAZaECFICash::MontaFrame("67081")), "02 36 37 30 38 31 03 01 0B");
     EXPECT_EQ(TDAZaECFICash::MontaFrame("2601000000000000000003"), QuadroICash("2601000000000000000003"));
     EXPECT_EQ(TDAZaECFICash::MontaFrame(""), "");
     EXPECT_EQ(TDAZaECFICash::TrocaNulosPorEspacos(std::string("a\0b\0", 4)), "a b ");

@@ -2,7 +2,6 @@
 // the protocol's literal frames, a whole sale that ends in the peer's fiscal memory, the model's
 // row, and the peer's scripted faults.
 #include "ICashTeste.h"
-#include "base/Clock.h"
 #include "ecf/DAZaECF.h"
 #include "ecf/DAZaECFKit.h"
 #include "ecf/DAZaECFModelos.h"
@@ -12,19 +11,21 @@
 #include "support/ecf/ECFPeer.h"
 #include "support/ecf/LigacoesTeste.h"
 #include "support/ecf/MensagemDoErro.h"
+#include "support/ecf/SimuladorMarcaTeste.h"
+#include "support/ecf/TranscricaoTeste.h"
 
 namespace vantre {
 namespace {
 
 using test::CodecICash;
-using test::HexICash;
+using test::BytesDoHex;
 using test::MensagemDoErro;
 
 TEST(CodecICash, DecodesTheProtocolsFramesAndBuildsItsReplies) {
     test::ECFPeer peer(std::make_unique<CodecICash>());  // not started: only its codec is used
     CodecICash& codec = static_cast<CodecICash&>(peer.Codec());
-    const std::string status = HexICash("02 31 30 03 00 66");
-    const std::string registro = HexICash("02 36 37 30 38 31 03 01 0B");
+    const std::string status = BytesDoHex("02 31 30 03 00 66");
+    const std::string registro = BytesDoHex("02 36 37 30 38 31 03 01 0B");
     EXPECT_EQ(codec.FimDoQuadro(registro.substr(0, 8)), 0u);
     EXPECT_EQ(codec.FimDoQuadro(status + registro), status.size());
     EXPECT_EQ(codec.FimDoQuadro("x"), test::ECFPeerCodec::Lixo);
@@ -56,37 +57,10 @@ TEST(CodecICash, DecodesTheProtocolsFramesAndBuildsItsReplies) {
     EXPECT_EQ(codec.Controle("\x02", peer, resposta), 0u);
 }
 
-// The day of the memory and of the printer's clock, fixed before the memory is made.
-struct RelogioFixoICash {
-    RelogioFixoICash() { Clock::SetFixed(EncodeDateTime(2024, 3, 1, 10, 0, 0)); }
-    ~RelogioFixoICash() { Clock::Reset(); }
-};
-
-class ICashSimulador : public ::testing::Test {
+class ICashSimulador : public test::SimuladorDaMarca<CodecICash> {
 protected:
-    ICashSimulador() : peer(std::make_unique<CodecICash>()) {
-        peer.Memoria([](TDAZaECF& e, TDAZaECFVirtualClass&) { e.ProgramaAliquota(18, 'T'); });
-        ecf.SetModelo(ecfICash);
-        ecf.SetPorta(peer.Path());
-        ecf.Device()->Serial().SetLines(peer.Linhas());
-        ecf.SetIntervaloAposComando(0);
-        ecf.SetTimeOut(2);
-        ecf.SetReTentar(false);
-        ecf.SetExibeMensagem(false);
-    }
-    ~ICashSimulador() override {
-        if (HasFailure()) std::cerr << "peer: " << peer.Falha() << "\n" << peer.TranscricaoTexto();
-    }
-    void Ativa() {
-        peer.Start();
-        ecf.Ativar();
-    }
-    CodecICash& Codec() { return static_cast<CodecICash&>(peer.Codec()); }
-
-    RelogioFixoICash relogio;
-    test::LinhaModeloECF linha{ecfICash, &CriaDriverECF<TDAZaECFICash>};
-    test::ECFPeer peer;
-    TDAZaECF ecf;
+    ICashSimulador() : SimuladorDaMarca(ecfICash, &CriaDriverECF<TDAZaECFICash>) {}
+    CodecICash& Codec() { return CodecDaMarca(); }
 };
 
 TEST_F(ICashSimulador, ASaleThroughTheComponentEndsInThePeersMemory) {

@@ -13,6 +13,7 @@
 #include "support/PtyPeer.h"
 #include "support/SerialLinesStandIn.h"
 #include "support/ecf/DonoECFTeste.h"
+#include "support/ecf/TranscricaoTeste.h"
 
 namespace vantre::test {
 
@@ -28,30 +29,6 @@ inline std::string QuadroICash(const std::string& texto) {
 // A framed reply: ST1, ST2 and the block of two characters and the data.
 inline std::string BlocoICash(char st1, char st2, const std::string& dados) {
     return std::string{st1, st2} + QuadroICash("00" + dados);
-}
-
-inline std::string HexICash(const std::string& texto) {
-    std::string r;
-    for (size_t i = 0; i + 1 < texto.size();) {
-        if (texto[i] == ' ') {
-            ++i;
-            continue;
-        }
-        r += char(std::stoi(texto.substr(i, 2), nullptr, 16));
-        i += 2;
-    }
-    return r;
-}
-
-inline std::string TextoHexICash(const std::string& bytes) {
-    static const char* d = "0123456789ABCDEF";
-    std::string r;
-    for (unsigned char c : bytes) {
-        if (!r.empty()) r += ' ';
-        r += d[c >> 4];
-        r += d[c & 15];
-    }
-    return r;
 }
 
 // The exchanges of a script.

@@ -1,8 +1,6 @@
 // The Yanco fiscal operations over a pseudo-terminal: the golden sale transcript, each
 // operation's command, the refusals before anything is sent, registers and tables, and the
 // amount paid kept in its file across a restart.
-#include <fstream>
-
 #include "YancoTeste.h"
 #include "base/DateTime.h"
 #include "base/Format.h"
@@ -12,7 +10,6 @@
 namespace vantre {
 namespace {
 
-using test::HexYanco;
 using test::MensagemDoErro;
 using test::StatusYanco;
 
@@ -37,19 +34,9 @@ class YancoOperacoes : public test::YancoNoPty {};
 
 // The transcript is the protocol's, written by hand: "H" the host's bytes, "P" the printer's.
 TEST_F(YancoOperacoes, TheGoldenSaleTranscriptHoldsByteForByte) {
-    std::ifstream arquivo(PastaDoTeste() + "golden/venda_yanco.hex");
-    ASSERT_TRUE(arquivo.good());
-    std::string linha, esperado;
-    while (std::getline(arquivo, linha)) {
-        if (linha.size() < 2 || linha[0] == '#') continue;
-        const std::string bytes = HexYanco(linha.substr(2));
-        if (linha[0] == 'H') {
-            peer.Expect(bytes);
-            esperado += bytes;
-        } else {
-            peer.Send(bytes);
-        }
-    }
+    bool lido = false;
+    const std::string esperado = test::CarregaTranscricao(peer, PastaDoTeste() + "golden/venda_yanco.hex", lido);
+    ASSERT_TRUE(lido);
     Ativa();
     driver->SetOperador("CAIXA 1");
     driver->AbreCupom();
@@ -60,7 +47,7 @@ TEST_F(YancoOperacoes, TheGoldenSaleTranscriptHoldsByteForByte) {
     driver->LeituraX();
     driver->ReducaoZ(TDateTime());
     Termina();
-    EXPECT_EQ(test::TextoHexYanco(peer.Received()), test::TextoHexYanco(esperado));
+    EXPECT_EQ(test::HexDosBytes(peer.Received()), test::HexDosBytes(esperado));
     EXPECT_DOUBLE_EQ(driver->TotalPago(), 0);
 }
 

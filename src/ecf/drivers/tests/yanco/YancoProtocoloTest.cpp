@@ -9,7 +9,6 @@
 namespace vantre {
 namespace {
 
-using test::HexYanco;
 using test::MensagemDoErro;
 using test::QuadroYanco;
 using test::RespostaYanco;
@@ -28,7 +27,7 @@ TEST(YancoQuadro, FramesCarryTheSequenceNumberAndTheSixteenBitSum) {
         test::TDonoECFTeste dono;
         TDAZaECFYanco& d = dono.Cria<TDAZaECFYanco>();
         const std::string q = d.MontaFrame(c.cmd);
-        EXPECT_EQ(test::TextoHexYanco(q), c.hex) << c.cmd;
+        EXPECT_EQ(test::HexDosBytes(q), c.hex) << c.cmd;
         EXPECT_EQ(q, QuadroYanco(1, c.cmd)) << c.cmd;  // the sum recomputed
     }
     test::TDonoECFTeste dono;

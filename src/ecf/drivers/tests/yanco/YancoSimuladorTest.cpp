@@ -2,7 +2,6 @@
 // the protocol's literal frames, a whole sale that ends in the peer's fiscal memory, the model's
 // row, and the peer's scripted faults.
 #include "YancoTeste.h"
-#include "base/Clock.h"
 #include "ecf/DAZaECF.h"
 #include "ecf/DAZaECFModelos.h"
 #include "ecf/DAZaECFVirtualClass.h"
@@ -11,19 +10,21 @@
 #include "support/ecf/ECFPeer.h"
 #include "support/ecf/LigacoesTeste.h"
 #include "support/ecf/MensagemDoErro.h"
+#include "support/ecf/SimuladorMarcaTeste.h"
+#include "support/ecf/TranscricaoTeste.h"
 
 namespace vantre {
 namespace {
 
 using test::CodecYanco;
-using test::HexYanco;
+using test::BytesDoHex;
 using test::MensagemDoErro;
 
 TEST(CodecYanco, DecodesTheProtocolsFramesAndBuildsItsReplies) {
     test::ECFPeer peer(std::make_unique<CodecYanco>());  // not started: only its codec is used
     CodecYanco& codec = static_cast<CodecYanco&>(peer.Codec());
-    const std::string eco = HexYanco("02 30 30 30 31 31 46 44 41 5A 41 03 02 5D");
-    const std::string status = HexYanco("02 30 30 30 31 32 35 03 01 2D");
+    const std::string eco = BytesDoHex("02 30 30 30 31 31 46 44 41 5A 41 03 02 5D");
+    const std::string status = BytesDoHex("02 30 30 30 31 32 35 03 01 2D");
     EXPECT_EQ(codec.FimDoQuadro(eco.substr(0, 13)), 0u);  // the sum's second byte has not come
     EXPECT_EQ(codec.FimDoQuadro(eco + status), eco.size());
     EXPECT_EQ(codec.FimDoQuadro("x"), test::ECFPeerCodec::Lixo);
@@ -43,7 +44,7 @@ TEST(CodecYanco, DecodesTheProtocolsFramesAndBuildsItsReplies) {
     // Replies: the command's sequence number, two bytes, the data; a refusal's code; "00" when done.
     test::ECFPeerResultado ok;
     ok.Dados = "DAZA";
-    EXPECT_EQ(CodecYanco::Quadro(1, "00DAZA"), HexYanco("02 30 30 30 31 30 30 44 41 5A 41 03 02 46"));
+    EXPECT_EQ(CodecYanco::Quadro(1, "00DAZA"), BytesDoHex("02 30 30 30 31 30 30 44 41 5A 41 03 02 46"));
     EXPECT_EQ(codec.Responde(p, ok, peer), test::RespostaYanco(1, "DAZA"));
     test::ECFPeerResultado feito;
     EXPECT_EQ(codec.Responde(q, feito, peer), test::RespostaYanco(1, "00"));
@@ -55,38 +56,10 @@ TEST(CodecYanco, DecodesTheProtocolsFramesAndBuildsItsReplies) {
     EXPECT_EQ(codec.Responde(q, feito, peer), test::RespostaYanco(2, "00"));
 }
 
-// The day of the memory and of the printer's clock, fixed before the memory is made.
-struct RelogioFixo {
-    RelogioFixo() { Clock::SetFixed(EncodeDateTime(2024, 3, 1, 10, 0, 0)); }
-    ~RelogioFixo() { Clock::Reset(); }
-};
-
-class YancoSimulador : public ::testing::Test {
+class YancoSimulador : public test::SimuladorDaMarca<CodecYanco> {
 protected:
-    YancoSimulador() : peer(std::make_unique<CodecYanco>()) {
-        peer.Memoria([](TDAZaECF& e, TDAZaECFVirtualClass&) { e.ProgramaAliquota(18, 'T'); });
-        ecf.SetModelo(ecfYanco);
-        ecf.SetPorta(peer.Path());
-        ecf.Device()->Serial().SetLines(peer.Linhas());
-        ecf.SetIntervaloAposComando(0);
-        ecf.SetTimeOut(2);
-        ecf.SetReTentar(false);
-        ecf.SetExibeMensagem(false);
-    }
-    ~YancoSimulador() override {
-        if (HasFailure()) std::cerr << "peer: " << peer.Falha() << "\n" << peer.TranscricaoTexto();
-    }
-    void Ativa() {
-        peer.Start();
-        ecf.Ativar();
-    }
-    CodecYanco& Codec() { return static_cast<CodecYanco&>(peer.Codec()); }
-
-    RelogioFixo relogio;
-    test::TempFolder pasta;
-    test::LinhaModeloECF linha{ecfYanco, &CriaDriverECF<TDAZaECFYanco>};
-    test::ECFPeer peer;
-    TDAZaECF ecf;
+    YancoSimulador() : SimuladorDaMarca(ecfYanco, &CriaDriverECF<TDAZaECFYanco>) {}
+    CodecYanco& Codec() { return CodecDaMarca(); }
 };
 
 TEST_F(YancoSimulador, ASaleThroughTheComponentEndsInThePeersMemory) {

@@ -15,6 +15,7 @@
 #include "support/SerialLinesStandIn.h"
 #include "support/TempFolder.h"
 #include "support/ecf/DonoECFTeste.h"
+#include "support/ecf/TranscricaoTeste.h"
 
 namespace vantre::test {
 
@@ -30,30 +31,6 @@ inline std::string QuadroYanco(int seq, const std::string& texto) {
 }
 // The printer's reply to the command of `seq`: two bytes the driver does not read, then the data.
 inline std::string RespostaYanco(int seq, const std::string& dados) { return QuadroYanco(seq, "00" + dados); }
-
-inline std::string HexYanco(const std::string& texto) {
-    std::string r;
-    for (size_t i = 0; i + 1 < texto.size();) {
-        if (texto[i] == ' ') {
-            ++i;
-            continue;
-        }
-        r += char(std::stoi(texto.substr(i, 2), nullptr, 16));
-        i += 2;
-    }
-    return r;
-}
-
-inline std::string TextoHexYanco(const std::string& bytes) {
-    static const char* d = "0123456789ABCDEF";
-    std::string r;
-    for (unsigned char c : bytes) {
-        if (!r.empty()) r += ' ';
-        r += d[c >> 4];
-        r += d[c & 15];
-    }
-    return r;
-}
 
 // The status answer of "25": day state (3), drawer (7), paper (9), document (11), fiscal day (45..50).
 inline std::string StatusYanco(char dia = '2', char documento = '1', char gaveta = '1', char papel = '0',
