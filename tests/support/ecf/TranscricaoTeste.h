@@ -3,6 +3,7 @@
 // (what the host sends) and "P <hex>" (what the printer answers), "#" for comments. Loaded into a
 // pseudo-terminal script, and bytes shown as hex so that a difference reads at a glance.
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 
@@ -33,6 +34,16 @@ inline std::string HexDosBytes(const std::string& bytes) {
         r += d[c >> 4];
         r += d[c & 15];
     }
+    return r;
+}
+
+// The folder of a source file (its __FILE__), with the trailing "/": where its golden files lie.
+inline std::string PastaDoFonte(const std::string& arquivo) { return arquivo.substr(0, arquivo.rfind('/') + 1); }
+
+// A field of a frame as the protocols write text: padded with blanks or cut to `n`.
+inline std::string Largura(const std::string& s, size_t n) {
+    std::string r = s.substr(0, std::min(n, s.size()));
+    r.resize(n, ' ');
     return r;
 }
 

@@ -11,16 +11,7 @@ namespace {
 
 using test::MensagemDoErro;
 
-std::string PastaDoTeste() {
-    std::string f = __FILE__;
-    return f.substr(0, f.rfind('/') + 1);
-}
-
-std::string Largura(const std::string& s, size_t n) {
-    std::string r = s.substr(0, std::min(n, s.size()));
-    r.resize(n, ' ');
-    return r;
-}
+using test::Largura;
 
 // An item's command: code, description, quantity, unit, price with its decimals digit, rate.
 std::string Item(const std::string& codigo, const std::string& descricao, const std::string& qtd7,
@@ -40,7 +31,7 @@ class ICashOperacoes : public test::ICashNoPty {};
 // The transcript is the protocol's, written by hand: "H" the host's bytes, "P" the printer's.
 TEST_F(ICashOperacoes, TheGoldenSaleTranscriptHoldsByteForByte) {
     bool lido = false;
-    const std::string esperado = test::CarregaTranscricao(peer, PastaDoTeste() + "golden/venda_icash.hex", lido);
+    const std::string esperado = test::CarregaTranscricao(peer, test::PastaDoFonte(__FILE__) + "golden/venda_icash.hex", lido);
     ASSERT_TRUE(lido);
     Ativa();
     driver.AbreCupom();

@@ -13,16 +13,7 @@ namespace {
 using test::MensagemDoErro;
 using test::StatusYanco;
 
-std::string PastaDoTeste() {
-    std::string f = __FILE__;
-    return f.substr(0, f.rfind('/') + 1);
-}
-
-std::string Largura(const std::string& s, size_t n) {
-    std::string r = s.substr(0, std::min(n, s.size()));
-    r.resize(n, ' ');
-    return r;
-}
+using test::Largura;
 
 // An item's command: code, item number and description, price, quantity, total, tax code.
 std::string Item(const std::string& codigo, const std::string& numeroEDescricao, const std::string& preco9,
@@ -35,7 +26,7 @@ class YancoOperacoes : public test::YancoNoPty {};
 // The transcript is the protocol's, written by hand: "H" the host's bytes, "P" the printer's.
 TEST_F(YancoOperacoes, TheGoldenSaleTranscriptHoldsByteForByte) {
     bool lido = false;
-    const std::string esperado = test::CarregaTranscricao(peer, PastaDoTeste() + "golden/venda_yanco.hex", lido);
+    const std::string esperado = test::CarregaTranscricao(peer, test::PastaDoFonte(__FILE__) + "golden/venda_yanco.hex", lido);
     ASSERT_TRUE(lido);
     Ativa();
     driver->SetOperador("CAIXA 1");
