@@ -207,6 +207,7 @@ TEST_F(ICashOperacoes, RegistersAndCaches) {
     roteiro.Dados("2E", "00000000001000" + std::string(14, '0') + "00000000000700");
     roteiro.Dados("2E", "00000000001000" + std::string(14, '0') + "00000000000700");
     roteiro.Registro(86, "0001").Registro(85, "0002").Registro(91, "IC0000123").Registro(94, "12345678000190");
+    roteiro.Registro(2, "0001").Dados("2E", "00000000001000");
     Ativa();
     EXPECT_EQ(driver.NumCRO(), "    ");  // blank: asked again
     EXPECT_EQ(driver.NumCRO(), "0007");
@@ -229,6 +230,8 @@ TEST_F(ICashOperacoes, RegistersAndCaches) {
     EXPECT_EQ(driver.NumLoja(), "0002");
     EXPECT_EQ(driver.NumSerie(), "IC0000123");
     EXPECT_EQ(driver.CNPJ(), "12345678000190");
+    EXPECT_EQ(driver.NumCupom(), "");  // a field past the reply's end reads as empty
+    EXPECT_DOUBLE_EQ(driver.TotalPago(), 0);
     Termina();
 }
 

@@ -107,6 +107,16 @@ TEST_F(YancoProtocolo, StatusAnswersRaiseTheirTextAndOtherDataComesBack) {
     Termina();
 }
 
+TEST_F(YancoProtocolo, AFieldPastTheRepliesEndReadsAsEmpty) {
+    roteiro.Ativacao();
+    roteiro.Ok("2D0", "ABC").Ok("2E", "0018").Ok("25", "1X1");
+    Ativa();
+    EXPECT_EQ(driver->NumSerie(), "");
+    EXPECT_EQ(driver->NumCRO(), "");
+    EXPECT_EQ(driver->Estado(), estDesconhecido);
+    Termina();
+}
+
 TEST_F(YancoProtocolo, PaperOutGoesToThePaperHandling) {
     roteiro.Ativacao();
     roteiro.Ok("26", "10");
