@@ -236,10 +236,6 @@ void TDAZaECFNaoFiscal::LeArqINI() {
         fpAliquotas.reset();
         fsFormasPagamento = {{"DINHEIRO", 0, "01"}};
         fpFormasPagamentos.reset();
-        // The new memory holds the device commands in use, the defaults where none was set.
-        if (fsGavetaCmd.empty()) fsGavetaCmd = kGavetaPadrao;
-        if (fsCortaPapelCompletoCmd.empty()) fsCortaPapelCompletoCmd = kCorteCompletoPadrao;
-        if (fsCortaPapelParcialCmd.empty()) fsCortaPapelParcialCmd = kCorteParcialPadrao;
         GravaArqINI();
         return;
     }

@@ -1,7 +1,9 @@
 #include "ecf/drivers/DAZaECFDrivers.h"
 
+#include "ecf/drivers/DAZaECFDaruma.h"
 #include "ecf/drivers/DAZaECFFiscNET.h"
 #include "ecf/drivers/DAZaECFICash.h"
+#include "ecf/drivers/DAZaECFSweda.h"
 #include "ecf/drivers/DAZaECFYanco.h"
 
 // Each brand's unit gives one registration function; list it here, one line per brand.
@@ -9,7 +11,9 @@
 namespace vantre {
 
 void RegistraDriversECF() {
+    RegistraDriverDaruma();
     RegistraDriverFiscNET();
+    RegistraDriversSweda();
     RegistraDriversYanco();
     RegistraDriversICash();
 }

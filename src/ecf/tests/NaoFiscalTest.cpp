@@ -433,13 +433,16 @@ TEST_F(EmuladorNFArquivo, TheNonFiscalVoucherAndTheDeviceCommands) {
 
     // The drawer and the cut take their commands from the memory file.
     ecf.Desativar();
-    pasta.Write("DAZaECF001.INI", StringReplaceAll(Memoria(), "Comando_Abrir_Gaveta=#27,#118,#150",
-                                                   "Comando_Abrir_Gaveta=#27,p,#0"));
+    // An empty key is an empty command; a missing one the default.
+    pasta.Write("DAZaECF001.INI",
+                StringReplaceAll(StringReplaceAll(Memoria(), "Comando_Abrir_Gaveta=", "Comando_Abrir_Gaveta=#27,p,#0"),
+                                 "Comando_Corta_Papel_Parcial=\n", ""));
     nf().SetNomeArqINI(pasta.File("DAZaECF001.INI"));
     Ativa();
     Impresso();
     nf().AbreGaveta();
     nf().CortaPapel(true);
+    nf().CortaPapel(false);
     EXPECT_EQ(Impresso(), std::string("\x1Bp\0\x1Bm", 5));
 
 }
