@@ -4,7 +4,9 @@
 #include "ecf/drivers/DAZaECFDaruma.h"
 #include "ecf/drivers/DAZaECFEpson.h"
 #include "ecf/drivers/DAZaECFFiscNET.h"
+#include "ecf/drivers/DAZaECFICash.h"
 #include "ecf/drivers/DAZaECFSweda.h"
+#include "ecf/drivers/DAZaECFYanco.h"
 
 // Each brand's unit gives one registration function; list it here, one line per brand.
 
@@ -16,6 +18,8 @@ void RegistraDriversECF() {
     RegistraDriverEpson();
     RegistraDriverFiscNET();
     RegistraDriversSweda();
+    RegistraDriversYanco();
+    RegistraDriversICash();
 }
 
 }  // namespace vantre
