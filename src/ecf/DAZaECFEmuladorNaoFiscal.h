@@ -18,6 +18,7 @@
 // "dd/mm/yyyy", commands as "#27,#64"; lists end at the first missing entry; UTF-8. An existing
 // file that cannot be read is an error naming it; it is never replaced by an initial memory.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -195,7 +196,11 @@ public:
     void LeArqINI();
 
 private:
-    struct Memoria;  // the snapshot's fields
+    // The device commands when the memory file names none.
+    static inline const std::string kGavetaPadrao = std::string("\x1Bv") + char(150);
+    static inline const std::string kCorteCompletoPadrao = "\x1Bw";
+    static inline const std::string kCorteParcialPadrao = "\x1Bm";
+
     void EmiteDocumento(bool NovoDia);
     void EmiteLeituraX(TDAZaECFEstado EstadoResultado);
     void MontaRelatorioLeitura();
@@ -209,7 +214,9 @@ private:
     std::string Justifica(const std::string& texto, int largura) const;
     std::string Preenche(const std::string& texto, int largura) const;
     std::string Expandido(const std::string& texto, bool justificado) const;
-    void LeComandos(bool soVazios);
+    // A command of the memory file's Impressora section, else `padrao`.
+    std::string LeComando(const char* chave, const std::string& padrao);
+    std::vector<std::string> Pedacos(const std::string& texto) const;  // pieces of Colunas characters
     std::string AliquotaTexto(int posicao) const;
     TDAZaECFNaoFiscalFormaPagamento* FormaPorCodigo(const std::string& codigo, int* posicao = nullptr);
 
@@ -257,6 +264,7 @@ private:
     std::vector<TDAZaECFNaoFiscalComprovanteNaoFiscal> fswComprovantesNaoFiscais;
     std::vector<TDAZaECFNaoFiscalItemCupom> fswItensCupom;
     std::vector<TDAZaECFNaoFiscalPagamentoCupom> fswPagamentosCupom;
+    std::vector<TDAZaECFNaoFiscalCNFCupom> fswCNFCupom;
 };
 
 // The command notation of the memory file: "#27,#64" for ESC "@"; a piece that is not "#" and a
