@@ -1,6 +1,7 @@
 #include "ecf/drivers/DAZaECFDrivers.h"
 
 #include "ecf/drivers/DAZaECFFiscNET.h"
+#include "ecf/drivers/DAZaECFSchalter.h"
 
 // Each brand's unit gives one registration function; list it here, one line per brand.
 
@@ -8,6 +9,7 @@ namespace vantre {
 
 void RegistraDriversECF() {
     RegistraDriverFiscNET();
+    RegistraDriverSchalter();
 }
 
 }  // namespace vantre
