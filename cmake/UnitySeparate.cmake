@@ -31,6 +31,10 @@ set(VANTRE_UNITY_SEPARATE
   src/devices/tests/SerialTest.cpp
   src/devices/tests/UsbBluetoothTest.cpp
   src/ecf/DAZaECF.cpp
+  src/ecf/drivers/DAZaECFMecaf.cpp
+  src/ecf/drivers/DAZaECFMecafOperacoes.cpp
+  src/ecf/drivers/DAZaECFSchalter.cpp
+  src/ecf/drivers/DAZaECFSchalterOperacoes.cpp
   src/finance/CodigosPagar.cpp
   src/finance/RelatoriosReceber.cpp
   src/finance/RelatoriosVendas.cpp
