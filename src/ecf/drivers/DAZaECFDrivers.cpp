@@ -1,6 +1,7 @@
 #include "ecf/drivers/DAZaECFDrivers.h"
 
 #include "ecf/drivers/DAZaECFFiscNET.h"
+#include "ecf/drivers/DAZaECFMecaf.h"
 #include "ecf/drivers/DAZaECFSchalter.h"
 
 // Each brand's unit gives one registration function; list it here, one line per brand.
@@ -10,6 +11,7 @@ namespace vantre {
 void RegistraDriversECF() {
     RegistraDriverFiscNET();
     RegistraDriverSchalter();
+    RegistraDriverMecaf();
 }
 
 }  // namespace vantre
