@@ -35,6 +35,7 @@ set(VANTRE_UNITY_SEPARATE
   src/ecf/drivers/DAZaECFMecafOperacoes.cpp
   src/ecf/drivers/DAZaECFSchalter.cpp
   src/ecf/drivers/DAZaECFSchalterOperacoes.cpp
+  src/ecf/drivers/DAZaECFUrano.cpp
   src/finance/CodigosPagar.cpp
   src/finance/RelatoriosReceber.cpp
   src/finance/RelatoriosVendas.cpp

@@ -3,6 +3,7 @@
 #include "ecf/drivers/DAZaECFFiscNET.h"
 #include "ecf/drivers/DAZaECFMecaf.h"
 #include "ecf/drivers/DAZaECFSchalter.h"
+#include "ecf/drivers/DAZaECFUrano.h"
 
 // Each brand's unit gives one registration function; list it here, one line per brand.
 
@@ -12,6 +13,7 @@ void RegistraDriversECF() {
     RegistraDriverFiscNET();
     RegistraDriverSchalter();
     RegistraDriverMecaf();
+    RegistraDriverUrano();
 }
 
 }  // namespace vantre
