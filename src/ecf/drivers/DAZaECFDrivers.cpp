@@ -1,8 +1,10 @@
 #include "ecf/drivers/DAZaECFDrivers.h"
 
+#include "ecf/drivers/DAZaECFDaruma.h"
 #include "ecf/drivers/DAZaECFFiscNET.h"
 #include "ecf/drivers/DAZaECFMecaf.h"
 #include "ecf/drivers/DAZaECFSchalter.h"
+#include "ecf/drivers/DAZaECFSweda.h"
 #include "ecf/drivers/DAZaECFUrano.h"
 
 // Each brand's unit gives one registration function; list it here, one line per brand.
@@ -10,10 +12,12 @@
 namespace vantre {
 
 void RegistraDriversECF() {
+    RegistraDriverDaruma();
     RegistraDriverFiscNET();
     RegistraDriverSchalter();
     RegistraDriverMecaf();
     RegistraDriverUrano();
+    RegistraDriversSweda();
 }
 
 }  // namespace vantre
