@@ -1,6 +1,7 @@
 #include "ecf/drivers/DAZaECFDrivers.h"
 
 #include "ecf/drivers/DAZaECFDaruma.h"
+#include "ecf/drivers/DAZaECFEpson.h"
 #include "ecf/drivers/DAZaECFFiscNET.h"
 #include "ecf/drivers/DAZaECFMecaf.h"
 #include "ecf/drivers/DAZaECFSchalter.h"
@@ -13,6 +14,7 @@ namespace vantre {
 
 void RegistraDriversECF() {
     RegistraDriverDaruma();
+    RegistraDriverEpson();
     RegistraDriverFiscNET();
     RegistraDriverSchalter();
     RegistraDriverMecaf();
