@@ -2,6 +2,7 @@
 
 #include "ecf/drivers/DAZaECFDaruma.h"
 #include "ecf/drivers/DAZaECFFiscNET.h"
+#include "ecf/drivers/DAZaECFNCR.h"
 
 // Each brand's unit gives one registration function; list it here, one line per brand.
 
@@ -10,6 +11,7 @@ namespace vantre {
 void RegistraDriversECF() {
     RegistraDriverDaruma();
     RegistraDriverFiscNET();
+    RegistraDriverNCR();
 }
 
 }  // namespace vantre
