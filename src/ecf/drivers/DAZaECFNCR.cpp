@@ -227,6 +227,7 @@ std::string TDAZaECFNCR::EnviaComando_ECF(const std::string&) {
     serial.DeadlockTimeout = 2000;
     const std::string modelo = ModeloStr();
     const std::string naoResponde = "Impressora " + modelo + " não responde (ACK = 0)";
+    const std::string ocupada = "Impressora " + modelo + " ocupada (DC1)";
 
     // The acknowledgement.
     int esperas = 0;
@@ -238,7 +239,7 @@ std::string TDAZaECFNCR::EnviaComando_ECF(const std::string&) {
         if (ack == uint8_t(fn_ncr::ACK)) break;
         if (ack == uint8_t(fn_ncr::DC1)) {
             if (EsperaOcupada(esperas)) continue;
-            erro = naoResponde;
+            erro = ocupada;
         } else if (ack == 0) {
             erro = naoResponde;
         } else if (ack == uint8_t(fn_ncr::NAK)) {
@@ -273,8 +274,7 @@ std::string TDAZaECFNCR::EnviaComando_ECF(const std::string&) {
                     break;
                 case fn_ncr::DC1:
                     if (EsperaOcupada(esperas)) break;
-                    if (!PerguntaRetentarACK("Impressora " + modelo + " não responde (ACK = 0)\r\n"))
-                        throw EDAZaECFSemResposta("Impressora " + modelo + " não responde (ACK = 0)");
+                    if (!PerguntaRetentarACK(ocupada + "\r\n")) throw EDAZaECFSemResposta(ocupada);
                     esperas = 0;
                     break;
                 case fn_ncr::NAK:
