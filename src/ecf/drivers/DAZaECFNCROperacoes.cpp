@@ -188,9 +188,9 @@ void TDAZaECFNCR::VendeItem(const std::string& Codigo, const std::string& Descri
             throw EDAZaECFCMDInvalido("Aliquota " + AliquotaECF + " não encontrada na tabela do ECF");
         tipo = "1";
         aliquota = FormatFloat("###,##0.00", a[n - 1].Aliquota);
-    } else if (UpperCase(Trim(AliquotaECF)) == "F") {
-        tipo = "3";
-    } else if (UpperCase(Trim(AliquotaECF)) == "N") {
+    } else if (const std::string t = UpperCase(Trim(AliquotaECF)); t == "F" || t == "F1") {
+        tipo = "3";  // the component hands the non-taxed totalizers on as F1, I1, N1
+    } else if (t == "N" || t == "N1") {
         tipo = "4";
     } else {
         tipo = "2";

@@ -1,6 +1,7 @@
 #include "support/ecf/CodecNCR.h"
 
 #include <cmath>
+#include <utility>
 
 #include "base/Format.h"
 #include "base/Text.h"
@@ -114,13 +115,21 @@ CodecNCR::CodecNCR() {
              else
                  peer.ECF().EfetuaPagamento(CampoNCR(p, 0), RealNCR(p, 2), CampoNCR(p, 3));
          })},
-        {"22", nada([](ECFPeer& peer, const ECFPeerPedido&) {
+        {"233", nada([this](ECFPeer&, const ECFPeerPedido& p) {
+             observacao_.clear();
+             for (const std::string& l : p.Campos) observacao_ += (observacao_.empty() ? "" : "\n") + l;
+         })},
+        {"207", nada([](ECFPeer& peer, const ECFPeerPedido& p) {
+             peer.ECF().IdentificaConsumidor(CampoNCR(p, 0), CampoNCR(p, 1), CampoNCR(p, 2) + CampoNCR(p, 3));
+         })},
+        {"22", nada([this](ECFPeer& peer, const ECFPeerPedido&) {
              TDAZaECF& e = peer.ECF();
+             const std::string obs = std::exchange(observacao_, std::string());
              switch (e.Estado()) {
                  case estVenda:
-                 case estPagamento: e.FechaCupom(); break;
+                 case estPagamento: e.FechaCupom(obs); break;
                  case estRelatorio: e.FechaRelatorio(); break;
-                 case estNaoFiscal: e.FechaNaoFiscal(); break;
+                 case estNaoFiscal: e.FechaNaoFiscal(obs); break;
                  default: throw EDAZaECFErro("repouso");
              }
          })},
@@ -133,6 +142,44 @@ CodecNCR::CodecNCR() {
         {"18", nada([](ECFPeer& peer, const ECFPeerPedido&) { peer.ECF().LeituraX(); })},
         {"19", nada([](ECFPeer& peer, const ECFPeerPedido&) { peer.ECF().LeituraX(); })},
         {"17", nada([](ECFPeer& peer, const ECFPeerPedido&) { peer.ECF().ReducaoZ(); })},
+        // The tables: 167/163/160 count, 168/164 rewind, 169/165 the next index, 166/162/161 one entry.
+        {"167", [this](ECFPeer& peer, const ECFPeerPedido&) {
+             cursor_ = 0;
+             return CampoNumerico(peer.ECF().FormasPagamento().Count(), 2);
+         }},
+        {"168", [this](ECFPeer&, const ECFPeerPedido&) {
+             cursor_ = 0;
+             return std::string();
+         }},
+        {"169", [this](ECFPeer& peer, const ECFPeerPedido&) {
+             TDAZaECFFormasPagamento& f = peer.ECF().FormasPagamento();
+             if (cursor_ >= f.Count()) throw EDAZaECFErro("Parametro inválido");
+             return CampoNumerico(StrToIntDef(f[cursor_++].Indice, 0), 2);
+         }},
+        {"166", [](ECFPeer& peer, const ECFPeerPedido& p) {
+             TDAZaECFFormaPagamento* f = peer.ECF().AchaFPGIndice(CampoNCR(p, 0));
+             if (!f) throw EDAZaECFErro("Parametro inválido");
+             return std::string(f->PermiteVinculado ? "1" : "0") + CampoTexto(f->Descricao, 15) + "0000000000001";
+         }},
+        {"163", [this](ECFPeer& peer, const ECFPeerPedido&) {
+             cursor_ = 0;
+             return CampoNumerico(peer.ECF().ComprovantesNaoFiscais().Count(), 2);
+         }},
+        {"164", [this](ECFPeer&, const ECFPeerPedido&) {
+             cursor_ = 0;
+             return std::string();
+         }},
+        {"165", [this](ECFPeer& peer, const ECFPeerPedido&) {
+             TDAZaECFComprovantesNaoFiscais& c = peer.ECF().ComprovantesNaoFiscais();
+             if (cursor_ >= c.Count()) throw EDAZaECFErro("Parametro inválido");
+             return CampoNumerico(StrToIntDef(c[cursor_++].Indice, 0), 2);
+         }},
+        {"162", [](ECFPeer& peer, const ECFPeerPedido& p) {
+             TDAZaECFComprovanteNaoFiscal* c = peer.ECF().AchaCNFIndice(CampoNCR(p, 0));
+             if (!c) throw EDAZaECFErro("Parametro inválido");
+             return CampoTexto(c->Descricao, 15) + "0000000000001";
+         }},
+        {"160", [](ECFPeer&, const ECFPeerPedido&) { return std::string("00"); }},
         {"206", nada([](ECFPeer&, const ECFPeerPedido&) {})},
     };
     // Refusals of the memory as the printer's reply codes: group, case.

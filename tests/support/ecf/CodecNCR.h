@@ -34,6 +34,8 @@ private:
     ECFPeerTabela tabela_;
     std::string pendente_;          // the reply the next ENQ gets
     double descontoSubtotal_ = 0;   // 38/40 wait for 36
+    std::string observacao_;        // 233's lines, printed at 22
+    int cursor_ = 0;                // the next entry 169/165 give
 };
 
 }  // namespace vantre::test
