@@ -3,6 +3,7 @@
 #include "ecf/drivers/DAZaECFDaruma.h"
 #include "ecf/drivers/DAZaECFFiscNET.h"
 #include "ecf/drivers/DAZaECFNCR.h"
+#include "ecf/drivers/DAZaECFSweda.h"
 
 // Each brand's unit gives one registration function; list it here, one line per brand.
 
@@ -12,6 +13,7 @@ void RegistraDriversECF() {
     RegistraDriverDaruma();
     RegistraDriverFiscNET();
     RegistraDriverNCR();
+    RegistraDriversSweda();
 }
 
 }  // namespace vantre
