@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ecf/DAZaECFErros.h"
+#include "support/ecf/HexaTeste.h"
 #include "support/ecf/MensagemDoErro.h"
 #include "NCRTeste.h"
 
@@ -18,23 +19,6 @@ using test::kACKNCR;
 using test::kDC1NCR;
 using test::kENQNCR;
 using test::QuadroNCR;
-
-std::string Hexa(const std::string& bytes) {
-    static const char h[] = "0123456789ABCDEF";
-    std::string r;
-    for (unsigned char c : bytes) {
-        if (!r.empty()) r += ' ';
-        r += h[c >> 4];
-        r += h[c & 15];
-    }
-    return r;
-}
-
-std::string DeHexa(const std::string& texto) {
-    std::string r;
-    for (size_t i = 0; i + 1 < texto.size(); i += 3) r += char(std::stoi(texto.substr(i, 2), nullptr, 16));
-    return r;
-}
 
 // ---- frames ----
 
@@ -53,11 +37,11 @@ TEST(NCRQuadros, TheProtocolsFramesForTheDriverAndForThePeer) {
         cmd.SetSeq(uint8_t(c.seq - 1));
         cmd.SetComando(std::to_string(c.cmd));
         for (const std::string& p : c.params) cmd.AddParam(p);
-        EXPECT_EQ(Hexa(cmd.PacoteEnvio()), c.hexa);
-        EXPECT_EQ(Hexa(QuadroNCR(c.seq, c.cmd, c.params)), c.hexa);
+        EXPECT_EQ(test::HexaQuadro(cmd.PacoteEnvio()), c.hexa);
+        EXPECT_EQ(test::HexaQuadro(QuadroNCR(c.seq, c.cmd, c.params)), c.hexa);
         // The peer's codec decodes the same bytes on its own.
         CodecNCR codec;
-        const std::string quadro = DeHexa(c.hexa);
+        const std::string quadro = test::BytesDoHexa(c.hexa);
         ASSERT_EQ(codec.FimDoQuadro(quadro + "\x05"), quadro.size());
         test::ECFPeerPedido p;
         ASSERT_TRUE(codec.Decodifica(quadro, p));
@@ -69,7 +53,7 @@ TEST(NCRQuadros, TheProtocolsFramesForTheDriverAndForThePeer) {
         EXPECT_FALSE(codec.Decodifica(corrompido, p));
     }
     // The peer's reply of the protocol's example.
-    EXPECT_EQ(Hexa(CodecNCR::Resposta(5, 63, "0")), "01 05 3F 01 00 30 75");
+    EXPECT_EQ(test::HexaQuadro(CodecNCR::Resposta(5, 63, "0")), "01 05 3F 01 00 30 75");
 }
 
 TEST(NCRQuadros, TheSequenceRunsFrom1To255AndWritingACommandClearsIt) {
@@ -88,12 +72,12 @@ TEST(NCRQuadros, TheSequenceRunsFrom1To255AndWritingACommandClearsIt) {
 
 TEST(NCRQuadros, RepliesAreCutByTheWidthsOfTheirCommand) {
     TDAZaECFNCRResposta r;
-    r.SetResposta(DeHexa("01 05 3F 01 00 30 75"));
+    r.SetResposta(test::BytesDoHexa("01 05 3F 01 00 30 75"));
     EXPECT_EQ(r.Seq(), 5);
     EXPECT_EQ(r.Params(), std::vector<std::string>{"0"});
     EXPECT_EQ(r.ChkSum(), 0x75);
     const std::string erro =
-        test::MensagemDoErro<EDAZaECFErro>([&] { r.SetResposta(DeHexa("01 05 3F 01 00 30 76")); });
+        test::MensagemDoErro<EDAZaECFErro>([&] { r.SetResposta(test::BytesDoHexa("01 05 3F 01 00 30 76")); });
     EXPECT_NE(erro.find("Resposta inválida. CheckSum da Resposta não está correto."), std::string::npos) << erro;
     // 64: 2, 2, 4, 1, 1; a short block gives short and empty last fields, never a read past the end.
     r.SetResposta(CodecNCR::Resposta(9, 64, "150400"));
