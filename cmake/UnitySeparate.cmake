@@ -36,6 +36,8 @@ set(VANTRE_UNITY_SEPARATE
   src/ecf/drivers/DAZaECFSwedaSTX.cpp
   src/ecf/drivers/tests/daruma/BibliotecaTest.cpp
   src/ecf/drivers/tests/fiscnet/BibliotecasFiscNET.cpp
+  src/ecf/drivers/tests/icash/ICashOperacoesTest.cpp
+  src/ecf/drivers/tests/icash/ICashProtocoloTest.cpp
   src/finance/CodigosPagar.cpp
   src/finance/RelatoriosReceber.cpp
   src/finance/RelatoriosVendas.cpp
