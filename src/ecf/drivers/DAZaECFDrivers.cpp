@@ -5,7 +5,10 @@
 #include "ecf/drivers/DAZaECFEpson.h"
 #include "ecf/drivers/DAZaECFFiscNET.h"
 #include "ecf/drivers/DAZaECFICash.h"
+#include "ecf/drivers/DAZaECFMecaf.h"
+#include "ecf/drivers/DAZaECFSchalter.h"
 #include "ecf/drivers/DAZaECFSweda.h"
+#include "ecf/drivers/DAZaECFUrano.h"
 #include "ecf/drivers/DAZaECFYanco.h"
 
 // Each brand's unit gives one registration function; list it here, one line per brand.
@@ -17,6 +20,9 @@ void RegistraDriversECF() {
     RegistraDriverDaruma();
     RegistraDriverEpson();
     RegistraDriverFiscNET();
+    RegistraDriverSchalter();
+    RegistraDriverMecaf();
+    RegistraDriverUrano();
     RegistraDriversSweda();
     RegistraDriversYanco();
     RegistraDriversICash();
