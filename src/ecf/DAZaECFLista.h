@@ -56,6 +56,12 @@ public:
         itens_[size_t(indice)] = item.release();
     }
     T& operator[](int indice) const { return GetObject(indice); }
+    // Removes the row (freed by an owning list).
+    void Delete(int indice) {
+        if (indice < 0 || indice >= Count()) ErroIndiceLista(indice);
+        if (dono_) delete itens_[size_t(indice)];
+        itens_.erase(itens_.begin() + indice);
+    }
     void Clear() {
         if (dono_)
             for (T* p : itens_) delete p;

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "ecf/DAZaECFClass.h"
+#include "ecf/DAZaECFEmuladorNaoFiscal.h"
 
 namespace vantre {
 
@@ -14,7 +15,10 @@ constexpr size_t kModelos = size_t(ecfECFVirtual) + 1;
 // Written at start-up and by tests, read at every change of model.
 struct TabelaModelos {
     std::atomic<TDAZaECFConstrutor> Linhas[kModelos]{};
-    TabelaModelos() { Linhas[ecfNenhum].store(&CriaDriverECF<TDAZaECFClass>); }
+    TabelaModelos() {
+        Linhas[ecfNenhum].store(&CriaDriverECF<TDAZaECFClass>);
+        Linhas[ecfNaoFiscal].store(&CriaDriverECF<TDAZaECFNaoFiscal>);
+    }
 };
 
 std::atomic<TDAZaECFConstrutor>* Linhas() {

@@ -12,14 +12,7 @@
 
 namespace vantre {
 
-void ErroIndiceLista(int indice) {
-    throw EListaIndiceInvalido(Format("Índice fora dos limites da lista (%d)", {indice}));
-}
-
-namespace {
-
-// The parts of a text form: split at every "|"; the empty part after a final "|" does not count.
-std::vector<std::string> Partes(const std::string& texto) {
+std::vector<std::string> CamposTextoECF(const std::string& texto) {
     std::vector<std::string> partes;
     size_t inicio = 0;
     for (;;) {
@@ -33,6 +26,12 @@ std::vector<std::string> Partes(const std::string& texto) {
     }
     return partes;
 }
+
+void ErroIndiceLista(int indice) {
+    throw EListaIndiceInvalido(Format("Índice fora dos limites da lista (%d)", {indice}));
+}
+
+namespace {
 
 std::string Numero(double v) { return FloatToStr(v); }
 std::string TextoTotal(double v) { return FloatToStr(RoundHalfEven(v, 2)); }
@@ -68,7 +67,7 @@ std::string TDAZaECFAliquota::AsString() const {
 }
 
 void TDAZaECFAliquota::SetAsString(const std::string& texto) {
-    const auto p = Partes(texto);
+    const auto p = CamposTextoECF(texto);
     if (p.size() < 5) return;
     const int sequencia = StrToInt(Trim(p[0]));
     const double aliquota = StrToFloat(p[2]);
@@ -88,7 +87,7 @@ std::string TDAZaECFTotalizadorNaoTributado::AsString() const {
 }
 
 void TDAZaECFTotalizadorNaoTributado::SetAsString(const std::string& texto) {
-    const auto p = Partes(texto);
+    const auto p = CamposTextoECF(texto);
     if (p.size() < 3) return;
     const char tipo = ValidaTipoAliquota(PrimeiroCaractere(p[1]), false);
     const double total = StrToFloat(p[2]);
@@ -105,7 +104,7 @@ std::string TDAZaECFFormaPagamento::AsString() const {
 }
 
 void TDAZaECFFormaPagamento::SetAsString(const std::string& texto) {
-    const auto p = Partes(texto);
+    const auto p = CamposTextoECF(texto);
     if (p.size() < 6) return;
     const bool permite = LeLogico(p[2]);
     const double total = StrToFloat(p[3]);
@@ -134,7 +133,7 @@ std::string TDAZaECFRelatorioGerencial::AsString() const {
 }
 
 void TDAZaECFRelatorioGerencial::SetAsString(const std::string& texto) {
-    const auto p = Partes(texto);
+    const auto p = CamposTextoECF(texto);
     if (p.size() < 3) return;
     const int contador = StrToInt(Trim(p[2]));
     Indice = p[0];
@@ -150,7 +149,7 @@ std::string TDAZaECFComprovanteNaoFiscal::AsString() const {
 }
 
 void TDAZaECFComprovanteNaoFiscal::SetAsString(const std::string& texto) {
-    const auto p = Partes(texto);
+    const auto p = CamposTextoECF(texto);
     if (p.size() < 6) return;
     const bool permite = LeLogico(p[2]);
     const double total = StrToFloat(p[4]);

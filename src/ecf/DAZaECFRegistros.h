@@ -11,11 +11,16 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/DateTime.h"
 #include "ecf/DAZaECFLista.h"
 
 namespace vantre {
+
+// The parts of a text form: the text split at every "|"; an empty part after a final "|" does not
+// count.
+std::vector<std::string> CamposTextoECF(const std::string& texto);
 
 // "T" ICMS or "S" ISS. `aceitaMinuscula`: a letter a-z is upper-cased first and a blank is "T".
 char ValidaTipoAliquota(char tipo, bool aceitaMinuscula);

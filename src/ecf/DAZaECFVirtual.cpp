@@ -6,8 +6,16 @@
 
 namespace vantre {
 
+TDAZaECFVirtual::TDAZaECFVirtual() : fpECFVirtualClass(std::make_unique<TDAZaECFVirtualClass>(this)) {}
+
 TDAZaECFVirtual::~TDAZaECFVirtual() {
+    SoltaDoECF();
     if (fsECF) fsECF->RemoverDono(this);
+}
+
+std::string TDAZaECFVirtual::NomeArqINI() const {
+    const std::string nome = fpECFVirtualClass->NomeArqINI();
+    return nome.empty() ? fpECFVirtualClass->NomeArqINIPadrao() : nome;
 }
 
 TDAZaECFComponente* TDAZaECFVirtual::ComponenteECF() { return fsECF; }

@@ -59,6 +59,40 @@ PtyPeer& PtyPeer::RespondForever(const std::string& request, const std::string& 
     return *this;
 }
 
+PtyPeer& PtyPeer::Serve(Server handler) {
+    Step s{Step::Serving, {}, {}, 0};
+    s.server = std::move(handler);
+    steps_.push_back(std::move(s));
+    return *this;
+}
+
+void PtyPeer::Line::Write(const std::string& bytes) { peer_.WriteAll(bytes); }
+void PtyPeer::Line::Pause(int ms) { peer_.PauseReading(ms); }
+int VelocidadeDaLinha(int fd);  // PtyVelocidade.cpp
+
+int PtyPeer::Line::Speed() const { return VelocidadeDaLinha(peer_.master_); }
+
+void PtyPeer::WriteAll(const std::string& bytes) {
+    size_t off = 0;
+    while (off < bytes.size() && !stop_) {
+        ssize_t n = ::write(master_, bytes.data() + off, bytes.size() - off);
+        if (n > 0) {
+            off += size_t(n);
+        } else {
+            // A full buffer: wait until the program reads, draining what it writes.
+            pollfd p{master_, POLLOUT | POLLIN, 0};
+            poll(&p, 1, 5);
+            if (p.revents & POLLIN) Pump(0);
+            else if (p.revents & (POLLHUP | POLLERR)) Pump(5);
+        }
+    }
+}
+
+void PtyPeer::PauseReading(int ms) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!stop_ && std::chrono::steady_clock::now() < end) Pump(5);
+}
+
 void PtyPeer::Start() {
     done_ = false;
     thread_ = std::thread([this] { Run(); });
@@ -107,27 +141,8 @@ void PtyPeer::Run() {
                     return;
                 }
                 break;
-            case Step::SendBytes: {
-                size_t off = 0;
-                while (off < s.bytes.size() && !stop_) {
-                    ssize_t n = ::write(master_, s.bytes.data() + off, s.bytes.size() - off);
-                    if (n > 0) {
-                        off += size_t(n);
-                    } else {
-                        // A full buffer: wait until the program reads, draining what it writes.
-                        pollfd p{master_, POLLOUT | POLLIN, 0};
-                        poll(&p, 1, 5);
-                        if (p.revents & POLLIN) Pump(0);
-                        else if (p.revents & (POLLHUP | POLLERR)) Pump(5);
-                    }
-                }
-                break;
-            }
-            case Step::PauseMs: {
-                auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(s.ms);
-                while (!stop_ && std::chrono::steady_clock::now() < end) Pump(5);
-                break;
-            }
+            case Step::SendBytes: WriteAll(s.bytes); break;
+            case Step::PauseMs: PauseReading(s.ms); break;
             case Step::Forever:
                 while (!stop_) {
                     if (WaitFor(s.bytes, 50, from)) {
@@ -136,6 +151,20 @@ void PtyPeer::Run() {
                     }
                 }
                 break;
+            case Step::Serving: {
+                Line line(*this);
+                std::string pending;
+                while (!stop_) {
+                    {
+                        std::lock_guard<std::mutex> lock(mutex_);
+                        if (from < received_.size()) pending.append(received_, from, std::string::npos);
+                        from = received_.size();
+                    }
+                    s.server(pending, line);
+                    Pump(5);
+                }
+                break;
+            }
         }
     }
     // Keep draining so the program's writes never block on a full buffer.

@@ -5,6 +5,7 @@
 // Every wait is bounded (an Expect gives up after its time-out and fails the script).
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -31,6 +32,25 @@ public:
     // Answers every occurrence of `request` with `answer` until stopped (a polled scale).
     PtyPeer& RespondForever(const std::string& request, const std::string& answer);
 
+    // What a serving step writes through: answers, pauses that keep reading, and the line speed
+    // the program set on its side (seen on the master).
+    class Line {
+    public:
+        explicit Line(PtyPeer& peer) : peer_(peer) {}
+        void Write(const std::string& bytes);
+        void Pause(int ms);
+        int Speed() const;  // baud, 0 when unknown
+        bool Stopping() const { return peer_.stop_; }
+
+    private:
+        PtyPeer& peer_;
+    };
+    // Serves until stopped: `handler` runs every few milliseconds with the bytes received and not
+    // yet consumed (it erases what it consumed) and answers through the line. Bytes arriving while
+    // it pauses are kept for its next run.
+    using Server = std::function<void(std::string& pending, Line& line)>;
+    PtyPeer& Serve(Server handler);
+
     void Start();
     bool Finish(int timeoutMs = 5000);  // waits for the script; false when a step failed or timed out
     std::string Received();             // every byte received so far
@@ -39,11 +59,14 @@ public:
 
 private:
     struct Step {
-        enum Kind { ExpectBytes, SendBytes, PauseMs, Forever } kind;
+        enum Kind { ExpectBytes, SendBytes, PauseMs, Forever, Serving } kind;
         std::string bytes;
         std::string answer;
         int ms = 0;
+        Server server = {};
     };
+    void WriteAll(const std::string& bytes);
+    void PauseReading(int ms);
     void Run();
     bool WaitFor(const std::string& bytes, int timeoutMs, size_t& from);
     void Pump(int timeoutMs);

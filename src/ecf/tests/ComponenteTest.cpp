@@ -56,8 +56,6 @@ TEST(ECFComponente, TheModelTableAndItsRefusals) {
     EXPECT_EQ(test::MensagemDoErro<EDAZaECFErro>([&] { ecf.AcharPorta(); }), "Modelo não definido");
     EXPECT_EQ(test::MensagemDoErro<EDAZaECFErro>([&] { ecf.SetModelo(ecfSweda); }),
               "Modelo ecfSweda ainda não disponível nesta versão");
-    EXPECT_EQ(test::MensagemDoErro<EDAZaECFErro>([&] { ecf.SetModelo(ecfNaoFiscal); }),
-              "Modelo ecfNaoFiscal ainda não disponível nesta versão");
     EXPECT_EQ(test::MensagemDoErro<EDAZaECFErro>([&] { ecf.SetModelo(ecfECFVirtual); }),
               "DAZaECF.ECFVirtual não foi atribuido");
     EXPECT_EQ(ecf.Modelo(), ecfNenhum);

@@ -2,12 +2,34 @@
 
 #include "devices/DAZaDevice.h"
 #include "devices/SerialPort.h"
+#include "base/Format.h"
 #include "ecf/DAZaECFKit.h"
 
 namespace vantre::test {
 
 namespace {
-constexpr char STX = 0x02, ETX = 0x03;
+constexpr char STX = 0x02, ETX = 0x03, NAK = 0x15;
+
+// The reply's frame in `r` from `de` on: the first complete frame that is not a status the printer
+// sent on its own. False while there is none.
+bool AchaQuadro(const std::string& r, size_t de, size_t& inicio, size_t& fim) {
+    size_t p = de;
+    for (;;) {
+        p = r.find(STX, p);
+        if (p == std::string::npos) return false;
+        const size_t etx = r.find(ETX, p + 1);
+        if (etx == std::string::npos || r.size() <= etx + 1) return false;
+        if (r.compare(p + 1, 3, "SS|") == 0) {
+            p = etx + 2;
+            continue;
+        }
+        inicio = p;
+        fim = etx + 2;
+        return true;
+    }
+}
+
+std::string Numero(double v) { return FloatToStr(v); }
 }
 
 std::string QuadroTesteECF(std::string_view texto) {
@@ -44,19 +66,33 @@ std::string TDAZaECFTeste::EnviaComando_ECF(const std::string& cmd) {
     auto rts = [this](bool on) {
         if (fpDevice) fpDevice->Serial().SetRTS(on);
     };
-    for (;;) {
-        rts(true);
-        const bool enviado = TransmiteComando(quadro);
-        rts(false);
-        if (enviado) break;
+    std::string texto;
+    for (int naks = 0, ocupado = 0;;) {
+        for (;;) {
+            rts(true);
+            const bool enviado = TransmiteComando(quadro);
+            rts(false);
+            if (enviado) break;
+        }
+        fpComandoEnviado = quadro;
+        varrido_ = 0;
+        LeResposta();
+        const std::string& r = fpRespostaComando;
+        size_t inicio = 0, fim = 0;
+        if (!AchaQuadro(r, 0, inicio, fim)) {
+            if (r.find(NAK) == std::string::npos) ErroRetornadoImpressora("Resposta incompleta");
+            if (++naks <= 3) continue;
+            ErroRetornadoImpressora("Comando não reconhecido");
+        }
+        texto = r.substr(inicio + 1, fim - inicio - 3);
+        if (uint8_t(r[fim - 1]) != Soma8(texto)) ErroRetornadoImpressora("Soma de verificação inválida");
+        if (texto == "BY") {
+            if (++ocupado > 20) ErroRetornadoImpressora("Impressora ocupada");
+            Dorme(100);
+            continue;
+        }
+        break;
     }
-    fpComandoEnviado = quadro;
-    LeResposta();
-    const std::string& r = fpRespostaComando;
-    const size_t etx = r.empty() || r[0] != STX ? std::string::npos : r.find(ETX, 1);
-    if (etx == std::string::npos || r.size() <= etx + 1) ErroRetornadoImpressora("Resposta incompleta");
-    const std::string texto = r.substr(1, etx - 1);
-    if (uint8_t(r[etx + 1]) != Soma8(texto)) ErroRetornadoImpressora("Soma de verificação inválida");
     std::string dados;
     if (texto.rfind("ER|", 0) == 0) {
         const size_t barra = texto.find('|', 3);
@@ -71,9 +107,14 @@ std::string TDAZaECFTeste::EnviaComando_ECF(const std::string& cmd) {
 }
 
 bool TDAZaECFTeste::VerificaFimLeitura(std::string& Retorno, TDateTime&) {
-    if (Retorno.empty() || Retorno[0] != STX) return false;
-    const size_t etx = Retorno.find(ETX, 1);
-    return etx != std::string::npos && Retorno.size() > etx + 1;
+    const size_t stx = Retorno.find(STX, varrido_);
+    if (stx == std::string::npos) {
+        varrido_ = Retorno.size();
+        return Retorno.find(NAK) != std::string::npos;
+    }
+    varrido_ = stx;
+    size_t inicio = 0, fim = 0;
+    return AchaQuadro(Retorno, stx, inicio, fim);
 }
 
 std::string TDAZaECFTeste::NumSerie() {
@@ -93,5 +134,45 @@ TDAZaECFEstado TDAZaECFTeste::Estado() {
 void TDAZaECFTeste::AbreRelatorioGerencial(int Indice) { EnviaComando("RG" + CampoNumerico(Indice, 2)); }
 void TDAZaECFTeste::LinhaRelatorioGerencial(const std::string& Linha, int) { ImprimeLinhaALinha(Linha, "LN"); }
 void TDAZaECFTeste::FechaRelatorio() { EnviaComando("FR"); }
+
+std::string TDAZaECFTeste::NumCupom() { return EnviaComando("NC"); }
+void TDAZaECFTeste::AbreCupom() { EnviaComando("AC"); }
+
+void TDAZaECFTeste::VendeItem(const std::string& Codigo, const std::string& Descricao, const std::string& AliquotaECF,
+                              double Qtd, double ValorUnitario, double ValorDescontoAcrescimo,
+                              const std::string& Unidade, const std::string& TipoDescontoAcrescimo,
+                              const std::string& DescontoAcrescimo, int) {
+    EnviaComando("VI" + Codigo + "|" + Descricao + "|" + AliquotaECF + "|" + Numero(Qtd) + "|" + Numero(ValorUnitario) +
+                 "|" + Numero(ValorDescontoAcrescimo) + "|" + Unidade + "|" + TipoDescontoAcrescimo + "|" +
+                 DescontoAcrescimo);
+}
+
+void TDAZaECFTeste::SubtotalizaCupom(double DescontoAcrescimo, const std::string&) {
+    EnviaComando("SC" + Numero(DescontoAcrescimo));
+}
+
+void TDAZaECFTeste::EfetuaPagamento(const std::string& CodFormaPagto, double Valor, const std::string& Observacao,
+                                    bool, int) {
+    EnviaComando("PG" + CodFormaPagto + "|" + Numero(Valor) + "|" + Observacao);
+}
+
+void TDAZaECFTeste::FechaCupom(const std::string& Observacao, int) { EnviaComando("FC" + Observacao); }
+void TDAZaECFTeste::CancelaCupom(int) { EnviaComando("CC"); }
+
+void TDAZaECFTeste::CarregaFormasPagamento() {
+    CarregaTabela(fpFormasPagamentos, [](TDAZaECFFormasPagamento& formas) {
+        TDAZaECFFormaPagamento& f = formas.New();
+        f.Indice = "01";
+        f.Descricao = "DINHEIRO";
+    });
+}
+
+void TDAZaECFTeste::MudaVelocidade(int baud) {
+    EnviaComando("VL" + IntToStr(baud));
+    if (!fpDevice) return;
+    fpDevice->Desativar();
+    fpDevice->SetBaud(baud);
+    fpDevice->Ativar();
+}
 
 }  // namespace vantre::test
