@@ -11,6 +11,7 @@
 
 #include "base/Clock.h"
 #include "base/DateTime.h"
+#include "base/Format.h"
 #include "base/IniFile.h"
 #include "ecf/DAZaECF.h"
 #include "ecf/DAZaECFVirtual.h"
