@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/TelasPrograma.h"
+#include "ecf/drivers/DAZaECFDrivers.h"
 #include "ecf/screens/DAZaECFFormMsgQt.h"
 #include "fiscal/emission/EmissaoFiscalVendas.h"
 #include "fiscal/emission/UTef.h"
@@ -37,6 +38,8 @@ int Programa() {
     InstallQtDialogs();
     InstallReportScreens();
     InstalaFormMsgECF();
+    // Every fiscal printer brand this build drives, in the model table before any component is made.
+    RegistraDriversECF();
     RegistraTelasPrograma();
     // The SAT settings and folders are ready before the main window.
     IniciaConstSAT();
