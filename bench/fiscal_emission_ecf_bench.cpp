@@ -28,10 +28,7 @@ void BM_EmitirCupomECF10Linhas(benchmark::State& state) {
     }
     test::TempFolder pasta;
     test::ScriptedDialogs dialogs;
-    Installation::Create();
-    const std::string cfg = ArquivoConfiguracao();
-    CriaArquivoConfiguracao(cfg, "1");
-    test::ChavesEmuladorNaoFiscal(cfg, pasta.File("ecf.txt"));
+    test::EstacaoComEmuladorNaoFiscal(pasta.File("ecf.txt"));
     test::NoEmuladorNaoFiscal(dialogs, pasta.File("ecf.txt"));
     TConexao conexao;
     test::ConectaTeste(conexao);

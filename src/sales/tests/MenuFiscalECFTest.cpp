@@ -32,10 +32,7 @@ protected:
 
     void SetUp() override {
         Clock::SetFixed(EncodeDateTime(2024, 9, 9, 12, 30, 0));
-        Installation::Create();
-        cfg = ArquivoConfiguracao();
-        CriaArquivoConfiguracao(cfg, "1");
-        test::ChavesEmuladorNaoFiscal(cfg, pasta.File("ecf.txt"));
+        cfg = test::EstacaoComEmuladorNaoFiscal(pasta.File("ecf.txt"));
         GravaTextoXML("CBECFBAUD", "19200", cfg);
         GravaNumeroXML("CBECFPARITY", 2, cfg);
         GravaLogicoXML("ckECFBloqueiaMouseTeclado", true, cfg);

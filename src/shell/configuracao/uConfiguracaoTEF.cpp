@@ -189,27 +189,24 @@ void TfrmConfiguracao::ListaDadosRZ(bool ultima) {
         {"AcrescimoISSQN    : ", d.AcrescimoISSQN},    {"AcrescimoOPNF     : ", d.AcrescimoOPNF}};
     for (const auto& [rotulo, valor] : totais) l(rotulo + v(valor));
     l("");
-    auto aliquotas = [&](const char* titulo, const TDAZaECFAliquotas& lista) {
-        l(titulo);
+    // The rates of one tax with its four totals; the labels keep their columns.
+    auto imposto = [&](const std::string& nome, const TDAZaECFAliquotas& lista, double total, double st, double isento,
+                       double naoTributado) {
+        l("{ " + nome + " }");
         for (int i = 0; i < lista.Count(); ++i) {
             l("Indice    : " + lista[i].Indice);
             l(std::string("Tipo      : ") + lista[i].Tipo());
             l("Aliquota  : " + FormatFloat("0.00", lista[i].Aliquota));
             l("Total     : " + v(lista[i].Total));
         }
+        l(("Total" + nome + std::string(18, ' ')).substr(0, 18) + ": " + v(total));
+        l("SubstituicaoTributaria" + nome + ": " + v(st));
+        l("Isento" + nome + std::string(16, ' ') + ": " + v(isento));
+        l("NaoTributado" + nome + std::string(10, ' ') + ": " + v(naoTributado));
+        l("");
     };
-    aliquotas("{ ICMS }", d.ICMS);
-    l("TotalICMS         : " + v(d.TotalICMS));
-    l("SubstituicaoTributariaICMS: " + v(d.SubstituicaoTributariaICMS));
-    l("IsentoICMS                : " + v(d.IsentoICMS));
-    l("NaoTributadoICMS          : " + v(d.NaoTributadoICMS));
-    l("");
-    aliquotas("{ ISSQN }", d.ISSQN);
-    l("TotalISSQN        : " + v(d.TotalISSQN));
-    l("SubstituicaoTributariaISSQN: " + v(d.SubstituicaoTributariaISSQN));
-    l("IsentoISSQN                : " + v(d.IsentoISSQN));
-    l("NaoTributadoISSQN          : " + v(d.NaoTributadoISSQN));
-    l("");
+    imposto("ICMS", d.ICMS, d.TotalICMS, d.SubstituicaoTributariaICMS, d.IsentoICMS, d.NaoTributadoICMS);
+    imposto("ISSQN", d.ISSQN, d.TotalISSQN, d.SubstituicaoTributariaISSQN, d.IsentoISSQN, d.NaoTributadoISSQN);
     l("{ TOTALIZADORES NÃO FISCAIS }");
     for (int i = 0; i < d.TotalizadoresNaoFiscais.Count(); ++i) {
         const auto& c = d.TotalizadoresNaoFiscais[i];

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/IniFile.h"
+#include "base/Installation.h"
 #include "base/SettingsStore.h"
 #include "ecf/DAZaECF.h"
 #include "ecf/DAZaECFEmuladorNaoFiscal.h"
@@ -19,6 +20,16 @@ inline void ChavesEmuladorNaoFiscal(const std::string& cfg, const std::string& p
     GravaNumeroXML("CBECFMODELO", int(ecfNaoFiscal), cfg);
     GravaTextoXML("CBECFPORTA", porta, cfg);
     GravaLogicoXML("CKECFINDICEFORMAPAGDUASCASAS", true, cfg);
+}
+
+// A new installation of the program folder with its settings file using the emulator at `porta`;
+// the settings file.
+inline std::string EstacaoComEmuladorNaoFiscal(const std::string& porta) {
+    Installation::Create();
+    const std::string cfg = ArquivoConfiguracao();
+    CriaArquivoConfiguracao(cfg, "1");
+    ChavesEmuladorNaoFiscal(cfg, porta);
+    return cfg;
 }
 
 // Runs `f` on the emulator at `porta`, activated for it and deactivated after. Its warning, asked

@@ -46,10 +46,7 @@ protected:
 
     void SetUp() override {
         Clock::SetFixed(EncodeDateTime(2024, 9, 9, 12, 30, 0));
-        Installation::Create();
-        cfg = ArquivoConfiguracao();
-        CriaArquivoConfiguracao(cfg, "1");
-        test::ChavesEmuladorNaoFiscal(cfg, pasta.File("ecf.txt"));
+        cfg = test::EstacaoComEmuladorNaoFiscal(pasta.File("ecf.txt"));
         test::ConectaTeste(conexao);
         DefineConexaoPadrao(&conexao);
         Limpa();
