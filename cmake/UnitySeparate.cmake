@@ -34,6 +34,7 @@ set(VANTRE_UNITY_SEPARATE
   src/ecf/drivers/DAZaECFFiscNETArquivos.cpp
   src/ecf/drivers/DAZaECFQuattro.cpp
   src/ecf/drivers/DAZaECFSwedaSTX.cpp
+  src/ecf/drivers/tests/daruma/BibliotecaTest.cpp
   src/ecf/drivers/tests/fiscnet/BibliotecasFiscNET.cpp
   src/finance/CodigosPagar.cpp
   src/finance/RelatoriosReceber.cpp

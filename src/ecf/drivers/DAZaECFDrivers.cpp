@@ -1,6 +1,7 @@
 #include "ecf/drivers/DAZaECFDrivers.h"
 
 #include "ecf/drivers/DAZaECFDaruma.h"
+#include "ecf/drivers/DAZaECFEpson.h"
 #include "ecf/drivers/DAZaECFFiscNET.h"
 #include "ecf/drivers/DAZaECFSweda.h"
 
@@ -10,6 +11,7 @@ namespace vantre {
 
 void RegistraDriversECF() {
     RegistraDriverDaruma();
+    RegistraDriverEpson();
     RegistraDriverFiscNET();
     RegistraDriversSweda();
 }
