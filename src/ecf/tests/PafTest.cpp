@@ -391,8 +391,10 @@ TEST_F(ECFPafSaidas, TheSignedMirrorVerifies) {
                              ToCodePage("VENDA BRUTA: R$ 1.234,56 AÇÃO", "CP850")};
     ecf.PafMF_LMFC_Espelho(3, 9, tmp.File("LMFC.TXT"));
     const std::string arquivo = LerBytesArquivo(tmp.File("LMFC.TXT"));
-    const size_t pos = arquivo.rfind("EAD");
-    ASSERT_NE(pos, std::string::npos);
+    // The signature line is the last one: its hex digits may themselves hold "EAD".
+    const size_t fimDados = arquivo.rfind("\r\nEAD", arquivo.size() - 3);
+    ASSERT_NE(fimDados, std::string::npos);
+    const size_t pos = fimDados + 2;
     const std::string dados = arquivo.substr(0, pos);
     EXPECT_EQ(FromCodePage(dados, "CP1252"), GoldenPaf("espelho_lmfc.txt", FromCodePage(dados, "CP1252")));
     const std::string linha = arquivo.substr(pos);
