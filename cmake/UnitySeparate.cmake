@@ -32,10 +32,18 @@ set(VANTRE_UNITY_SEPARATE
   src/devices/tests/UsbBluetoothTest.cpp
   src/ecf/DAZaECF.cpp
   src/ecf/drivers/DAZaECFFiscNETArquivos.cpp
+  src/ecf/drivers/DAZaECFMecaf.cpp
+  src/ecf/drivers/DAZaECFMecafOperacoes.cpp
   src/ecf/drivers/DAZaECFQuattro.cpp
+  src/ecf/drivers/DAZaECFSchalter.cpp
+  src/ecf/drivers/DAZaECFSchalterOperacoes.cpp
   src/ecf/drivers/DAZaECFSwedaSTX.cpp
+  src/ecf/drivers/DAZaECFUrano.cpp
   src/ecf/drivers/tests/daruma/BibliotecaTest.cpp
+  src/ecf/drivers/tests/epson/SimuladorEpsonTest.cpp
   src/ecf/drivers/tests/fiscnet/BibliotecasFiscNET.cpp
+  src/ecf/drivers/tests/icash/ICashOperacoesTest.cpp
+  src/ecf/drivers/tests/icash/ICashProtocoloTest.cpp
   src/finance/CodigosPagar.cpp
   src/finance/RelatoriosReceber.cpp
   src/finance/RelatoriosVendas.cpp

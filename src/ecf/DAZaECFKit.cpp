@@ -8,6 +8,7 @@
 #include "base/Text.h"
 #include "base/TextUtils.h"
 #include "devices/DAZaPosPrinterHook.h"
+#include "devices/SerialPort.h"
 #include "ecf/DAZaECFErros.h"
 
 namespace vantre {
@@ -42,6 +43,23 @@ int64_t LeCampoInteiro(std::string_view campo) {
 
 double LeCampoValor(std::string_view campo, int casas, int decimais) {
     return RoundHalfEven(double(LeCampoInteiro(campo)) / std::pow(10.0, casas), decimais);
+}
+
+std::string TrechoResposta(std::string_view texto, int de, int ate) {
+    if (de < 1) de = 1;
+    if (ate < de || size_t(de) > texto.size()) return {};
+    return std::string(texto.substr(size_t(de) - 1, size_t(ate - de + 1)));
+}
+
+void DescartaRecebidos(TSerialPort& porta) {
+    for (int i = 0; i < 64 && porta.WaitingDataEx() > 0; ++i) porta.RecvPacket(0);
+}
+
+std::string TextoFalhaACK(const std::string& modelo, uint8_t ack, bool comCodigo) {
+    if (ack == 0) return "Impressora " + modelo + " não responde (ACK = 0)";
+    const std::string codigo = comCodigo ? "\r\n (ACK = " + std::to_string(ack) + ")" : std::string();
+    if (ack == 0x15) return "Impressora " + modelo + " não reconheceu o Comando" + codigo;
+    return "Erro. Resposta da Impressora " + modelo + " inválida" + codigo;
 }
 
 uint8_t Soma8(std::string_view bytes) { return uint8_t(Soma16(bytes)); }

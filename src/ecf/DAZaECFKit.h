@@ -14,6 +14,7 @@
 namespace vantre {
 
 class TDAZaLibrary;
+class TSerialPort;
 
 // --- number and text fields ---
 
@@ -32,6 +33,18 @@ std::string CampoValor(double valor, int casas, int digitos);
 double LeCampoValor(std::string_view campo, int casas = 2, int decimais = 2);
 // A counter field read back; a field that is not a number reads as 0.
 int64_t LeCampoInteiro(std::string_view campo);
+
+// Characters `de`..`ate` (1-based, both included) of a reply; what lies past its end reads as
+// empty, never out of range.
+std::string TrechoResposta(std::string_view texto, int de, int ate);
+
+// What the printer sent and nobody read, thrown away before a frame. What the host wrote stays on
+// its way: a purge of both directions could drop the acknowledgement of the previous reply.
+void DescartaRecebidos(TSerialPort& porta);
+
+// The text of an acknowledgement that did not come (0), was refused (NAK, 15h) or was another
+// byte; `comCodigo` adds the byte on a line of its own (" (ACK = 21)"), as some printers' texts do.
+std::string TextoFalhaACK(const std::string& modelo, uint8_t ack, bool comCodigo);
 
 // --- check sums ---
 

@@ -15,6 +15,7 @@
 #include "support/SerialLinesStandIn.h"
 #include "support/ecf/CodecFiscNET.h"
 #include "support/ecf/DonoECFTeste.h"
+#include "support/ecf/PausasInstantaneas.h"
 
 namespace vantre::test {
 
@@ -29,23 +30,6 @@ inline std::string QuadroFiscNET(int cont, const std::string& nome, const std::s
 inline std::string RespostaFiscNET(int cont, int codigo, const std::string& valores) {
     return CodecFiscNET::Resposta(cont, codigo, valores);
 }
-
-// Pauses cost nothing and are added up; deadlines keep the real clock.
-class PausasInstantaneas : public TDAZaECFTempo {
-public:
-    PausasInstantaneas() : relogio_(&TempoECF()), anterior_(DefineTempoECF(this)) {}
-    ~PausasInstantaneas() override { DefineTempoECF(anterior_); }
-    PausasInstantaneas(const PausasInstantaneas&) = delete;
-    PausasInstantaneas& operator=(const PausasInstantaneas&) = delete;
-    TDateTime Agora() override { return relogio_->Agora(); }
-    void Dorme(int ms) override { dormido_ += ms > 0 ? ms : 0; }
-    long long Dormido() const { return dormido_; }
-
-private:
-    TDAZaECFTempo* relogio_;   // the clock in place before
-    TDAZaECFTempo* anterior_;  // what to put back (null: the steady one)
-    long long dormido_ = 0;
-};
 
 class FiscNETPty : public ::testing::Test {
 protected:
