@@ -65,6 +65,7 @@ set(VANTRE_UNITY_SEPARATE
   src/fiscal/emission/tests/RequisicoesSATTest.cpp
   src/fiscal/emission/uConsVendaSAT.cpp
   src/fiscal/emission/uEnvioCFe.cpp
+  src/fiscal/emission/uGeradorECF.cpp
   src/fiscal/emission/uInutilizacaoNFCe.cpp
   src/fiscal/model/DFeTexto.cpp
   src/fiscal/model/DFeUtil.cpp
