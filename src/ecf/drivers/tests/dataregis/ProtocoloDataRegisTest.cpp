@@ -12,7 +12,7 @@
 #include "support/PtyPeer.h"
 #include "support/SerialLinesStandIn.h"
 #include "support/ecf/DonoECFTeste.h"
-#include "support/ecf/HexaTeste.h"
+#include "support/ecf/TranscricaoTeste.h"
 #include "support/ecf/MensagemDoErro.h"
 #include "../fiscnet/FiscNETTeste.h"
 
@@ -42,10 +42,10 @@ const std::string kEOTCR = "\x04\r", kACKCR = "\x06\r", kBSCR = "\x08\r";
 TEST(DataRegisQuadros, FramesOfTheProtocol) {
     test::TDonoECFTeste dono;
     TDAZaECFDataRegis& d = dono.Cria<TDAZaECFDataRegis>();
-    EXPECT_EQ(test::HexaQuadro(d.MontaFrame("N")), "FE 01 4E 00 4E");
-    EXPECT_EQ(test::HexaQuadro(QuadroDR(1, "N")), "FE 01 4E 00 4E");
+    EXPECT_EQ(test::HexDosBytes(d.MontaFrame("N")), "FE 01 4E 00 4E");
+    EXPECT_EQ(test::HexDosBytes(QuadroDR(1, "N")), "FE 01 4E 00 4E");
     for (int i = 2; i < 7; ++i) d.MontaFrame("N");
-    EXPECT_EQ(test::HexaQuadro(d.MontaFrame("R")), "FE 07 52 00 52");
+    EXPECT_EQ(test::HexDosBytes(d.MontaFrame("R")), "FE 07 52 00 52");
     for (int i = 8; i <= 250; ++i) d.MontaFrame("N");
     EXPECT_EQ(d.SEQ(), 250);
     d.MontaFrame("N");

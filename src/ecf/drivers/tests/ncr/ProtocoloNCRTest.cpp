@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ecf/DAZaECFErros.h"
-#include "support/ecf/HexaTeste.h"
+#include "support/ecf/TranscricaoTeste.h"
 #include "support/ecf/MensagemDoErro.h"
 #include "NCRTeste.h"
 
@@ -37,11 +37,11 @@ TEST(NCRQuadros, TheProtocolsFramesForTheDriverAndForThePeer) {
         cmd.SetSeq(uint8_t(c.seq - 1));
         cmd.SetComando(std::to_string(c.cmd));
         for (const std::string& p : c.params) cmd.AddParam(p);
-        EXPECT_EQ(test::HexaQuadro(cmd.PacoteEnvio()), c.hexa);
-        EXPECT_EQ(test::HexaQuadro(QuadroNCR(c.seq, c.cmd, c.params)), c.hexa);
+        EXPECT_EQ(test::HexDosBytes(cmd.PacoteEnvio()), c.hexa);
+        EXPECT_EQ(test::HexDosBytes(QuadroNCR(c.seq, c.cmd, c.params)), c.hexa);
         // The peer's codec decodes the same bytes on its own.
         CodecNCR codec;
-        const std::string quadro = test::BytesDoHexa(c.hexa);
+        const std::string quadro = test::BytesDoHex(c.hexa);
         ASSERT_EQ(codec.FimDoQuadro(quadro + "\x05"), quadro.size());
         test::ECFPeerPedido p;
         ASSERT_TRUE(codec.Decodifica(quadro, p));
@@ -53,7 +53,7 @@ TEST(NCRQuadros, TheProtocolsFramesForTheDriverAndForThePeer) {
         EXPECT_FALSE(codec.Decodifica(corrompido, p));
     }
     // The peer's reply of the protocol's example.
-    EXPECT_EQ(test::HexaQuadro(CodecNCR::Resposta(5, 63, "0")), "01 05 3F 01 00 30 75");
+    EXPECT_EQ(test::HexDosBytes(CodecNCR::Resposta(5, 63, "0")), "01 05 3F 01 00 30 75");
 }
 
 TEST(NCRQuadros, TheSequenceRunsFrom1To255AndWritingACommandClearsIt) {
@@ -72,12 +72,12 @@ TEST(NCRQuadros, TheSequenceRunsFrom1To255AndWritingACommandClearsIt) {
 
 TEST(NCRQuadros, RepliesAreCutByTheWidthsOfTheirCommand) {
     TDAZaECFNCRResposta r;
-    r.SetResposta(test::BytesDoHexa("01 05 3F 01 00 30 75"));
+    r.SetResposta(test::BytesDoHex("01 05 3F 01 00 30 75"));
     EXPECT_EQ(r.Seq(), 5);
     EXPECT_EQ(r.Params(), std::vector<std::string>{"0"});
     EXPECT_EQ(r.ChkSum(), 0x75);
     const std::string erro =
-        test::MensagemDoErro<EDAZaECFErro>([&] { r.SetResposta(test::BytesDoHexa("01 05 3F 01 00 30 76")); });
+        test::MensagemDoErro<EDAZaECFErro>([&] { r.SetResposta(test::BytesDoHex("01 05 3F 01 00 30 76")); });
     EXPECT_NE(erro.find("Resposta inválida. CheckSum da Resposta não está correto."), std::string::npos) << erro;
     // 64: 2, 2, 4, 1, 1; a short block gives short and empty last fields, never a read past the end.
     r.SetResposta(CodecNCR::Resposta(9, 64, "150400"));
