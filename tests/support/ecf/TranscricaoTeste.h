@@ -3,6 +3,8 @@
 // (what the host sends) and "P <hex>" (what the printer answers), "#" for comments. Loaded into a
 // pseudo-terminal script, and bytes shown as hex so that a difference reads at a glance.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <fstream>
 #include <string>
@@ -48,8 +50,9 @@ inline std::string Largura(const std::string& s, size_t n) {
 }
 
 // The transcript's exchanges as steps of `peer` (expect the host's bytes, send the printer's);
-// returns every byte the host is to send, in order. `lido` is false when the file cannot be read.
-inline std::string CarregaTranscricao(PtyPeer& peer, const std::string& arquivo, bool& lido) {
+// returns every byte the host is to send, in order. `lido` is false when the file cannot be read;
+// `timeoutMs` is how long each of the host's steps may take.
+inline std::string CarregaTranscricao(PtyPeer& peer, const std::string& arquivo, bool& lido, int timeoutMs = 3000) {
     std::ifstream f(arquivo);
     lido = f.good();
     std::string linha, esperado;
@@ -57,12 +60,20 @@ inline std::string CarregaTranscricao(PtyPeer& peer, const std::string& arquivo,
         if (linha.size() < 2 || linha[0] == '#') continue;
         const std::string bytes = BytesDoHex(linha.substr(2));
         if (linha[0] == 'H') {
-            peer.Expect(bytes);
+            peer.Expect(bytes, timeoutMs);
             esperado += bytes;
         } else {
             peer.Send(bytes);
         }
     }
+    return esperado;
+}
+
+// As CarregaTranscricao, the file's absence failing the test.
+inline std::string TocaTranscricao(PtyPeer& peer, const std::string& arquivo, int timeoutMs = 15000) {
+    bool lido = false;
+    std::string esperado = CarregaTranscricao(peer, arquivo, lido, timeoutMs);
+    EXPECT_TRUE(lido) << arquivo;
     return esperado;
 }
 

@@ -20,26 +20,17 @@
 #include "support/ecf/LigacoesTeste.h"
 #include "support/ecf/MensagemDoErro.h"
 #include "support/ecf/PausasInstantaneas.h"
+#include "support/ecf/TranscricaoTeste.h"
 
 namespace vantre {
 namespace {
 
 using test::CodecSchalter;
+using test::HexDosBytes;
 
 std::string Bytes(std::initializer_list<int> b) {
     std::string r;
     for (int c : b) r += char(c);
-    return r;
-}
-
-std::string Hex(const std::string& bytes) {
-    static const char h[] = "0123456789ABCDEF";
-    std::string r;
-    for (unsigned char c : bytes) {
-        if (!r.empty()) r += ' ';
-        r += h[c >> 4];
-        r += h[c & 15];
-    }
     return r;
 }
 
@@ -51,7 +42,7 @@ TEST(SchalterQuadro, TheDriverAndTheCodecFrameAsTheProtocolSays) {
     EXPECT_EQ(TDAZaECFSchalter::PreparaCmd("\xDF\x20\x20"), status);
     EXPECT_EQ(CodecSchalter::Quadro("\xDF\x20\x20"), status);
     // A line of text: ESC, "n", the text, CR; no check byte.
-    EXPECT_EQ(Hex(TDAZaECFSchalter::PreparaCmd("nAB C")), "1B 6E 41 42 20 43 0D");
+    EXPECT_EQ(HexDosBytes(TDAZaECFSchalter::PreparaCmd("nAB C")), "1B 6E 41 42 20 43 0D");
 
     CodecSchalter codec;
     test::ECFPeerPedido p;
@@ -85,7 +76,7 @@ TEST(SchalterQuadro, TheCodecAnswersAStatusByteOrADataReplyOfTheTablesLength) {
     for (const Caso& c : casos) {
         test::ECFPeerPedido p;
         const std::string quadro = CodecSchalter::Quadro(c.comando);
-        ASSERT_EQ(peer.Codec().FimDoQuadro(quadro), quadro.size()) << Hex(quadro);
+        ASSERT_EQ(peer.Codec().FimDoQuadro(quadro), quadro.size()) << HexDosBytes(quadro);
         ASSERT_TRUE(peer.Codec().Decodifica(quadro, p));
         p.Quadro = quadro;
         test::ECFPeerResultado r;
@@ -95,7 +86,7 @@ TEST(SchalterQuadro, TheCodecAnswersAStatusByteOrADataReplyOfTheTablesLength) {
                 if (l.Codigo == p.Comando) r.Dados = l.Executa(peer, p);
         });
         const std::string resposta = peer.Codec().Responde(p, r, peer);
-        ASSERT_EQ(resposta.size(), c.tamanho) << Hex(quadro);
+        ASSERT_EQ(resposta.size(), c.tamanho) << HexDosBytes(quadro);
         // A data reply is framed as a command: its bytes sum to zero and it echoes the command.
         EXPECT_EQ(CodecSchalter::Quadro(resposta.substr(2, resposta.size() - 3)), resposta);
         EXPECT_EQ(resposta[2], c.comando[0]);
@@ -134,7 +125,7 @@ protected:
         return r;
     }
     bool Enviou(const std::string& comando) const {
-        const std::string h = Hex(CodecSchalter::Quadro(comando));
+        const std::string h = HexDosBytes(CodecSchalter::Quadro(comando));
         for (const std::string& l : Enviados())
             if (l == h) return true;
         return false;

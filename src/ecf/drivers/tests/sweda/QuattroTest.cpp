@@ -73,7 +73,7 @@ TEST_F(QuattroNoPty, TheGoldenSaleTranscriptHoldsByteForByte) {
     EXPECT_EQ(driver.NumVersao(), "01.05");
     test::VendaDeOuro(driver);
     Termina();
-    EXPECT_EQ(test::TextoHex(peer.Received()), test::TextoHex(esperado));
+    EXPECT_EQ(test::HexDosBytes(peer.Received()), test::HexDosBytes(esperado));
 }
 
 TEST_F(QuattroNoPty, RtsDropsAfterTheFrameWhenCtsIsOffAndDtrIsNotDropped) {

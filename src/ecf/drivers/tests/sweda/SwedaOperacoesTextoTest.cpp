@@ -37,7 +37,7 @@ TEST_F(SwedaOperacoesTexto, TheGoldenSaleTranscriptHoldsByteForByte) {
     Ativa();
     test::VendaDeOuro(driver);
     Termina();
-    EXPECT_EQ(test::TextoHex(peer.Received()), test::TextoHex(esperado));
+    EXPECT_EQ(test::HexDosBytes(peer.Received()), test::HexDosBytes(esperado));
 }
 
 // The close command by generation: letter, firmware, the text it must send.

@@ -16,11 +16,11 @@ using test::QuadroTexto;
 using test::RegistroC;
 using test::RespostaCampos;
 using test::Status28;
-using test::TextoHex;
+using test::HexDosBytes;
 
 TEST(SwedaTextoQuadros, FramesAreEscDotCommandBrace) {
-    EXPECT_EQ(TextoHex(TDAZaECFSweda::QuadroSweda("271")), "1B 2E 32 37 31 7D");
-    EXPECT_EQ(TextoHex(TDAZaECFSweda::QuadroSweda("23")), "1B 2E 32 33 7D");
+    EXPECT_EQ(HexDosBytes(TDAZaECFSweda::QuadroSweda("271")), "1B 2E 32 37 31 7D");
+    EXPECT_EQ(HexDosBytes(TDAZaECFSweda::QuadroSweda("23")), "1B 2E 32 33 7D");
     EXPECT_TRUE(TDAZaECFSweda::RespostaCompletaSweda(".+0000}"));
     EXPECT_TRUE(TDAZaECFSweda::RespostaCompletaSweda(".+0000}\r\n"));
     EXPECT_TRUE(TDAZaECFSweda::RespostaCompletaSweda(".+0000}\r"));

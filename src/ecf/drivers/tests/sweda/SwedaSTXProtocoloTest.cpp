@@ -11,7 +11,7 @@ namespace vantre {
 namespace {
 
 using test::BlocoSTX;
-using test::Hex;
+using test::BytesDoHex;
 using test::MensagemDoErro;
 using test::QuadroSTX;
 using test::StatusSTX;
@@ -20,10 +20,10 @@ TEST(SwedaSTXQuadro, FramesCarryTheirSequenceFrom43To254AndTheByteSum) {
     test::TDonoECFTeste dono;
     auto& d = dono.Cria<TDAZaECFSwedaSTX>();
     EXPECT_EQ(d.MontaBlocoSTX(""), "");
-    EXPECT_EQ(d.MontaBlocoSTX("34"), Hex("02 2B 33 34 03 97"));
-    EXPECT_EQ(d.MontaBlocoSTX("01"), Hex("02 2C 30 31 03 92"));
+    EXPECT_EQ(d.MontaBlocoSTX("34"), BytesDoHex("02 2B 33 34 03 97"));
+    EXPECT_EQ(d.MontaBlocoSTX("01"), BytesDoHex("02 2C 30 31 03 92"));
     while (d.SEQ() != 253) d.MontaBlocoSTX("34");
-    EXPECT_EQ(d.MontaBlocoSTX("34"), Hex("02 FE 33 34 03 6A"));
+    EXPECT_EQ(d.MontaBlocoSTX("34"), BytesDoHex("02 FE 33 34 03 6A"));
     EXPECT_EQ(uint8_t(d.MontaBlocoSTX("34")[1]), 43);
 }
 
@@ -73,12 +73,12 @@ TEST(SwedaSTXQuadro, CodesHaveTheirTexts) {
 class SwedaSTXTroca : public test::SwedaSTXNoPty {};
 
 TEST_F(SwedaSTXTroca, TheFirstFrameOnTheWireIsTheLiteralStatusQuery) {
-    peer.Expect(Hex("02 2B 33 34 03 97")).Send("\x06" + BlocoSTX(43, "34", '+', "0000", StatusSTX('A', 'A'))).Expect("\x06");
+    peer.Expect(BytesDoHex("02 2B 33 34 03 97")).Send("\x06" + BlocoSTX(43, "34", '+', "0000", StatusSTX('A', 'A'))).Expect("\x06");
     Inicia();
     const std::string r = driver.EnviaComando("34");
     EXPECT_EQ(r, BlocoSTX(43, "34", '+', "0000", StatusSTX('A', 'A')));
     Termina();
-    EXPECT_EQ(peer.Received(), Hex("02 2B 33 34 03 97") + "\x06");
+    EXPECT_EQ(peer.Received(), BytesDoHex("02 2B 33 34 03 97") + "\x06");
 }
 
 TEST_F(SwedaSTXTroca, ActivationReadsVersionDecimalsAndColumns) {

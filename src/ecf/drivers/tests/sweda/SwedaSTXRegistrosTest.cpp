@@ -111,7 +111,7 @@ TEST_F(SwedaSTXRegistros, TheStateComesFromTheBareStatus) {
     roteiro.Ok("34", StatusSTX('A', 'A', 0x04 | 0x20));
     roteiro.Ok("34", StatusSTX('A', 'A', 0x04 | 0x20));
     Ativa();
-    for (const Caso& c : casos) EXPECT_EQ(driver.Estado(), c.estado) << test::TextoHex(c.dados);
+    for (const Caso& c : casos) EXPECT_EQ(driver.Estado(), c.estado) << test::HexDosBytes(c.dados);
     int avisos = 0;
     driver.OnMsgPoucoPapel = [&](TDAZaECFClass&) { ++avisos; };
     EXPECT_TRUE(driver.GavetaAberta());

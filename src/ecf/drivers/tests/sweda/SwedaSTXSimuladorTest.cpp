@@ -16,26 +16,26 @@ namespace vantre {
 namespace {
 
 using test::CodecSwedaSTX;
-using test::Hex;
+using test::BytesDoHex;
 
 TEST(CodecSwedaSTX, DecodesTheProtocolsFramesAndBuildsItsBlocks) {
     CodecSwedaSTX codec;
     test::ECFPeerPedido p;
-    ASSERT_EQ(codec.FimDoQuadro(Hex("02 2B 33 34 03")), 0u);  // the check byte has not come
-    ASSERT_EQ(codec.FimDoQuadro(Hex("02 2B 33 34 03 97 06")), 6u);
+    ASSERT_EQ(codec.FimDoQuadro(BytesDoHex("02 2B 33 34 03")), 0u);  // the check byte has not come
+    ASSERT_EQ(codec.FimDoQuadro(BytesDoHex("02 2B 33 34 03 97 06")), 6u);
     EXPECT_EQ(codec.FimDoQuadro("x"), test::ECFPeerCodec::Lixo);
-    ASSERT_TRUE(codec.Decodifica(Hex("02 2B 33 34 03 97"), p));
+    ASSERT_TRUE(codec.Decodifica(BytesDoHex("02 2B 33 34 03 97"), p));
     EXPECT_EQ(p.Comando, "34");
     EXPECT_EQ(p.Sequencia, 43);
     EXPECT_TRUE(p.Campos.empty());
     test::ECFPeerPedido q;
-    ASSERT_TRUE(codec.Decodifica(Hex("02 2C 30 31 03 92"), q));
+    ASSERT_TRUE(codec.Decodifica(BytesDoHex("02 2C 30 31 03 92"), q));
     EXPECT_EQ(q.Comando, "01");
     EXPECT_EQ(q.Sequencia, 44);
     test::ECFPeerPedido r;
-    ASSERT_TRUE(codec.Decodifica(Hex("02 FE 33 34 03 6A"), r));
+    ASSERT_TRUE(codec.Decodifica(BytesDoHex("02 FE 33 34 03 6A"), r));
     EXPECT_EQ(r.Sequencia, 254);
-    EXPECT_FALSE(codec.Decodifica(Hex("02 2B 33 34 03 98"), r));
+    EXPECT_FALSE(codec.Decodifica(BytesDoHex("02 2B 33 34 03 98"), r));
     test::ECFPeerPedido v;
     ASSERT_TRUE(codec.Decodifica(test::QuadroSTX(50, "02|1,000|1|2,50|UN|T18,00%|Produto|T"), v));
     EXPECT_EQ(v.Campos, (std::vector<std::string>{"1,000", "1", "2,50", "UN", "T18,00%", "Produto", "T"}));

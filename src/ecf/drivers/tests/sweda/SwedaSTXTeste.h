@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -19,6 +18,7 @@
 #include "support/SerialLinesStandIn.h"
 #include "support/ecf/DonoECFTeste.h"
 #include "support/ecf/TempoECFManual.h"
+#include "support/ecf/TranscricaoTeste.h"
 
 namespace vantre::test {
 
@@ -39,54 +39,6 @@ inline std::string BlocoSTX(uint8_t seq, const std::string& tarefa, char tipo, c
                             const std::string& dados = "") {
     return QuadroSTX(seq, tarefa + std::string(1, tipo) + codigo + dados);
 }
-
-// Bytes from hex text ("02 2B 33").
-inline std::string Hex(const std::string& texto) {
-    std::string r;
-    for (size_t i = 0; i + 1 < texto.size();) {
-        if (texto[i] == ' ') {
-            ++i;
-            continue;
-        }
-        r += char(std::stoi(texto.substr(i, 2), nullptr, 16));
-        i += 2;
-    }
-    return r;
-}
-
-// Bytes as hex text, for readable differences.
-inline std::string TextoHex(const std::string& bytes) {
-    static const char* d = "0123456789ABCDEF";
-    std::string r;
-    for (unsigned char c : bytes) {
-        if (!r.empty()) r += ' ';
-        r += d[c >> 4];
-        r += d[c & 15];
-    }
-    return r;
-}
-
-// Plays a transcript file (`pasta` + `arquivo`): "H" lines are the bytes the host must write, "P"
-// lines the printer's answers, in hex; "#" lines are notes. Returns all the host's bytes.
-inline std::string TocaTranscricao(PtyPeer& peer, const std::string& caminho, int timeoutMs = 15000) {
-    std::ifstream in(caminho);
-    EXPECT_TRUE(in.good()) << caminho;
-    std::string linha, esperado;
-    while (std::getline(in, linha)) {
-        if (linha.size() < 2 || linha[0] == '#') continue;
-        const std::string bytes = Hex(linha.substr(2));
-        if (linha[0] == 'H') {
-            peer.Expect(bytes, timeoutMs);
-            esperado += bytes;
-        } else {
-            peer.Send(bytes);
-        }
-    }
-    return esperado;
-}
-
-// The folder of the source file `arquivo` (__FILE__), with its "/".
-inline std::string PastaDoFonte(const std::string& arquivo) { return arquivo.substr(0, arquivo.rfind('/') + 1); }
 
 // The bare status's data: printer state, document state and five status bytes.
 inline std::string StatusSTX(char impressora, char documento, uint8_t b12 = 0, uint8_t b13 = 0) {

@@ -14,7 +14,7 @@ namespace vantre {
 namespace {
 
 using test::BlocoSTX;
-using test::Hex;
+using test::BytesDoHex;
 using test::MensagemDoErro;
 using test::QuadroSTX;
 using test::StatusSTX;
@@ -35,7 +35,7 @@ TEST_F(SwedaSTXOperacoes, TheGoldenSaleTranscriptHoldsByteForByte) {
     driver.LeituraX();
     driver.ReducaoZ(TDateTime());
     Termina();
-    EXPECT_EQ(test::TextoHex(peer.Received()), test::TextoHex(esperado));
+    EXPECT_EQ(test::HexDosBytes(peer.Received()), test::HexDosBytes(esperado));
 }
 
 TEST_F(SwedaSTXOperacoes, EachOperationSendsItsCommand) {

@@ -20,18 +20,18 @@ namespace vantre {
 namespace {
 
 using test::CodecSweda;
-using test::Hex;
+using test::BytesDoHex;
 
 TEST(CodecSweda, DecodesTheProtocolsFramesAndBuildsItsReplies) {
     CodecSweda codec;
     test::ECFPeerPedido p;
-    EXPECT_EQ(codec.FimDoQuadro(Hex("1B 2E 32 37")), 0u);
-    EXPECT_EQ(codec.FimDoQuadro(Hex("1B 2E 32 37 31 7D 1B")), 6u);
+    EXPECT_EQ(codec.FimDoQuadro(BytesDoHex("1B 2E 32 37")), 0u);
+    EXPECT_EQ(codec.FimDoQuadro(BytesDoHex("1B 2E 32 37 31 7D 1B")), 6u);
     EXPECT_EQ(codec.FimDoQuadro("x"), test::ECFPeerCodec::Lixo);
-    ASSERT_TRUE(codec.Decodifica(Hex("1B 2E 32 37 31 7D"), p));
+    ASSERT_TRUE(codec.Decodifica(BytesDoHex("1B 2E 32 37 31 7D"), p));
     EXPECT_EQ(p.Comando, "271");
     test::ECFPeerPedido q;
-    ASSERT_TRUE(codec.Decodifica(Hex("1B 2E 32 33 7D"), q));
+    ASSERT_TRUE(codec.Decodifica(BytesDoHex("1B 2E 32 33 7D"), q));
     EXPECT_EQ(q.Comando, "23");
     test::ECFPeerPedido v;
     const std::string item = "01" + std::string("1").append(12, ' ') + "0001000" + "000002500" + "000000000250" + "~" +
