@@ -112,7 +112,7 @@ protected:
         tela->EscolheArquivoCertificado = [this] { return programa->File("cert/empresa.pfx"); };
         tela->DefineTexto("EDNFCESENHACERTIFICADO", EmpresaNFCe().Senha);
         tela->btNFCeSelecionarCertificadoClick();
-        if (auto* l = tela->findChild<QLabel*>("lbCertificadoCNPJ")) EXPECT_EQ(l->text().toStdString(), "11222333000181");
+        if (auto* l = tela->findChild<QLabel*>("lbCertificadoCNPJ")) { EXPECT_EQ(l->text().toStdString(), "11222333000181"); }
         tela->DefineTexto("EDNFCEIDTOKEN", "000001");
         tela->DefineTexto("EDNFCETOKEN", kCscTeste);
         tela->DefineIndice("RGNFCETIPOAMB", 1);

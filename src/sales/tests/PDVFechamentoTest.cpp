@@ -501,7 +501,7 @@ TEST_F(PDVFechamento, CtrlGOpensTheDrawerOnlyWhenTheWorkstationUsesOne) {
         QTest::keyClick(t.get(), Qt::Key_G, Qt::ControlModifier);
         if (DAZaPosPrinter1().Ativo()) DAZaPosPrinter1().Desativar();
         EXPECT_EQ(std::filesystem::exists(porta), usa);
-        if (usa) EXPECT_NE(pasta.Read("gaveta1.prn").find(comando), std::string::npos);
+        if (usa) { EXPECT_NE(pasta.Read("gaveta1.prn").find(comando), std::string::npos); }
         EXPECT_TRUE(dialogs.Messages().empty());
         t->hide();
     }

@@ -142,13 +142,14 @@ TEST_F(PDV, CodesLabelsAndLettersAsOneTableOfCases) {
         ASSERT_TRUE(t->VendaAberta());
         const int id = t->IdVenda();
         EXPECT_EQ(Linhas(id), c.linhas);
-        if (c.linhas > 0)
+        if (c.linhas > 0) {
             EXPECT_DOUBLE_EQ(Valor("select ite_002 from vendaitem where ven_001=" + std::to_string(id) +
                                    " order by ite_001 desc limit 1"),
                              c.quantidade);
+        }
         EXPECT_EQ(std::string(c.mensagem).empty() ? dialogs.Messages().size() : 1u, dialogs.Messages().size())
             << dialogs.LastMessage();
-        if (*c.mensagem) EXPECT_EQ(dialogs.LastMessage(), c.mensagem);
+        if (*c.mensagem) { EXPECT_EQ(dialogs.LastMessage(), c.mensagem); }
         // A checkout sale is of kind "P", its number its id, its customer the walk-in customer.
         EXPECT_EQ(Texto("select ven_024 || ' ' || (ven_029 = ven_001) || ' ' || coalesce(cli_001, 0) from venda where"
                         " ven_001=" + std::to_string(id)),

@@ -193,10 +193,11 @@ TEST_F(ProtocoloCartaoTest, AnUndoTheManagerRefusesAgainIsLeftToASupervisor) {
         EXPECT_EQ(Encerra(), c.encerra) << dialogs.LastMessage();
         EXPECT_EQ(Situacoes(), c.situacoes);
         EXPECT_EQ(cartao.Cobrancas(), c.encerra ? 1 : 0);
-        if (c.resposta == DialogResult::Yes) EXPECT_EQ(direito, "b_cancelamento_balcao");
-        if (!c.encerra)
+        if (c.resposta == DialogResult::Yes) { EXPECT_EQ(direito, "b_cancelamento_balcao"); }
+        if (!c.encerra) {
             EXPECT_EQ(dialogs.LastMessage(), "A transação de cartão de R$ 20,00 (NSU NSUOLD, Rede REDE) não foi desfeita. "
                                              "Verifique no Gerenciador TEF.");
+        }
         cartao.desfaz = true;
     }
 }

@@ -49,7 +49,7 @@ TEST(TEFGerenciadores, EveryDefaultFileSetCarriesAPayment) {
         EXPECT_EQ(t->ArqResp(), gp.Arquivos().ArqResp);
         EXPECT_EQ(t->ArqSTS(), gp.Arquivos().ArqSTS);
         EXPECT_EQ(t->ArqTemp(), gp.Arquivos().ArqTemp);
-        if (c.tipo != TDAZaTEFDTipo::gpTefAuttar) EXPECT_EQ(t->GPExeName(), gp.Arquivos().GPExeName);
+        if (c.tipo != TDAZaTEFDTipo::gpTefAuttar) { EXPECT_EQ(t->GPExeName(), gp.Arquivos().GPExeName); }
         t->Inicializar(c.tipo);
         EXPECT_TRUE(t->CRT(10, "01"));
         EXPECT_TRUE(pasta.Exists(std::string("TEF/DAZa_") + c.nome + "_001.tef"));

@@ -36,7 +36,7 @@ TEST(GradeBotoes, ATileShowsThePictureOnlyOfAFileThatDecodesAsAnImage) {
     for (const Caso& c : casos) {
         const QPixmap figura = FiguraArquivo(c.arquivo);
         EXPECT_EQ(figura.isNull(), c.tamanho.isEmpty()) << c.arquivo.toStdString();
-        if (!figura.isNull()) EXPECT_EQ(figura.size(), c.tamanho) << c.arquivo.toStdString();
+        if (!figura.isNull()) { EXPECT_EQ(figura.size(), c.tamanho) << c.arquivo.toStdString(); }
         itens.push_back({QFileInfo(c.arquivo).fileName(), c.arquivo});
     }
     // On the grid: the picture beside its name, or none (a 1-pixel icon) and the name alone.

@@ -539,7 +539,7 @@ TEST_F(ConsoleFiscal, CancellationIsRefusedWithoutTheShiftTheRightOrAJustificati
         if (c.justificativa) Justificativa(c.justificativa);
         dialogs.Clear();
         t.btExcluirClick();
-        if (c.mensagem) EXPECT_EQ(dialogs.LastMessage(), c.mensagem);
+        if (c.mensagem) { EXPECT_EQ(dialogs.LastMessage(), c.mensagem); }
         EXPECT_EQ(Texto("select string_agg(venda::text, ';' order by ven_001) from venda where emp_001=81"), antes);
     }
     EXPECT_TRUE(Amb().sefaz.Pedidos("envEvento").empty());

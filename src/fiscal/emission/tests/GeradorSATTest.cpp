@@ -299,7 +299,7 @@ TEST_F(GeradorSATTeste, CasosDaVendaNoPedidoENoCFe) {
             continue;
         }
         EXPECT_EQ(V(venda, "ven_038").size(), 44u);
-        if (c.respostas.size() == 2) EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{"CPF/CNPJ inválido!"});
+        if (c.respostas.size() == 2) { EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{"CPF/CNPJ inválido!"}); }
         const std::string pedido = PedidoDoLog();
         for (const std::string& t : c.noPedido) EXPECT_NE(pedido.find(t), std::string::npos) << t << "\n" << pedido;
         ASSERT_EQ(enviados.size(), 1u);

@@ -136,7 +136,7 @@ TEST_F(EmissaoNFCe, AWorkstationWithoutCertificateStateOrCscIsToldBeforeAnything
         GerarNFCe g(Amb().cfg);
         EXPECT_FALSE(g.Autorizar(1, kEmp, opNfceNormal));
         EXPECT_FALSE(g.mensagem.empty());
-        if (!c.valor) EXPECT_NE(g.mensagem.find("\"Versão Documento Fiscal\""), std::string::npos) << g.mensagem;
+        if (!c.valor) { EXPECT_NE(g.mensagem.find("\"Versão Documento Fiscal\""), std::string::npos) << g.mensagem; }
         EXPECT_EQ(Inteiro("select count(*) from nfce_numeracao where id_empresa=81"), 0);
         EXPECT_EQ(Inteiro("select numero_nfce from empresas where emp_001=81"), 0);
         EXPECT_TRUE(Amb().sefaz.Pedidos().empty());
@@ -192,7 +192,7 @@ TEST_F(EmissaoNFCe, EachAnswerLeavesTheSaleTheLedgerAndTheReservationAsItMust) {
             ADD_FAILURE() << e.what();
         }
         EXPECT_EQ(r, c.resultado);
-        if (!r) EXPECT_FALSE(g.mensagem.empty());
+        if (!r) { EXPECT_FALSE(g.mensagem.empty()); }
         EXPECT_EQ(Situacao(g.NumNFCe), c.ledger);
         EXPECT_EQ(Reservado() == g.NumNFCe, c.reservaFica);
         EXPECT_EQ(!Texto("select coalesce(ven_038, '') from venda where emp_001=81 and ven_001=" + std::to_string(venda))
@@ -335,7 +335,7 @@ TEST_F(EmissaoNFCe, TheReceiptAndItsPdfCarryTheSignedQrCodeOnlineAndOffline) {
                   std::string::npos);
         EXPECT_TRUE(HashDoQrConfere(url));
         // Offline the payload carries the day, the total and the digest of the document.
-        if (op == opNfceOffLine) EXPECT_EQ(std::count(url.begin(), url.end(), '|'), 7);
+        if (op == opNfceOffLine) { EXPECT_EQ(std::count(url.begin(), url.end(), '|'), 7); }
         std::string bytes;
         ASSERT_TRUE(ReadWholeFile(Amb().pasta.File("nfce.prn"), bytes));
         EXPECT_EQ(QrDosBytes(bytes), url);

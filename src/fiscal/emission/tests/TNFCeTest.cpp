@@ -335,11 +335,12 @@ TEST(TNFCeConfiguracao, VersaoDoDocumentoAusenteEh400EGravadaInvalidaVaiAoLog) {
         EXPECT_EQ(n.Configuracoes().Geral().VersaoDF, c.versao);
         const std::string recusa = RecusaVersaoDF(amb.cfg);
         EXPECT_EQ(!recusa.empty(), c.recusa) << recusa;
-        if (c.recusa)
+        if (c.recusa) {
             EXPECT_EQ(recusa, "A versão do documento fiscal configurada nesta estação (" + VersaoDFToStr(c.versao) +
                                   ") não é aceita pela SEFAZ: nada foi enviado. Em Configurações, página \"NFE / "
                                   "NFCe\", aba \"Geral\", escolha \"ve400\" em \"Versão Documento Fiscal\" e "
                                   "confirme.");
+        }
         std::string log;
         ReadWholeFile(ArquivoLogPrograma(), log);
         EXPECT_EQ(log.find("CBNFCEVERSAODF gravada como") != std::string::npos, c.log) << log;
@@ -368,8 +369,9 @@ TEST(TNFCeConfiguracao, FaltaDeCertificadoUfOuCscDitaAntesDeQualquerEnvio) {
         AmbienteNFCe amb;
         c.muda(amb);
         const std::string msg = FaltaConfiguracaoNFCe();
-        if (c.inicio.empty())
+        if (c.inicio.empty()) {
             EXPECT_EQ(msg, "");
+        }
         else
             EXPECT_EQ(msg.rfind(c.inicio, 0), 0u) << msg;
     }

@@ -151,7 +151,7 @@ TEST_F(UTefTest, ExtraRequestFieldsFollowTheManagerAndThePaymentCode) {
         tef.DAZaTEFDNfceAntesFinalizarRequisicao(req);
         EXPECT_EQ(req.Conteudo.LeInformacao(777, 777).AsString(), "REDECARD");
         for (const auto& [campo, valor] : c.campos) {
-            if (campo != 777) EXPECT_EQ(Trim(req.Conteudo.LeInformacao(campo, 0).AsString()), valor) << campo;
+            if (campo != 777) { EXPECT_EQ(Trim(req.Conteudo.LeInformacao(campo, 0).AsString()), valor) << campo; }
         }
     }
 }

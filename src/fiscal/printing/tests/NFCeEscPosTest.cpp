@@ -337,7 +337,7 @@ TEST(NFCeEscPos, EpsonBytesAndTheQRCodeTheyStore) {
         t.danfe.SetPosPrinter(&impressora.pos);
         t.danfe.ImprimirDANFE(&nota);
         const std::string bytes = impressora.Bytes();
-        if (!offline) EXPECT_EQ(bytes, Golden("nfce/autorizada_epson.prn", bytes));
+        if (!offline) { EXPECT_EQ(bytes, Golden("nfce/autorizada_epson.prn", bytes)); }
 
         const std::string chave = SomenteNumeros(nota.infNFe.ID);
         std::string parametros = chave + "|2|1|";

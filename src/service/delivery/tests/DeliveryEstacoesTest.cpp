@@ -86,7 +86,7 @@ TEST_F(DeliveryEstacoes, AFinishingCutOffAtAnyStepEndsWithOneClosing) {
         Anuncia(v, kDinheiro, 50.00);
         ASSERT_TRUE(CortaNoPasso(c.ponto, [&] { Finaliza(v); }));
         const bool fechada = Inteiro("select sit_001 from venda where ven_001 = " + std::to_string(v)) == 1;
-        if (!fechada) EXPECT_EQ(Finaliza(v), "fechou");
+        if (!fechada) { EXPECT_EQ(Finaliza(v), "fechou"); }
         EXPECT_EQ(Fechamentos(v), "1|1|1|1|1 48.00 true 5");
         EXPECT_EQ(LinhasPagamento(v), "1:1:48.00:2.00");
         EXPECT_EQ(emissao.Emissoes(), c.documento ? 1 : 0);

@@ -134,7 +134,7 @@ TEST_F(DeliveryFechamento, FinishingConcludesTheStoredPaymentsWithTheirChange) {
         EXPECT_EQ(LinhasPagamento(v), c.linhas);
         EXPECT_EQ(Caixa(v), c.caixa);
         EXPECT_EQ(Antecipados(v), antes);  // the stored payments stay as they were
-        if (c.mensagem) EXPECT_EQ(dialogs.LastMessage(), c.mensagem);
+        if (c.mensagem) { EXPECT_EQ(dialogs.LastMessage(), c.mensagem); }
         if (c.fecha) {
             EXPECT_EQ(Venda(v, "sit_001, id_entregador, data_entrega is not null, numero_cupom > 0"), "1|5|t|t");
             EXPECT_EQ(Texto("select cli_001 from encerravenda where ven_001 = " + std::to_string(v)), oitenta ? "2" : "7");

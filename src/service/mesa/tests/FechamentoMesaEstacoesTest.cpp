@@ -210,7 +210,7 @@ TEST_F(FechamentoMesaEstacoes, AClosingCutOffAtAnyStepEndsWithOneClosing) {
         ASSERT_TRUE(CortaNoPasso(c.ponto, [&] { Fecha(venda, 40.00); }));
         // The next confirmation (none when the cut came after the sale was closed).
         const bool fechada = Inteiro("select sit_001 from venda where ven_001 = " + std::to_string(venda)) == 1;
-        if (!fechada) EXPECT_EQ(Fecha(venda, 40.00), "fechou");
+        if (!fechada) { EXPECT_EQ(Fecha(venda, 40.00), "fechou"); }
         EXPECT_EQ(Fechamentos(venda), "1|1|2|2|1 46.00");
         EXPECT_EQ(Inteiro("select count(*) from caixaitem where antecipado and id_venda = " + std::to_string(venda)), 1);
         // An authorised document is never issued twice.

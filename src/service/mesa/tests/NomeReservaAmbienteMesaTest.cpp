@@ -150,7 +150,7 @@ TEST_F(NomeReservaAmbienteMesa, EnvironmentRangesRiseWithoutOverlapping) {
         const bool aceito = std::string(c.mensagem).empty();
         EXPECT_EQ(t.btSalvarClick(), aceito) << c.mensagem;
         EXPECT_EQ(dialogs.LastMessage(), c.mensagem);
-        if (!aceito) EXPECT_EQ(Inteiro("select count(*) from mesa where ambiente in (1, 2, 4)"), 0);
+        if (!aceito) { EXPECT_EQ(Inteiro("select count(*) from mesa where ambiente in (1, 2, 4)"), 0); }
     }
     EXPECT_EQ(Texto("select string_agg(coalesce(ambiente, 0)::text, '' order by mes_003) from mesa"),
               "1111111111222222222244444444443");

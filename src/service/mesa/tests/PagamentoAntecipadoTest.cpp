@@ -87,7 +87,7 @@ TEST_F(PagamentoAntecipadoDados, RefusedPaymentsWriteNothing) {
         TConexao outra;
         ConectaTeste(outra);
         TBloqueioVenda bloqueio(outra, 1, c.venda);
-        if (c.encerrando) ASSERT_TRUE(bloqueio.Bloqueia(0));
+        if (c.encerrando) { ASSERT_TRUE(bloqueio.Bloqueia(0)); }
         dialogs.Clear();
         EXPECT_EQ(GravaPagamentoAntecipado(conexao, 1, c.caixa, Pagamento(c.venda, kDinheiro, c.valor)), 0);
         EXPECT_EQ(dialogs.LastMessage(), c.mensagem);
@@ -125,7 +125,7 @@ TEST_F(PagamentoAntecipadoDados, AReversalTakesOnlyAPaymentInForceOnce) {
         TConexao outra;
         ConectaTeste(outra);
         TBloqueioVenda bloqueio(outra, 1, v);
-        if (c.encerrando) ASSERT_TRUE(bloqueio.Bloqueia(0));
+        if (c.encerrando) { ASSERT_TRUE(bloqueio.Bloqueia(0)); }
         dialogs.Clear();
         EXPECT_FALSE(EstornaPagamentoAntecipado(conexao, 1, 1, c.pagamento, 2, "MESA 5"));
         EXPECT_EQ(dialogs.LastMessage(), c.mensagem);
@@ -169,7 +169,7 @@ TEST_F(PagamentoAntecipadoDados, TwoWorkstationsReversingOnePaymentWriteOneMovem
     });
     EXPECT_EQ(std::count(saidas.begin(), saidas.end(), "1"), 1);
     for (const std::string& s : saidas)
-        if (s != "1") EXPECT_EQ(s, std::string("0|") + kMsgPagamentoJaEstornado);
+        if (s != "1") { EXPECT_EQ(s, std::string("0|") + kMsgPagamentoJaEstornado); }
     EXPECT_EQ(Inteiro("select count(*) from caixaitem where tipo_movimento = 'S'"), 1);
     EXPECT_EQ(Inteiro("select id_situacao from venda_pag_antecipado"), 2);
 }

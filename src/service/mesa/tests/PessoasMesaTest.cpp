@@ -67,7 +67,7 @@ TEST_F(PessoasMesa, BadInputIsToldAndNothingIsWritten) {
         p.edCPF->setText(c.cpf);
         p.edCodCliente->setText(c.cliente);
         EXPECT_EQ(p.btSalvarClick(), c.salva) << c.pessoas;
-        if (!c.salva) EXPECT_EQ(p.edPessoas->value(), 99);
+        if (!c.salva) { EXPECT_EQ(p.edPessoas->value(), 99); }
         EXPECT_EQ(dialogs.LastMessage(), c.mensagem) << c.pessoas << c.cliente;
         EXPECT_EQ(Venda(v, "nro_pessoas, coalesce(cpf_cliente, ''), coalesce(cli_001::text, '')"), c.gravado);
     }

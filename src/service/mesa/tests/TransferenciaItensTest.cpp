@@ -121,7 +121,7 @@ TEST_F(TransferenciaItens, TheAdvancesReceivedStayCoveredByTheLinesThatStay) {
         EXPECT_EQ(TransfereItensVenda(ConexaoPadrao(), 1, origem, destino, c.itens), c.move) << c.como;
         EXPECT_EQ(Linhas(destino), c.move ? int(c.itens.size()) : 0) << c.como;
         EXPECT_EQ(Linhas(origem), c.move ? 2 - int(c.itens.size()) : 2) << c.como;
-        if (!c.move) EXPECT_EQ(dialogs.LastMessage(), MensagemAntecipadoTransferencia(c.antecipado)) << c.como;
+        if (!c.move) { EXPECT_EQ(dialogs.LastMessage(), MensagemAntecipadoTransferencia(c.antecipado)) << c.como; }
     }
     EXPECT_EQ(MensagemAntecipadoTransferencia(50),
               "Não será possível fazer a tranferência destes itens pois esta venda já recebeu R$50,00 de valor "

@@ -261,7 +261,7 @@ TEST_F(PedidoTouch, QuantitiesLabelsAndThe70PercentRuleOnThePad) {
         const size_t antes = p->cdsItensInseridos.size();
         p->btAdicionarClick();
         EXPECT_EQ(p->cdsItensInseridos.size(), antes + (l.aceita ? 1 : 0));
-        if (!l.aceita) EXPECT_EQ(dialogs.LastMessage(), "Quantidade inválida!");
+        if (!l.aceita) { EXPECT_EQ(dialogs.LastMessage(), "Quantidade inválida!"); }
     }
     p->cdsItensInseridos.clear();
     // "3*code", a label (digit 2, code 0060, 350 g, check digit), and bad input.

@@ -262,8 +262,9 @@ TEST_F(Inicio, ADamagedServerFileIsToldAndKeptAsideBeforeANewOneIsWritten) {
         for (const auto& e : std::filesystem::directory_iterator(pasta.File("CONF")))
             if (e.path().filename().string().rfind("SERVER.XML.danificado-", 0) == 0) todos.push_back(e.path().string());
         ASSERT_EQ(todos.size(), 1u);
-        if (std::filesystem::is_regular_file(todos[0]) && std::string(c.nome) == "garbage")
+        if (std::filesystem::is_regular_file(todos[0]) && std::string(c.nome) == "garbage") {
             EXPECT_EQ(pasta.Read("CONF/" + std::filesystem::path(todos[0]).filename().string()), "<DATAPACKET \x01\x02 lixo");
+        }
         EXPECT_TRUE(LerArquivoServidor(ArquivoServidor(), lidos));
         EXPECT_EQ(lidos.Usuario, PgTestDatabase::Instance().User());
     }

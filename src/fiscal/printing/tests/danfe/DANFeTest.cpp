@@ -442,7 +442,7 @@ TEST(DANFeComponente, TipoNFCeImprimeORetratoECadaLayoutSalvaSuaPrimeiraPagina) 
         const std::string pdf = t.PDF(n);
         const std::string texto = TextoPDF(pdf);
         EXPECT_NE(texto.find(tipo == tiSimplificado ? "DANFE Simplificado da NF-e" : "DANFE"), std::string::npos) << nome;
-        if (tipo == tiNFCe) EXPECT_NE(texto.find("fl. 1/1"), std::string::npos);
+        if (tipo == tiNFCe) { EXPECT_NE(texto.find("fl. 1/1"), std::string::npos); }
         EXPECT_TRUE(LeCodigo(pdf, Chave(n))) << nome;
         SalvarPrimeiraPagina(pdf, nome);
     }
