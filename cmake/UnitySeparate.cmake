@@ -41,7 +41,6 @@ set(VANTRE_UNITY_SEPARATE
   src/ecf/drivers/DAZaECFUrano.cpp
   src/ecf/drivers/tests/bematech/ProtocoloTest.cpp
   src/ecf/drivers/tests/daruma/BibliotecaTest.cpp
-  src/ecf/drivers/tests/epson/SimuladorEpsonTest.cpp
   src/ecf/drivers/tests/fiscnet/BibliotecasFiscNET.cpp
   src/ecf/drivers/tests/icash/ICashOperacoesTest.cpp
   src/ecf/drivers/tests/icash/ICashProtocoloTest.cpp
