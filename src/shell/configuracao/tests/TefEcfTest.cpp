@@ -1,6 +1,7 @@
 // The card-payment page on the simulated manager, with the fiscal printer the page simulates; and
 // the fiscal-printer page driving its own printer on the non-fiscal emulator.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -23,6 +24,7 @@
 #include "shell/configuracao/ComponentesConfiguracao.h"
 #include "support/tef/GerenciadorTEFSimulado.h"
 #include "tef/DAZaTEFD.h"
+#include "ui/tests/Artefato.h"
 
 using namespace vantre;
 using namespace vantre::test;
@@ -362,6 +364,33 @@ TEST_F(MenuFiscalDaPagina, ACancelledBoxABadPathOrAFileNotWrittenIsNoSuccess) {
     }
     EXPECT_EQ(pasta.Read("antigo.txt"), "DE ONTEM\r\n");  // neither signed nor taken for the new file
     EXPECT_TRUE(tela->Componentes->DAZaECF1->Ativo());
+}
+
+// The page shown offscreen with its printer active: the test buttons, the menu's buttons and
+// options; the range control not shown. Saved as a test artefact.
+TEST_F(MenuFiscalDaPagina, ThePageIsShownAndSaved) {
+    tela->show();
+    tela->pcPrincipal->setCurrentIndex(int(Pagina::ECF));
+    tela->Marca("CKUTILIZAECF", false);
+    QApplication::processEvents();
+    EXPECT_FALSE(tela->findChild<QWidget*>("gbECFMenuFiscal")->isVisible());  // "Utiliza ECF" hides the printer
+    tela->Marca("CKUTILIZAECF", true);
+    QApplication::processEvents();
+    for (const char* nome : {"bAtivar", "btECFLer Dados RZ", "btECFEfetuar Redução Z", "btECFLX", "btECFLMFC",
+                             "btECFLMFS", "btECFArq.MF (novo)", "ckECFGerarArquivo", "ckECFCotepe", "mResp", "mRZ"}) {
+        QWidget* w = tela->findChild<QWidget*>(QString::fromUtf8(nome));
+        ASSERT_NE(w, nullptr) << nome;
+        EXPECT_TRUE(w->isVisible()) << nome;
+    }
+    EXPECT_FALSE(tela->pcECFIntervalo->isVisible());
+    EXPECT_EQ(tela->bAtivar->text().toStdString(), "Desativar (teste)");
+    std::vector<std::string> opcoes;
+    for (const char* k : {"CKECFTENTARNOVAMENTE", "CKECFEXIBEMSG", "CKECFARREDONDAPORQTD", "CKECFARREDONDAMENTOITEMMFD"})
+        opcoes.push_back(qobject_cast<QCheckBox*>(tela->Controle(k))->text().toStdString());
+    EXPECT_EQ(opcoes, (std::vector<std::string>{"Tentar Novamente", "Exibe Msg Aguarde...",
+                                                "Arredondamento por Quantidade", "Arredondamento Item MFD"}));
+    EXPECT_TRUE(test::SalvaArtefato(*tela, "configuracao", "configuracao_ecf"));
+    tela->hide();
 }
 
 TEST(TextoVisivel, EveryCharacterOutsideThePrintableRangeByItsCode) {
