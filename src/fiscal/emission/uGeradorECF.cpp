@@ -418,6 +418,10 @@ bool GerarECF::EmitirECF(std::string& Mensagem) {
             Mensagem = faltas;
             return false;
         }
+        // The card manager settles what an earlier run left pending before this coupon opens: its
+        // recovery cancels the coupon it finds open.
+        for (const PagamentoECF& p : aPagto)
+            if (p.usa_tef && !FDAZaTef->Inicializado(FDAZaTef->tipo_tef)) FDAZaTef->Inicializar(FDAZaTef->tipo_tef);
         if (!Trim(dest_CNPJCPF).empty()) {
             const std::string endereco =
                 Trim(logradouro).empty()
@@ -487,7 +491,8 @@ bool GerarECF::EmitirECF(std::string& Mensagem) {
             if (ecf.Estado() == estLivre) FechouCupom();
             else throw Exception("O cupom fiscal não foi fechado pelo TEF.");
         }
-        numero_cupom = StrToIntDef(Trim(ecf.NumCupom()), numero_cupom);
+        // The sale keeps the coupon's own COO, taken when it opened: a linked card voucher printed
+        // after it takes a number of its own.
         return true;
     } catch (const std::exception& e) {
         TDAZaECFEstado est = estDesconhecido;
