@@ -4,6 +4,7 @@
 // discount and surcharge netted; a retried closing after a program killed at each step, over a
 // coupon it may have left open; and the cancellation of the last coupon, refused for anything else.
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include "shell/db/Query.h"
 #include "shell/db/uProjeto.h"
 #include "BancoTeste.h"
+#include "EstacoesTeste.h"
 #include "support/CaminhosTeste.h"
 #include "support/Golden.h"
 #include "support/ScriptedDialogs.h"
@@ -170,26 +172,24 @@ protected:
         NoECF([&](TDAZaECF& e) { coo = StrToInt(e.NumCupom()); });
         return coo;
     }
-    // Runs Emitir in a child process, with a connection of its own, that kills itself at `ponto`
-    // (no handler, no destructor runs); true when it got there.
+    // The workstation's card manager: the simulated TEF Dial, polled briskly.
+    void TEFDialNaEstacao() {
+        GravaNumeroXML("cbTEFGP", int(TDAZaTEFDTipo::gpTefDial), cfg);
+        GravaNumeroXML("edTEFEsperaSleep", 10, cfg);
+        GravaNumeroXML("edTEFEsperaSTS", 5, cfg);
+    }
+    // Runs Emitir in a workstation of its own (a child process) that kills itself at `ponto`: no
+    // handler and no destructor runs. True when it got there.
     bool EmiteAteMorrer(const char* ponto, int venda, const std::function<void(GerarECF&)>& prepara = {}) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            TConexao propria;
-            try {
-                test::ConectaTeste(propria);
-            } catch (...) {
-                _exit(2);
-            }
-            DefineConexaoPadrao(&propria);
+        const pid_t pid = test::EstacaoFilha([&] {
             GerarECF::PontoTeste = [ponto](const char* p) {
                 if (std::string(p) == ponto) kill(getpid(), SIGKILL);
             };
             GerarECF g(cfg);
             if (prepara) prepara(g);
             g.Emitir(venda, kEmp);
-            _exit(3);
-        }
+        });
+        if (pid < 0) return false;
         int status = 0;
         waitpid(pid, &status, 0);
         return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
@@ -341,9 +341,7 @@ TEST_F(GeradorECFTeste, RetomadaDoCupomDeUmProgramaMorto) {
 TEST_F(GeradorECFTeste, RetomadaDepoisDaAprovacaoDoCartao) {
     test::GerenciadorTEFSimulado gp(test::ConjuntoTEF::Dial);
     gp.Iniciar();
-    GravaNumeroXML("cbTEFGP", int(TDAZaTEFDTipo::gpTefDial), cfg);
-    GravaNumeroXML("edTEFEsperaSleep", 10, cfg);
-    GravaNumeroXML("edTEFEsperaSTS", 5, cfg);
+    TEFDialNaEstacao();
     Venda(30, {{1, 1, 20.00}}, {{3, 20.00}});
     const int antes = COO();
     ASSERT_TRUE(EmiteAteMorrer("aprovado", 30, [](GerarECF& g) { g.TEF().EsperaMinimaMensagemFinal = 0; }));
@@ -440,9 +438,7 @@ TEST_F(GeradorECFTeste, CancelaSomenteOUltimoCupomDaVendaNesteECF) {
 TEST_F(GeradorECFTeste, CartaoCobradoDentroDoCupom) {
     test::GerenciadorTEFSimulado gp(test::ConjuntoTEF::Dial);
     gp.Iniciar();
-    GravaNumeroXML("cbTEFGP", int(TDAZaTEFDTipo::gpTefDial), cfg);
-    GravaNumeroXML("edTEFEsperaSleep", 10, cfg);
-    GravaNumeroXML("edTEFEsperaSTS", 5, cfg);
+    TEFDialNaEstacao();
     Venda(20, {{1, 1, 20.00}, {2, 1, 10.00}}, {{3, 20.00}, {1, 10.00}});
     {
         GerarECF g(cfg);
