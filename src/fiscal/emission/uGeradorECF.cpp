@@ -491,8 +491,7 @@ bool GerarECF::EmitirECF(std::string& Mensagem) {
             if (ecf.Estado() == estLivre) FechouCupom();
             else throw Exception("O cupom fiscal não foi fechado pelo TEF.");
         }
-        // The sale keeps the coupon's own COO, taken when it opened: a linked card voucher printed
-        // after it takes a number of its own.
+        numero_cupom = StrToIntDef(Trim(ecf.NumCupom()), numero_cupom);
         return true;
     } catch (const std::exception& e) {
         TDAZaECFEstado est = estDesconhecido;
@@ -555,11 +554,13 @@ bool GerarECF::Cancelar(int venda, int empresa) {
                                       : "Não foi possível ler o número do último cupom (COO) do ECF: o cancelamento não foi enviado.";
             return false;
         }
+        // The sale's closed coupon on record: the printer it was issued on. (The sale's number is the
+        // printer's COO after the coupon, a linked card voucher's when one followed it.)
         TQuery q;
         AbreSQL(q,
                 "select id_venda_ecf, numero_serie from venda_ecf where emp_001 = :empresa and ven_001 = :venda"
-                " and coo = :coo and situacao = 'F' order by id_venda_ecf desc limit 1",
-                {id_empresa, id_venda, coo_venda});
+                " and situacao = 'F' order by id_venda_ecf desc limit 1",
+                {id_empresa, id_venda});
         if (!q.Eof()) {
             const std::string serie = q.FieldByName("numero_serie").AsString();
             const std::string serie_ecf = Trim(FDAZaECF->NumSerie());

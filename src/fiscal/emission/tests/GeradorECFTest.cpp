@@ -337,7 +337,7 @@ TEST_F(GeradorECFTeste, RetomadaDoCupomDeUmProgramaMorto) {
 
 // Killed after the card's approval inside the open coupon: the retry cancels that coupon, the
 // approval left pending is undone by the card protocol's recovery before the new coupon opens, and
-// the sale ends with one closed coupon, its own COO, and one confirmed charge.
+// the sale ends with one closed coupon and one confirmed charge.
 TEST_F(GeradorECFTeste, RetomadaDepoisDaAprovacaoDoCartao) {
     test::GerenciadorTEFSimulado gp(test::ConjuntoTEF::Dial);
     gp.Iniciar();
@@ -355,11 +355,20 @@ TEST_F(GeradorECFTeste, RetomadaDepoisDaAprovacaoDoCartao) {
     for (const auto& l : gp.Razao()) razao += l.Header + ":" + test::NomeEstado(l.Estado) + " ";
     EXPECT_EQ(razao, "CRT:" + test::NomeEstado(test::EstadoLancamentoTEF::Desfeita) + " CRT:" +
                          test::NomeEstado(test::EstadoLancamentoTEF::Confirmada) + " ");
-    // The coupon cut open cancelled (no number of its own), the new one, its linked card voucher.
+    // The coupon cut open cancelled (no number of its own), the new one, its linked card voucher:
+    // the sale keeps the printer's number after the coupon.
     const int coo = antes + 2;
     EXPECT_EQ(COO(), coo + 1);
     EXPECT_EQ(Cupons(30), Format("%dC %dF ", {antes + 1, coo}));
-    EXPECT_EQ(V(30, "numero_cupom, tipofiscal"), Format("%d|ECF", {coo}));
+    EXPECT_EQ(V(30, "numero_cupom, tipofiscal"), Format("%d|ECF", {coo + 1}));
+    // That number is the printer's last, on the printer on record: the cancellation reaches the
+    // printer, whose own rule (the emulator's) refuses it after the voucher; nothing changes.
+    Novo();
+    GerarECF c(cfg);
+    EXPECT_FALSE(c.Cancelar(30, kEmp));
+    EXPECT_EQ(c.mensagem, "Último Documento não é Cupom");
+    EXPECT_EQ(Cupons(30), Format("%dC %dF ", {antes + 1, coo}));
+    EXPECT_EQ(V(30, "coalesce(ven_034, '-')"), "-");
     gp.Matar();
 }
 
