@@ -49,6 +49,15 @@ std::string TrocaExtensaoPaf(const std::string& caminho, const std::string& exte
     return caminho.substr(0, ponto) + extensao;
 }
 
+// Runs `gera`, which must write the file at `caminho` or write it again: a file left from an earlier
+// run is no proof. Otherwise `falta`, a format of the path, is raised.
+void ConfereGerado(const std::string& caminho, const std::string& falta, const std::function<void()>& gera) {
+    const EstadoArquivoPaf antes = EstadoDoArquivoPaf(caminho);
+    gera();
+    const EstadoArquivoPaf depois = EstadoDoArquivoPaf(caminho);
+    if (!depois.Existe || depois == antes) throw EDAZaEADException(Format(falta, {caminho}));
+}
+
 }  // namespace
 
 
@@ -85,33 +94,51 @@ void TDAZaECF::PafMF_LMFS_Espelho(TDateTime DataInicial, TDateTime DataFinal, co
 
 // ---- the makers' library files, signed ----
 
+namespace {
+
+// A file the maker's library writes: a library that answers without writing it gets no signature
+// and no success.
+void ArquivoDaBiblioteca(TDAZaECF& ecf, const std::string& PathArquivo, const std::function<void()>& gera) {
+    ConfereGerado(PathArquivo, "Arquivo: \"%s\" não foi gerado", gera);
+    ecf.AssinaArquivoComEAD(PathArquivo);
+}
+
+}  // namespace
+
 void TDAZaECF::PafMF_LMFC_Cotepe1704(int CRZInicial, int CRZFinal, const std::string& PathArquivo) {
-    ArquivoMFD_DLL(CRZInicial, CRZFinal, PathArquivo, {docTodos}, finMF, tpcCRZ);
-    AssinaArquivoComEAD(PathArquivo);
+    ArquivoDaBiblioteca(*this, PathArquivo, [&] {
+        ArquivoMFD_DLL(CRZInicial, CRZFinal, PathArquivo, {docTodos}, finMF, tpcCRZ);
+    });
 }
 void TDAZaECF::PafMF_LMFC_Cotepe1704(TDateTime DataInicial, TDateTime DataFinal, const std::string& PathArquivo) {
-    ArquivoMFD_DLL(DataInicial, DataFinal, PathArquivo, {docTodos}, finMF);
-    AssinaArquivoComEAD(PathArquivo);
+    ArquivoDaBiblioteca(*this, PathArquivo, [&] {
+        ArquivoMFD_DLL(DataInicial, DataFinal, PathArquivo, {docTodos}, finMF);
+    });
 }
 void TDAZaECF::PafMF_MFD_Espelho(int COOInicial, int COOFinal, const std::string& PathArquivo) {
-    EspelhoMFD_DLL(COOInicial, COOFinal, PathArquivo, {docTodos});
-    AssinaArquivoComEAD(PathArquivo);
+    ArquivoDaBiblioteca(*this, PathArquivo, [&] {
+        EspelhoMFD_DLL(COOInicial, COOFinal, PathArquivo, {docTodos});
+    });
 }
 void TDAZaECF::PafMF_MFD_Espelho(TDateTime DataInicial, TDateTime DataFinal, const std::string& PathArquivo) {
-    EspelhoMFD_DLL(DataInicial, DataFinal, PathArquivo, {docTodos});
-    AssinaArquivoComEAD(PathArquivo);
+    ArquivoDaBiblioteca(*this, PathArquivo, [&] {
+        EspelhoMFD_DLL(DataInicial, DataFinal, PathArquivo, {docTodos});
+    });
 }
 void TDAZaECF::PafMF_MFD_Cotepe1704(int COOInicial, int COOFinal, const std::string& PathArquivo) {
-    ArquivoMFD_DLL(COOInicial, COOFinal, PathArquivo, {docTodos}, finMFD, tpcCOO);
-    AssinaArquivoComEAD(PathArquivo);
+    ArquivoDaBiblioteca(*this, PathArquivo, [&] {
+        ArquivoMFD_DLL(COOInicial, COOFinal, PathArquivo, {docTodos}, finMFD, tpcCOO);
+    });
 }
 void TDAZaECF::PafMF_MFD_Cotepe1704(TDateTime DataInicial, TDateTime DataFinal, const std::string& PathArquivo) {
-    ArquivoMFD_DLL(DataInicial, DataFinal, PathArquivo, {docTodos}, finMFD);
-    AssinaArquivoComEAD(PathArquivo);
+    ArquivoDaBiblioteca(*this, PathArquivo, [&] {
+        ArquivoMFD_DLL(DataInicial, DataFinal, PathArquivo, {docTodos}, finMFD);
+    });
 }
 void TDAZaECF::GerarNotaGaucha(TDateTime DataInicial, TDateTime DataFinal, const std::string& PathArquivo) {
-    ArquivoMFD_DLL(DataInicial, DataFinal, PathArquivo, {docTodos}, finTDM);
-    AssinaArquivoComEAD(PathArquivo);
+    ArquivoDaBiblioteca(*this, PathArquivo, [&] {
+        ArquivoMFD_DLL(DataInicial, DataFinal, PathArquivo, {docTodos}, finTDM);
+    });
 }
 
 void TDAZaECF::PafMF_GerarCAT52(TDateTime DataInicial, TDateTime DataFinal, const std::string& DirArquivos) {
@@ -123,12 +150,7 @@ void TDAZaECF::PafMF_GerarCAT52(TDateTime DataInicial, TDateTime DataFinal, cons
 void TDAZaECF::GeraImagemBinaria(const std::string& APathArquivo, bool Assinar, const char* memoria,
                                  const std::function<void()>& gera) {
     if (!fsAtivo) throw EDAZaECFNaoInicializado("Componente DAZaECF não está Ativo");
-    // A file left from an earlier run is no proof: the call must write the file, or rewrite it.
-    const EstadoArquivoPaf antes = EstadoDoArquivoPaf(APathArquivo);
-    gera();
-    const EstadoArquivoPaf depois = EstadoDoArquivoPaf(APathArquivo);
-    if (!depois.Existe || depois == antes)
-        throw EDAZaEADException(Format("Arquivo %s: \"%s\" não foi gerado", {memoria, APathArquivo}));
+    ConfereGerado(APathArquivo, "Arquivo " + std::string(memoria) + ": \"%s\" não foi gerado", gera);
     if (!Assinar) return;
     const std::string assinatura = "EAD" + EADEmUso().CalcularEADArquivo(APathArquivo);
     GravaBytesArquivo(TrocaExtensaoPaf(APathArquivo, ".TXT"), assinatura + "\r\n");

@@ -328,6 +328,7 @@ TEST_F(ECFPafSaidas, EachOutputMakesItsCall) {
     const TDateTime ini = EncodeDate(2024, 3, 1), fim = EncodeDate(2024, 3, 31);
     const std::string a = tmp.File("saida.txt");
     const std::string assina = "AssinarArquivoComEAD(" + a + ", true)";
+    d.ConteudoArquivo = "ARQUIVO DA BIBLIOTECA\r\n";
     struct Caso {
         const char* nome;
         std::function<void()> chama;
@@ -365,6 +366,15 @@ TEST_F(ECFPafSaidas, EachOutputMakesItsCall) {
         EXPECT_EQ(d.Chamadas, Linhas{c.chamada}) << c.nome;
         EXPECT_EQ(ead.Chamadas, c.assinado ? Linhas{assina} : Linhas{}) << c.nome;
     }
+
+    // A library that answers without writing the file: the file left from the run before is
+    // neither signed nor reported as written.
+    d.ConteudoArquivo.clear();
+    ead.Chamadas.clear();
+    for (const auto& gera : std::vector<std::function<void()>>{[&] { ecf.PafMF_LMFC_Cotepe1704(3, 9, a); },
+                                                               [&] { ecf.PafMF_MFD_Espelho(ini, fim, a); }})
+        EXPECT_EQ(test::MensagemDoErro<EDAZaEADException>(gera), "Arquivo: \"" + a + "\" não foi gerado");
+    EXPECT_TRUE(ead.Chamadas.empty());
 
     // CAT52: the folder gets its separator (a file per day, named by the driver base).
     d.Chamadas.clear();

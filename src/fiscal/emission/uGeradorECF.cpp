@@ -418,6 +418,10 @@ bool GerarECF::EmitirECF(std::string& Mensagem) {
             Mensagem = faltas;
             return false;
         }
+        // The card manager settles what an earlier run left pending before this coupon opens: its
+        // recovery cancels the coupon it finds open.
+        for (const PagamentoECF& p : aPagto)
+            if (p.usa_tef && !FDAZaTef->Inicializado(FDAZaTef->tipo_tef)) FDAZaTef->Inicializar(FDAZaTef->tipo_tef);
         if (!Trim(dest_CNPJCPF).empty()) {
             const std::string endereco =
                 Trim(logradouro).empty()
@@ -550,11 +554,13 @@ bool GerarECF::Cancelar(int venda, int empresa) {
                                       : "Não foi possível ler o número do último cupom (COO) do ECF: o cancelamento não foi enviado.";
             return false;
         }
+        // The sale's closed coupon on record: the printer it was issued on. (The sale's number is the
+        // printer's COO after the coupon, a linked card voucher's when one followed it.)
         TQuery q;
         AbreSQL(q,
                 "select id_venda_ecf, numero_serie from venda_ecf where emp_001 = :empresa and ven_001 = :venda"
-                " and coo = :coo and situacao = 'F' order by id_venda_ecf desc limit 1",
-                {id_empresa, id_venda, coo_venda});
+                " and situacao = 'F' order by id_venda_ecf desc limit 1",
+                {id_empresa, id_venda});
         if (!q.Eof()) {
             const std::string serie = q.FieldByName("numero_serie").AsString();
             const std::string serie_ecf = Trim(FDAZaECF->NumSerie());

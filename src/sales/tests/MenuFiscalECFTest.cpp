@@ -1,8 +1,9 @@
 // The fiscal printer menu on the non-fiscal emulator printing to a file of the program folder: the
 // X reading; the fiscal-memory readings by dates and by counter range, which the emulator does not
 // print, shown with the procedure's message; the Z with its question, skipped when the printer
-// requires it; the printer inactive after every button; and the screen set from the keys, line
-// settings included.
+// requires it; the printer inactive after every button; the card manager's administrative function
+// with its voucher printed through the bridge; and the screen set from the keys, line settings
+// included.
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,15 @@
 #include "base/Installation.h"
 #include "base/SettingsStore.h"
 #include "ecf/DAZaECF.h"
+#include "fiscal/emission/PonteECF.h"
 #include "fiscal/emission/uGeradorECF.h"
 #include "sales/uPDVMenuFiscal.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 #include "support/ecf/EmuladorNaoFiscalTeste.h"
+#include "support/tef/GerenciadorTEFSimulado.h"
 #include "ui/Edits.h"
+#include "ui/tests/Artefato.h"
 #include "ui/tests/UiTestSupport.h"
 
 namespace vantre {
@@ -114,6 +118,54 @@ TEST_F(MenuFiscalECF, ReducaoZExigidaSemPergunta) {
     t.DAZaECF1.Ativar();
     EXPECT_NE(t.DAZaECF1.Estado(), estRequerZ);
     t.DAZaECF1.Desativar();
+}
+
+// The workstation's manager, not yet initialised, is initialised and its administrative function
+// runs; its voucher is printed on the fiscal printer as a managerial report through the bridge, and
+// the printer is left inactive. The question about other payment forms never reaches the operator;
+// any other question does.
+TEST_F(MenuFiscalECF, AcoesAdministrativasTEFPelaPonte) {
+    test::GerenciadorTEFSimulado gp(test::ConjuntoTEF::Dial);
+    gp.Config().LinhasComprovante = {"COMPROVANTE ADMINISTRATIVO", "TERMINAL 0001"};
+    gp.Aplicar();
+    gp.Iniciar();
+    TfrmPDVMenuFiscalECF t;
+    ASSERT_FALSE(t.DAZaTEFD1->Inicializado(t.DAZaTEFD1->tipo_tef));
+    t.btAdmTEFClick();
+    ASSERT_TRUE(gp.EsperaRecebidas(1));
+    bool adm = false;
+    for (const auto& r : gp.Recebidas()) adm = adm || r.Header() == "ADM";
+    EXPECT_TRUE(adm);
+    EXPECT_TRUE(t.DAZaTEFD1->Inicializado(t.DAZaTEFD1->tipo_tef));
+    const std::string impresso = Impresso();
+    EXPECT_NE(impresso.find("COMPROVANTE ADMINISTRATIVO"), std::string::npos) << impresso;
+    EXPECT_NE(impresso.find("TERMINAL 0001"), std::string::npos) << impresso;
+    EXPECT_FALSE(t.DAZaECF1.Ativo());
+    for (const auto& d : dialogs.Messages())
+        EXPECT_EQ(d.find("Erro ao completar"), std::string::npos) << d;
+
+    dialogs.Clear();
+    int resultado = -1;
+    t.DAZaTEFD1->OnExibeMsg(TDAZaTEFDOperacaoMensagem::opmYesNo, TPonteECF::kOutrasFormas, resultado);
+    EXPECT_EQ(resultado, mrNo);
+    EXPECT_TRUE(dialogs.Shown().empty()) << dialogs.LastMessage();
+    dialogs.Answer(DialogResult::Yes);
+    t.DAZaTEFD1->OnExibeMsg(TDAZaTEFDOperacaoMensagem::opmYesNo, "Imprimir a segunda via?", resultado);
+    EXPECT_EQ(resultado, mrYes);
+    EXPECT_EQ(dialogs.LastMessage(), "Imprimir a segunda via?");
+    gp.Matar();
+}
+
+// Shown offscreen: every button and the range choice, saved as a test artefact.
+TEST_F(MenuFiscalECF, MostradoComoArtefato) {
+    TfrmPDVMenuFiscalECF t;
+    ASSERT_TRUE(test::ShowActive(t));
+    for (QWidget* w : std::initializer_list<QWidget*>{t.btLeituraX, t.btLeituraMF, t.btLeituraMFS, t.btReducaoZ,
+                                                      t.btAdmTEF, t.btSair, t.rbData, t.rbCOO, t.edDataInicial,
+                                                      t.edDataFinal, t.edCRZInicial, t.edCRZFinal})
+        EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+    EXPECT_TRUE(test::SalvaArtefato(t, "sales", "menu_fiscal_ecf"));
+    t.hide();
 }
 
 TEST_F(MenuFiscalECF, ConfiguracaoRuimDitaAoUsar) {

@@ -26,6 +26,7 @@
 #include "shell/forms/uBuscaRegistro.h"
 #include "ui/DataGrid.h"
 #include "ui/Edits.h"
+#include "ui/tests/Artefato.h"
 #include "ui/tests/UiTestSupport.h"
 
 using namespace vantre;
@@ -451,11 +452,7 @@ TEST_F(PDV, TheWindowAfterThreeItemsAndItsFontsFromTheDesignedSizes) {
     }
     t->resize(1024, 768);
     QApplication::processEvents();
-    const QImage shot = t->grab().toImage();
-    const char* binario = std::getenv("VANTRE_BINARY_DIR");
-    const QString pastaArtefatos = QString::fromUtf8(binario ? binario : ".") + "/artifacts/sales";
-    ASSERT_TRUE(QDir().mkpath(pastaArtefatos));
-    ASSERT_TRUE(shot.save(pastaArtefatos + "/pdv.png", "PNG"));
+    ASSERT_TRUE(test::SalvaArtefato(*t, "sales", "pdv"));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "base/DateTime.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/Query.h"
+#include "ui/tests/Artefato.h"
 #include "ui/tests/UiTestSupport.h"
 
 namespace vantre::test {
@@ -97,12 +98,7 @@ protected:
         QApplication::processEvents();
         EXPECT_LE(tela.width(), 1366);
         EXPECT_LE(tela.height(), 768);
-        const QImage foto = tela.grab().toImage();
-        ASSERT_FALSE(foto.isNull());
-        const char* binario = std::getenv("VANTRE_BINARY_DIR");
-        const QString pasta_artefatos = QString::fromUtf8(binario ? binario : ".") + "/artifacts/sales";
-        ASSERT_TRUE(QDir().mkpath(pasta_artefatos));
-        ASSERT_TRUE(foto.save(pasta_artefatos + "/" + nome + ".png", "PNG"));
+        ASSERT_TRUE(test::SalvaArtefato(tela, "sales", nome));
     }
 
     // Runs `estacao` at the same moment as two workstations; the lines they returned, sorted.

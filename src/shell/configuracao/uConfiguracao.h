@@ -17,11 +17,13 @@
 
 class QCheckBox;
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 class QVBoxLayout;
 
@@ -138,6 +140,8 @@ public:
     void AtivaECF();
     void DesativaECF();
     void MostraRespostaECF();
+    bool LeituraMemoriaFiscalECF(bool simplificada);
+    bool ArquivoEscolhidoECF(const std::string& extensao, const std::string& filtro, std::string& arquivo);
     // The Z data the printer would hold now (or of its last Z), listed into mRZ.
     void ListaDadosRZ(bool ultima);
     QPushButton* bAtivar;
@@ -145,6 +149,19 @@ public:
     QLabel* lbECFStatus;
     QPlainTextEdit* mResp;
     QPlainTextEdit* mRZ;
+    // Inner page "Menu Fiscal": the file options and the range of the readings, on a control that
+    // is not shown (its date page active).
+    QCheckBox* ckECFGerarArquivo;
+    QCheckBox* ckECFCotepe;
+    QTabWidget* pcECFIntervalo;
+    QDateEdit* edECFDataInicial;
+    QDateEdit* edECFDataFinal;
+    QSpinBox* edECFCOOInicial;
+    QSpinBox* edECFCOOFinal;
+    // The file a save box gives for `extensao` (".txt") and `filtro` ("Arquivos texto|*.txt");
+    // false when cancelled. Tests put theirs.
+    std::function<bool(const std::string& extensao, const std::string& filtro, std::string& arquivo)>
+        PerguntaArquivoSalvar;
     void cbxGPChange();
     void AtualizaStatusTEF();
     void btInicializarTEFClick();
@@ -177,6 +194,7 @@ private:
     void MontaEmpresa();
     void MontaBotoes();
     void MontaTEF();
+    void MontaMenuFiscalECF(QWidget* grupo);
     void PreencheListas();
     void MostraEmpresa();
     void EmpresaAlterada(const std::string& coluna);

@@ -141,9 +141,9 @@ void TfrmConfiguracao::MontaBotoes() {
     // Fiscal printer and card payments.
     QGroupBox* ecf = grupo(vantre::Pagina::ECF, "gbECF", "ECF");
     bAtivar = botao(ecf, "bAtivar", "Ativar (teste)", [this] { bAtivarClick(); });
-    for (const char* b : {"Ler Dados RZ", "Ler Dados Última RZ", "Efetuar Redução Z", "LX", "LMFC", "LMFS",
-                          "Arq.MF (novo)"})
+    for (const char* b : {"Ler Dados RZ", "Ler Dados Última RZ", "Efetuar Redução Z"})
         botao(ecf, std::string("btECF") + b, b, [this, b] { BotaoECFClick(b); });
+    MontaMenuFiscalECF(grupo(vantre::Pagina::ECF, "gbECFMenuFiscal", "Menu Fiscal"));
     QGroupBox* respostaECF = grupo(vantre::Pagina::ECF, "gbRespostaECF", "Resposta");
     lbECFUltimoComando = new QLabel("Nenhum", respostaECF);
     lbECFUltimoComando->setObjectName("lbECFUltimoComando");

@@ -313,6 +313,7 @@ void TfrmConfiguracao::HabilitaCampos() {
     for (const char* k : {"CBMODELOIMPGAVETA", "CBPORTAIMPGAVETA"})
         if (QWidget* w = Controle(k)) w->setEnabled(gaveta);
     for (const auto& [chave, grupo] : {std::pair<const char*, const char*>{"CKUTILIZAECF", "gbECF"},
+                                       {"CKUTILIZAECF", "gbECFMenuFiscal"},
                                        {"CKUTILIZASAT", "gbControlesSAT"}})
         if (QWidget* g = findChild<QWidget*>(grupo)) g->setVisible(Marcado(chave));
     // The caller-identification option runs the same handler as the scale switch.

@@ -4,6 +4,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QGroupBox>
@@ -12,7 +15,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QThread>
+#include <QVBoxLayout>
 
 #include "base/Clock.h"
 #include "base/DateTime.h"
@@ -235,6 +241,53 @@ void TfrmConfiguracao::ListaDadosRZ(bool ultima) {
     l("********  Retorno sem tratamento FIM  ********");
 }
 
+// The file the operator chose in the save box, checked: false when the box was cancelled. A name
+// without an extension gets `extensao`; the path must name a file in a folder that exists.
+bool TfrmConfiguracao::ArquivoEscolhidoECF(const std::string& extensao, const std::string& filtro,
+                                           std::string& arquivo) {
+    arquivo.clear();
+    if (!PerguntaArquivoSalvar(extensao, filtro, arquivo) || Trim(arquivo).empty()) return false;
+    const QFileInfo info(QString::fromStdString(arquivo));
+    if (!info.isAbsolute() || info.fileName().isEmpty())
+        throw Exception("Informe o caminho completo do arquivo: \"" + arquivo + "\".");
+    if (!info.absoluteDir().exists())
+        throw Exception("A pasta do arquivo não existe: \"" + info.absolutePath().toStdString() + "\".");
+    if (info.isDir()) throw Exception("O caminho escolhido é uma pasta: \"" + arquivo + "\".");
+    if (info.suffix().isEmpty()) arquivo += extensao;
+    return true;
+}
+
+// "LMFC" and "LMFS": the reading printed for the range, or written to a file the operator chooses
+// (the complete one in the Cotepe 17/04 form when asked). False when the save box was cancelled.
+bool TfrmConfiguracao::LeituraMemoriaFiscalECF(bool simplificada) {
+    TDAZaECF& ecf = ECF(*Componentes);
+    auto data = [](const QDateEdit* e) {
+        const QDate d = e->date();
+        return EncodeDate(d.year(), d.month(), d.day());
+    };
+    // The output for the range in effect: by counter when the counter page is active, else by date.
+    auto noIntervalo = [&](auto&& saida) {
+        if (pcECFIntervalo->currentIndex() == 1) saida(edECFCOOInicial->value(), edECFCOOFinal->value());
+        else saida(data(edECFDataInicial), data(edECFDataFinal));
+    };
+    if (!ckECFGerarArquivo->isChecked()) {
+        noIntervalo([&](auto inicial, auto final_) {
+            if (simplificada) ecf.PafMF_LMFS_Impressao(inicial, final_);
+            else ecf.PafMF_LMFC_Impressao(inicial, final_);
+        });
+        return true;
+    }
+    std::string arquivo;
+    if (!ArquivoEscolhidoECF(".txt", "Arquivos texto|*.txt", arquivo)) return false;
+    noIntervalo([&](auto inicial, auto final_) {
+        if (simplificada) ecf.PafMF_LMFS_Espelho(inicial, final_, arquivo);
+        else if (ckECFCotepe->isChecked()) ecf.PafMF_LMFC_Cotepe1704(inicial, final_, arquivo);
+        else ecf.PafMF_LMFC_Espelho(inicial, final_, arquivo);
+    });
+    ShowMessage(Format("Arquivo gerado com sucesso em:\r\n \"%s\"", {arquivo}));
+    return true;
+}
+
 void TfrmConfiguracao::BotaoECFClick(const std::string& botao) {
     TDAZaECF& ecf = ECF(*Componentes);
     if (!ecf.Ativo()) {
@@ -257,11 +310,14 @@ void TfrmConfiguracao::BotaoECFClick(const std::string& botao) {
             ecf.LeituraX();
             Log(mResp, "LX");
         } else if (botao == "LMFC" || botao == "LMFS") {
-            const TDateTime hoje = DateOf(Clock::Now());
-            ecf.LeituraMemoriaFiscal(hoje, hoje, botao == "LMFS");
+            if (!LeituraMemoriaFiscalECF(botao == "LMFS")) return;
             Log(mResp, botao);
         } else {
-            throw Exception("Arquivo da memória fiscal não disponível nesta versão.");
+            std::string arquivo;
+            if (!ArquivoEscolhidoECF(".mf", "Arquivos binários MF|*.mf", arquivo)) return;
+            ecf.PafMF_ArqMF_Binario(arquivo, true);
+            Log(mResp, botao);
+            ShowMessage(Format("Arquivo MF gerado com sucesso em:\r\n \"%s\"", {arquivo}));
         }
         MostraRespostaECF();
     } catch (const std::exception& e) {
@@ -269,6 +325,67 @@ void TfrmConfiguracao::BotaoECFClick(const std::string& botao) {
         Log(mResp, std::string("Erro: ") + e.what());
         MostraRespostaECF();
     }
+}
+
+void TfrmConfiguracao::MontaMenuFiscalECF(QWidget* grupo) {
+    for (const char* b : {"LX", "LMFC", "LMFS", "Arq.MF (novo)"}) {
+        auto* botao = new QPushButton(QString::fromUtf8(b), grupo);
+        botao->setObjectName(QString("btECF") + QString::fromUtf8(b));
+        connect(botao, &QPushButton::clicked, this, [this, b] { RunGuarded([this, b] { BotaoECFClick(b); }); });
+        grupo->layout()->addWidget(botao);
+    }
+    auto* opcoes = new QWidget(grupo);
+    auto* v = new QVBoxLayout(opcoes);
+    v->setContentsMargins(0, 0, 0, 0);
+    ckECFGerarArquivo = new QCheckBox(QString::fromUtf8("Efetuar a geração de arquivo"), opcoes);
+    ckECFGerarArquivo->setObjectName("ckECFGerarArquivo");
+    ckECFCotepe = new QCheckBox(
+        QString::fromUtf8("Gerar o arquivo no formato do ato Cotepe 17/04 (Somente para os menus: LMFC, Arq.MFD)"),
+        opcoes);
+    ckECFCotepe->setObjectName("ckECFCotepe");
+    v->addWidget(ckECFGerarArquivo);
+    v->addWidget(ckECFCotepe);
+    // The range: not shown, so the readings take the dates as they start.
+    pcECFIntervalo = new QTabWidget(opcoes);
+    pcECFIntervalo->setObjectName("pcECFIntervalo");
+    const DateParts hoje = DecodeDateTime(Clock::Now());
+    auto* datas = new QWidget(pcECFIntervalo);
+    auto* hd = new QHBoxLayout(datas);
+    edECFDataInicial = new QDateEdit(QDate(hoje.Year, hoje.Month, hoje.Day), datas);
+    edECFDataInicial->setObjectName("edECFDataInicial");
+    edECFDataFinal = new QDateEdit(QDate(hoje.Year, hoje.Month, hoje.Day), datas);
+    edECFDataFinal->setObjectName("edECFDataFinal");
+    hd->addWidget(new QLabel("de :", datas));
+    hd->addWidget(edECFDataInicial);
+    hd->addWidget(new QLabel(QString::fromUtf8("até"), datas));
+    hd->addWidget(edECFDataFinal);
+    auto* coo = new QWidget(pcECFIntervalo);
+    auto* hc = new QHBoxLayout(coo);
+    for (QSpinBox** e : {&edECFCOOInicial, &edECFCOOFinal}) {
+        *e = new QSpinBox(coo);
+        (*e)->setRange(1, 999999);
+        (*e)->setValue(1);
+        hc->addWidget(*e);
+    }
+    edECFCOOInicial->setObjectName("edECFCOOInicial");
+    edECFCOOFinal->setObjectName("edECFCOOFinal");
+    pcECFIntervalo->addTab(datas, QString::fromUtf8("Emissão por intervalo de data"));
+    pcECFIntervalo->addTab(coo, QString::fromUtf8("Emissão por intervalo de COO"));
+    pcECFIntervalo->setCurrentIndex(0);
+    pcECFIntervalo->hide();
+    v->addWidget(pcECFIntervalo);
+    grupo->layout()->addWidget(opcoes);
+    PerguntaArquivoSalvar = [this](const std::string& extensao, const std::string& filtro, std::string& arquivo) {
+        // "description|mask" as the box takes it: "description (mask)".
+        const size_t barra = filtro.find('|');
+        QFileDialog box(this, QString(), QString(),
+                        QString::fromStdString(filtro.substr(0, barra) + " (" + filtro.substr(barra + 1) + ")"));
+        box.setAcceptMode(QFileDialog::AcceptSave);
+        box.setDefaultSuffix(QString::fromStdString(extensao.substr(1)));
+        if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return false;
+        arquivo = box.selectedFiles().front().toStdString();
+        return true;
+    };
 }
 
 // ---- Card payments.

@@ -38,7 +38,7 @@ std::string TDAZaECFGravador::EnviaComando_ECF(const std::string& cmd) {
         fpRespostaComando = "ER|" + falha;
         throw EDAZaECFSemResposta(falha);
     }
-    fpRespostaComando = "OK";
+    fpRespostaComando = RespostaPelaPorta;
     return {};
 }
 

@@ -33,6 +33,7 @@ public:
     std::vector<TDAZaECFRelatorioGerencial> TabelaRG;
     bool LeTotais = true;  // false: the LerTotais* are the base's (not implemented)
     bool PelaPorta = false;
+    std::string RespostaPelaPorta = "OK";  // what the printer answers to a command through the port
     int Estornados = 0;    // what EstornaCCD answers
     // The translations of formatting tags the printer has (tag -> bytes; a block tag's maps the
     // tag and gives "<bytes>" + content + "</bytes>").

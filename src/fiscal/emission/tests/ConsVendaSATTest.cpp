@@ -1,7 +1,8 @@
 // The fiscal documents console over company 81 and the loopback authority: the list of a seeded
 // period (status texts, totals, every filter, hostile names), reprint, e-mail, consultation,
 // sending one and all offline NFC-e, and the cancellation of documents and sales: its refusals,
-// online, offline not yet sent (sent first), a run cut after the event, a fiscal-printer coupon.
+// online, offline not yet sent (sent first), a run cut after the event, a fiscal-printer coupon
+// (refused without a printer, and cancelled on the non-fiscal emulator while it is its last).
 
 #include "fiscal/emission/uConsVendaSAT.h"
 
@@ -29,6 +30,7 @@
 #include "fiscal/emission/EmissaoFiscalVendas.h"
 #include "fiscal/emission/GerarNFCe.h"
 #include "fiscal/emission/TelasEmissao.h"
+#include "fiscal/emission/uGeradorECF.h"
 #include "fiscal/emission/uInutilizacaoNFCe.h"
 #include "shell/access/uConfirmacaoSenha.h"
 #include "shell/printing/ImpressoraPOS.h"
@@ -42,6 +44,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/SmtpTestServer.h"
 #include "support/TestPki.h"
+#include "support/ecf/EmuladorNaoFiscalTeste.h"
 #include "ui/DataGrid.h"
 #include "ui/Edits.h"
 #include "ui/QtDialogs.h"
@@ -620,6 +623,49 @@ TEST_F(ConsoleFiscal, ARunCutAfterTheEventIsCompletedByCancellingTheSaleAlone) {
     dialogs.Clear();
     t.btExcluirClick();
     EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{"Este cupom já foi cancelado!"});
+}
+
+// The workstation's printer is the non-fiscal emulator printing to a file of the program folder:
+// two coupons issued, the older one is refused (it is no longer the printer's last document) and
+// nothing is sent; the last one is cancelled on the printer, its record and then the sale follow.
+TEST_F(ConsoleFiscal, TheLastFiscalPrinterCouponIsCancelledOnThePrinterAndThenTheSale) {
+    const std::string porta = Amb().pasta.File("ecf.txt");
+    test::ChavesEmuladorNaoFiscal(Amb().cfg, porta);
+    test::NoEmuladorNaoFiscal(dialogs, porta, [](TDAZaECF& ecf) { ecf.ProgramaAliquota(18, 'T'); });
+    Sql("update formapgto set codigo_ecf = '1', tipo_fiscal = 2 where emp_001 = 81 and for_001 = 1");
+    for (int venda : {6, 7}) {
+        VendaPaga(venda);
+        GerarECF g(Amb().cfg);
+        ASSERT_TRUE(g.Emitir(venda, kEmp)) << g.mensagem;
+    }
+    auto impresso = [&] { return Amb().pasta.Exists("ecf.txt") ? Amb().pasta.Read("ecf.txt") : std::string(); };
+    auto cupom = [&](int venda) {
+        return Texto("select concat_ws('|', v.tipofiscal, v.numero_cupom, v.sit_001, coalesce(v.ven_034, '-'),"
+                     " string_agg(e.coo || e.situacao, ',' order by e.id_venda_ecf)) from venda v join venda_ecf e"
+                     " on e.emp_001 = v.emp_001 and e.ven_001 = v.ven_001 where v.emp_001 = 81 and v.ven_001 = " +
+                     std::to_string(venda) + " group by v.tipofiscal, v.numero_cupom, v.sit_001, v.ven_034");
+    };
+    const std::string coo6 = Texto("select numero_cupom from venda where emp_001 = 81 and ven_001 = 6");
+    const std::string coo7 = Texto("select numero_cupom from venda where emp_001 = 81 and ven_001 = 7");
+    ASSERT_EQ(cupom(7), "ECF|" + coo7 + "|1|-|" + coo7 + "F");
+    TfrmConsVendaSAT t(nullptr);
+    Periodo(t);
+    TipoFiscal(t, "2");
+    t.btPesquisarClick();
+
+    dialogs.Clear();
+    Cancela(t, 6);
+    EXPECT_EQ(dialogs.LastMessage(),
+              "Não é possível cancelar pois o ECF permite apenas o cancelamento do último cupom emitido, porém, esta "
+              "venda não foi o último movimento no ECF.");
+    EXPECT_EQ(cupom(6), "ECF|" + coo6 + "|1|-|" + coo6 + "F");
+    EXPECT_EQ(Estado(6), "1 | EV25.00");
+    EXPECT_EQ(impresso().find("CANCELADO"), std::string::npos) << impresso();  // nothing sent
+
+    Cancela(t, 7);
+    EXPECT_EQ(cupom(7), "ECF|" + coo7 + "|2|" + coo7 + "|" + coo7 + "C");
+    EXPECT_EQ(Estado(7), "2 | EV25.00,SE25.00");
+    EXPECT_NE(impresso().find("CANCELADO"), std::string::npos) << impresso();
 }
 
 TEST_F(ConsoleFiscal, TheVoidingDialogOpensForTheNfceAndTheScreensAreReachableByClassName) {

@@ -1,8 +1,12 @@
 // The fiscal-printer coupon of a sale on the real database and the non-fiscal emulator printing to
 // a file of the program folder: a cash sale's coupon as printed and its record in the sale; the
 // checks before anything is printed (rates, payment indexes, the model, bad line settings); the
-// discount and surcharge netted; a retried closing over a coupon an earlier run left open; and
-// the cancellation of the last coupon, refused for anything else.
+// discount and surcharge netted; a retried closing after a program killed at each step, over a
+// coupon it may have left open; and the cancellation of the last coupon, refused for anything else.
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +26,7 @@
 #include "shell/db/Query.h"
 #include "shell/db/uProjeto.h"
 #include "BancoTeste.h"
+#include "EstacoesTeste.h"
 #include "support/CaminhosTeste.h"
 #include "support/Golden.h"
 #include "support/ScriptedDialogs.h"
@@ -167,6 +172,28 @@ protected:
         NoECF([&](TDAZaECF& e) { coo = StrToInt(e.NumCupom()); });
         return coo;
     }
+    // The workstation's card manager: the simulated TEF Dial, polled briskly.
+    void TEFDialNaEstacao() {
+        GravaNumeroXML("cbTEFGP", int(TDAZaTEFDTipo::gpTefDial), cfg);
+        GravaNumeroXML("edTEFEsperaSleep", 10, cfg);
+        GravaNumeroXML("edTEFEsperaSTS", 5, cfg);
+    }
+    // Runs Emitir in a workstation of its own (a child process) that kills itself at `ponto`: no
+    // handler and no destructor runs. True when it got there.
+    bool EmiteAteMorrer(const char* ponto, int venda, const std::function<void(GerarECF&)>& prepara = {}) {
+        const pid_t pid = test::EstacaoFilha([&] {
+            GerarECF::PontoTeste = [ponto](const char* p) {
+                if (std::string(p) == ponto) kill(getpid(), SIGKILL);
+            };
+            GerarECF g(cfg);
+            if (prepara) prepara(g);
+            g.Emitir(venda, kEmp);
+        });
+        if (pid < 0) return false;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
     static std::string Golden(const std::string& nome, const std::string& atual) {
         return test::Golden(test::NasFontes("src/fiscal/emission/tests/data"), nome, atual);
     }
@@ -279,22 +306,17 @@ TEST_F(GeradorECFTeste, ConfiguracaoRuimDizPorQue) {
 
 // A closing retried over the coupon an earlier run left: cut with the coupon open, it is
 // cancelled and issued again; cut after the close, it is the sale's and nothing prints again.
-TEST_F(GeradorECFTeste, RetomadaDoCupomDeUmaCorridaCortada) {
+// The program killed after the first item, after the coupon closed, after its record closed and
+// after the sale's update; the next confirmation ends with one closed coupon for the sale (one
+// left open is cancelled first) and nothing printed again.
+TEST_F(GeradorECFTeste, RetomadaDoCupomDeUmProgramaMorto) {
     int venda = 40;
     for (const char* ponto : {"item", "fechado", "registrado", "atualizado"}) {
         SCOPED_TRACE(ponto);
         ++venda;
         Venda(venda, {{1, 1, 10.00}, {2, 1, 6.00}}, {{1, 16.00}});
-        GerarECF::PontoTeste = [ponto](const char* p) {
-            if (std::string(p) == ponto) throw Corte();
-        };
         const int antes = COO();
-        try {
-            GerarECF g(cfg);
-            g.Emitir(venda, kEmp);
-        } catch (const Corte&) {
-        }
-        GerarECF::PontoTeste = nullptr;
+        ASSERT_TRUE(EmiteAteMorrer(ponto, venda));
         Novo();
         const bool jaAtualizada = std::string(ponto) == "atualizado";
         if (!jaAtualizada) {
@@ -311,6 +333,43 @@ TEST_F(GeradorECFTeste, RetomadaDoCupomDeUmaCorridaCortada) {
         EXPECT_EQ(Cupons(venda), aberto ? Format("%dC %dF ", {antes + 1, coo}) : Format("%dF ", {antes + 1}));
         if (!aberto) EXPECT_EQ(retomada, "");
     }
+}
+
+// Killed after the card's approval inside the open coupon: the retry cancels that coupon, the
+// approval left pending is undone by the card protocol's recovery before the new coupon opens, and
+// the sale ends with one closed coupon and one confirmed charge.
+TEST_F(GeradorECFTeste, RetomadaDepoisDaAprovacaoDoCartao) {
+    test::GerenciadorTEFSimulado gp(test::ConjuntoTEF::Dial);
+    gp.Iniciar();
+    TEFDialNaEstacao();
+    Venda(30, {{1, 1, 20.00}}, {{3, 20.00}});
+    const int antes = COO();
+    ASSERT_TRUE(EmiteAteMorrer("aprovado", 30, [](GerarECF& g) { g.TEF().EsperaMinimaMensagemFinal = 0; }));
+    ASSERT_EQ(gp.Razao().size(), 1u);
+    {
+        GerarECF g(cfg);
+        g.TEF().EsperaMinimaMensagemFinal = 0;
+        ASSERT_TRUE(g.Emitir(30, kEmp)) << g.mensagem;
+    }
+    std::string razao;
+    for (const auto& l : gp.Razao()) razao += l.Header + ":" + test::NomeEstado(l.Estado) + " ";
+    EXPECT_EQ(razao, "CRT:" + test::NomeEstado(test::EstadoLancamentoTEF::Desfeita) + " CRT:" +
+                         test::NomeEstado(test::EstadoLancamentoTEF::Confirmada) + " ");
+    // The coupon cut open cancelled (no number of its own), the new one, its linked card voucher:
+    // the sale keeps the printer's number after the coupon.
+    const int coo = antes + 2;
+    EXPECT_EQ(COO(), coo + 1);
+    EXPECT_EQ(Cupons(30), Format("%dC %dF ", {antes + 1, coo}));
+    EXPECT_EQ(V(30, "numero_cupom, tipofiscal"), Format("%d|ECF", {coo + 1}));
+    // That number is the printer's last, on the printer on record: the cancellation reaches the
+    // printer, whose own rule (the emulator's) refuses it after the voucher; nothing changes.
+    Novo();
+    GerarECF c(cfg);
+    EXPECT_FALSE(c.Cancelar(30, kEmp));
+    EXPECT_EQ(c.mensagem, "Último Documento não é Cupom");
+    EXPECT_EQ(Cupons(30), Format("%dC %dF ", {antes + 1, coo}));
+    EXPECT_EQ(V(30, "coalesce(ven_034, '-')"), "-");
+    gp.Matar();
 }
 
 TEST_F(GeradorECFTeste, RetomadaRecusadaQuandoOECFSeguiu) {
@@ -388,9 +447,7 @@ TEST_F(GeradorECFTeste, CancelaSomenteOUltimoCupomDaVendaNesteECF) {
 TEST_F(GeradorECFTeste, CartaoCobradoDentroDoCupom) {
     test::GerenciadorTEFSimulado gp(test::ConjuntoTEF::Dial);
     gp.Iniciar();
-    GravaNumeroXML("cbTEFGP", int(TDAZaTEFDTipo::gpTefDial), cfg);
-    GravaNumeroXML("edTEFEsperaSleep", 10, cfg);
-    GravaNumeroXML("edTEFEsperaSTS", 5, cfg);
+    TEFDialNaEstacao();
     Venda(20, {{1, 1, 20.00}, {2, 1, 10.00}}, {{3, 20.00}, {1, 10.00}});
     {
         GerarECF g(cfg);

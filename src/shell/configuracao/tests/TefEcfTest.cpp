@@ -1,21 +1,30 @@
 // The card-payment page on the simulated manager, with the fiscal printer the page simulates; and
 // the fiscal-printer page driving its own printer on the non-fiscal emulator.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include <deque>
 
 #include "ConfiguracaoTeste.h"
 #include "base/Clock.h"
+#include "base/FileUtils.h"
 #include "ecf/DAZaECF.h"
+#include "support/TestPki.h"
+#include "support/ecf/ECFVirtualTeste.h"
 #include "support/CaminhosTeste.h"
 #include "support/Golden.h"
 #include "shell/configuracao/ComponentesConfiguracao.h"
 #include "support/tef/GerenciadorTEFSimulado.h"
 #include "tef/DAZaTEFD.h"
+#include "ui/tests/Artefato.h"
 
 using namespace vantre;
 using namespace vantre::test;
@@ -187,6 +196,201 @@ TEST_F(TefEcf, TheFiscalPrinterPageDrivesThePrinter) {
     tela->bAtivarClick();
     EXPECT_EQ(tela->bAtivar->text().toStdString(), "Ativar (teste)");
     EXPECT_FALSE(tela->Componentes->DAZaECF1->Ativo());
+}
+
+// The fiscal-menu outputs of the page on a virtual printer whose driver notes each call and writes
+// the makers' library files; the save box answers from a script.
+class MenuFiscalDaPagina : public TefEcf {
+protected:
+    void SetUp() override {
+        TefEcf::SetUp();
+        Clock::SetFixed(EncodeDateTime(2024, 9, 9, 12, 30, 0));
+        tela = Abre();
+        Clock::Reset();
+        auto& ecf = *(tela->Componentes->DAZaECF1 = std::make_unique<TDAZaECF>());
+        ecf.SetECFVirtual(&impressora);
+        chave = LerBytesArquivo(TestPki::Instance().ServerKeyPemFile());
+        ecf.OnPAFGetKeyRSA = [this](std::string& k) { k = chave; };
+        d().LinhasMemoriaFiscal = {"LEITURA DA MEMORIA FISCAL", "CRZ 0003 A 0009"};
+        d().ConteudoArquivo = "ATO COTEPE 17/04\r\n";
+        d().fpMFD = true;  // the Cotepe files come from the tape memory's library
+        tela->PerguntaArquivoSalvar = [this](const std::string& extensao, const std::string& filtro,
+                                             std::string& arquivo) {
+            caixas.push_back(extensao + " " + filtro);
+            if (escolhas.empty()) return false;
+            arquivo = escolhas.front();
+            escolhas.pop_front();
+            return !arquivo.empty();
+        };
+        tela->DefineIndice("CBECFMODELO", int(ecfECFVirtual));
+        tela->DefineTexto("CBECFPORTA", "NULL");
+        tela->bAtivarClick();
+    }
+    void TearDown() override {
+        tela.reset();
+        TefEcf::TearDown();
+    }
+    TDAZaECFGravador& d() { return impressora.Driver(); }
+    // Presses `botao`: the driver's calls, the boxes shown and what the log got.
+    struct Saida {
+        Linhas chamadas;
+        std::vector<std::string> mensagens;
+        std::string log;
+    };
+    Saida Pressiona(const std::string& botao) {
+        d().Chamadas.clear();
+        dialogs.Clear();
+        tela->mResp->clear();
+        tela->BotaoECFClick(botao);
+        return {d().Chamadas, dialogs.Messages(), tela->mResp->toPlainText().toStdString()};
+    }
+    // The file's lines before its signature line, and whether that line is there.
+    static std::string SemAssinatura(const std::string& conteudo) {
+        const size_t ead = conteudo.rfind("\r\nEAD", conteudo.size() - 3);
+        return ead == std::string::npos ? "sem assinatura: " + conteudo : conteudo.substr(0, ead + 2);
+    }
+    test::TDAZaECFVirtualTeste impressora;  // outlives the screen's component
+    std::unique_ptr<TfrmConfiguracao> tela;
+    std::string chave;
+    std::deque<std::string> escolhas;
+    std::vector<std::string> caixas;
+};
+
+TEST_F(MenuFiscalDaPagina, TheReadingsArePrintedForTheRangeInEffect) {
+    ASSERT_TRUE(tela->Componentes->DAZaECF1->Ativo());
+    EXPECT_TRUE(tela->pcECFIntervalo->isHidden());
+    // The date page is the one in effect, its two dates as they started.
+    EXPECT_EQ(Pressiona("LMFC").chamadas, Linhas{"LeituraMemoriaFiscal(09/09/2024, 09/09/2024, false)"});
+    tela->pcECFIntervalo->setCurrentIndex(1);
+    tela->edECFCOOInicial->setValue(3);
+    tela->edECFCOOFinal->setValue(9);
+    const Saida s = Pressiona("LMFS");
+    EXPECT_EQ(s.chamadas, Linhas{"LeituraMemoriaFiscal(3, 9, true)"});
+    EXPECT_TRUE(s.mensagens.empty());
+    EXPECT_EQ(s.log.rfind("LMFS\n", 0), 0u) << s.log;
+    EXPECT_TRUE(caixas.empty());
+}
+
+// The printer's answer goes to the log with its control characters by their codes, after the
+// button's own line and before the separator; the command sent shows as the last one.
+TEST_F(MenuFiscalDaPagina, TheAnswerIsLoggedWithItsControlCharactersByCode) {
+    d().PelaPorta = true;
+    d().RespostaPelaPorta = "OK\r\n";
+    const Saida s = Pressiona("LX");
+    EXPECT_EQ(s.chamadas, Linhas{"LeituraX"});
+    EXPECT_TRUE(s.mensagens.empty());
+    EXPECT_EQ(tela->lbECFUltimoComando->text().toStdString(), "LeituraX");
+    EXPECT_EQ(s.log.rfind("LX\nOK#13#10\n- - - - - - - - - - - - - - - - - - - - - - -", 0), 0u) << s.log;
+}
+
+TEST_F(MenuFiscalDaPagina, TheFilesAreWrittenWhereTheOperatorChoseAndSigned) {
+    tela->ckECFGerarArquivo->setChecked(true);
+    struct Caso {
+        const char* botao;
+        bool cotepe, porCOO;
+        std::string escolhido, gravado, chamada, conteudo;
+    };
+    const std::string ead = "EAD";
+    const std::vector<Caso> casos = {
+        {"LMFC", false, false, pasta.File("lmfc"), pasta.File("lmfc.txt"),
+         "LeituraMemoriaFiscalSerial(09/09/2024, 09/09/2024, false)",
+         "LEITURA DA MEMORIA FISCAL\r\nCRZ 0003 A 0009\r\n"},
+        {"LMFC", true, true, pasta.File("cotepe.txt"), pasta.File("cotepe.txt"),
+         "ArquivoMFD_DLL(3, 9, " + pasta.File("cotepe.txt") + ", 262144, 0, 1)", "ATO COTEPE 17/04\r\n"},
+        {"LMFC", true, false, pasta.File("cotepe-datas.txt"), pasta.File("cotepe-datas.txt"),
+         "ArquivoMFD_DLL(09/09/2024, 09/09/2024, " + pasta.File("cotepe-datas.txt") + ", 262144, 0)",
+         "ATO COTEPE 17/04\r\n"},
+        // The simplified reading has no Cotepe form: its mirror.
+        {"LMFS", true, true, pasta.File("lmfs.txt"), pasta.File("lmfs.txt"), "LeituraMemoriaFiscalSerial(3, 9, true)",
+         "LEITURA DA MEMORIA FISCAL\r\nCRZ 0003 A 0009\r\n"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.escolhido);
+        tela->ckECFCotepe->setChecked(c.cotepe);
+        tela->pcECFIntervalo->setCurrentIndex(c.porCOO ? 1 : 0);
+        tela->edECFCOOInicial->setValue(3);
+        tela->edECFCOOFinal->setValue(9);
+        caixas.clear();
+        escolhas = {c.escolhido};
+        const Saida s = Pressiona(c.botao);
+        EXPECT_EQ(caixas, std::vector<std::string>{".txt Arquivos texto|*.txt"});
+        ASSERT_EQ(s.chamadas, Linhas{c.chamada});
+        EXPECT_EQ(s.mensagens, std::vector<std::string>{"Arquivo gerado com sucesso em:\r\n \"" + c.gravado + "\""});
+        EXPECT_EQ(SemAssinatura(LerBytesArquivo(c.gravado)), c.conteudo);
+    }
+
+    // The memory's image, signed beside it.
+    caixas.clear();
+    escolhas = {pasta.File("memoria")};
+    d().ConteudoArquivo = std::string("\x00\x01 MF", 5);
+    const Saida mf = Pressiona("Arq.MF (novo)");
+    EXPECT_EQ(caixas, std::vector<std::string>{".mf Arquivos binários MF|*.mf"});
+    EXPECT_EQ(mf.chamadas, Linhas{"ArquivoMF_Binario_DLL(" + pasta.File("memoria.mf") + ")"});
+    EXPECT_EQ(mf.mensagens,
+              std::vector<std::string>{"Arquivo MF gerado com sucesso em:\r\n \"" + pasta.File("memoria.mf") + "\""});
+    EXPECT_EQ(pasta.Read("memoria.mf"), d().ConteudoArquivo);
+    EXPECT_EQ(pasta.Read("memoria.TXT").rfind("EAD", 0), 0u);
+}
+
+TEST_F(MenuFiscalDaPagina, ACancelledBoxABadPathOrAFileNotWrittenIsNoSuccess) {
+    tela->ckECFGerarArquivo->setChecked(true);
+    tela->ckECFCotepe->setChecked(true);
+    // Cancelled: nothing at all.
+    for (const char* botao : {"LMFC", "Arq.MF (novo)"}) {
+        const Saida s = Pressiona(botao);
+        EXPECT_TRUE(s.chamadas.empty()) << botao;
+        EXPECT_TRUE(dialogs.Shown().empty()) << botao;
+        EXPECT_EQ(s.log, "") << botao;
+    }
+    pasta.Write("antigo.txt", "DE ONTEM\r\n");
+    struct Caso {
+        std::string escolhido, erro;
+        bool chegaAImpressora;
+    };
+    d().ConteudoArquivo.clear();  // the library answers without writing its file
+    for (const Caso& c : {
+             Caso{"saida.txt", "Informe o caminho completo do arquivo: \"saida.txt\".", false},
+             Caso{pasta.File("nao-existe/saida.txt"),
+                  "A pasta do arquivo não existe: \"" + pasta.File("nao-existe") + "\".", false},
+             Caso{pasta.Path(), "O caminho escolhido é uma pasta: \"" + pasta.Path() + "\".", false},
+             Caso{pasta.File("antigo.txt"), "Arquivo: \"" + pasta.File("antigo.txt") + "\" não foi gerado", true},
+         }) {
+        SCOPED_TRACE(c.escolhido);
+        escolhas = {c.escolhido};
+        const Saida s = Pressiona("LMFC");
+        EXPECT_EQ(s.mensagens, std::vector<std::string>{"Erro ao completar o procedimento!"});
+        EXPECT_NE(s.log.find("Erro: " + c.erro), std::string::npos) << s.log;
+        EXPECT_EQ(s.chamadas.empty(), !c.chegaAImpressora);
+    }
+    EXPECT_EQ(pasta.Read("antigo.txt"), "DE ONTEM\r\n");  // neither signed nor taken for the new file
+    EXPECT_TRUE(tela->Componentes->DAZaECF1->Ativo());
+}
+
+// The page shown offscreen with its printer active: the test buttons, the menu's buttons and
+// options; the range control not shown. Saved as a test artefact.
+TEST_F(MenuFiscalDaPagina, ThePageIsShownAndSaved) {
+    tela->show();
+    tela->pcPrincipal->setCurrentIndex(int(Pagina::ECF));
+    tela->Marca("CKUTILIZAECF", false);
+    QApplication::processEvents();
+    EXPECT_FALSE(tela->findChild<QWidget*>("gbECFMenuFiscal")->isVisible());  // "Utiliza ECF" hides the printer
+    tela->Marca("CKUTILIZAECF", true);
+    QApplication::processEvents();
+    for (const char* nome : {"bAtivar", "btECFLer Dados RZ", "btECFEfetuar Redução Z", "btECFLX", "btECFLMFC",
+                             "btECFLMFS", "btECFArq.MF (novo)", "ckECFGerarArquivo", "ckECFCotepe", "mResp", "mRZ"}) {
+        QWidget* w = tela->findChild<QWidget*>(QString::fromUtf8(nome));
+        ASSERT_NE(w, nullptr) << nome;
+        EXPECT_TRUE(w->isVisible()) << nome;
+    }
+    EXPECT_FALSE(tela->pcECFIntervalo->isVisible());
+    EXPECT_EQ(tela->bAtivar->text().toStdString(), "Desativar (teste)");
+    std::vector<std::string> opcoes;
+    for (const char* k : {"CKECFTENTARNOVAMENTE", "CKECFEXIBEMSG", "CKECFARREDONDAPORQTD", "CKECFARREDONDAMENTOITEMMFD"})
+        opcoes.push_back(qobject_cast<QCheckBox*>(tela->Controle(k))->text().toStdString());
+    EXPECT_EQ(opcoes, (std::vector<std::string>{"Tentar Novamente", "Exibe Msg Aguarde...",
+                                                "Arredondamento por Quantidade", "Arredondamento Item MFD"}));
+    EXPECT_TRUE(test::SalvaArtefato(*tela, "configuracao", "configuracao_ecf"));
+    tela->hide();
 }
 
 TEST(TextoVisivel, EveryCharacterOutsideThePrintableRangeByItsCode) {
