@@ -242,7 +242,7 @@ TEST_F(GeradorECFTeste, CasosDoCupom) {
         EXPECT_EQ(g.ECF().InfoRodapeCupom().NotaLegalDF.Imprimir, std::string(c.uf) == "DF");
         const std::string cupom = Novo();
         for (const char* t : c.trechos) EXPECT_NE(cupom.find(t), std::string::npos) << t << "\n" << cupom;
-        if (c.cliente == 9402) EXPECT_EQ(cupom.find(", , ,"), std::string::npos) << cupom;
+        if (c.cliente == 9402) { EXPECT_EQ(cupom.find(", , ,"), std::string::npos) << cupom; }
     }
 }
 
@@ -331,7 +331,7 @@ TEST_F(GeradorECFTeste, RetomadaDoCupomDeUmProgramaMorto) {
         EXPECT_EQ(COO(), coo);
         EXPECT_EQ(V(venda, "numero_cupom, tipofiscal"), Format("%d|ECF", {coo}));
         EXPECT_EQ(Cupons(venda), aberto ? Format("%dC %dF ", {antes + 1, coo}) : Format("%dF ", {antes + 1}));
-        if (!aberto) EXPECT_EQ(retomada, "");
+        if (!aberto) { EXPECT_EQ(retomada, ""); }
     }
 }
 

@@ -115,10 +115,11 @@ TEST_F(Configuracao, EveryPersistedKindRoundTripsAndEmptyOrZeroDeletesTheKey) {
             c.limpa(*tela);
             ASSERT_TRUE(Confirma(*tela));
         }
-        if (std::string(c.chave) == "CKUTILIZAGAVETA")
+        if (std::string(c.chave) == "CKUTILIZAGAVETA") {
             EXPECT_FALSE(LerLogicoXML(c.chave, cfg, true));
-        else
+        } else {
             EXPECT_FALSE(TemChave(c.chave));
+        }
     }
     // A zero copies count removed: its reader's default (one copy) applies.
     EXPECT_EQ(LerInteiroXML("SEQTDEVIASPRODUCAO", cfg, 1), 1);
@@ -137,10 +138,11 @@ TEST_F(Configuracao, AFirstStartShowsTheLoadDefaultsAndOneConfirmationWritesOnly
     ASSERT_TRUE(Confirma(*tela));
     for (const auto& c : ChavesConfiguracao()) {
         if (c.explicita) continue;
-        if (c.tipo == TipoControle::Marca)
+        if (c.tipo == TipoControle::Marca) {
             EXPECT_TRUE(TemChave(c.chave)) << c.chave;
-        else if (std::string(c.chave) == "EDMENSAGEMCUPOMDELIVERY" || std::string(c.chave) == "EDVALORCOUVERTFEM")
+        } else if (std::string(c.chave) == "EDMENSAGEMCUPOMDELIVERY" || std::string(c.chave) == "EDVALORCOUVERTFEM") {
             EXPECT_FALSE(TemChave(c.chave)) << c.chave;
+        }
     }
     EXPECT_EQ(LerInteiroXML("CBNFCEVERSAODF", Cfg(), -1), 3);
     EXPECT_EQ(LerTextoXML("EDNFCETIMEOUT", Cfg(), ""), "20");
@@ -430,7 +432,7 @@ TEST_F(Configuracao, TheConfirmationChecksRefuseInOrderLeavingOnlyTheEarlierWrit
         EXPECT_EQ(TemChave("CAMIMPCAIXA"), c.gravouExplicitas);
         EXPECT_EQ(TemChave("EDEMAILFECHAMENTOCAIXA"), c.gravouGenericas);
         EXPECT_EQ(Texto("select emp_003 from empresas where emp_001 = 1"), "ANTES");
-        if (std::string(c.nome) == "MFE") EXPECT_EQ(tela->pcPrincipal->currentIndex(), int(Pagina::SAT));
+        if (std::string(c.nome) == "MFE") { EXPECT_EQ(tela->pcPrincipal->currentIndex(), int(Pagina::SAT)); }
     }
 }
 
