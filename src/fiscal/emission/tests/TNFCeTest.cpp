@@ -371,9 +371,9 @@ TEST(TNFCeConfiguracao, FaltaDeCertificadoUfOuCscDitaAntesDeQualquerEnvio) {
         const std::string msg = FaltaConfiguracaoNFCe();
         if (c.inicio.empty()) {
             EXPECT_EQ(msg, "");
-        }
-        else
+        } else {
             EXPECT_EQ(msg.rfind(c.inicio, 0), 0u) << msg;
+        }
     }
 }
 
