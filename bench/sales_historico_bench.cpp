@@ -271,7 +271,8 @@ void BM_ResumoMes(benchmark::State& state) {
     const TDateTime hoje = DateOf(DataHoraServidor());
     TQuery q(h->c);
     q.Preparada = true;  // as the status screen's list
-    Mede(state, "mes", int(state.range(0)), [&] { AbreSQLSemJit(q, SqlResumoCaixa(), {hoje - 31, hoje + 1.0, 97}); });
+    Mede(state, "mes", int(state.range(0)),
+         [&] { AbreSQLResumoCaixa(q, SqlResumoCaixa(), {hoje - 31, hoje + 1.0, 97}); });
     state.counters["caixas"] = q.RecordCount();
 }
 

@@ -47,50 +47,62 @@ namespace {
 // The summary of each shift, read as sets: the shift's movements once summed by type and
 // classification (grouped first, so each total looks at a few groups, not at every movement), and
 // once per sale; its sales, their items and its closings each in one scan, joined by hash to the
-// movements. A scan reads the key range that holds the bulk of the shift's numbers (the sales and
-// closings of a shift are numbered close together, whichever workstations share the company) and
-// takes the few numbers far from it (a sale of another day returned, a table opened before the
-// shift) by key, so an old number never stretches the range over the company's history. "offset 0"
-// keeps each set a set: the planner does not turn it back into one lookup per movement. Per sale
-// of the shift ("t"): the money it took in through a valid closing (not cancelled, its item still
-// there), and whether it took in any.
+// movements. A scan reads the key range of the shift's numbers: the sales and closings of a shift
+// are numbered close together, whichever workstations share the company, and then the range from
+// the lowest to the highest, taken with the movement totals, is at most four numbers per movement.
+// When it is wider (a sale of another day returned, a table opened before the shift), the range
+// is the one that holds the bulk of the numbers and the few far from it are taken by key, so an
+// old number never stretches the range over the company's history. "offset 0" keeps each set a
+// set: the planner does not turn it back into one lookup per movement. Per sale of the shift
+// ("t"): the money it took in through a valid closing (not cancelled, its item still there), and
+// whether it took in any. The balance is the movement groups' in less out, as fn_saldo_caixa sums
+// it, so the movements are not read again for it.
 const char* const kResumoMovimentos = R"SQL(
  cross join lateral (
-  select k.vendas, k.encs, p.* from (
-   select array_agg(distinct ci.id_venda order by ci.id_venda) filter (where ci.id_venda is not null) as vendas,
-          array_agg(distinct ci.id_encerravenda order by ci.id_encerravenda)
-            filter (where ci.id_encerravenda is not null) as encs
-     from caixaitem ci where ci.id_empresa=c.id_empresa and ci.id_caixa=c.id_caixa) k
-  cross join (
-   select
-    coalesce(sum(g.valor) filter (where g.tipo_movimento='E' and g.classificacao='S'), 0) as total_suprimento,
-    coalesce(sum(g.valor) filter (where g.tipo_movimento='S' and g.classificacao='R'), 0) as total_retirada,
-    coalesce(sum(g.valor) filter (where g.tipo_movimento='E' and g.classificacao='C'), 0) as total_outros_creditos,
-    coalesce(sum(g.valor) filter (where g.tipo_movimento='S' and g.classificacao='D'), 0) as total_outros_debitos,
-    coalesce(sum(g.valor) filter (where g.tipo_movimento='S' and g.classificacao='E'), 0) as total_estorno,
-    coalesce(sum(pg.sinal * g.valor) filter (where f.sfi_codigo=1 and not f.b_fiado), 0) as pag_dinheiro,
-    coalesce(sum(pg.sinal * g.valor) filter (where f.sfi_codigo=2 and not f.b_fiado), 0) as total_pagamento_cheque,
-    coalesce(sum(pg.sinal * g.valor) filter (where f.sfi_codigo=3 and not f.b_fiado), 0) as total_pagamento_credito,
-    coalesce(sum(pg.sinal * g.valor) filter (where f.sfi_codigo=4 and not f.b_fiado), 0) as total_pagamento_debito,
-    coalesce(sum(pg.sinal * g.valor) filter (where coalesce(f.sfi_codigo, 0) not in (1, 2, 3, 4) and not f.b_fiado), 0)
-      as total_pagamento_outra,
-    coalesce(sum(pg.sinal * g.valor) filter (where coalesce(f.sfi_codigo, 0) not in (1, 2, 3, 4) and f.b_fiado), 0)
-      as total_pagamento_fiado
-   from (select ci.tipo_movimento, ci.classificacao, ci.antecipado, ci.id_formapgto, sum(ci.valor) as valor
-           from caixaitem ci where ci.id_empresa=c.id_empresa and ci.id_caixa=c.id_caixa
-          group by ci.tipo_movimento, ci.classificacao, ci.antecipado, ci.id_formapgto) g
-   left join formapgto f on f.for_001=g.id_formapgto and f.emp_001=c.id_empresa
-   cross join lateral (select case
-      when g.tipo_movimento='E' and g.classificacao='V' then 1
-      when g.tipo_movimento='S' and g.classificacao='E' and not g.antecipado then -1
-      else 0 end as sinal) pg
-  ) p
+  select
+   coalesce(sum(g.valor) filter (where g.tipo_movimento='E' and g.classificacao='S'), 0) as total_suprimento,
+   coalesce(sum(g.valor) filter (where g.tipo_movimento='S' and g.classificacao='R'), 0) as total_retirada,
+   coalesce(sum(g.valor) filter (where g.tipo_movimento='E' and g.classificacao='C'), 0) as total_outros_creditos,
+   coalesce(sum(g.valor) filter (where g.tipo_movimento='S' and g.classificacao='D'), 0) as total_outros_debitos,
+   coalesce(sum(g.valor) filter (where g.tipo_movimento='S' and g.classificacao='E'), 0) as total_estorno,
+   coalesce(sum(pg.sinal * g.valor) filter (where f.sfi_codigo=1 and not f.b_fiado), 0) as pag_dinheiro,
+   coalesce(sum(pg.sinal * g.valor) filter (where f.sfi_codigo=2 and not f.b_fiado), 0) as total_pagamento_cheque,
+   coalesce(sum(pg.sinal * g.valor) filter (where f.sfi_codigo=3 and not f.b_fiado), 0) as total_pagamento_credito,
+   coalesce(sum(pg.sinal * g.valor) filter (where f.sfi_codigo=4 and not f.b_fiado), 0) as total_pagamento_debito,
+   coalesce(sum(pg.sinal * g.valor) filter (where coalesce(f.sfi_codigo, 0) not in (1, 2, 3, 4) and not f.b_fiado), 0)
+     as total_pagamento_outra,
+   coalesce(sum(pg.sinal * g.valor) filter (where coalesce(f.sfi_codigo, 0) not in (1, 2, 3, 4) and f.b_fiado), 0)
+     as total_pagamento_fiado,
+   coalesce(sum(case when g.tipo_movimento='E' then g.valor else -g.valor end), 0)::numeric(15,2) as saldo,
+   min(g.vmin) as vmin, max(g.vmax) as vmax, sum(g.nv) as nv, min(g.emin) as emin, max(g.emax) as emax, sum(g.ne) as ne
+  from (select ci.tipo_movimento, ci.classificacao, ci.antecipado, ci.id_formapgto, sum(ci.valor) as valor,
+               min(ci.id_venda) as vmin, max(ci.id_venda) as vmax, count(ci.id_venda) as nv,
+               min(ci.id_encerravenda) as emin, max(ci.id_encerravenda) as emax, count(ci.id_encerravenda) as ne
+          from caixaitem ci where ci.id_empresa=c.id_empresa and ci.id_caixa=c.id_caixa
+         group by ci.tipo_movimento, ci.classificacao, ci.antecipado, ci.id_formapgto) g
+  left join formapgto f on f.for_001=g.id_formapgto and f.emp_001=c.id_empresa
+  cross join lateral (select case
+     when g.tipo_movimento='E' and g.classificacao='V' then 1
+     when g.tipo_movimento='S' and g.classificacao='E' and not g.antecipado then -1
+     else 0 end as sinal) pg
  ) m
  cross join lateral (
-  select j.*, array(select n from unnest(m.vendas) n where n < j.vlo or n > j.vhi) as vendas_fora,
-         array(select n from unnest(m.encs) n where n < j.elo or n > j.ehi) as encs_fora
-  from (select m.vendas[ceil(0.02 * cardinality(m.vendas))] as vlo, m.vendas[ceil(0.98 * cardinality(m.vendas))] as vhi,
-               m.encs[ceil(0.02 * cardinality(m.encs))] as elo, m.encs[ceil(0.98 * cardinality(m.encs))] as ehi
+  select
+   case when m.vmax - m.vmin >= 4 * m.nv then
+     (select array_agg(distinct ci.id_venda order by ci.id_venda) from caixaitem ci
+       where ci.id_empresa=c.id_empresa and ci.id_caixa=c.id_caixa and ci.id_venda is not null) end as vendas,
+   case when m.emax - m.emin >= 4 * m.ne then
+     (select array_agg(distinct ci.id_encerravenda order by ci.id_encerravenda) from caixaitem ci
+       where ci.id_empresa=c.id_empresa and ci.id_caixa=c.id_caixa and ci.id_encerravenda is not null) end as encs
+  offset 0
+ ) k
+ cross join lateral (
+  select j.*, array(select n from unnest(k.vendas) n where n < j.vlo or n > j.vhi) as vendas_fora,
+         array(select n from unnest(k.encs) n where n < j.elo or n > j.ehi) as encs_fora
+  from (select coalesce(k.vendas[ceil(0.02 * cardinality(k.vendas))], m.vmin) as vlo,
+               coalesce(k.vendas[ceil(0.98 * cardinality(k.vendas))], m.vmax) as vhi,
+               coalesce(k.encs[ceil(0.02 * cardinality(k.encs))], m.emin) as elo,
+               coalesce(k.encs[ceil(0.98 * cardinality(k.encs))], m.emax) as ehi
          offset 0) j
   offset 0
  ) fx
@@ -165,7 +177,7 @@ std::string SqlResumo(const std::string& filtro) {
            " m.total_pagamento_outra, m.total_pagamento_fiado,"
            " s.total_desconto_venda, s.total_desconto_item, s.nro_pessoas, s.nro_couvert_f, s.nro_couvert_m,"
            " s.acrescimo_venda, s.valor_couvert, s.caixinha_entregador,"
-           " fn_saldo_caixa(c.id_caixa, c.id_empresa) as saldo,"
+           " m.saldo,"
            " ua.usu_002 as nome_usuario, uf.usu_002 as nome_usuario_fechamento,"
            " cast(fn_situacoes(c.id_situacao) as varchar(100)) as desc_status,"
            " cast(c.observacao as varchar(200)) as observacao"
@@ -175,6 +187,20 @@ std::string SqlResumo(const std::string& filtro) {
 }
 
 }  // namespace
+
+bool AbreSQLResumoCaixa(TQuery& q, const std::string& sql, const VariantArray& parametros) {
+    // Each table is read as a set: by bitmap, every page once, never a heap visit per index entry
+    // (the movements of a sale sit apart when its payments came at different times); no cache of
+    // the key ranges, which differ from shift to shift; and a prepared summary keeps its one plan,
+    // which is the same for any shift, instead of being planned again at every reading.
+    TTransacao t(q.Connection());
+    ExecutaSQL("select set_config('jit', 'off', true), set_config('enable_indexscan', 'off', true),"
+               " set_config('enable_memoize', 'off', true), set_config('plan_cache_mode', 'force_generic_plan', true)",
+               q.Connection());
+    const bool achou = AbreSQL(q, sql, parametros);
+    t.Commit();
+    return achou;
+}
 
 std::string SqlResumoCaixa() {
     return SqlResumo("c.data_abertura >= :data1 and c.data_abertura <= :data2 and c.id_empresa = :id_empresa");
@@ -189,7 +215,8 @@ bool AbreResumoCaixa(TQuery& q, int id_caixa, int id_empresa) {
         ~Devolve() { q.Preparada = preparada; }
     } devolve{q, q.Preparada};
     q.Preparada = true;
-    return AbreSQLSemJit(q, SqlResumo("c.id_caixa = :id_caixa and c.id_empresa = :id_empresa"), {id_caixa, id_empresa});
+    return AbreSQLResumoCaixa(q, SqlResumo("c.id_caixa = :id_caixa and c.id_empresa = :id_empresa"),
+                              {id_caixa, id_empresa});
 }
 
 std::string TextoTipoVenda(const std::string& k) {
@@ -710,8 +737,8 @@ void TfrmCaixaStatus::FiltraCaixaData() {
     std::string sql = sqlMantido_;
     if (!PermissaoUsuario("b_permite_visualizar_todos_caixas")) sql += " desc limit 1";
     auto data = [](const QDate& d) { return EncodeDate(d.year(), d.month(), d.day()); };
-    AbreSQLSemJit(*qrCaixa, sql,
-            {data(dtpDataInicial->date()), data(dtpDataFinal->date()) + 1.0, ProjetoAtual().iEmp});
+    AbreSQLResumoCaixa(*qrCaixa, sql,
+                       {data(dtpDataInicial->date()), data(dtpDataFinal->date()) + 1.0, ProjetoAtual().iEmp});
     diferencas.clear();
     grdCaixas->setRowCount(0);
     for (qrCaixa->First(); !qrCaixa->Eof(); qrCaixa->Next()) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/DateTime.h"
+#include "base/Variant.h"
 #include "shell/db/Query.h"
 
 class QDateEdit;
@@ -23,6 +24,9 @@ namespace vantre {
 // The summary query's text for the shifts of a company opened between :data1 and :data2, ordered
 // by opening date (parameters data1, data2, id_empresa).
 std::string SqlResumoCaixa();
+// Opens a summary query (SqlResumoCaixa's text, as is or with an ending of its own) into `q`, in a
+// transaction whose planner reads each table as a set; false when it has no rows.
+bool AbreSQLResumoCaixa(TQuery& q, const std::string& sql, const VariantArray& parametros);
 // The summary of one shift (parameters id_caixa, id_empresa) into `q`; false when there is none.
 bool AbreResumoCaixa(TQuery& q, int id_caixa, int id_empresa);
 
