@@ -193,13 +193,11 @@ bool AbreSQLResumoCaixa(TQuery& q, const std::string& sql, const VariantArray& p
     // (the movements of a sale sit apart when its payments came at different times); no cache of
     // the key ranges, which differ from shift to shift; and a prepared summary keeps its one plan,
     // which is the same for any shift, instead of being planned again at every reading.
-    TTransacao t(q.Connection());
-    ExecutaSQL("select set_config('jit', 'off', true), set_config('enable_indexscan', 'off', true),"
-               " set_config('enable_memoize', 'off', true), set_config('plan_cache_mode', 'force_generic_plan', true)",
-               q.Connection());
-    const bool achou = AbreSQL(q, sql, parametros);
-    t.Commit();
-    return achou;
+    return AbreSQLComAjustes(q, sql, parametros,
+                             {{"jit", "off"},
+                              {"enable_indexscan", "off"},
+                              {"enable_memoize", "off"},
+                              {"plan_cache_mode", "force_generic_plan"}});
 }
 
 std::string SqlResumoCaixa() {

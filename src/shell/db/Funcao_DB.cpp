@@ -204,9 +204,42 @@ bool AbreSQL(TQuery& query, const std::string& sql, const VariantArray& parametr
 }
 
 bool AbreSQLSemJit(TQuery& query, const std::string& sql, const VariantArray& parametros) {
-    TTransacao t(query.Connection());
-    ExecutaSQL("set local jit = off", query.Connection());
+    return AbreSQLComAjustes(query, sql, parametros, {{"jit", "off"}});
+}
+
+bool AbreSQLComAjustes(TQuery& query, const std::string& sql, const VariantArray& parametros,
+                       const std::vector<std::pair<std::string, std::string>>& ajustes) {
+    TConexao& conexao = query.Connection();
+    TTransacao t(conexao);
+    // set_config(name, value, true) lasts to the end of the outermost transaction: inside the
+    // caller's, the values before are read first and set again after the read.
+    const bool interna = conexao.NivelTransacao() > 1;
+    std::string muda = "select ", devolve = "select ";
+    VariantArray valores, antes;
+    for (size_t i = 0; i < ajustes.size(); ++i) {
+        const std::string n = std::to_string(i);
+        muda += std::string(i ? ", " : "") + "set_config(:nome" + n + ", :valor" + n + ", true)";
+        devolve += std::string(i ? ", " : "") + "current_setting(:nome" + n + ")";
+        valores.push_back(ajustes[i].first);
+        valores.push_back(ajustes[i].second);
+        antes.push_back(ajustes[i].first);
+    }
+    std::vector<std::string> anteriores;
+    if (interna) {
+        TQuery q(conexao);
+        AbreSQL(q, devolve, antes);
+        for (size_t i = 0; i < ajustes.size(); ++i) anteriores.push_back(q.Field(int(i)).AsString());
+    }
+    ExecutaSQLParametros(muda, valores, conexao);
     const bool achou = AbreSQL(query, sql, parametros);
+    if (interna) {
+        VariantArray de_volta;
+        for (size_t i = 0; i < ajustes.size(); ++i) {
+            de_volta.push_back(ajustes[i].first);
+            de_volta.push_back(anteriores[i]);
+        }
+        ExecutaSQLParametros(muda, de_volta, conexao);
+    }
     t.Commit();
     return achou;
 }

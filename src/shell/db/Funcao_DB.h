@@ -90,6 +90,11 @@ bool AbreSQL(TQuery& query, const std::string& sql, const VariantArray& parametr
 // (its JIT), which then takes longer than running it: the read runs in a transaction of its own
 // (a savepoint inside an open one) with the JIT off.
 bool AbreSQLSemJit(TQuery& query, const std::string& sql, const VariantArray& parametros);
+// AbreSQL with planner settings of the server (name, value) changed for this read only: the read
+// runs in a transaction of its own, and inside an open one (a savepoint) the settings are given
+// back before it ends, so the caller's transaction goes on with its own.
+bool AbreSQLComAjustes(TQuery& query, const std::string& sql, const VariantArray& parametros,
+                       const std::vector<std::pair<std::string, std::string>>& ajustes);
 
 // Runs one statement; the rows it affected.
 int ExecutaSQL(const std::string& sql, TConexao& conexao = ConexaoPadrao());

@@ -151,6 +151,29 @@ TEST_F(FuncaoDBTest, ReabreQueryComOsMesmosParametros) {
     EXPECT_EQ(q.Field(0).AsInteger(), 1);
 }
 
+TEST_F(FuncaoDBTest, AjustesDeUmaLeituraNaoFicamNaTransacaoDeQuemChama) {
+    auto valor = [](const char* nome) {
+        TQuery q;
+        AbreSQL(q, std::string("select current_setting('") + nome + "')");
+        return q.Field(0).AsString();
+    };
+    const std::vector<std::pair<std::string, std::string>> ajustes = {{"enable_indexscan", "off"}, {"jit", "off"}};
+    TQuery q;
+    {
+        TTransacao t;
+        ExecutaSQL("set local jit = on");
+        ASSERT_TRUE(AbreSQLComAjustes(q, "select current_setting('enable_indexscan') || current_setting('jit')", {},
+                                      ajustes));
+        EXPECT_EQ(q.Field(0).AsString(), "offoff");  // the read ran with them
+        EXPECT_EQ(valor("enable_indexscan"), "on");  // the caller's transaction goes on with its own
+        EXPECT_EQ(valor("jit"), "on");
+        t.Commit();
+    }
+    ASSERT_TRUE(AbreSQLComAjustes(q, "select current_setting('enable_indexscan')", {}, ajustes));
+    EXPECT_EQ(q.Field(0).AsString(), "off");
+    EXPECT_EQ(valor("enable_indexscan"), "on");
+}
+
 TEST_F(FuncaoDBTest, ExecutaSQLParametrosPreencheEmOrdemEFalhaNomeandoOCampoSemOsValores) {
     EXPECT_EQ(ExecutaSQLParametros("insert into fdb_cidade (id, nome) values (:id, 'só o primeiro')", Variant(7)), 1);
     EXPECT_EQ(ExecutaSQLParametros("insert into fdb_cidade (id, id_empresa, nome) values (:a, :b, :c)",
