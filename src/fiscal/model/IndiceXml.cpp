@@ -18,6 +18,10 @@ uint64_t HashMaiusculo(std::string_view s) {
     return h;
 }
 
+// The first slot to try: the product's low bits depend on the low bits of the bytes alone, the
+// high ones on all of them.
+size_t Vaga0(uint64_t hash) { return size_t((hash ^ (hash >> 32)) ^ (hash >> 47)); }
+
 bool IguaisEmMaiusculas(std::string_view maiusculo, std::string_view nome) {
     if (maiusculo.size() != nome.size()) return false;
     for (size_t i = 0; i < nome.size(); ++i)
@@ -149,7 +153,7 @@ bool TIndiceXml::Indexar(std::string_view ns) {
 const TIndiceXml::Vaga* TIndiceXml::Procura(std::string_view nome, uint64_t hash) const {
     if (vagas_.empty()) return nullptr;
     const size_t mascara = vagas_.size() - 1;
-    for (size_t v = size_t(hash) & mascara;; v = (v + 1) & mascara) {
+    for (size_t v = Vaga0(hash) & mascara;; v = (v + 1) & mascara) {
         const Vaga& vaga = vagas_[v];
         if (vaga.Lista < 0) return &vaga;
         if (vaga.Hash == hash && IguaisEmMaiusculas(std::string_view(nomes_).substr(vaga.NomeInicio, vaga.NomeTamanho), nome))
@@ -163,7 +167,7 @@ void TIndiceXml::Crescer() {
     const size_t mascara = vagas_.size() - 1;
     for (const Vaga& vaga : antigas) {
         if (vaga.Lista < 0) continue;
-        size_t v = size_t(vaga.Hash) & mascara;
+        size_t v = Vaga0(vaga.Hash) & mascara;
         while (vagas_[v].Lista >= 0) v = (v + 1) & mascara;
         vagas_[v] = vaga;
     }

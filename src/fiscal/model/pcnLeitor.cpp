@@ -7,6 +7,10 @@
 #include <sstream>
 #include <tuple>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/DateTime.h"
 #include "base/Format.h"
 #include "base/Text.h"
@@ -17,10 +21,33 @@ namespace vantre {
 
 namespace {
 
-// Plain search with the C library's substring search, much faster than a first-character scan
-// on XML text, where every other character is a "<".
+// The first `alvo` in `texto` from `de` on. The C library's substring search goes byte by byte
+// through XML text, where every other character is a "<"; sixteen places are looked at at once
+// for the first and the last character of `alvo`, and only the places holding both compared.
 size_t Procura(std::string_view texto, std::string_view alvo, size_t de = 0) {
     if (de > texto.size()) return std::string_view::npos;
+    const size_t m = alvo.size();
+#if defined(__SSE2__)
+    if (m >= 2 && texto.size() - de >= m) {
+        const char* base = texto.data();
+        const size_t ultimo = texto.size() - m;  // the last place `alvo` can start
+        const __m128i primeiro = _mm_set1_epi8(alvo[0]);
+        const __m128i derradeiro = _mm_set1_epi8(alvo[m - 1]);
+        size_t i = de;
+        for (; i + 16 <= ultimo + 1; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i + m - 1));
+            unsigned mascara = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, primeiro), _mm_cmpeq_epi8(b, derradeiro))));
+            for (; mascara != 0; mascara &= mascara - 1) {
+                const size_t p = i + size_t(__builtin_ctz(mascara));
+                if (std::memcmp(base + p + 1, alvo.data() + 1, m - 2) == 0) return p;
+            }
+        }
+        for (; i <= ultimo; ++i)
+            if (base[i] == alvo[0] && std::memcmp(base + i + 1, alvo.data() + 1, m - 1) == 0) return i;
+        return std::string_view::npos;
+    }
+#endif
     const void* p = memmem(texto.data() + de, texto.size() - de, alvo.data(), alvo.size());
     return p ? size_t(static_cast<const char*>(p) - texto.data()) : std::string_view::npos;
 }
@@ -171,11 +198,13 @@ bool TLeitor::IndiceServe(const std::shared_ptr<const TIndiceXml>& indice, const
     return indice && indice->Namespace() == NamespaceLido && indice->Texto() == texto;
 }
 
+bool TLeitor::FaixaServe(const Faixa& r, const std::string& texto) const {
+    return r.Indice && r.Indice->Namespace() == NamespaceLido && r.Ate - r.De == texto.size() &&
+           std::memcmp(r.Indice->Texto().data() + r.De, texto.data(), texto.size()) == 0;
+}
+
 TLeitor::Faixa TLeitor::FaixaDe(const std::string& texto, const Faixa& registrada) {
-    const Faixa& r = registrada;
-    if (r.Indice && r.Indice->Namespace() == NamespaceLido && r.Ate - r.De == texto.size() &&
-        std::memcmp(r.Indice->Texto().data() + r.De, texto.data(), texto.size()) == 0)
-        return r;
+    if (FaixaServe(registrada, texto)) return registrada;
     const uint32_t tamanho = uint32_t(texto.size());
     if (IndiceServe(FIndiceArquivo, texto)) return {FIndiceArquivo, 0, tamanho};
     if (!IndiceServe(FIndiceAvulso, texto)) FIndiceAvulso = std::make_shared<const TIndiceXml>(texto, NamespaceLido);
@@ -229,8 +258,8 @@ std::string TLeitor::rExtraiEstrito(int nivel, std::string_view TagInicio, std::
 }
 
 Variant TLeitor::rCampoEstrito(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada) {
-    const Faixa grupo = FaixaDe(Grupo, FFaixaGrupo);
-    FFaixaGrupo = grupo;
+    if (!FaixaServe(FFaixaGrupo, Grupo)) FFaixaGrupo = FaixaDe(Grupo, FFaixaGrupo);
+    const Faixa& grupo = FFaixaGrupo;
     const TIndiceXml& indice = *grupo.Indice;
     if (!indice.Valido()) return rCampoTexto(Tipo, TAG, TAGparada);
     const auto& elementos = indice.Elementos();

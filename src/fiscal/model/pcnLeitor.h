@@ -116,6 +116,7 @@ private:
     std::string rExtraiEstrito(int nivel, std::string_view TagInicio, std::string_view TagFim, int item);
     Variant rCampoEstrito(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada);
     Faixa FaixaDe(const std::string& texto, const Faixa& registrada);
+    bool FaixaServe(const Faixa& registrada, const std::string& texto) const;
     bool IndiceServe(const std::shared_ptr<const TIndiceXml>& indice, const std::string& texto) const;
 };
 
