@@ -49,6 +49,7 @@ bool TIndiceXml::Indexar(std::string_view ns) {
         std::string_view ns;
     };
     std::vector<Aberto> pilha;
+    elementos_.reserve(t.size() / 24);  // about one element in that many bytes of a fiscal document
     TListaNome* ultimaLista = nullptr;
     std::string_view ultimoNome;
     size_t i = 0;
