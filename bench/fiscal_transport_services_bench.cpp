@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "fiscal/model/tests/NFeExemplos.h"
 #include "fiscal/transport/component/NotasFiscais.h"
@@ -52,7 +53,13 @@ void BM_EnviarNFCeSincrona(benchmark::State& state) {
             const TDFeWebService& servico = c.nfe.WebServices().Enviar();
             std::string corpo = servico.EnvelopeSoap;
             benchmark::DoNotOptimize(c.nfe.SSL().Enviar(corpo, servico.URL, servico.SoapAction));
-            if (c.nfe.Configuracoes().Arquivos().Salvar) c.nfe.NotasFiscais()[0].GravarXML();
+            if (c.nfe.Configuracoes().Arquivos().Salvar) {
+                // The same bytes already on disk are not written again: the file the step saved
+                // goes first, so the yardstick's save is the whole durable write.
+                NotaFiscal& nota = c.nfe.NotasFiscais()[0];
+                std::filesystem::remove(nota.CalcularNomeArquivoCompleto());
+                nota.GravarXML();
+            }
         });
     if (!autorizada) state.SkipWithError("não autorizada");
 }

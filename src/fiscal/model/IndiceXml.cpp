@@ -1,7 +1,6 @@
 #include "fiscal/model/IndiceXml.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cstring>
 
 namespace vantre {
@@ -10,11 +9,24 @@ namespace {
 
 bool EspacoDoIndice(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-std::string MaiusculasDoIndice(std::string_view s) {
-    std::string r(s);
-    for (char& c : r)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return r;
+char Maiuscula(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+// FNV-1a over the name in ASCII capitals: the names are short.
+uint64_t HashMaiusculo(std::string_view s) {
+    uint64_t h = 14695981039346656037ull;
+    for (char c : s) h = (h ^ static_cast<unsigned char>(Maiuscula(c))) * 1099511628211ull;
+    return h;
+}
+
+// The first slot to try: the product's low bits depend on the low bits of the bytes alone, the
+// high ones on all of them.
+size_t Vaga0(uint64_t hash) { return size_t((hash ^ (hash >> 32)) ^ (hash >> 47)); }
+
+bool IguaisEmMaiusculas(std::string_view maiusculo, std::string_view nome) {
+    if (maiusculo.size() != nome.size()) return false;
+    for (size_t i = 0; i < nome.size(); ++i)
+        if (maiusculo[i] != Maiuscula(nome[i])) return false;
+    return true;
 }
 
 }  // namespace
@@ -23,8 +35,9 @@ TIndiceXml::TIndiceXml(std::string texto, std::string_view ns) : texto_(std::mov
     valido_ = Indexar(ns);
     if (!valido_) {
         elementos_.clear();
-        porNome_.clear();
-        porMaiusculo_.clear();
+        nomes_.clear();
+        vagas_.clear();
+        listas_.clear();
     }
 }
 
@@ -36,7 +49,8 @@ bool TIndiceXml::Indexar(std::string_view ns) {
         std::string_view ns;
     };
     std::vector<Aberto> pilha;
-    std::vector<uint32_t>* ultimaLista = nullptr;
+    elementos_.reserve(t.size() / 24);  // about one element in that many bytes of a fiscal document
+    TListaNome* ultimaLista = nullptr;
     std::string_view ultimoNome;
     size_t i = 0;
     auto pula = [&](std::string_view fim) {
@@ -126,43 +140,60 @@ bool TIndiceXml::Indexar(std::string_view ns) {
         if (!e.Estrangeiro) {
             // The same name follows itself often (a group's fields repeat item after item).
             if (ultimaLista == nullptr || ultimoNome != nome) {
-                auto exato = porNome_.find(nome);
-                if (exato == porNome_.end()) exato = porNome_.emplace(std::string(nome), std::vector<uint32_t>()).first;
-                ultimaLista = &exato->second;
+                ultimaLista = &ListaPara(nome);
                 ultimoNome = nome;
             }
-            ultimaLista->push_back(posicao);
+            ultimaLista->push_back({e.Inicio, posicao});
         }
         if (!vazio) pilha.push_back({posicao, nsElemento});
         i = n + 1;
     }
-    if (!pilha.empty()) return false;
-    // The names in capitals: the lists of the names that differ only in case merged in document
-    // order.
-    for (const auto& [nome, lista] : porNome_) {
-        auto [m, novo] = porMaiusculo_.try_emplace(MaiusculasDoIndice(nome), lista);
-        if (novo) continue;
-        std::vector<uint32_t> junto;
-        junto.reserve(m->second.size() + lista.size());
-        std::merge(m->second.begin(), m->second.end(), lista.begin(), lista.end(), std::back_inserter(junto));
-        m->second = std::move(junto);
+    return pilha.empty();
+}
+
+const TIndiceXml::Vaga* TIndiceXml::Procura(std::string_view nome, uint64_t hash) const {
+    if (vagas_.empty()) return nullptr;
+    const size_t mascara = vagas_.size() - 1;
+    for (size_t v = Vaga0(hash) & mascara;; v = (v + 1) & mascara) {
+        const Vaga& vaga = vagas_[v];
+        if (vaga.Lista < 0) return &vaga;
+        if (vaga.Hash == hash && IguaisEmMaiusculas(std::string_view(nomes_).substr(vaga.NomeInicio, vaga.NomeTamanho), nome))
+            return &vaga;
     }
-    return true;
 }
 
-const std::vector<uint32_t>* TIndiceXml::Nomeados(std::string_view nome) const {
-    const auto it = porNome_.find(nome);
-    return it == porNome_.end() ? nullptr : &it->second;
+void TIndiceXml::Crescer() {
+    std::vector<Vaga> antigas(vagas_.empty() ? 64 : vagas_.size() * 2);
+    antigas.swap(vagas_);
+    const size_t mascara = vagas_.size() - 1;
+    for (const Vaga& vaga : antigas) {
+        if (vaga.Lista < 0) continue;
+        size_t v = Vaga0(vaga.Hash) & mascara;
+        while (vagas_[v].Lista >= 0) v = (v + 1) & mascara;
+        vagas_[v] = vaga;
+    }
 }
 
-const std::vector<uint32_t>* TIndiceXml::NomeadosEmMaiusculas(std::string_view nomeMaiusculo) const {
-    const auto it = porMaiusculo_.find(nomeMaiusculo);
-    return it == porMaiusculo_.end() ? nullptr : &it->second;
+TListaNome& TIndiceXml::ListaPara(std::string_view nome) {
+    const uint64_t hash = HashMaiusculo(nome);
+    if ((listas_.size() + 1) * 2 > vagas_.size()) Crescer();
+    Vaga& vaga = const_cast<Vaga&>(*Procura(nome, hash));
+    if (vaga.Lista < 0) {
+        vaga = {hash, uint32_t(nomes_.size()), uint32_t(nome.size()), int32_t(listas_.size())};
+        for (char c : nome) nomes_ += Maiuscula(c);
+        listas_.emplace_back();
+    }
+    return listas_[size_t(vaga.Lista)];
 }
 
-size_t TIndiceXml::PrimeiroDesde(const std::vector<uint32_t>& lista, uint32_t inicio) const {
+const TListaNome* TIndiceXml::NomeadosEmMaiusculas(std::string_view nomeMaiusculo) const {
+    const Vaga* vaga = Procura(nomeMaiusculo, HashMaiusculo(nomeMaiusculo));
+    return vaga && vaga->Lista >= 0 ? &listas_[size_t(vaga->Lista)] : nullptr;
+}
+
+size_t TIndiceXml::PrimeiroDesde(const TListaNome& lista, uint32_t inicio) {
     const auto it = std::lower_bound(lista.begin(), lista.end(), inicio,
-                                     [&](uint32_t e, uint32_t i) { return elementos_[e].Inicio < i; });
+                                     [](const TEntradaNome& e, uint32_t i) { return e.Inicio < i; });
     return size_t(it - lista.begin());
 }
 

@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace vantre {
@@ -29,6 +28,14 @@ struct TElementoIndice {
     uint32_t NomeTamanho = 0;
     bool Estrangeiro = false;
 };
+
+// The elements of one name (any letter case) in document order, with where each starts, so a
+// group's first one is found by its position without touching the elements.
+struct TEntradaNome {
+    uint32_t Inicio = 0;    // the element's Inicio
+    uint32_t Elemento = 0;  // its position in Elementos()
+};
+using TListaNome = std::vector<TEntradaNome>;
 
 class TIndiceXml {
 public:
@@ -46,32 +53,34 @@ public:
         return std::string_view(texto_).substr(e.FimAbertura, e.InicioFecho - e.FimAbertura);
     }
 
-    // The elements of the namespace read named `nome`, exactly or in any letter case (the name
-    // given in capitals), in document order; null for none.
-    const std::vector<uint32_t>* Nomeados(std::string_view nome) const;
-    const std::vector<uint32_t>* NomeadosEmMaiusculas(std::string_view nomeMaiusculo) const;
+    // The elements of the namespace read named `nomeMaiusculo` in any letter case (the name
+    // given in capitals), in document order; null for none. An exact name is these elements
+    // whose Nome() is it.
+    const TListaNome* NomeadosEmMaiusculas(std::string_view nomeMaiusculo) const;
 
     // The position in `lista` of its first element that starts at or after `inicio` (its size
     // when none).
-    size_t PrimeiroDesde(const std::vector<uint32_t>& lista, uint32_t inicio) const;
+    static size_t PrimeiroDesde(const TListaNome& lista, uint32_t inicio);
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const {  // FNV-1a: the names are short
-            uint64_t h = 14695981039346656037ull;
-            for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-            return size_t(h);
-        }
+    // An open-addressing table of the names in capitals: their text in nomes_, their list.
+    struct Vaga {
+        uint64_t Hash = 0;
+        uint32_t NomeInicio = 0, NomeTamanho = 0;  // in nomes_
+        int32_t Lista = -1;                       // -1: free
     };
-    using Mapa = std::unordered_map<std::string, std::vector<uint32_t>, Hash, std::equal_to<>>;
 
     std::string texto_, ns_;
     std::vector<TElementoIndice> elementos_;
-    Mapa porNome_, porMaiusculo_;
+    std::string nomes_;
+    std::vector<Vaga> vagas_;
+    std::vector<TListaNome> listas_;
     bool valido_ = false;
 
     bool Indexar(std::string_view ns);
+    TListaNome& ListaPara(std::string_view nome);
+    const Vaga* Procura(std::string_view nome, uint64_t hash) const;  // the name in any case
+    void Crescer();
 };
 
 }  // namespace vantre

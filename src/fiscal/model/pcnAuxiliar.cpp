@@ -46,8 +46,24 @@ std::string RetirarAcentos(std::string_view texto) {
     return r;
 }
 
+namespace {
+// Printable ASCII with nothing to escape, no run of blanks to join (when they are joined) and no
+// blank at either end: the text the treatment below gives back as it stands.
+bool TextoJaTratado(std::string_view texto, bool retirarEspacos) {
+    if (!texto.empty() && (texto.front() == ' ' || texto.back() == ' ')) return false;
+    char anterior = 0;
+    for (const char c : texto) {
+        if (c < ' ' || c > '~' || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'') return false;
+        if (retirarEspacos && c == ' ' && anterior == ' ') return false;
+        anterior = c;
+    }
+    return true;
+}
+}  // namespace
+
 std::string TratarTextoXML(bool retirarEspacos, std::string_view texto, bool retirarAcentos,
                            bool substituirQuebrasLinha, std::string_view quebraDeLinha) {
+    if (TextoJaTratado(texto, retirarEspacos)) return std::string(texto);
     const std::string semAcento = retirarAcentos ? RetirarAcentos(texto) : std::string();
     const std::string_view origem = retirarAcentos ? std::string_view(semAcento) : texto;
 

@@ -1,10 +1,15 @@
 #include "fiscal/model/pcnLeitor.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <tuple>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/DateTime.h"
 #include "base/Format.h"
@@ -16,10 +21,33 @@ namespace vantre {
 
 namespace {
 
-// Plain search with the C library's substring search, much faster than a first-character scan
-// on XML text, where every other character is a "<".
+// The first `alvo` in `texto` from `de` on. The C library's substring search goes byte by byte
+// through XML text, where every other character is a "<"; sixteen places are looked at at once
+// for the first and the last character of `alvo`, and only the places holding both compared.
 size_t Procura(std::string_view texto, std::string_view alvo, size_t de = 0) {
     if (de > texto.size()) return std::string_view::npos;
+    const size_t m = alvo.size();
+#if defined(__SSE2__)
+    if (m >= 2 && texto.size() - de >= m) {
+        const char* base = texto.data();
+        const size_t ultimo = texto.size() - m;  // the last place `alvo` can start
+        const __m128i primeiro = _mm_set1_epi8(alvo[0]);
+        const __m128i derradeiro = _mm_set1_epi8(alvo[m - 1]);
+        size_t i = de;
+        for (; i + 16 <= ultimo + 1; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i + m - 1));
+            unsigned mascara = unsigned(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, primeiro), _mm_cmpeq_epi8(b, derradeiro))));
+            for (; mascara != 0; mascara &= mascara - 1) {
+                const size_t p = i + size_t(__builtin_ctz(mascara));
+                if (std::memcmp(base + p + 1, alvo.data() + 1, m - 2) == 0) return p;
+            }
+        }
+        for (; i <= ultimo; ++i)
+            if (base[i] == alvo[0] && std::memcmp(base + i + 1, alvo.data() + 1, m - 1) == 0) return i;
+        return std::string_view::npos;
+    }
+#endif
     const void* p = memmem(texto.data() + de, texto.size() - de, alvo.data(), alvo.size());
     return p ? size_t(static_cast<const char*>(p) - texto.data()) : std::string_view::npos;
 }
@@ -52,10 +80,41 @@ struct NomeMaiusculo {
     std::string_view Nome() const { return {texto, tamanho}; }
 };
 
+// The tag `abertura` + `nome` + ">" ("<" or "</" for a start or an end tag).
+std::string Marcacao(std::string_view abertura, std::string_view nome) {
+    std::string r;
+    r.reserve(abertura.size() + nome.size() + 1);
+    r.append(abertura).append(nome) += '>';
+    return r;
+}
+
 int NumeroOuZero(const std::string& s) { return StrToIntDef(s, 0); }
 
-double LerDecimal(std::string s, bool inteiroComCasas, int casas) {
-    s = Trim(s);
+// Digits with at most a leading minus sign, short enough not to overflow: read as they stand.
+bool InteiroSimples(std::string_view s, int64_t& v) {
+    if (s.empty() || s.size() > 18) return false;
+    const auto [fim, erro] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return erro == std::errc() && fim == s.data() + s.size();
+}
+
+// A decimal with a point, a leading plus sign allowed; 0 for anything else.
+double DecimalComPonto(std::string_view s) {
+    const char* ini = s.data();
+    const char* fimTexto = ini + s.size();
+    if (ini != fimTexto && *ini == '+') ++ini;
+    double v = 0;
+    const auto [fim, erro] = std::from_chars(ini, fimTexto, v);
+    if (erro != std::errc() || fim != fimTexto) return 0;
+    return v;
+}
+
+double LerDecimal(std::string_view texto, bool inteiroComCasas, int casas) {
+    const std::string_view aparado = Aparado(texto);
+    // The usual form, digits with one point at most and no comma, read in place.
+    if (!inteiroComCasas && aparado.find(',') == std::string_view::npos &&
+        std::count(aparado.begin(), aparado.end(), '.') <= 1)
+        return DecimalComPonto(aparado);
+    std::string s(aparado);
     if (inteiroComCasas) {
         if (s.size() < size_t(casas)) s.insert(0, size_t(casas) - s.size(), '0');
         s.insert(s.size() - size_t(casas), ".");
@@ -68,12 +127,7 @@ double LerDecimal(std::string s, bool inteiroComCasas, int casas) {
         while (separadores() > 1) s.erase(s.find_first_of(".,"), 1);
         if (const size_t p = s.find(','); p != std::string::npos) s[p] = '.';
     }
-    const char* ini = s.data();
-    if (!s.empty() && s[0] == '+') ++ini;
-    double v = 0;
-    const auto [fim, erro] = std::from_chars(ini, s.data() + s.size(), v);
-    if (erro != std::errc() || fim != s.data() + s.size()) return 0;
-    return v;
+    return DecimalComPonto(s);
 }
 
 }  // namespace
@@ -132,11 +186,11 @@ void TLeitor::NormalizarArquivo() {
     if (Arquivo != FNormal || FNormal.empty()) CarregarXML(Arquivo);
 }
 
-std::string TLeitor::rExtrai(int nivel, const std::string& TagInicio, const std::string& TagFim, int item) {
+std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_view TagFim, int item) {
     return Estrito ? rExtraiEstrito(nivel, TagInicio, TagFim, item) : rExtraiTexto(nivel, TagInicio, TagFim, item);
 }
 
-Variant TLeitor::rCampo(TpcnTipoCampo Tipo, const std::string& TAG, const std::string& TAGparada) {
+Variant TLeitor::rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada) {
     return Estrito ? rCampoEstrito(Tipo, TAG, TAGparada) : rCampoTexto(Tipo, TAG, TAGparada);
 }
 
@@ -144,18 +198,20 @@ bool TLeitor::IndiceServe(const std::shared_ptr<const TIndiceXml>& indice, const
     return indice && indice->Namespace() == NamespaceLido && indice->Texto() == texto;
 }
 
+bool TLeitor::FaixaServe(const Faixa& r, const std::string& texto) const {
+    return r.Indice && r.Indice->Namespace() == NamespaceLido && r.Ate - r.De == texto.size() &&
+           std::memcmp(r.Indice->Texto().data() + r.De, texto.data(), texto.size()) == 0;
+}
+
 TLeitor::Faixa TLeitor::FaixaDe(const std::string& texto, const Faixa& registrada) {
-    const Faixa& r = registrada;
-    if (r.Indice && r.Indice->Namespace() == NamespaceLido && r.Ate - r.De == texto.size() &&
-        std::memcmp(r.Indice->Texto().data() + r.De, texto.data(), texto.size()) == 0)
-        return r;
+    if (FaixaServe(registrada, texto)) return registrada;
     const uint32_t tamanho = uint32_t(texto.size());
     if (IndiceServe(FIndiceArquivo, texto)) return {FIndiceArquivo, 0, tamanho};
     if (!IndiceServe(FIndiceAvulso, texto)) FIndiceAvulso = std::make_shared<const TIndiceXml>(texto, NamespaceLido);
     return {FIndiceAvulso, 0, tamanho};
 }
 
-std::string TLeitor::rExtraiEstrito(int nivel, const std::string& TagInicio, const std::string& TagFim, int item) {
+std::string TLeitor::rExtraiEstrito(int nivel, std::string_view TagInicio, std::string_view TagFim, int item) {
     const std::string_view inicio = Aparado(TagInicio);
     const size_t espaco = inicio.find(' ');
     const std::string_view nome = inicio.substr(0, espaco);
@@ -174,15 +230,15 @@ std::string TLeitor::rExtraiEstrito(int nivel, const std::string& TagInicio, con
     const TIndiceXml& indice = *fonte.Indice;
     if (!indice.Valido() || fimTag != nome) return rExtraiTexto(nivel, TagInicio, TagFim, item);
     Grupo.clear();
-    const std::vector<uint32_t>* lista = indice.Nomeados(nome);
+    const TListaNome* lista = indice.NomeadosEmMaiusculas(nome);
     if (!lista) return "";
     const auto& elementos = indice.Elementos();
     const std::string_view texto = indice.Texto();
     int achados = 0;
-    for (size_t k = indice.PrimeiroDesde(*lista, fonte.De); k < lista->size(); ++k) {
-        const TElementoIndice& e = elementos[(*lista)[k]];
-        if (e.Inicio >= fonte.Ate) break;
-        if (e.Fim > fonte.Ate) continue;
+    for (size_t k = TIndiceXml::PrimeiroDesde(*lista, fonte.De); k < lista->size(); ++k) {
+        if ((*lista)[k].Inicio >= fonte.Ate) break;
+        const TElementoIndice& e = elementos[(*lista)[k].Elemento];
+        if (e.Fim > fonte.Ate || indice.Nome(e) != nome) continue;
         // A start given with its attributes ("det nItem=\"1\"") is matched as written.
         if (espaco != std::string::npos) {
             const std::string_view abertura = texto.substr(e.Inicio + 1);
@@ -201,54 +257,54 @@ std::string TLeitor::rExtraiEstrito(int nivel, const std::string& TagInicio, con
     return "";
 }
 
-Variant TLeitor::rCampoEstrito(TpcnTipoCampo Tipo, const std::string& TAG, const std::string& TAGparada) {
-    const Faixa grupo = FaixaDe(Grupo, FFaixaGrupo);
-    FFaixaGrupo = grupo;
+Variant TLeitor::rCampoEstrito(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada) {
+    if (!FaixaServe(FFaixaGrupo, Grupo)) FFaixaGrupo = FaixaDe(Grupo, FFaixaGrupo);
+    const Faixa& grupo = FFaixaGrupo;
     const TIndiceXml& indice = *grupo.Indice;
     if (!indice.Valido()) return rCampoTexto(Tipo, TAG, TAGparada);
     const auto& elementos = indice.Elementos();
     const NomeMaiusculo nomeTag(TAG);
     if (!nomeTag.cabe) return rCampoTexto(Tipo, TAG, TAGparada);
     const std::string_view tag = nomeTag.Nome();
-    // The first element so named that lies whole in the group (its position in Elementos()).
-    auto primeiro = [&](std::string_view nome, size_t* naLista) -> int64_t {
-        const std::vector<uint32_t>* lista = indice.NomeadosEmMaiusculas(nome);
-        if (!lista) return -1;
-        for (size_t k = indice.PrimeiroDesde(*lista, grupo.De); k < lista->size(); ++k) {
-            const TElementoIndice& e = elementos[(*lista)[k]];
-            if (e.Inicio >= grupo.Ate) return -1;
-            if (e.Fim <= grupo.Ate) {
-                if (naLista) *naLista = k;
-                return (*lista)[k];
-            }
+    // The first element so named that lies whole in the group: its place in its name's list.
+    auto primeiro = [&](std::string_view nome, const TListaNome*& lista) -> size_t {
+        lista = indice.NomeadosEmMaiusculas(nome);
+        if (!lista) return 0;
+        for (size_t k = TIndiceXml::PrimeiroDesde(*lista, grupo.De); k < lista->size(); ++k) {
+            if ((*lista)[k].Inicio >= grupo.Ate) break;
+            if (elementos[(*lista)[k].Elemento].Fim <= grupo.Ate) return k;
         }
-        return -1;
+        lista = nullptr;
+        return 0;
     };
-    std::string conteudo;
-    size_t k = 0;
-    if (const int64_t achado = primeiro(tag, &k); achado >= 0) {
-        const TElementoIndice& e = elementos[size_t(achado)];
-        const int64_t p = TAGparada.empty() ? -1 : primeiro(NomeMaiusculo(TAGparada).Nome(), nullptr);
+    std::string_view conteudo;
+    const TListaNome* lista = nullptr;
+    const size_t k = primeiro(tag, lista);
+    if (lista) {
+        const TElementoIndice& e = elementos[(*lista)[k].Elemento];
+        const TListaNome* listaParada = nullptr;
+        size_t p = 0;
+        if (!TAGparada.empty()) p = primeiro(NomeMaiusculo(TAGparada).Nome(), listaParada);
         // A field after the stop tag is not read.
-        if (p < 0 || elementos[size_t(p)].Inicio >= e.Inicio) {
-            const std::vector<uint32_t>& lista = *indice.NomeadosEmMaiusculas(tag);
+        if (!listaParada || (*listaParada)[p].Inicio >= e.Inicio) {
             const uint32_t limite = e.Pai >= 0 ? std::min(elementos[size_t(e.Pai)].Fim, grupo.Ate) : grupo.Ate;
-            for (size_t j = k + 1; j < lista.size() && elementos[lista[j]].Inicio < limite; ++j) {
-                if (elementos[lista[j]].Pai != e.Pai) continue;
+            for (size_t j = k + 1; j < lista->size() && (*lista)[j].Inicio < limite; ++j) {
+                if (elementos[(*lista)[j].Elemento].Pai != e.Pai) continue;
                 const std::string onde = e.Pai >= 0 ? "em <" + std::string(indice.Nome(elementos[size_t(e.Pai)])) + ">"
                                                     : "no grupo lido";
                 throw ELeitorErro("O elemento <" + std::string(indice.Nome(e)) + "> aparece mais de uma vez " + onde + ".");
             }
-            conteudo = indice.Conteudo(e);
+            conteudo = Aparado(indice.Conteudo(e));
         }
     }
-    if (SemQuebrasDeLinha && conteudo.find('\n') != std::string::npos)
-        conteudo = StringReplaceAll(StringReplaceAll(std::move(conteudo), "\r\n", ""), "\n", "");
-    conteudo = Trim(conteudo);
+    if (SemQuebrasDeLinha && conteudo.find('\n') != std::string_view::npos) {
+        const std::string semQuebras = StringReplaceAll(StringReplaceAll(std::string(conteudo), "\r\n", ""), "\n", "");
+        return ConverterCampoLido(Tipo, Trim(semQuebras), FloatIsIntString, tag);
+    }
     return ConverterCampoLido(Tipo, conteudo, FloatIsIntString, tag);
 }
 
-std::string TLeitor::rExtraiTexto(int nivel, const std::string& TagInicio, const std::string& TagFim, int item) {
+std::string TLeitor::rExtraiTexto(int nivel, std::string_view TagInicio, std::string_view TagFim, int item) {
     const std::string inicio = Trim(TagInicio);
     const std::string fimTag = Trim(TagFim).empty() ? inicio : Trim(TagFim);
     std::string& destino = NivelRef(nivel);
@@ -310,53 +366,71 @@ const std::string& TLeitor::GrupoMaiusculo() {
     return FGrupoMaiusculo;
 }
 
-Variant TLeitor::rCampoTexto(TpcnTipoCampo Tipo, const std::string& TAG, const std::string& TAGparada) {
-    const std::string tag = UpperCase(Trim(TAG));
+Variant TLeitor::rCampoTexto(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada) {
+    const NomeMaiusculo curto(TAG);
+    const std::string longo = curto.cabe ? std::string() : UpperCase(Trim(TAG));
+    const std::string_view tag = curto.cabe ? curto.Nome() : std::string_view(longo);
     const std::string& grupo = GrupoMaiusculo();  // ASCII only: byte positions stay those of Grupo
-    const std::string abre = "<" + tag + ">", fecha = "</" + tag + ">";
+    const std::string abre = Marcacao("<", tag), fecha = Marcacao("</", tag);
+    const std::string_view parada = Aparado(TAGparada);
 
+    // The first end tag of the group, searched once whatever asks for it.
+    bool fechaProcurado = false;
+    size_t primeiroFecha = std::string::npos;
+    auto primeiroFechaDoGrupo = [&] {
+        if (!fechaProcurado) primeiroFecha = Procura(grupo, fecha);
+        fechaProcurado = true;
+        return primeiroFecha;
+    };
     const size_t pAbre = Procura(grupo, abre);
     auto pos1 = [](size_t p) { return p == std::string::npos ? size_t(0) : p + 1; };
     const size_t ini = pos1(pAbre);
     size_t fim;
-    if (!Trim(TAGparada).empty()) {
-        fim = pos1(Procura(grupo, "<" + UpperCase(Trim(TAGparada)) + ">"));
+    if (!parada.empty()) {
+        fim = pos1(Procura(grupo, Marcacao("<", UpperCase(parada))));
         if (fim == 0) fim = ini;
     } else {
-        fim = pos1(Procura(grupo, fecha));
+        fim = pos1(primeiroFechaDoGrupo());
     }
 
-    std::string conteudo;
+    std::string_view conteudo;
     if (fim >= ini) {
         if (pAbre != std::string::npos) {
             const size_t inicio = pAbre + abre.size();
-            const size_t pFecha = Procura(grupo, fecha, inicio);
-            if (pFecha != std::string::npos) conteudo = Grupo.substr(inicio, pFecha - inicio);
+            size_t pFecha;
+            if (fechaProcurado && (primeiroFecha == std::string::npos || primeiroFecha >= inicio))
+                pFecha = primeiroFecha;  // the search from the start found it, or found none at all
+            else
+                pFecha = Procura(grupo, fecha, inicio);
+            if (pFecha != std::string::npos) conteudo = std::string_view(Grupo).substr(inicio, pFecha - inicio);
         } else {
             // A start tag with attributes: the content starts after the last ">" before the end tag.
-            const size_t pFecha = Procura(grupo, fecha);
-            const bool depoisDaParada = !Trim(TAGparada).empty() && fim > 0 && pFecha != std::string::npos && pFecha + 1 > fim;
+            const size_t pFecha = primeiroFechaDoGrupo();
+            const bool depoisDaParada = !parada.empty() && fim > 0 && pFecha != std::string::npos && pFecha + 1 > fim;
             if (pFecha != std::string::npos && pFecha > 0 && !depoisDaParada) {
                 const size_t gt = grupo.rfind('>', pFecha - 1);
-                if (gt != std::string::npos) conteudo = Grupo.substr(gt + 1, pFecha - gt - 1);
+                if (gt != std::string::npos) conteudo = std::string_view(Grupo).substr(gt + 1, pFecha - gt - 1);
             }
         }
     }
-    conteudo = Trim(conteudo);
-    return ConverterCampoLido(Tipo, conteudo, FloatIsIntString, tag);
+    return ConverterCampoLido(Tipo, Aparado(conteudo), FloatIsIntString, tag);
 }
 
-Variant ConverterCampoLido(TpcnTipoCampo Tipo, const std::string& conteudo, bool FloatIsIntString,
+Variant ConverterCampoLido(TpcnTipoCampo Tipo, std::string_view conteudo, bool FloatIsIntString,
                            std::string_view tag) {
     switch (Tipo) {
         case tcStr: return DecodificarTextoXML(conteudo);
-        case tcEsp: return conteudo;
+        case tcEsp: return std::string(conteudo);
         case tcInt:
         case tcInt64: {
+            int64_t v = 0;
+            if (InteiroSimples(conteudo, v)) {
+                if (Tipo == tcInt && (v < INT32_MIN || v > INT32_MAX)) v = 0;
+                return Variant(v);
+            }
             // A leading minus sign stays; every other character that is not a digit is dropped.
             std::string numero = !conteudo.empty() && conteudo[0] == '-' ? "-" : "";
             numero += SomenteDigitos(conteudo);
-            int64_t v = 0;
             if (!TryStrToInt64(numero, v)) v = 0;
             if (Tipo == tcInt && (v < INT32_MIN || v > INT32_MAX)) v = 0;
             return Variant(v);
@@ -368,11 +442,11 @@ Variant ConverterCampoLido(TpcnTipoCampo Tipo, const std::string& conteudo, bool
         case tcDatBol:
             break;
         default:
-            throw ELeitorErro("Tag <" + std::string(tag) + "> com conteúdo inválido. " + conteudo);
+            throw ELeitorErro("Tag <" + std::string(tag) + "> com conteúdo inválido. " + std::string(conteudo));
     }
 
     if (conteudo.empty()) return Variant(TDateTime(0));
-    const std::string& c = conteudo;
+    const std::string_view c = conteudo;
     auto hora = [&](size_t h, size_t m, size_t s) {
         return std::tuple{NumeroOuZero(Trecho(c, h, 2)), NumeroOuZero(Trecho(c, m, 2)), NumeroOuZero(Trecho(c, s, 2))};
     };

@@ -43,7 +43,7 @@ std::string TextoDoArquivo(const std::string& CaminhoArquivo);
 
 // A field's trimmed text converted by its kind as rCampo converts it (tcStr decodes the XML
 // references once). ELeitorErro "Tag <tag> com conteúdo inválido. ..." for a kind with no reading.
-Variant ConverterCampoLido(TpcnTipoCampo Tipo, const std::string& conteudo, bool FloatIsIntString,
+Variant ConverterCampoLido(TpcnTipoCampo Tipo, std::string_view conteudo, bool FloatIsIntString,
                            std::string_view tag);
 
 class TLeitor {
@@ -70,8 +70,8 @@ public:
     // The frame of the document parsed last (root, children and grandchildren, with namespaces).
     const TElementoXml& Raiz() const { return FRaiz; }
 
-    std::string rExtrai(int nivel, const std::string& TagInicio, const std::string& TagFim = "", int item = 1);
-    Variant rCampo(TpcnTipoCampo Tipo, const std::string& TAG, const std::string& TAGparada = "");
+    std::string rExtrai(int nivel, std::string_view TagInicio, std::string_view TagFim = {}, int item = 1);
+    Variant rCampo(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada = {});
     std::string rCampoCNPJCPF(const std::string& TAGparada = "");
     Variant rAtributo(const std::string& Atributo, const std::string& Tag = "");
     static int PosLast(const std::string& SubStr, const std::string& S);
@@ -111,11 +111,12 @@ private:
     TElementoXml FRaiz;
     std::string& NivelRef(int n);
     const std::string& GrupoMaiusculo();
-    std::string rExtraiTexto(int nivel, const std::string& TagInicio, const std::string& TagFim, int item);
-    Variant rCampoTexto(TpcnTipoCampo Tipo, const std::string& TAG, const std::string& TAGparada);
-    std::string rExtraiEstrito(int nivel, const std::string& TagInicio, const std::string& TagFim, int item);
-    Variant rCampoEstrito(TpcnTipoCampo Tipo, const std::string& TAG, const std::string& TAGparada);
+    std::string rExtraiTexto(int nivel, std::string_view TagInicio, std::string_view TagFim, int item);
+    Variant rCampoTexto(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada);
+    std::string rExtraiEstrito(int nivel, std::string_view TagInicio, std::string_view TagFim, int item);
+    Variant rCampoEstrito(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada);
     Faixa FaixaDe(const std::string& texto, const Faixa& registrada);
+    bool FaixaServe(const Faixa& registrada, const std::string& texto) const;
     bool IndiceServe(const std::shared_ptr<const TIndiceXml>& indice, const std::string& texto) const;
 };
 

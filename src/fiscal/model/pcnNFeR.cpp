@@ -15,16 +15,16 @@ namespace {
 struct Campos {
     TLeitor& l;
 
-    std::string S(const char* tag) { return l.rCampo(tcStr, tag).AsString(); }
-    std::string E(const char* tag) { return l.rCampo(tcEsp, tag).AsString(); }
-    int I(const char* tag) { return l.rCampo(tcInt, tag).AsInteger(); }
-    double D2(const char* tag) { return l.rCampo(tcDe2, tag).AsFloat(); }
-    double D3(const char* tag) { return l.rCampo(tcDe3, tag).AsFloat(); }
-    double D4(const char* tag) { return l.rCampo(tcDe4, tag).AsFloat(); }
-    double D10(const char* tag) { return l.rCampo(tcDe10, tag).AsFloat(); }
-    TDateTime Data(const char* tag) { return l.rCampo(tcDat, tag).AsDateTime(); }
-    TDateTime DataHora(const char* tag) { return l.rCampo(tcDatHor, tag).AsDateTime(); }
-    TDateTime Hora(const char* tag) { return l.rCampo(tcHor, tag).AsDateTime(); }
+    std::string S(std::string_view tag) { return l.rCampo(tcStr, tag).AsString(); }
+    std::string E(std::string_view tag) { return l.rCampo(tcEsp, tag).AsString(); }
+    int I(std::string_view tag) { return l.rCampo(tcInt, tag).AsInteger(); }
+    double D2(std::string_view tag) { return l.rCampo(tcDe2, tag).AsFloat(); }
+    double D3(std::string_view tag) { return l.rCampo(tcDe3, tag).AsFloat(); }
+    double D4(std::string_view tag) { return l.rCampo(tcDe4, tag).AsFloat(); }
+    double D10(std::string_view tag) { return l.rCampo(tcDe10, tag).AsFloat(); }
+    TDateTime Data(std::string_view tag) { return l.rCampo(tcDat, tag).AsDateTime(); }
+    TDateTime DataHora(std::string_view tag) { return l.rCampo(tcDatHor, tag).AsDateTime(); }
+    TDateTime Hora(std::string_view tag) { return l.rCampo(tcHor, tag).AsDateTime(); }
     std::string Atributo(const char* nome) { return l.rAtributo(nome).AsString(); }
     // A text through its code table; no match gives the table's first value.
     template <class F>
@@ -37,7 +37,7 @@ struct Campos {
         bool ok = false;
         return conversao(ok, texto);
     }
-    bool Grupo(int nivel, const char* tag, int item = 1) { return !l.rExtrai(nivel, tag, "", item).empty(); }
+    bool Grupo(int nivel, std::string_view tag, int item = 1) { return !l.rExtrai(nivel, tag, "", item).empty(); }
 };
 
 // The parts of an NF-e the parser found: the NFe's infNFe, infNFeSupl and Signature, and the

@@ -23,6 +23,11 @@ TEST(TextoXML, FilterOfFieldValues) {
              {"a\r\nb", false, false, false, ";", "a\r\nb"},
              {"  muitos     brancos  ", true, false, false, "", "muitos brancos"},
              {"日本", false, true, false, "", ""},
+             {"Coca-Cola 2L (PET) ~ 100%", true, true, true, ";", "Coca-Cola 2L (PET) ~ 100%"},
+             {"dois  brancos", false, false, false, "", "dois  brancos"},
+             {"dois  brancos", true, false, false, "", "dois brancos"},
+             {" antes e depois ", false, false, false, "", "antes e depois"},
+             {"", true, true, true, ";", ""},
          })
         EXPECT_EQ(TratarTextoXML(c.espacos, c.entrada, c.acentos, c.quebras, c.quebra), c.esperado) << c.entrada;
     EXPECT_EQ(RetirarAcentos("Açaí"), "Acai");

@@ -67,6 +67,35 @@ TEST(Leitor, TypedReads) {
     EXPECT_EQ(Ler("<a><x>sem fim</a>", tcStr, "x").AsString(), "");
 }
 
+// A field is found wherever it lies in the group, past near misses of its tag (the same first and
+// last character, a name one letter shorter or longer), in the text read and in the strict one.
+TEST(Leitor, FindsAFieldAtEveryPlaceOfItsGroup) {
+    for (bool estrito : {false, true})
+        for (size_t recuo = 0; recuo < 40; ++recuo) {
+            const std::string enchimento(recuo, 'x');
+            const std::string grupo = "<g>" + enchimento + "<cProdX>1</cProdX><cPro>2</cPro><cprod-a>3</cprod-a><cProd>" +
+                                      enchimento + "4</cProd></g>";
+            TLeitor l;
+            l.Estrito = estrito;
+            l.Grupo = grupo;
+            EXPECT_EQ(l.rCampo(tcStr, "cProd").AsString(), enchimento + "4") << recuo << " " << estrito;
+            EXPECT_EQ(l.rCampo(tcInt, "cPro").AsInteger(), 2) << recuo << " " << estrito;
+            EXPECT_EQ(l.rCampo(tcStr, "cProdY").AsString(), "") << recuo << " " << estrito;
+            // The tag at the very end of the group, without a closing group.
+            l.Grupo = enchimento + "<v>" + enchimento + "</v>";
+            EXPECT_EQ(l.rCampo(tcStr, "v").AsString(), enchimento) << recuo << " " << estrito;
+        }
+    // Many names: every one found by its own element, whatever the letter case asked for.
+    std::string grupo = "<g>";
+    for (int i = 0; i < 300; ++i) grupo += "<c" + std::to_string(i) + ">" + std::to_string(i * 7) + "</c" + std::to_string(i) + ">";
+    grupo += "</g>";
+    TLeitor l;
+    l.Estrito = true;
+    l.Grupo = grupo;
+    for (int i = 0; i < 300; ++i) EXPECT_EQ(l.rCampo(tcInt, "C" + std::to_string(i)).AsInteger(), i * 7) << i;
+    EXPECT_EQ(l.rCampo(tcInt, "c300").AsInteger(), 0);
+}
+
 TEST(Leitor, TextEntitiesAttributesAndStopTags) {
     EXPECT_EQ(Ler("<a><x> Pao &amp; Cia &lt;b&gt; </x></a>", tcStr, "x").AsString(), "Pao & Cia <b>");
     EXPECT_EQ(Ler("<a><x>&amp;lt;</x></a>", tcStr, "x").AsString(), "&lt;");
