@@ -13,15 +13,33 @@ constexpr const char* kDinheiro = "#,##0.00";
 const char* const kTipoVenda =
     " case v.ven_024 when 'M' then 'Mesa' when 'B' then 'Balcão' when 'C' then 'Comanda' when 'D' then 'Delivery'"
     " else '' end ";
-const char* const kProduto =
-    " left join unidades uni on uni.uni_001 = m.uni_001 and uni.emp_001 = m.emp_001"
-    " left join categoria cat on cat.cat_001 = m.cat_001 and cat.emp_001 = m.emp_001 ";
+// The company is the statement's own ":emp" in the joins to its small tables, so each is read for
+// that company alone and joined by its code.
+const char* const kUnidade = " left join unidades uni on uni.uni_001 = m.uni_001 and uni.emp_001 = :emp";
+const char* const kCategoria = " left join categoria cat on cat.cat_001 = m.cat_001 and cat.emp_001 = :emp ";
 const char* const kProdutoComCategoriaEUnidade =
-    " join unidades uni on uni.uni_001 = m.uni_001 and uni.emp_001 = m.emp_001"
-    " join categoria cat on cat.cat_001 = m.cat_001 and cat.emp_001 = m.emp_001 ";
+    " join unidades uni on uni.uni_001 = m.uni_001 and uni.emp_001 = :emp"
+    " join categoria cat on cat.cat_001 = m.cat_001 and cat.emp_001 = :emp ";
 const char* const kSaldoProduto =
-    " left join setor_estoque_material sem on sem.id_material = m.mat_001 and sem.id_empresa = m.emp_001"
-    " left join setor_estoque se on se.id_setor = sem.id_setor and se.id_empresa = sem.id_empresa ";
+    " left join setor_estoque_material sem on sem.id_material = m.mat_001 and sem.id_empresa = :emp"
+    " left join setor_estoque se on se.id_setor = sem.id_setor and se.id_empresa = :emp ";
+// "Estoque atual" in the order of its unit's abbreviation, its code and its sector, both texts in the
+// database's collation. The products come in code order from the company's code index, ranked as
+// they come (tied codes share a rank), and the units are ranked among the company's few: the sort
+// of all balances then compares one number per row instead of two texts.
+const char* const kEstoqueAtual =
+    "select m.mat_001 as id_produto, m.mat_004 as codigo, m.mat_003 as descricao, cat.cat_002 as categoria,"
+    " uni.uni_003 as unidade, coalesce(sem.quantidade, 0) as estoque, coalesce(m.mat_015, 0) as"
+    " estoque_maximo, coalesce(m.mat_014, 0) as estoque_minimo, se.descricao as descricao_setor"
+    " from (select m.mat_001, m.mat_004, m.mat_003, m.cat_001, m.uni_001, m.mat_014, m.mat_015,"
+    " dense_rank() over (order by m.mat_004) as ordem_codigo from materiais m";
+const char* const kEstoqueAtualJuncoes =
+    ") m left join (select u.uni_001, u.uni_003, case when u.uni_003 is not null then dense_rank() over"
+    " (order by u.uni_003) end as ordem_unidade from unidades u where u.emp_001 = :emp) uni"
+    " on uni.uni_001 = m.uni_001";
+// A product without a unit or abbreviation comes last, as a null sorts.
+const char* const kEstoqueAtualOrdem =
+    " order by coalesce(uni.ordem_unidade, 1048576) * 4294967296 + m.ordem_codigo, se.id_setor";
 
 using Coluna = TReportColumn;
 
@@ -151,7 +169,7 @@ void Movimentos(Montagem& s, const FiltroRelatorioEstoque& f, bool detalhado) {
              " me.valor_custo end as valor_custo, case when coalesce(me.valor_venda, 0) = 0 then m.mat_008 else"
              " me.valor_venda end as valor_venda";
     s << " from movimentoestoque me join materiais m on m.mat_001 = me.id_material and m.emp_001 = me.id_empresa"
-      << kProduto
+      << kUnidade << kCategoria
       << " left join usuarios u on u.usu_001 = me.id_usuario"
          " left join venda v on v.ven_001 = me.id_venda and v.emp_001 = me.id_empresa";
     if (detalhado) s << " left join fornecedor fo on fo.id_fornecedor = me.id_fornecedor and fo.id_empresa = me.id_empresa";
@@ -178,14 +196,10 @@ ConsultaRelatorioEstoque ConsultaRelatorio(int relatorio, const FiltroRelatorioE
     Montagem s;
     switch (relatorio) {
         case reEstoqueAtual:
-            s << "select m.mat_001 as id_produto, m.mat_004 as codigo, m.mat_003 as descricao, cat.cat_002 as categoria,"
-                 " uni.uni_003 as unidade, coalesce(sem.quantidade, 0) as estoque, coalesce(m.mat_015, 0) as"
-                 " estoque_maximo, coalesce(m.mat_014, 0) as estoque_minimo, se.descricao as descricao_setor"
-                 " from materiais m"
-              << kProduto << kSaldoProduto;
+            s << kEstoqueAtual;
             s.Parametro(" where m.emp_001 = :emp", f.id_empresa);
             if (f.id_categoria > 0) s.Parametro(" and m.cat_001 = :categoria", f.id_categoria);
-            s << " order by uni.uni_003, m.mat_004, se.id_setor";
+            s << kEstoqueAtualJuncoes << kCategoria << kSaldoProduto << kEstoqueAtualOrdem;
             break;
         case reMovimento:
         case reMovimentoDetalhado:
@@ -239,7 +253,7 @@ ConsultaRelatorioEstoque ConsultaRelatorio(int relatorio, const FiltroRelatorioE
             s << "select m.mat_001 as id_produto, m.mat_004 as codigo, m.mat_003 as descricao, cat.cat_002 as"
                  " categoria, uni.uni_003 as unidade, se.descricao as descricao_setor, m.mat_008 as valor"
                  " from materiais m"
-              << kProduto << kSaldoProduto;
+              << kUnidade << kCategoria << kSaldoProduto;
             s.Parametro(" where m.sit_001 = 4 and m.emp_001 = :emp", f.id_empresa);
             if (f.id_categoria > 0) s.Parametro(" and cat.cat_002 = :categoria", f.categoria);
             s << " order by uni.uni_003, m.mat_004, se.id_setor";
@@ -248,7 +262,7 @@ ConsultaRelatorioEstoque ConsultaRelatorio(int relatorio, const FiltroRelatorioE
             s << "select m.mat_001 as id_produto, m.mat_004 as codigo, cat.cat_002 as categoria, uni.uni_003 as"
                  " unidade, m.mat_012 as valor, m.mat_003 as descricao, sem.quantidade, sem.quantidade * m.mat_012 as"
                  " valor_total from materiais m"
-              << kProduto
+              << kUnidade << kCategoria
               << " left join setor_estoque_material sem on sem.id_material = m.mat_001 and sem.id_empresa = m.emp_001";
             s.Parametro(" where m.sit_001 = 4 and m.emp_001 = :emp", f.id_empresa);
             s << " order by m.mat_012, m.mat_004, sem.id_setor";

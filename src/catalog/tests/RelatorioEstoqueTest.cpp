@@ -184,6 +184,49 @@ TEST_F(RelatorioEstoque, ABalanceInTwoSectorsIsListedTwice) {
     EXPECT_EQ(t->qrRelatorio.RecordCount(), 3);
 }
 
+// "Estoque atual" by unit abbreviation, code (as text) and sector, whatever order the units' and
+// products' own numbers would give: a unit numbered last that sorts first, codes where "10" comes
+// before "9", products without a code, without a unit or with a unit of another company.
+TEST_F(RelatorioEstoque, CurrentStockRunsByUnitCodeAndSector) {
+    Sql("insert into unidades (uni_001, emp_001, uni_002, uni_003) values (9, 1, 'AMARRADO', 'AM'), (7, 2, 'X', 'AA');"
+        "insert into materiais (mat_001, emp_001, mat_004, mat_003, cat_001, uni_001) values"
+        " (10, 1, '9', 'NOVE', 2, 9), (11, 1, '10', 'DEZ', 2, 9), (12, 1, null, 'SEM CODIGO A', 1, 1),"
+        " (13, 1, null, 'SEM CODIGO B', 1, 1), (14, 1, '050', 'SEM UNIDADE', 2, null), (15, 1, '060', 'OUTRA', 1, 7);"
+        "insert into setor_estoque_material (id_material, id_setor, id_empresa, quantidade) values"
+        " (10, 2, 1, 1), (10, 1, 1, 1), (11, 2, 1, 1), (12, 2, 1, 1), (12, 1, 1, 1), (13, 1, 1, 1), (13, 2, 1, 1),"
+        " (14, 2, 1, 1), (14, 1, 1, 1)");
+    auto linhas = [](TDataSet& q) {
+        std::vector<std::string> r;
+        for (q.First(); !q.Eof(); q.Next())
+            r.push_back(q.FieldByName("unidade").AsString() + "|" + q.FieldByName("codigo").AsString() + "|" +
+                        q.FieldByName("descricao_setor").AsString());
+        return r;
+    };
+    for (const int categoria : {0, 2}) {
+        SCOPED_TRACE(categoria);
+        TQuery esperado;
+        AbreSQL(esperado,
+                "select uni.uni_003 as unidade, m.mat_004 as codigo, se.descricao as descricao_setor from materiais m"
+                " left join unidades uni on uni.uni_001 = m.uni_001 and uni.emp_001 = m.emp_001"
+                " left join setor_estoque_material sem on sem.id_material = m.mat_001 and sem.id_empresa = m.emp_001"
+                " left join setor_estoque se on se.id_setor = sem.id_setor and se.id_empresa = sem.id_empresa"
+                " where m.emp_001 = 1 and (:categoria = 0 or m.cat_001 = :categoria)"
+                " order by uni.uni_003, m.mat_004, se.id_setor",
+                {categoria});
+        auto t = Tela(reEstoqueAtual);
+        if (categoria) {
+            t->ckCategoria->setChecked(true);
+            t->cbCategoria->setCurrentIndex(t->cbCategoria->findText("LANCHES"));
+        }
+        ASSERT_TRUE(t->AbreRelatorio());
+        const std::vector<std::string> lidas = linhas(t->qrRelatorio);
+        EXPECT_EQ(lidas, linhas(esperado));
+        ASSERT_FALSE(lidas.empty());
+        EXPECT_EQ(lidas.front(), "AM|10|COZINHA");
+        EXPECT_EQ(lidas.back(), categoria ? "|050|COZINHA" : "|060|");
+    }
+}
+
 TEST_F(RelatorioEstoque, ProductsWithoutASectorAndZeroBalances) {
     auto t = Tela(reSetorProduto);
     ASSERT_TRUE(t->AbreRelatorio());
