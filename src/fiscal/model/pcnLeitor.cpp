@@ -130,7 +130,7 @@ double LerDecimal(std::string_view texto, bool inteiroComCasas, int casas) {
 
 }  // namespace
 
-TLeitor::TLeitor() : FNivel(kNiveis), FFaixa(kNiveis), FGeracao(kNiveis, 0), FContinua(kNiveis) {}
+TLeitor::TLeitor() : FNivel(kNiveis), FContinuaEstrita(kNiveis), FFaixa(kNiveis), FGeracao(kNiveis, 0), FContinua(kNiveis) {}
 
 TLeitor::~TLeitor() = default;
 
@@ -233,7 +233,14 @@ std::string TLeitor::rExtraiEstrito(int nivel, std::string_view TagInicio, std::
     const auto& elementos = indice.Elementos();
     const std::string_view texto = indice.Texto();
     int achados = 0;
-    for (size_t k = TIndiceXml::PrimeiroDesde(*lista, fonte.De); k < lista->size(); ++k) {
+    size_t k = TIndiceXml::PrimeiroDesde(*lista, fonte.De);
+    ContinuacaoEstrita& c = FContinuaEstrita[size_t(nivel)];
+    if (item > 1 && c.Item == item - 1 && c.Indice == fonte.Indice && c.De == fonte.De && c.Ate == fonte.Ate &&
+        c.Inicio == inicio) {
+        achados = c.Item;
+        k = c.Posicao + 1;
+    }
+    for (; k < lista->size(); ++k) {
         if ((*lista)[k].Inicio >= fonte.Ate) break;
         const TElementoIndice& e = elementos[(*lista)[k].Elemento];
         if (e.Fim > fonte.Ate || indice.Nome(e) != nome) continue;
@@ -245,6 +252,12 @@ std::string TLeitor::rExtraiEstrito(int nivel, std::string_view TagInicio, std::
             if (depois != '>' && depois != ' ' && depois != '/') continue;
         }
         if (++achados < item) continue;
+        c.Indice = fonte.Indice;
+        c.De = fonte.De;
+        c.Ate = fonte.Ate;
+        c.Inicio.assign(inicio);
+        c.Item = item;
+        c.Posicao = k;
         destino.assign(texto.substr(e.Inicio, e.Fim - e.Inicio));
         FFaixa[size_t(nivel)] = {fonte.Indice, e.Inicio, e.Fim};
         ++FGeracao[size_t(nivel)];

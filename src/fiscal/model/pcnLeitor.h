@@ -110,7 +110,17 @@ private:
         std::vector<int32_t> Repetido;          // a sibling of the same name, -1 for none
     };
 
+    // The same for the strict reads: where in its name's list item k of a level was found.
+    struct ContinuacaoEstrita {
+        std::shared_ptr<const TIndiceXml> Indice;
+        uint32_t De = 0, Ate = 0;
+        std::string Inicio;
+        int Item = 0;
+        size_t Posicao = 0;
+    };
+
     std::vector<std::string> FNivel;
+    std::vector<ContinuacaoEstrita> FContinuaEstrita;
     MapaDoGrupo FMapa;
     std::vector<Faixa> FFaixa;
     Faixa FFaixaGrupo;
