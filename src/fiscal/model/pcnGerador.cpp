@@ -76,7 +76,12 @@ std::string TGerador::Identacao() const {
 
 void TGerador::wGrupo(const std::string& TAG, const std::string& ID, bool Identar) {
     const bool fechando = !TAG.empty() && TAG[0] == '/';
-    const std::string texto = fechando ? "/" + Prefixo + TAG.substr(1) : Prefixo + TAG;
+    std::string texto;
+    texto.reserve(TAG.size() + Prefixo.size() + 1);
+    if (fechando)
+        texto.append("/").append(Prefixo).append(std::string_view(TAG).substr(1));
+    else
+        texto.append(Prefixo).append(TAG);
 
     gtNivel(ID);
 
@@ -92,7 +97,7 @@ void TGerador::wGrupo(const std::string& TAG, const std::string& ID, bool Identa
 
     if (!ConstaDaLista(FIgnorarTagNivel, texto)) {
         if (!fechando) {
-            FTagNivel += "<" + texto + ">";
+            ((FTagNivel += '<') += texto) += '>';
         } else if (texto.compare(1, 3, "det") == 0) {
             if (const size_t p = FTagNivel.find("<det"); p != std::string::npos) FTagNivel.erase(p);
         } else {
@@ -106,10 +111,12 @@ void TGerador::wGrupo(const std::string& TAG, const std::string& ID, bool Identa
         if (ConstaDaLista(FIgnorarTagIdentacao, texto)) --Opcoes.FNivelIdentacao;
     }
 
-    if (Opcoes.IdentarXML)
-        ArquivoFormatoXML += Identacao() + "<" + texto + ">\r\n";
-    else
-        ArquivoFormatoXML += "<" + texto + ">";
+    std::string& xml = ArquivoFormatoXML;
+    if (Opcoes.IdentarXML) xml += Identacao();
+    xml += '<';
+    xml += texto;
+    xml += '>';
+    if (Opcoes.IdentarXML) xml += "\r\n";
 
     if (Identar && !fechando) ++Opcoes.FNivelIdentacao;
 }
