@@ -178,13 +178,6 @@ std::string InteiroComZeros(int64_t numero, int largura) {
     return s.substr(s.size() - size_t(largura));
 }
 
-std::string_view Aparar(std::string_view s) {
-    size_t i = 0, n = s.size();
-    while (i < n && static_cast<unsigned char>(s[i]) <= ' ') ++i;
-    while (n > i && static_cast<unsigned char>(s[n - 1]) <= ' ') --n;
-    return s.substr(i, n - i);
-}
-
 std::string Trecho(std::string_view texto, size_t inicio1, size_t n) {
     if (inicio1 == 0 || inicio1 > texto.size()) return "";
     return std::string(texto.substr(inicio1 - 1, n));

@@ -39,8 +39,6 @@ std::string SomenteDigitos(std::string_view texto);
 std::string ChaveDoTexto(std::string_view texto);
 // `n` characters from position `inicio1` (counted from 1); "" when it lies beyond the text.
 std::string Trecho(std::string_view texto, size_t inicio1, size_t n);
-// `texto` without the blanks and control characters at its ends (Trim's), in place.
-std::string_view Aparar(std::string_view texto);
 bool TextoSoDigitos(std::string_view texto);
 int PosicaoAPartir(std::string_view sub, std::string_view texto, int inicio);  // from 1; 0 when absent
 

@@ -251,9 +251,9 @@ void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view 
                       int ocorrencias, const Variant& valor, std::string_view Descricao, bool ParseTextoXML,
                       std::string_view Atributo) {
     if (ocorrencias < 0) return;
-    const std::string_view id = Aparar(ID);
-    const std::string_view atributo = Aparar(Atributo);
-    const std::string_view tag = Aparar(TAG);
+    const std::string_view id = TrimView(ID);
+    const std::string_view atributo = TrimView(Atributo);
+    const std::string_view tag = TrimView(TAG);
     std::string nome;
     nome.reserve(Prefixo.size() + tag.size());
     nome.append(Prefixo).append(tag);

@@ -60,7 +60,7 @@ struct NomeMaiusculo {
     size_t tamanho = 0;
     bool cabe = true;
     explicit NomeMaiusculo(std::string_view s) {
-        const std::string_view nome = Aparar(s);
+        const std::string_view nome = TrimView(s);
         cabe = nome.size() <= sizeof texto;
         tamanho = cabe ? nome.size() : 0;
         for (size_t k = 0; k < tamanho; ++k) {
@@ -107,7 +107,7 @@ double DecimalComPonto(std::string_view s) {
 }
 
 double LerDecimal(std::string_view texto, bool inteiroComCasas, int casas) {
-    const std::string_view aparado = Aparar(texto);
+    const std::string_view aparado = TrimView(texto);
     // The usual form, digits with one point at most and no comma, read in place.
     if (!inteiroComCasas && aparado.find(',') == std::string_view::npos &&
         std::count(aparado.begin(), aparado.end(), '.') <= 1)
@@ -210,10 +210,10 @@ TLeitor::Faixa TLeitor::FaixaDe(const std::string& texto, const Faixa& registrad
 }
 
 std::string TLeitor::rExtraiEstrito(int nivel, std::string_view TagInicio, std::string_view TagFim, int item) {
-    const std::string_view inicio = Aparar(TagInicio);
+    const std::string_view inicio = TrimView(TagInicio);
     const size_t espaco = inicio.find(' ');
     const std::string_view nome = inicio.substr(0, espaco);
-    const std::string_view fimTag = Aparar(TagFim).empty() ? nome : Aparar(TagFim);
+    const std::string_view fimTag = TrimView(TagFim).empty() ? nome : TrimView(TagFim);
     std::string& destino = NivelRef(nivel);
     Faixa fonte;
     if (nivel == 1) {
@@ -303,7 +303,7 @@ Variant TLeitor::rCampoEstrito(TpcnTipoCampo Tipo, std::string_view TAG, std::st
         if (n >= 0 && FMapa.Marca[size_t(n)] == FMapa.Geracao) {
             const TElementoIndice& e = elementos[FMapa.Primeiro[size_t(n)]];
             if (FMapa.Repetido[size_t(n)] >= 0) throw repetido(e);
-            conteudo = Aparar(indice.Conteudo(e));
+            conteudo = TrimView(indice.Conteudo(e));
         }
     } else if (const size_t k = primeiro(tag, lista); lista) {
         const TElementoIndice& e = elementos[(*lista)[k].Elemento];
@@ -315,7 +315,7 @@ Variant TLeitor::rCampoEstrito(TpcnTipoCampo Tipo, std::string_view TAG, std::st
             const uint32_t limite = e.Pai >= 0 ? std::min(elementos[size_t(e.Pai)].Fim, grupo.Ate) : grupo.Ate;
             for (size_t j = k + 1; j < lista->size() && (*lista)[j].Inicio < limite; ++j)
                 if (elementos[(*lista)[j].Elemento].Pai == e.Pai) throw repetido(e);
-            conteudo = Aparar(indice.Conteudo(e));
+            conteudo = TrimView(indice.Conteudo(e));
         }
     }
     if (SemQuebrasDeLinha && conteudo.find('\n') != std::string_view::npos) {
@@ -438,7 +438,7 @@ Variant TLeitor::rCampoTexto(TpcnTipoCampo Tipo, std::string_view TAG, std::stri
     const std::string_view tag = curto.cabe ? curto.Nome() : std::string_view(longo);
     const std::string& grupo = GrupoMaiusculo();  // ASCII only: byte positions stay those of Grupo
     const std::string abre = Marcacao("<", tag), fecha = Marcacao("</", tag);
-    const std::string_view parada = Aparar(TAGparada);
+    const std::string_view parada = TrimView(TAGparada);
 
     // The first end tag of the group, searched once whatever asks for it.
     bool fechaProcurado = false;
@@ -479,7 +479,7 @@ Variant TLeitor::rCampoTexto(TpcnTipoCampo Tipo, std::string_view TAG, std::stri
             }
         }
     }
-    return ConverterCampoLido(Tipo, Aparar(conteudo), FloatIsIntString, tag);
+    return ConverterCampoLido(Tipo, TrimView(conteudo), FloatIsIntString, tag);
 }
 
 Variant ConverterCampoLido(TpcnTipoCampo Tipo, std::string_view conteudo, bool FloatIsIntString,
