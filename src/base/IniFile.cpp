@@ -17,13 +17,6 @@ TMemIniFile::TMemIniFile(std::string fileName) : fileName_(std::move(fileName)) 
 
 namespace {
 char Upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
-
-// Trim without a copy: blanks and control characters at both ends.
-std::string_view Aparar(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-    return s;
-}
 }  // namespace
 
 size_t TMemIniFile::NameHash::operator()(std::string_view s) const {
@@ -94,7 +87,7 @@ TMemIniFile::Section* TMemIniFile::Find(std::string_view section) {
 const TMemIniFile::Line* TMemIniFile::FindLine(std::string_view section, std::string_view ident) const {
     const Section* s = Find(section);
     if (!s) return nullptr;
-    const size_t i = s->Posicao(Aparar(ident));
+    const size_t i = s->Posicao(TrimView(ident));
     return i == std::string_view::npos ? nullptr : &s->lines[i];
 }
 
@@ -107,7 +100,7 @@ const std::string* TMemIniFile::FindValue(std::string_view section, std::span<co
     const Section* s = Find(section);
     if (!s) return nullptr;
     for (std::string_view ident : idents)
-        if (const size_t i = s->Posicao(Aparar(ident)); i != std::string_view::npos) return &s->lines[i].value;
+        if (const size_t i = s->Posicao(TrimView(ident)); i != std::string_view::npos) return &s->lines[i].value;
     return nullptr;
 }
 
@@ -157,16 +150,16 @@ TDateTime TMemIniFile::ReadDateTime(std::string_view section, std::string_view i
 }
 
 void TMemIniFile::WriteString(std::string_view section, std::string_view ident, std::string_view value) {
-    const std::string_view key = Aparar(ident);
+    const std::string_view key = TrimView(ident);
     Section* s = Find(section);
     if (!s) {
         s = &AddSection(Trim(section));
         ultima_ = sections_.size() - 1;
     }
     if (const size_t i = s->Posicao(key); i != std::string_view::npos)
-        s->lines[i].value.assign(Aparar(value));
+        s->lines[i].value.assign(TrimView(value));
     else
-        s->Acrescentar(key, Aparar(value));
+        s->Acrescentar(key, TrimView(value));
     Changed();
 }
 
@@ -225,7 +218,7 @@ void TMemIniFile::EraseSection(std::string_view section) {
 void TMemIniFile::DeleteKey(std::string_view section, std::string_view ident) {
     Section* s = Find(section);
     if (!s) return;
-    const size_t i = s->Posicao(Aparar(ident));
+    const size_t i = s->Posicao(TrimView(ident));
     if (i == std::string_view::npos) return;
     s->lines.erase(s->lines.begin() + std::ptrdiff_t(i));
     s->Index();
@@ -233,16 +226,16 @@ void TMemIniFile::DeleteKey(std::string_view section, std::string_view ident) {
 }
 
 void TMemIniFile::LerLinha(std::string_view raw, std::vector<Line>*& target) {
-    const std::string_view s = Aparar(raw);
+    const std::string_view s = TrimView(raw);
     if (s.empty()) return;
     if (s.front() == '[' && s.back() == ']' && s.size() >= 2) {
         // A second header of a name opens a section of its own that lookups never reach.
-        target = &AddSection(std::string(Aparar(s.substr(1, s.size() - 2)))).lines;
+        target = &AddSection(std::string(TrimView(s.substr(1, s.size() - 2)))).lines;
         return;
     }
     const auto eq = s.find('=');
     if (s.front() != ';' && eq != std::string_view::npos && eq > 0)
-        target->push_back({true, std::string(Aparar(s.substr(0, eq))), std::string(Aparar(s.substr(eq + 1))), ""});
+        target->push_back({true, std::string(TrimView(s.substr(0, eq))), std::string(TrimView(s.substr(eq + 1))), ""});
     else
         target->push_back({false, "", "", std::string(s)});
 }

@@ -10,6 +10,7 @@ namespace vantre {
 
 // Trimming as the platform does it: every character up to and including the blank (code <= 32).
 std::string Trim(std::string_view s);
+std::string_view TrimView(std::string_view s);  // Trim without a copy: a view into `s`
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 

@@ -50,7 +50,7 @@ bool TIndiceXml::Indexar(std::string_view ns) {
     };
     std::vector<Aberto> pilha;
     elementos_.reserve(t.size() / 24);  // about one element in that many bytes of a fiscal document
-    TListaNome* ultimaLista = nullptr;
+    int32_t ultimaLista = -1;
     std::string_view ultimoNome;
     size_t i = 0;
     auto pula = [&](std::string_view fim) {
@@ -136,15 +136,16 @@ bool TIndiceXml::Indexar(std::string_view ns) {
             e.InicioFecho = e.FimAbertura;
             e.Fim = e.FimAbertura;
         }
-        elementos_.push_back(e);
         if (!e.Estrangeiro) {
             // The same name follows itself often (a group's fields repeat item after item).
-            if (ultimaLista == nullptr || ultimoNome != nome) {
-                ultimaLista = &ListaPara(nome);
+            if (ultimaLista < 0 || ultimoNome != nome) {
+                ultimaLista = ListaPara(nome);
                 ultimoNome = nome;
             }
-            ultimaLista->push_back({e.Inicio, posicao});
+            e.Lista = ultimaLista;
+            listas_[size_t(ultimaLista)].push_back({e.Inicio, posicao});
         }
+        elementos_.push_back(e);
         if (!vazio) pilha.push_back({posicao, nsElemento});
         i = n + 1;
     }
@@ -174,7 +175,7 @@ void TIndiceXml::Crescer() {
     }
 }
 
-TListaNome& TIndiceXml::ListaPara(std::string_view nome) {
+int32_t TIndiceXml::ListaPara(std::string_view nome) {
     const uint64_t hash = HashMaiusculo(nome);
     if ((listas_.size() + 1) * 2 > vagas_.size()) Crescer();
     Vaga& vaga = const_cast<Vaga&>(*Procura(nome, hash));
@@ -183,12 +184,17 @@ TListaNome& TIndiceXml::ListaPara(std::string_view nome) {
         for (char c : nome) nomes_ += Maiuscula(c);
         listas_.emplace_back();
     }
-    return listas_[size_t(vaga.Lista)];
+    return vaga.Lista;
+}
+
+int32_t TIndiceXml::NumeroDaLista(std::string_view nomeMaiusculo) const {
+    const Vaga* vaga = Procura(nomeMaiusculo, HashMaiusculo(nomeMaiusculo));
+    return vaga ? vaga->Lista : -1;
 }
 
 const TListaNome* TIndiceXml::NomeadosEmMaiusculas(std::string_view nomeMaiusculo) const {
-    const Vaga* vaga = Procura(nomeMaiusculo, HashMaiusculo(nomeMaiusculo));
-    return vaga && vaga->Lista >= 0 ? &listas_[size_t(vaga->Lista)] : nullptr;
+    const int32_t lista = NumeroDaLista(nomeMaiusculo);
+    return lista >= 0 ? &listas_[size_t(lista)] : nullptr;
 }
 
 size_t TIndiceXml::PrimeiroDesde(const TListaNome& lista, uint32_t inicio) {

@@ -26,6 +26,7 @@ struct TElementoIndice {
     int32_t Pai = -1;          // the parent's position in Elementos(), -1 at the top
     uint32_t NomeInicio = 0;
     uint32_t NomeTamanho = 0;
+    int32_t Lista = -1;        // the list of its name (NumeroDaLista), -1 for a foreign element
     bool Estrangeiro = false;
 };
 
@@ -57,6 +58,10 @@ public:
     // given in capitals), in document order; null for none. An exact name is these elements
     // whose Nome() is it.
     const TListaNome* NomeadosEmMaiusculas(std::string_view nomeMaiusculo) const;
+    // The number of that list (an element's Lista), -1 for none; the lists are numbered from 0
+    // to NumeroDeListas() - 1.
+    int32_t NumeroDaLista(std::string_view nomeMaiusculo) const;
+    size_t NumeroDeListas() const { return listas_.size(); }
 
     // The position in `lista` of its first element that starts at or after `inicio` (its size
     // when none).
@@ -78,7 +83,7 @@ private:
     bool valido_ = false;
 
     bool Indexar(std::string_view ns);
-    TListaNome& ListaPara(std::string_view nome);
+    int32_t ListaPara(std::string_view nome);
     const Vaga* Procura(std::string_view nome, uint64_t hash) const;  // the name in any case
     void Crescer();
 };

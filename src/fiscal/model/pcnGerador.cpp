@@ -76,7 +76,12 @@ std::string TGerador::Identacao() const {
 
 void TGerador::wGrupo(const std::string& TAG, const std::string& ID, bool Identar) {
     const bool fechando = !TAG.empty() && TAG[0] == '/';
-    const std::string texto = fechando ? "/" + Prefixo + TAG.substr(1) : Prefixo + TAG;
+    std::string texto;
+    texto.reserve(TAG.size() + Prefixo.size() + 1);
+    if (fechando)
+        texto.append("/").append(Prefixo).append(std::string_view(TAG).substr(1));
+    else
+        texto.append(Prefixo).append(TAG);
 
     gtNivel(ID);
 
@@ -92,7 +97,7 @@ void TGerador::wGrupo(const std::string& TAG, const std::string& ID, bool Identa
 
     if (!ConstaDaLista(FIgnorarTagNivel, texto)) {
         if (!fechando) {
-            FTagNivel += "<" + texto + ">";
+            ((FTagNivel += '<') += texto) += '>';
         } else if (texto.compare(1, 3, "det") == 0) {
             if (const size_t p = FTagNivel.find("<det"); p != std::string::npos) FTagNivel.erase(p);
         } else {
@@ -106,10 +111,12 @@ void TGerador::wGrupo(const std::string& TAG, const std::string& ID, bool Identa
         if (ConstaDaLista(FIgnorarTagIdentacao, texto)) --Opcoes.FNivelIdentacao;
     }
 
-    if (Opcoes.IdentarXML)
-        ArquivoFormatoXML += Identacao() + "<" + texto + ">\r\n";
-    else
-        ArquivoFormatoXML += "<" + texto + ">";
+    std::string& xml = ArquivoFormatoXML;
+    if (Opcoes.IdentarXML) xml += Identacao();
+    xml += '<';
+    xml += texto;
+    xml += '>';
+    if (Opcoes.IdentarXML) xml += "\r\n";
 
     if (Identar && !fechando) ++Opcoes.FNivelIdentacao;
 }
@@ -240,56 +247,68 @@ std::string FormatarValorCampo(TpcnTipoCampo Tipo, int& min, int& max, int ocorr
     return conteudo;
 }
 
-void TGerador::wCampo(TpcnTipoCampo Tipo, const std::string& ID, const std::string& TAG, int min, int max,
-                      int ocorrencias, const Variant& valor, const std::string& Descricao, bool ParseTextoXML,
-                      const std::string& Atributo) {
+void TGerador::wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
+                      int ocorrencias, const Variant& valor, std::string_view Descricao, bool ParseTextoXML,
+                      std::string_view Atributo) {
     if (ocorrencias < 0) return;
-    const std::string id = Trim(ID);
-    const std::string atributo = Trim(Atributo);
-    const std::string nome = Prefixo + Trim(TAG);
+    const std::string_view id = TrimView(ID);
+    const std::string_view atributo = TrimView(Atributo);
+    const std::string_view tag = TrimView(TAG);
+    std::string nome;
+    nome.reserve(Prefixo.size() + tag.size());
+    nome.append(Prefixo).append(tag);
 
     bool vazio = false, invalido = false;
     const std::string conteudo =
         FormatarValorCampo(Tipo, min, max, ocorrencias, valor, Opcoes.SuprimirDecimais, Opcoes.DecimalChar, vazio, invalido);
-    if (invalido) wAlerta(id, nome, Descricao, ERR_MSG_INVALIDO);
-    auto comoTexto = [&]() -> std::string {
-        try {
-            return valor.AsString();
-        } catch (const Exception&) {
-            return "";
-        }
-    };
+    auto alerta = [&](const std::string& texto) { wAlerta(std::string(id), nome, std::string(Descricao), texto); };
+    if (invalido) alerta(ERR_MSG_INVALIDO);
 
     const size_t tamanho = Utf8Length(conteudo);
-    std::string alerta;
+    std::string problema;
     if (ocorrencias == 1 && vazio && min > 0)
-        alerta = ERR_MSG_VAZIO;
+        problema = ERR_MSG_VAZIO;
     else if (tamanho >= 1 && tamanho < size_t(std::max(min, 0)))
-        alerta = ERR_MSG_MENOR;
-    if (max >= 0 && tamanho > size_t(max)) alerta = ERR_MSG_MAIOR;
-    if ((alerta == ERR_MSG_MENOR || alerta == ERR_MSG_MAIOR) && !vazio) alerta += " [" + comoTexto() + "]";
-    wAlerta(id, nome, Descricao, alerta);
+        problema = ERR_MSG_MENOR;
+    if (max >= 0 && tamanho > size_t(max)) problema = ERR_MSG_MAIOR;
+    if ((problema == ERR_MSG_MENOR || problema == ERR_MSG_MAIOR) && !vazio) {
+        std::string texto;
+        try {
+            texto = valor.AsString();
+        } catch (const Exception&) {
+        }
+        problema += " [" + texto + "]";
+    }
+    if (!problema.empty()) alerta(problema);
 
     if (Opcoes.SomenteValidar) return;
 
-    gtCampo(nome, vazio ? std::string() : conteudo);
+    if (!LayoutArquivoTXT.empty()) gtCampo(nome, vazio ? std::string() : conteudo);
 
-    const std::string comAtributo = nome + (atributo.empty() ? "" : " " + atributo);
-    std::string elemento;
-    if (ocorrencias == 1 && vazio) {
-        elemento = Opcoes.TagVaziaNoFormatoResumido ? "<" + comAtributo + "/>" : "<" + comAtributo + "></" + nome + ">";
-    } else if (ocorrencias == 1 || !vazio) {
-        const std::string texto =
-            ParseTextoXML ? TratarTextoXML(Opcoes.RetirarEspacos, conteudo, Opcoes.RetirarAcentos, true, Opcoes.QuebraLinha)
-                          : conteudo;
-        elemento = "<" + comAtributo + ">" + texto + "</" + nome + ">";
+    if (ocorrencias != 1 && vazio) return;
+    std::string& xml = ArquivoFormatoXML;
+    if (Opcoes.IdentarXML) xml += Identacao();
+    auto abertura = [&] {
+        xml += '<';
+        xml += nome;
+        if (!atributo.empty()) (xml += ' ') += atributo;
+    };
+    abertura();
+    if (vazio && Opcoes.TagVaziaNoFormatoResumido) {
+        xml += "/>";
     } else {
-        return;
+        xml += '>';
+        if (!vazio) {
+            if (ParseTextoXML)
+                xml += TratarTextoXML(Opcoes.RetirarEspacos, conteudo, Opcoes.RetirarAcentos, true, Opcoes.QuebraLinha);
+            else
+                xml += conteudo;
+        }
+        xml += "</";
+        xml += nome;
+        xml += '>';
     }
-    if (Opcoes.IdentarXML)
-        ArquivoFormatoXML += Identacao() + elemento + "\r\n";
-    else
-        ArquivoFormatoXML += elemento;
+    if (Opcoes.IdentarXML) xml += "\r\n";
 }
 
 namespace {

@@ -12,6 +12,7 @@
 // date": an optional date field holding it is not written, a required one is written empty.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Variant.h"
@@ -52,9 +53,9 @@ public:
     std::string FIgnorarTagIdentacao;
 
     void wGrupo(const std::string& TAG, const std::string& ID = "", bool Identar = true);
-    void wCampo(TpcnTipoCampo Tipo, const std::string& ID, const std::string& TAG, int min, int max,
-                int ocorrencias, const Variant& valor, const std::string& Descricao = "",
-                bool ParseTextoXML = true, const std::string& Atributo = "");
+    void wCampo(TpcnTipoCampo Tipo, std::string_view ID, std::string_view TAG, int min, int max,
+                int ocorrencias, const Variant& valor, std::string_view Descricao = {},
+                bool ParseTextoXML = true, std::string_view Atributo = {});
     void wCampoCNPJCPF(const std::string& ID1, const std::string& ID2, const std::string& CNPJCPF,
                        bool obrigatorio = true, bool PreencheZeros = true);
     void wCampoCNPJ(const std::string& ID, const std::string& CNPJ, int cPais, bool obrigatorio);

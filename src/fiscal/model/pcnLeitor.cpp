@@ -54,26 +54,17 @@ size_t Procura(std::string_view texto, std::string_view alvo, size_t de = 0) {
 
 int Numero(const std::string& s) { return StrToInt(s); }
 
-std::string_view Aparado(std::string_view s) {
-    size_t i = 0, n = s.size();
-    while (i < n && static_cast<unsigned char>(s[i]) <= ' ') ++i;
-    while (n > i && static_cast<unsigned char>(s[n - 1]) <= ' ') --n;
-    return s.substr(i, n - i);
-}
-
 // A tag's name trimmed, in ASCII capitals, in a buffer of the caller's (names of up to 64 bytes).
 struct NomeMaiusculo {
     char texto[64];
     size_t tamanho = 0;
     bool cabe = true;
     explicit NomeMaiusculo(std::string_view s) {
-        size_t i = 0, n = s.size();
-        while (i < n && static_cast<unsigned char>(s[i]) <= ' ') ++i;
-        while (n > i && static_cast<unsigned char>(s[n - 1]) <= ' ') --n;
-        cabe = n - i <= sizeof texto;
-        tamanho = cabe ? n - i : 0;
+        const std::string_view nome = TrimView(s);
+        cabe = nome.size() <= sizeof texto;
+        tamanho = cabe ? nome.size() : 0;
         for (size_t k = 0; k < tamanho; ++k) {
-            const char c = s[i + k];
+            const char c = nome[k];
             texto[k] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
         }
     }
@@ -86,6 +77,13 @@ std::string Marcacao(std::string_view abertura, std::string_view nome) {
     r.reserve(abertura.size() + nome.size() + 1);
     r.append(abertura).append(nome) += '>';
     return r;
+}
+
+// A name's bit in a group's signature: names the group holds set theirs, so most of the names
+// it lacks are told apart without looking them up.
+uint64_t BitDoNome(char primeira, size_t tamanho) {
+    const unsigned c = static_cast<unsigned char>(primeira >= 'a' && primeira <= 'z' ? char(primeira - 'a' + 'A') : primeira);
+    return uint64_t(1) << ((c * 7u + unsigned(tamanho)) & 63u);
 }
 
 int NumeroOuZero(const std::string& s) { return StrToIntDef(s, 0); }
@@ -109,7 +107,7 @@ double DecimalComPonto(std::string_view s) {
 }
 
 double LerDecimal(std::string_view texto, bool inteiroComCasas, int casas) {
-    const std::string_view aparado = Aparado(texto);
+    const std::string_view aparado = TrimView(texto);
     // The usual form, digits with one point at most and no comma, read in place.
     if (!inteiroComCasas && aparado.find(',') == std::string_view::npos &&
         std::count(aparado.begin(), aparado.end(), '.') <= 1)
@@ -132,7 +130,7 @@ double LerDecimal(std::string_view texto, bool inteiroComCasas, int casas) {
 
 }  // namespace
 
-TLeitor::TLeitor() : FNivel(kNiveis), FFaixa(kNiveis), FGeracao(kNiveis, 0), FContinua(kNiveis) {}
+TLeitor::TLeitor() : FNivel(kNiveis), FContinuaEstrita(kNiveis), FFaixa(kNiveis), FGeracao(kNiveis, 0), FContinua(kNiveis) {}
 
 TLeitor::~TLeitor() = default;
 
@@ -212,10 +210,10 @@ TLeitor::Faixa TLeitor::FaixaDe(const std::string& texto, const Faixa& registrad
 }
 
 std::string TLeitor::rExtraiEstrito(int nivel, std::string_view TagInicio, std::string_view TagFim, int item) {
-    const std::string_view inicio = Aparado(TagInicio);
+    const std::string_view inicio = TrimView(TagInicio);
     const size_t espaco = inicio.find(' ');
     const std::string_view nome = inicio.substr(0, espaco);
-    const std::string_view fimTag = Aparado(TagFim).empty() ? nome : Aparado(TagFim);
+    const std::string_view fimTag = TrimView(TagFim).empty() ? nome : TrimView(TagFim);
     std::string& destino = NivelRef(nivel);
     Faixa fonte;
     if (nivel == 1) {
@@ -235,7 +233,14 @@ std::string TLeitor::rExtraiEstrito(int nivel, std::string_view TagInicio, std::
     const auto& elementos = indice.Elementos();
     const std::string_view texto = indice.Texto();
     int achados = 0;
-    for (size_t k = TIndiceXml::PrimeiroDesde(*lista, fonte.De); k < lista->size(); ++k) {
+    size_t k = TIndiceXml::PrimeiroDesde(*lista, fonte.De);
+    ContinuacaoEstrita& c = FContinuaEstrita[size_t(nivel)];
+    if (item > 1 && c.Item == item - 1 && c.Indice == fonte.Indice && c.De == fonte.De && c.Ate == fonte.Ate &&
+        c.Inicio == inicio) {
+        achados = c.Item;
+        k = c.Posicao + 1;
+    }
+    for (; k < lista->size(); ++k) {
         if ((*lista)[k].Inicio >= fonte.Ate) break;
         const TElementoIndice& e = elementos[(*lista)[k].Elemento];
         if (e.Fim > fonte.Ate || indice.Nome(e) != nome) continue;
@@ -247,6 +252,12 @@ std::string TLeitor::rExtraiEstrito(int nivel, std::string_view TagInicio, std::
             if (depois != '>' && depois != ' ' && depois != '/') continue;
         }
         if (++achados < item) continue;
+        c.Indice = fonte.Indice;
+        c.De = fonte.De;
+        c.Ate = fonte.Ate;
+        c.Inicio.assign(inicio);
+        c.Item = item;
+        c.Posicao = k;
         destino.assign(texto.substr(e.Inicio, e.Fim - e.Inicio));
         FFaixa[size_t(nivel)] = {fonte.Indice, e.Inicio, e.Fim};
         ++FGeracao[size_t(nivel)];
@@ -277,10 +288,24 @@ Variant TLeitor::rCampoEstrito(TpcnTipoCampo Tipo, std::string_view TAG, std::st
         lista = nullptr;
         return 0;
     };
+    auto repetido = [&](const TElementoIndice& e) {
+        const std::string onde = e.Pai >= 0 ? "em <" + std::string(indice.Nome(elementos[size_t(e.Pai)])) + ">"
+                                            : "no grupo lido";
+        return ELeitorErro("O elemento <" + std::string(indice.Nome(e)) + "> aparece mais de uma vez " + onde + ".");
+    };
     std::string_view conteudo;
     const TListaNome* lista = nullptr;
-    const size_t k = primeiro(tag, lista);
-    if (lista) {
+    if (TAGparada.empty() && MapaServe(grupo)) {
+        // A name the group lacks costs a look at its signature, or at its list's mark.
+        const int32_t n = tag.empty() || (FMapa.Assinatura & BitDoNome(tag[0], tag.size())) == 0
+                              ? -1
+                              : indice.NumeroDaLista(tag);
+        if (n >= 0 && FMapa.Marca[size_t(n)] == FMapa.Geracao) {
+            const TElementoIndice& e = elementos[FMapa.Primeiro[size_t(n)]];
+            if (FMapa.Repetido[size_t(n)] >= 0) throw repetido(e);
+            conteudo = TrimView(indice.Conteudo(e));
+        }
+    } else if (const size_t k = primeiro(tag, lista); lista) {
         const TElementoIndice& e = elementos[(*lista)[k].Elemento];
         const TListaNome* listaParada = nullptr;
         size_t p = 0;
@@ -288,13 +313,9 @@ Variant TLeitor::rCampoEstrito(TpcnTipoCampo Tipo, std::string_view TAG, std::st
         // A field after the stop tag is not read.
         if (!listaParada || (*listaParada)[p].Inicio >= e.Inicio) {
             const uint32_t limite = e.Pai >= 0 ? std::min(elementos[size_t(e.Pai)].Fim, grupo.Ate) : grupo.Ate;
-            for (size_t j = k + 1; j < lista->size() && (*lista)[j].Inicio < limite; ++j) {
-                if (elementos[(*lista)[j].Elemento].Pai != e.Pai) continue;
-                const std::string onde = e.Pai >= 0 ? "em <" + std::string(indice.Nome(elementos[size_t(e.Pai)])) + ">"
-                                                    : "no grupo lido";
-                throw ELeitorErro("O elemento <" + std::string(indice.Nome(e)) + "> aparece mais de uma vez " + onde + ".");
-            }
-            conteudo = Aparado(indice.Conteudo(e));
+            for (size_t j = k + 1; j < lista->size() && (*lista)[j].Inicio < limite; ++j)
+                if (elementos[(*lista)[j].Elemento].Pai == e.Pai) throw repetido(e);
+            conteudo = TrimView(indice.Conteudo(e));
         }
     }
     if (SemQuebrasDeLinha && conteudo.find('\n') != std::string_view::npos) {
@@ -302,6 +323,51 @@ Variant TLeitor::rCampoEstrito(TpcnTipoCampo Tipo, std::string_view TAG, std::st
         return ConverterCampoLido(Tipo, Trim(semQuebras), FloatIsIntString, tag);
     }
     return ConverterCampoLido(Tipo, conteudo, FloatIsIntString, tag);
+}
+
+bool TLeitor::MapaServe(const Faixa& grupo) {
+    MapaDoGrupo& m = FMapa;
+    if (m.Indice == grupo.Indice && m.De == grupo.De && m.Ate == grupo.Ate) return !m.Grande;
+    const TIndiceXml& indice = *grupo.Indice;
+    if (m.Indice != grupo.Indice) {
+        m.Marca.assign(indice.NumeroDeListas(), 0);
+        m.Primeiro.resize(indice.NumeroDeListas());
+        m.Repetido.resize(indice.NumeroDeListas());
+        m.Geracao = 0;
+    }
+    m.Indice = grupo.Indice;
+    m.De = grupo.De;
+    m.Ate = grupo.Ate;
+    if (++m.Geracao == 0) {
+        std::fill(m.Marca.begin(), m.Marca.end(), 0);
+        m.Geracao = 1;
+    }
+    // An item's group holds some tens of elements; a whole document is read name by name.
+    constexpr size_t kElementosDoMapa = 256;
+    const auto& elementos = indice.Elementos();
+    size_t j = size_t(std::lower_bound(elementos.begin(), elementos.end(), grupo.De,
+                                       [](const TElementoIndice& e, uint32_t de) { return e.Inicio < de; }) -
+                      elementos.begin());
+    m.Grande = false;
+    m.Assinatura = 0;
+    for (size_t vistos = 0; j < elementos.size() && elementos[j].Inicio < grupo.Ate; ++j) {
+        if (++vistos > kElementosDoMapa) {
+            m.Grande = true;
+            return false;
+        }
+        const TElementoIndice& e = elementos[j];
+        if (e.Lista < 0 || e.Fim > grupo.Ate) continue;
+        const size_t n = size_t(e.Lista);
+        m.Assinatura |= BitDoNome(indice.Texto()[e.NomeInicio], e.NomeTamanho);
+        if (m.Marca[n] != m.Geracao) {
+            m.Marca[n] = m.Geracao;
+            m.Primeiro[n] = uint32_t(j);
+            m.Repetido[n] = -1;
+        } else if (m.Repetido[n] < 0 && elementos[m.Primeiro[n]].Pai == e.Pai) {
+            m.Repetido[n] = int32_t(j);
+        }
+    }
+    return true;
 }
 
 std::string TLeitor::rExtraiTexto(int nivel, std::string_view TagInicio, std::string_view TagFim, int item) {
@@ -372,7 +438,7 @@ Variant TLeitor::rCampoTexto(TpcnTipoCampo Tipo, std::string_view TAG, std::stri
     const std::string_view tag = curto.cabe ? curto.Nome() : std::string_view(longo);
     const std::string& grupo = GrupoMaiusculo();  // ASCII only: byte positions stay those of Grupo
     const std::string abre = Marcacao("<", tag), fecha = Marcacao("</", tag);
-    const std::string_view parada = Aparado(TAGparada);
+    const std::string_view parada = TrimView(TAGparada);
 
     // The first end tag of the group, searched once whatever asks for it.
     bool fechaProcurado = false;
@@ -413,7 +479,7 @@ Variant TLeitor::rCampoTexto(TpcnTipoCampo Tipo, std::string_view TAG, std::stri
             }
         }
     }
-    return ConverterCampoLido(Tipo, Aparado(conteudo), FloatIsIntString, tag);
+    return ConverterCampoLido(Tipo, TrimView(conteudo), FloatIsIntString, tag);
 }
 
 Variant ConverterCampoLido(TpcnTipoCampo Tipo, std::string_view conteudo, bool FloatIsIntString,

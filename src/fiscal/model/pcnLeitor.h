@@ -98,7 +98,30 @@ private:
         uint32_t De = 0, Ate = 0;
     };
 
+    // The first element of each name in the current group, and whether a sibling of it bears
+    // the same name, found in one walk of the group's elements when its first field is read.
+    struct MapaDoGrupo {
+        std::shared_ptr<const TIndiceXml> Indice;
+        uint32_t De = 0, Ate = 0;
+        bool Grande = false;  // too many elements for the walk to pay off: read field by field
+        uint32_t Geracao = 0;
+        uint64_t Assinatura = 0;  // a bit for each name's length and first letter (BitDoNome)
+        std::vector<uint32_t> Marca, Primeiro;  // per name list: Geracao when present, its element
+        std::vector<int32_t> Repetido;          // a sibling of the same name, -1 for none
+    };
+
+    // The same for the strict reads: where in its name's list item k of a level was found.
+    struct ContinuacaoEstrita {
+        std::shared_ptr<const TIndiceXml> Indice;
+        uint32_t De = 0, Ate = 0;
+        std::string Inicio;
+        int Item = 0;
+        size_t Posicao = 0;
+    };
+
     std::vector<std::string> FNivel;
+    std::vector<ContinuacaoEstrita> FContinuaEstrita;
+    MapaDoGrupo FMapa;
     std::vector<Faixa> FFaixa;
     Faixa FFaixaGrupo;
     std::shared_ptr<const TIndiceXml> FIndiceArquivo, FIndiceAvulso;
@@ -116,6 +139,7 @@ private:
     std::string rExtraiEstrito(int nivel, std::string_view TagInicio, std::string_view TagFim, int item);
     Variant rCampoEstrito(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada);
     Faixa FaixaDe(const std::string& texto, const Faixa& registrada);
+    bool MapaServe(const Faixa& grupo);
     bool FaixaServe(const Faixa& registrada, const std::string& texto) const;
     bool IndiceServe(const std::shared_ptr<const TIndiceXml>& indice, const std::string& texto) const;
 };

@@ -96,6 +96,47 @@ TEST(Leitor, FindsAFieldAtEveryPlaceOfItsGroup) {
     EXPECT_EQ(l.rCampo(tcInt, "c300").AsInteger(), 0);
 }
 
+// A strict group is read from one walk of its elements when it is small, and name by name when
+// it is large: both give the first element of a name in document order at any depth, refuse a
+// name twice among one element's children, and pass over foreign elements.
+TEST(Leitor, StrictGroupsSmallAndLargeReadAlike) {
+    for (int enchimento : {0, 300}) {
+        std::string extra;
+        for (int i = 0; i < enchimento; ++i) extra += "<f" + std::to_string(i) + "/>";
+        auto ler = [&](const std::string& corpo) {
+            TLeitor l;
+            l.Estrito = true;
+            l.NamespaceLido = "urn:n";
+            l.CarregarXML("<r xmlns=\"urn:n\"><g>" + extra + corpo + "</g></r>");
+            l.rExtrai(1, "g");
+            return l;
+        };
+        TLeitor l = ler("<a><v>1</v></a><v>2</v><x xmlns=\"urn:o\"><w>9</w></x><b><w>3</w></b><b><w>4</w></b>");
+        EXPECT_EQ(l.rCampo(tcInt, "v").AsInteger(), 1) << enchimento;
+        EXPECT_EQ(l.rCampo(tcInt, "W").AsInteger(), 3) << enchimento;  // the foreign one passed over
+        EXPECT_EQ(l.rCampo(tcStr, "y").AsString(), "") << enchimento;
+        EXPECT_EQ(l.rCampo(tcStr, "vv").AsString(), "") << enchimento;
+        TLeitor dobrado = ler("<a><v>1</v><V>2</V></a>");
+        try {
+            dobrado.rCampo(tcInt, "v");
+            ADD_FAILURE() << enchimento;
+        } catch (const ELeitorErro& e) {
+            EXPECT_EQ(e.Message(), "O elemento <v> aparece mais de uma vez em <a>.") << enchimento;
+        }
+        EXPECT_EQ(dobrado.rCampo(tcStr, "a").AsString(), "<v>1</v><V>2</V>") << enchimento;
+    }
+    // Repeated groups item by item, and an earlier item asked for again.
+    TLeitor l;
+    l.Estrito = true;
+    l.CarregarXML("<r><i><v>1</v></i><o><v>x</v></o><i><v>2</v></i><i><v>3</v></i></r>");
+    l.rExtrai(1, "r");
+    for (int item : {1, 2, 3, 4, 2, 1, 3}) {
+        const bool achou = !l.rExtrai(2, "i", "", item).empty();
+        EXPECT_EQ(achou, item <= 3) << item;
+        if (achou) EXPECT_EQ(l.rCampo(tcInt, "v").AsInteger(), item) << item;
+    }
+}
+
 TEST(Leitor, TextEntitiesAttributesAndStopTags) {
     EXPECT_EQ(Ler("<a><x> Pao &amp; Cia &lt;b&gt; </x></a>", tcStr, "x").AsString(), "Pao & Cia <b>");
     EXPECT_EQ(Ler("<a><x>&amp;lt;</x></a>", tcStr, "x").AsString(), "&lt;");

@@ -16,16 +16,6 @@ namespace vantre {
 // The built-in table, generated at build time from the authorities' data.
 std::string_view RecursoDAZaNFeServicos();
 
-namespace {
-
-std::string_view Aparado(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-    return s;
-}
-
-}  // namespace
-
 const std::string* TTabelaServicos::TSecao::Valor(std::string_view chaveMaiuscula) const {
     for (const TChave& c : Chaves)
         if (c.NomeMaiusculo == chaveMaiuscula) return &c.Valor;
@@ -40,10 +30,10 @@ TTabelaServicos::TTabelaServicos(const std::vector<std::string>& linhas) {
 }
 
 void TTabelaServicos::Linha(std::string_view bruta, TSecao*& atual) {
-    const std::string_view linha = Aparado(bruta);
+    const std::string_view linha = TrimView(bruta);
     if (linha.empty() || linha.front() == ';') return;
     if (linha.front() == '[' && linha.back() == ']') {
-        const std::string nome(Aparado(linha.substr(1, linha.size() - 2)));
+        const std::string nome(TrimView(linha.substr(1, linha.size() - 2)));
         const std::string chave = UpperCase(nome);
         const auto it = indice_.find(chave);
         if (it != indice_.end()) {
@@ -58,9 +48,9 @@ void TTabelaServicos::Linha(std::string_view bruta, TSecao*& atual) {
     const size_t igual = linha.find('=');
     if (!atual || igual == std::string_view::npos) return;
     TChave c;
-    c.Nome = std::string(Aparado(linha.substr(0, igual)));
+    c.Nome = std::string(TrimView(linha.substr(0, igual)));
     c.NomeMaiusculo = UpperCase(c.Nome);
-    c.Valor = std::string(Aparado(linha.substr(igual + 1)));
+    c.Valor = std::string(TrimView(linha.substr(igual + 1)));
     if (!c.Nome.empty()) atual->Chaves.push_back(std::move(c));
 }
 
