@@ -45,6 +45,7 @@ CodecDataRegis::CodecDataRegis() {
     };
     tabela_.Erros = {{"inválid", "I"}, {"Inválid", "I"}, {"", "N"}};
     tabela_.ComandoDesconhecido = "I";
+    ComandosCupom();
 }
 
 size_t CodecDataRegis::Controle(std::string_view entrada, ECFPeer&, std::string& resposta) {
@@ -84,10 +85,12 @@ std::string CodecDataRegis::Responde(const ECFPeerPedido& pedido, const ECFPeerR
     const int seq = pedido.Sequencia;
     if (pedido.Comando == "R" && esperaPoll_) {
         esperaPoll_ = false;
-        std::string status = std::string(1, LetraEstadoDataRegis(peer.ECF().Estado())) + "SNNN" + erro_;
+        const char letra = imprimindo_ > 0 ? 'X' : LetraEstadoDataRegis(peer.ECF().Estado());
+        if (imprimindo_ > 0) --imprimindo_;
+        std::string status = std::string(1, letra) + "SNNN" + erro_;
         return Bloco(seq, 'R', status, true);
     }
-    if (!resultado.Ok || !ConsultaDataRegis(pedido.Comando)) {
+    if (!resultado.Ok || !(ConsultaDataRegis(pedido.Comando) || ConsultaCupom(pedido))) {
         erro_ = resultado.Ok ? 'K' : (resultado.Erro.empty() ? 'N' : resultado.Erro[0]);
         esperaPoll_ = true;
         return "\x06\r";

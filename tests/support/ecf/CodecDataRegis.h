@@ -29,11 +29,22 @@ public:
     // A block of a reply, as the printer frames it.
     static std::string Bloco(int seq, char letra, const std::string& dados, bool ultimo);
 
+    // ---- the coupon's commands: items, payments, cancellations, the message, reports, X, Z ----
+    // The next `polls` status blocks give the state letter "X" (still printing).
+    void Imprimindo(int polls) { imprimindo_ = polls; }
+    // The commands of the coupon's table whose reply is data in blocks.
+    static bool ConsultaCupom(const ECFPeerPedido& pedido);
+
 private:
     ECFPeerTabela tabela_;
     std::vector<std::string> blocos_;  // what the next EOTs get
     bool esperaPoll_ = false;          // a command was acknowledged: the next "R" is its poll
     char erro_ = 'K';                  // the error letter of the last command
+
+    void ComandosCupom();
+    std::vector<std::string> registros_;  // item records of the open coupon, in sale order
+    std::string mensagem_;                // the programmed message, printed when a coupon ends
+    int imprimindo_ = 0;
 };
 
 }  // namespace vantre::test

@@ -1,0 +1,205 @@
+// The DataRegis coupon's commands on the simulated printer's fiscal memory. The printer has no
+// command to open or close a coupon: its first item opens it, the payment that covers it closes
+// it (with the message programmed by "S"). An item command is the letter ("A" sale, "v"
+// surcharge; "a"/"w" the same with a price in thousandths, marked by a trailing "A") + the item
+// record + the unit's index: description field (36 or 76: code, item number, description), tax
+// index, quantity (6, thousandths), price (9), discount or surcharge (4, hundredths of a percent),
+// unit (2). A tax index 90..99 is a non-fiscal totalizer: the item is a non-fiscal receipt's.
+#include <algorithm>
+#include <utility>
+
+#include "base/Format.h"
+#include "base/Text.h"
+#include "ecf/DAZaECF.h"
+#include "ecf/DAZaECFErros.h"
+#include "ecf/DAZaECFKit.h"
+#include "support/ecf/CodecDataRegis.h"
+#include "support/ecf/ECFPeer.h"
+
+namespace vantre::test {
+
+namespace {
+
+constexpr int kColunasDataRegis = 40;
+
+std::string RestoDataRegis(const ECFPeerPedido& p) { return p.Campos.empty() ? std::string() : p.Campos[0]; }
+
+double NumeroDataRegis(const std::string& s, int casas) {
+    int64_t v = 0;
+    if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        throw EDAZaECFErro("DADOS inválidos");
+    v = std::stoll(s);
+    double r = double(v);
+    for (int i = 0; i < casas; ++i) r /= 10;
+    return r;
+}
+
+struct ItemDataRegis {
+    std::string Registro;  // as the cancel command carries it
+    std::string Descricao, Aliquota;
+    double Qtd = 0, Preco = 0, Percentual = 0;
+};
+
+ItemDataRegis LeItemDataRegis(char letra, std::string corpo) {
+    if (corpo.size() < 2 + 19 + 36) throw EDAZaECFErro("DADOS inválidos");
+    const std::string unidade = corpo.substr(corpo.size() - 2);
+    corpo.resize(corpo.size() - 2);
+    const bool milesimos = letra == 'a' || letra == 'w';
+    if (milesimos) {
+        if (corpo.back() != 'A') throw EDAZaECFErro("DADOS inválidos");
+        corpo.pop_back();
+    }
+    ItemDataRegis it;
+    it.Registro = corpo + unidade;
+    const size_t n = corpo.size();
+    it.Percentual = NumeroDataRegis(corpo.substr(n - 4), 2);
+    it.Preco = NumeroDataRegis(corpo.substr(n - 13, 9), milesimos ? 3 : 2);
+    it.Qtd = NumeroDataRegis(corpo.substr(n - 19, 6), 3);
+    const std::string cabeca = corpo.substr(0, n - 19);
+    const size_t largura = cabeca.size() >= 78 ? 76 : 36;
+    it.Descricao = cabeca.substr(0, largura);
+    it.Aliquota = cabeca.substr(largura);
+    return it;
+}
+
+}  // namespace
+
+bool CodecDataRegis::ConsultaCupom(const ECFPeerPedido& p) {
+    const std::string resto = RestoDataRegis(p);
+    return p.Comando == "C" || (p.Comando == "G" && resto == "SN");
+}
+
+void CodecDataRegis::ComandosCupom() {
+    auto item = [this](ECFPeer& peer, const ECFPeerPedido& p) {
+        const ItemDataRegis it = LeItemDataRegis(p.Comando[0], RestoDataRegis(p));
+        TDAZaECF& e = peer.ECF();
+        const int cnf = StrToIntDef(it.Aliquota, -1);
+        if (cnf >= 90 && cnf <= 99) {
+            TDAZaECFComprovantesNaoFiscais& cnfs = e.ComprovantesNaoFiscais();
+            if (cnf - 90 >= cnfs.Count()) throw EDAZaECFErro("Indice do totalizador inválido");
+            if (e.Estado() != estNaoFiscal) e.AbreNaoFiscal();
+            std::string obs = Trim(it.Descricao);
+            if (obs.find_first_not_of('_') == std::string::npos) obs.clear();
+            e.RegistraItemNaoFiscal(cnfs[cnf - 90].Indice, it.Qtd * it.Preco, obs);
+            return std::string();
+        }
+        // The description field: code, item number, description.
+        const size_t espaco = it.Descricao.find(' ');
+        const std::string codigo = it.Descricao.substr(0, espaco);
+        const std::string descricao = espaco == std::string::npos ? std::string() : Trim(it.Descricao.substr(espaco + 4));
+        std::string aliquota = it.Aliquota;
+        const int indice = StrToIntDef(aliquota, -1);
+        TDAZaECFAliquotas& aliquotas = e.Aliquotas();
+        if (indice < 0 || indice >= aliquotas.Count()) throw EDAZaECFErro("Aliquota inválida: " + aliquota);
+        aliquota = aliquotas[indice].Indice;
+        if (e.Estado() == estLivre) {
+            registros_.clear();
+            e.AbreCupom();
+        }
+        const bool acrescimo = p.Comando == "v" || p.Comando == "w";
+        e.VendeItem(codigo, descricao, aliquota, it.Qtd, it.Preco, it.Percentual, "UN", "%", acrescimo ? "A" : "D");
+        registros_.push_back(it.Registro);
+        return std::string();
+    };
+    auto pagamento = [this](ECFPeer& peer, const ECFPeerPedido& p) {
+        const std::string r = RestoDataRegis(p);
+        const bool comAjuste = p.Comando == "c";
+        if (r.size() != (comAjuste ? 31u : 16u)) throw EDAZaECFErro("DADOS inválidos");
+        const std::string forma = r.substr(0, 2);
+        const double valor = NumeroDataRegis(r.substr(2, 14), 2);
+        TDAZaECF& e = peer.ECF();
+        if (e.Estado() == estNaoFiscal) {
+            e.EfetuaPagamentoNaoFiscal(forma, valor);
+            if (peer.TotalPago() >= peer.Subtotal() - 0.001) e.FechaNaoFiscal(std::exchange(mensagem_, std::string()));
+            return std::string();
+        }
+        if (e.Estado() == estVenda) {
+            double ajuste = 0;
+            if (comAjuste) {
+                if (r[30] != 'A' && r[30] != 'D') throw EDAZaECFErro("DADOS inválidos");
+                ajuste = NumeroDataRegis(r.substr(16, 14), 2) * (r[30] == 'D' ? -1 : 1);
+            }
+            e.SubtotalizaCupom(ajuste);
+        } else if (comAjuste) {
+            throw EDAZaECFErro("ESTADO inválido");
+        }
+        e.EfetuaPagamento(forma, valor);
+        if (peer.TotalPago() >= peer.Subtotal() - 0.001) {
+            e.FechaCupom(std::exchange(mensagem_, std::string()));
+            registros_.clear();
+        }
+        return std::string();
+    };
+    std::vector<ECFPeerComando> cupom = {
+        {"A", item},
+        {"a", item},
+        {"v", item},
+        {"w", item},
+        {"D", pagamento},
+        {"c", pagamento},
+        {"C", [](ECFPeer& peer, const ECFPeerPedido&) {
+             const TDAZaECFEstado e = peer.ECF().Estado();
+             double falta = 0;
+             if (e == estVenda) falta = peer.Subtotal();
+             if (e == estPagamento) falta = peer.Subtotal() - peer.TotalPago();
+             return std::string(falta < 0 ? "T" : "S") + CampoValor(falta < 0 ? -falta : falta, 2, 14);
+         }},
+        {"b", [this](ECFPeer& peer, const ECFPeerPedido& p) {
+             const auto it = std::find(registros_.begin(), registros_.end(), RestoDataRegis(p));
+             if (it == registros_.end()) throw EDAZaECFErro("Item de Cancelamento não encontrado");
+             peer.ECF().CancelaItemVendido(int(it - registros_.begin()) + 1);
+             return std::string();
+         }},
+        {"F", [this](ECFPeer& peer, const ECFPeerPedido&) {
+             peer.ECF().CancelaCupom();
+             registros_.clear();
+             mensagem_.clear();
+             return std::string();
+         }},
+        {"S", [this](ECFPeer&, const ECFPeerPedido& p) {
+             const std::string r = RestoDataRegis(p);
+             if (r.size() != 6u * (kColunasDataRegis + 1)) throw EDAZaECFErro("DADOS inválidos");
+             std::string mensagem;
+             for (size_t i = 0; i < 6; ++i) {
+                 const std::string bloco = r.substr(i * (kColunasDataRegis + 1), kColunasDataRegis + 1);
+                 if (bloco[0] == 'S') mensagem += (mensagem.empty() ? "" : "\n") + TrimRight(bloco.substr(1));
+             }
+             mensagem_ = mensagem;
+             return std::string();
+         }},
+        {"G", [](ECFPeer& peer, const ECFPeerPedido& p) {
+             if (RestoDataRegis(p) == "SN") return "LEITURA X\r\nCOO: " + CampoNumerico(peer.COO(), 6) + "\r\n";
+             peer.ECF().LeituraX();
+             return std::string();
+         }},
+        {"H", [](ECFPeer& peer, const ECFPeerPedido&) {
+             peer.ECF().ReducaoZ();
+             return std::string();
+         }},
+        {"j", [](ECFPeer& peer, const ECFPeerPedido& p) {
+             const std::string r = RestoDataRegis(p);
+             if (r.rfind("00", 0) != 0) throw EDAZaECFErro("DADOS inválidos");
+             TDAZaECF& e = peer.ECF();
+             if (e.Estado() != estRelatorio)
+                 e.AbreRelatorioGerencial();
+             else
+                 e.LinhaRelatorioGerencial(TrimRight(r.substr(2)));
+             return std::string();
+         }},
+        {"k", [](ECFPeer& peer, const ECFPeerPedido&) {
+             peer.ECF().FechaRelatorio();
+             return std::string();
+         }},
+    };
+    tabela_.Comandos.insert(tabela_.Comandos.end(), cupom.begin(), cupom.end());
+    // The memory's refusals that have a letter of their own, ahead of the general ones.
+    const std::vector<ECFPeerErro> erros = {
+        {"Cancelamento não encontrado", "b"},
+        {"Aliquota", "T"},
+        {"DADOS inválidos", "i"},
+        {"ESTADO inválido", "N"},
+    };
+    tabela_.Erros.insert(tabela_.Erros.begin(), erros.begin(), erros.end());
+}
+
+}  // namespace vantre::test
