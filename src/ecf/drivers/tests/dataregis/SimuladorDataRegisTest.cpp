@@ -56,7 +56,7 @@ TEST(DataRegisSimulador, ActivationStateAndACommandWithItsStatusPoll) {
     EXPECT_EQ(d.EnviaComando("l").substr(38, 5), "01.05");
     const std::string erro = [&] {
         try {
-            d.EnviaComando("Q");
+            d.EnviaComando("x");  // a letter the printer does not have
         } catch (const EDAZaECFSemResposta& e) {
             return e.Message();
         }
