@@ -361,7 +361,7 @@ void TDAZaECFDataRegis::Ativar() {
     TDAZaECFClass::Ativar();
     try {
         fsNumVersao.clear();
-        fsNumSerieEstado.clear();
+        fsNumSerie.clear();
         fsACK = 0;
         if (NumVersao().empty()) ErroInicializacao();
         fsArqINI = !fsNomeArqINI.empty() ? fsNomeArqINI : NomeArqEstado(NumECF());

@@ -63,6 +63,61 @@ public:
     bool Arredonda() override { return true; }
     bool ChequePronto() override { return true; }
 
+    // ---- clock, identification, counters and totals (DAZaECFDataRegisLeituras.cpp) ----
+    TDateTime DataHora() override;
+    std::string NumCupom() override;
+    std::string NumECF() override;  // read once per activation
+    std::string NumSerie() override;
+    std::string CNPJ() override;
+    std::string IE() override;
+    TDateTime DataMovimento() override;
+    double GrandeTotal() override;
+    std::string NumCRO() override;
+    std::string NumCCF() override;
+    std::string NumCRZ() override;
+    double VendaBruta() override;
+    double TotalAcrescimos() override;
+    double TotalCancelamentos() override;
+    double TotalDescontos() override;
+    double TotalSubstituicaoTributaria() override;
+    double TotalNaoTributado() override;
+    double TotalIsencao() override;
+    std::string NumCOOInicial() override;
+    bool HorarioVerao() override;
+
+    // ---- the printer's tables (DAZaECFDataRegisTabelas.cpp) ----
+    // The rates' indexes of the substitution (F), non-incidence (N) and exemption (I)
+    // totalizers, found while loading the rates (empty when the printer has none).
+    const std::string& IndFF() const { return fsIndFF; }
+    const std::string& IndNN() const { return fsIndNN; }
+    const std::string& IndII() const { return fsIndII; }
+    void CarregaAliquotas() override;
+    void LerTotaisAliquota() override;
+    using TDAZaECFClass::AchaICMSAliquota;
+    TDAZaECFAliquota* AchaICMSAliquota(std::string& AliquotaICMS) override;
+    void ProgramaAliquota(double Aliquota, char Tipo, const std::string& Posicao) override;
+    void CarregaFormasPagamento() override;
+    void LerTotaisFormaPagamento() override;
+    void ProgramaFormaPagamento(std::string& Descricao, bool PermiteVinculado, const std::string& Posicao) override;
+    void CarregaComprovantesNaoFiscais() override;
+    void LerTotaisComprovanteNaoFiscal() override;
+    void ProgramaComprovanteNaoFiscal(std::string& Descricao, const std::string& Tipo,
+                                      const std::string& Posicao) override;
+    void CarregaUnidadesMedida() override;
+    void ProgramaUnidadeMedida(std::string& Descricao) override;
+
+    // ---- cheques (DAZaECFDataRegisCheque.cpp) ----
+    // The cheque layouts: rows of bank code (3 digits), bank name (24) and layout (20 digits),
+    // from ArqPrgBcoTXT, else "prgbco.txt" in the program's folder, else the built-in rows.
+    const std::vector<std::string>& ModelosCheque();
+    const std::string& ArqPrgBcoTXT() const { return fsArqPrgBcoTXT; }
+    void SetArqPrgBcoTXT(const std::string& arquivo);  // reloads the layouts
+    // The 20-digit layout of a bank ("1" finds "001"); empty when no row has it.
+    std::string AchaModeloBanco(const std::string& Banco);
+    void ImprimeCheque(const std::string& Banco, double Valor, const std::string& Favorecido,
+                       const std::string& Cidade, TDateTime Data, const std::string& Observacao) override;
+    void CancelaImpressaoCheque() override;
+
     // ---- the coupon, non-fiscal receipts, reports and readings ----
     using TDAZaECFClass::LeituraMemoriaFiscal;
     using TDAZaECFClass::LeituraMemoriaFiscalSerial;
@@ -146,7 +201,6 @@ private:
     double fsTotalPago = 0;
     std::string fsNumCupom;
     std::string fsArqINI;
-    std::string fsNumSerieEstado;  // the serial number the state file carries
 
 private:
     std::string Status();
@@ -159,6 +213,14 @@ private:
     uint8_t fsACK = 0;
     bool fsPollEnviado = false;  // the status poll of this exchange went out
     size_t fsEOTEm = 0;          // the reply's length when the last EOT went out
+
+    // counters, tables and cheques
+    double TotalDoTotalizador(char letra);  // F, N or I: the total of its rate, 0 without one
+    void CarregaModelosCheque();
+    std::string fsNumSerie;
+    std::string fsIndFF, fsIndNN, fsIndII;
+    std::string fsArqPrgBcoTXT;
+    std::vector<std::string> fsModelosCheque;
 };
 
 }  // namespace vantre

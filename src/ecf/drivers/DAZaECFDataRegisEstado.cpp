@@ -25,8 +25,8 @@ std::string RegistroDoArquivoDataRegis(const std::string& texto) { return ToCode
 }  // namespace
 
 std::string TDAZaECFDataRegis::NumSerieEstado() {
-    if (fsNumSerieEstado.empty()) fsNumSerieEstado = Trim(NumSerie());
-    return fsNumSerieEstado;
+    if (fsNumSerie.empty()) NumSerie();
+    return Trim(fsNumSerie);
 }
 
 void TDAZaECFDataRegis::AtualizaEstado(const std::function<void(TMemIniFile& ini)>& grava) {

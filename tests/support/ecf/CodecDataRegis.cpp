@@ -1,5 +1,6 @@
 #include "support/ecf/CodecDataRegis.h"
 
+#include "base/Format.h"
 #include "ecf/DAZaECF.h"
 #include "ecf/DAZaECFErros.h"
 #include "ecf/DAZaECFKit.h"
@@ -22,7 +23,9 @@ char LetraEstadoDataRegis(TDAZaECFEstado e) {
     }
 }
 
-bool ConsultaDataRegis(const std::string& comando) { return comando == "P" || comando == "l"; }
+bool ConsultaDataRegis(const std::string& comando) {
+    return comando.size() == 1 && std::string_view("PldoVpLqWmQfg").find(comando[0]) != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -31,20 +34,33 @@ std::string CodecDataRegis::Bloco(int seq, char letra, const std::string& dados,
     return "\xFE" + std::string(1, char(seq)) + corpo + char(Soma8(corpo)) + (ultimo ? "\x1A\r" : "\r");
 }
 
-CodecDataRegis::CodecDataRegis() {
+CodecDataRegis::CodecDataRegis(std::string versao) : versao_(std::move(versao)) {
     tabela_.Comandos = {
-        {"P", [](ECFPeer&, const ECFPeerPedido& p) {
+        // "PS" and "PA": the version (1..5), the printer's number (7..9), its serial number
+        // (14..19), CNPJ (141..160) and IE (161..180).
+        {"P", [this](ECFPeer& peer, const ECFPeerPedido& p) {
              if (p.Campos.empty() || (p.Campos[0] != "S" && p.Campos[0] != "A")) throw EDAZaECFErro("inválido");
-             return std::string("01.05") + std::string(27, '0');
+             TDAZaECF& e = peer.ECF();
+             std::string d = CampoTexto(versao_, 5) + "0" + CampoNumerico(StrToIntDef(e.NumECF(), 0), 3) + "0000" +
+                             CampoTexto(e.NumSerie(), 6);
+             d += std::string(140 - d.size(), '0');
+             return d + CampoTexto(e.CNPJ(), 20) + CampoTexto(e.IE(), 20);
          }},
-        {"l", [](ECFPeer& peer, const ECFPeerPedido&) {
-             return std::string(38, '0') + "01.05" + CampoTexto(peer.ECF().NumSerie(), 20);
+        // "l": the printer's number (15..17), serial number (32..38), version (39..43), CNPJ
+        // (195..214) and IE (215..234).
+        {"l", [this](ECFPeer& peer, const ECFPeerPedido&) {
+             TDAZaECF& e = peer.ECF();
+             std::string d = std::string(14, '0') + CampoNumerico(StrToIntDef(e.NumECF(), 0), 3) +
+                             std::string(14, '0') + CampoTexto(e.NumSerie(), 7) + CampoTexto(versao_, 5);
+             d += std::string(194 - d.size(), '0');
+             return d + CampoTexto(e.CNPJ(), 20) + CampoTexto(e.IE(), 20);
          }},
         {"N", [](ECFPeer&, const ECFPeerPedido&) { return std::string(); }},
         {"R", [](ECFPeer&, const ECFPeerPedido&) { return std::string(); }},
     };
     tabela_.Erros = {{"inválid", "I"}, {"Inválid", "I"}, {"", "N"}};
     tabela_.ComandoDesconhecido = "I";
+    TabelasEContadores();
     ComandosCupom();
 }
 
@@ -96,7 +112,8 @@ std::string CodecDataRegis::Responde(const ECFPeerPedido& pedido, const ECFPeerR
         return "\x06\r";
     }
     blocos_.clear();
-    const std::string& d = resultado.Dados;
+    const auto fixo = fixos_.find(pedido.Comando[0]);
+    const std::string& d = fixo != fixos_.end() ? fixo->second : resultado.Dados;
     for (size_t i = 0; i < d.size() || i == 0; i += 32) {
         const bool ultimo = i + 32 >= d.size();
         blocos_.push_back(Bloco(seq, pedido.Comando[0], d.substr(i, 32), ultimo));

@@ -66,7 +66,7 @@ ItemDataRegis LeItemDataRegis(char letra, std::string corpo) {
 
 bool CodecDataRegis::ConsultaCupom(const ECFPeerPedido& p) {
     const std::string resto = RestoDataRegis(p);
-    return p.Comando == "C" || (p.Comando == "G" && resto == "SN");
+    return p.Comando == "C" || (p.Comando == "G" && resto == "SN");  // "GSN": the X reading as data
 }
 
 void CodecDataRegis::ComandosCupom() {
@@ -87,11 +87,10 @@ void CodecDataRegis::ComandosCupom() {
         const size_t espaco = it.Descricao.find(' ');
         const std::string codigo = it.Descricao.substr(0, espaco);
         const std::string descricao = espaco == std::string::npos ? std::string() : Trim(it.Descricao.substr(espaco + 4));
-        std::string aliquota = it.Aliquota;
-        const int indice = StrToIntDef(aliquota, -1);
-        TDAZaECFAliquotas& aliquotas = e.Aliquotas();
-        if (indice < 0 || indice >= aliquotas.Count()) throw EDAZaECFErro("Aliquota inválida: " + aliquota);
-        aliquota = aliquotas[indice].Indice;
+        const int indice = StrToIntDef(it.Aliquota, -1);
+        const auto aliquotas = AliquotasDataRegis(e);
+        if (indice < 0 || size_t(indice) >= aliquotas.size()) throw EDAZaECFErro("Aliquota inválida: " + it.Aliquota);
+        const std::string aliquota = aliquotas[size_t(indice)]->Indice;
         if (e.Estado() == estLivre) {
             registros_.clear();
             e.AbreCupom();
@@ -105,7 +104,10 @@ void CodecDataRegis::ComandosCupom() {
         const std::string r = RestoDataRegis(p);
         const bool comAjuste = p.Comando == "c";
         if (r.size() != (comAjuste ? 31u : 16u)) throw EDAZaECFErro("DADOS inválidos");
-        const std::string forma = r.substr(0, 2);
+        const int indiceForma = StrToIntDef(r.substr(0, 2), -1);
+        const auto formas = FormasDataRegis(peer.ECF());
+        if (indiceForma < 0 || size_t(indiceForma) >= formas.size()) throw EDAZaECFErro("Número de Finalizadora");
+        const std::string forma = formas[size_t(indiceForma)]->Indice;
         const double valor = NumeroDataRegis(r.substr(2, 14), 2);
         TDAZaECF& e = peer.ECF();
         if (e.Estado() == estNaoFiscal) {
@@ -167,11 +169,6 @@ void CodecDataRegis::ComandosCupom() {
              mensagem_ = mensagem;
              return std::string();
          }},
-        {"G", [](ECFPeer& peer, const ECFPeerPedido& p) {
-             if (RestoDataRegis(p) == "SN") return "LEITURA X\r\nCOO: " + CampoNumerico(peer.COO(), 6) + "\r\n";
-             peer.ECF().LeituraX();
-             return std::string();
-         }},
         {"H", [](ECFPeer& peer, const ECFPeerPedido&) {
              peer.ECF().ReducaoZ();
              return std::string();
@@ -195,6 +192,7 @@ void CodecDataRegis::ComandosCupom() {
     // The memory's refusals that have a letter of their own, ahead of the general ones.
     const std::vector<ECFPeerErro> erros = {
         {"Cancelamento não encontrado", "b"},
+        {"Número de Finalizadora", "n"},
         {"Aliquota", "T"},
         {"DADOS inválidos", "i"},
         {"ESTADO inválido", "N"},
