@@ -10,6 +10,8 @@ namespace vantre::test {
 
 namespace {
 
+// "X" is the printer still printing (CodecDataRegis::Imprimindo); a memory whose day is closed
+// answers as idle and refuses what it cannot do with "Z" (the reduction was done).
 char LetraEstadoDataRegis(TDAZaECFEstado e) {
     switch (e) {
         case estRequerX: return 'A';
@@ -18,7 +20,6 @@ char LetraEstadoDataRegis(TDAZaECFEstado e) {
         case estRequerZ: return 'O';
         case estRelatorio: return 'R';
         case estVenda: return 'V';
-        case estBloqueada: return 'X';
         default: return 'L';
     }
 }

@@ -13,6 +13,8 @@
 #include "ecf/DAZaECF.h"
 #include "ecf/DAZaECFErros.h"
 #include "ecf/DAZaECFKit.h"
+#include "ecf/DAZaECFVirtualClass.h"
+#include "ecf/DAZaECFVirtualCupom.h"
 #include "support/ecf/CodecDataRegis.h"
 #include "support/ecf/ECFPeer.h"
 
@@ -66,7 +68,8 @@ ItemDataRegis LeItemDataRegis(char letra, std::string corpo) {
 
 bool CodecDataRegis::ConsultaCupom(const ECFPeerPedido& p) {
     const std::string resto = RestoDataRegis(p);
-    return p.Comando == "C" || (p.Comando == "G" && resto == "SN");  // "GSN": the X reading as data
+    return p.Comando == "C" || (p.Comando == "G" && resto == "SN") ||  // "GSN": the X reading as data
+           (p.Comando == "I" && resto.rfind('S', 0) == 0);                // "IS": the fiscal memory's
 }
 
 void CodecDataRegis::ComandosCupom() {
@@ -91,7 +94,7 @@ void CodecDataRegis::ComandosCupom() {
         const auto aliquotas = AliquotasDataRegis(e);
         if (indice < 0 || size_t(indice) >= aliquotas.size()) throw EDAZaECFErro("Aliquota inválida: " + it.Aliquota);
         const std::string aliquota = aliquotas[size_t(indice)]->Indice;
-        if (e.Estado() == estLivre) {
+        if (e.Estado() != estVenda) {  // the first item opens the coupon
             registros_.clear();
             e.AbreCupom();
         }
@@ -110,7 +113,8 @@ void CodecDataRegis::ComandosCupom() {
         const std::string forma = formas[size_t(indiceForma)]->Indice;
         const double valor = NumeroDataRegis(r.substr(2, 14), 2);
         TDAZaECF& e = peer.ECF();
-        if (e.Estado() == estNaoFiscal) {
+        if (peer.Virtual().Cupom().CNF().Count() > 0) {  // a non-fiscal receipt's
+            if (e.Estado() == estNaoFiscal) e.SubtotalizaNaoFiscal(0);
             e.EfetuaPagamentoNaoFiscal(forma, valor);
             if (peer.TotalPago() >= peer.Subtotal() - 0.001) e.FechaNaoFiscal(std::exchange(mensagem_, std::string()));
             return std::string();
@@ -132,6 +136,7 @@ void CodecDataRegis::ComandosCupom() {
         }
         return std::string();
     };
+    auto nada = [](ECFPeer&, const ECFPeerPedido&) { return std::string(); };
     std::vector<ECFPeerComando> cupom = {
         {"A", item},
         {"a", item},
@@ -173,25 +178,45 @@ void CodecDataRegis::ComandosCupom() {
              peer.ECF().ReducaoZ();
              return std::string();
          }},
-        {"j", [](ECFPeer& peer, const ECFPeerPedido& p) {
-             const std::string r = RestoDataRegis(p);
-             if (r.rfind("00", 0) != 0) throw EDAZaECFErro("DADOS inválidos");
+        {"j", [this](ECFPeer& peer, const ECFPeerPedido& p) {
+             std::string r = RestoDataRegis(p);
+             if (!Familia0304()) {  // "j00": the report's number
+                 if (r.rfind("00", 0) != 0) throw EDAZaECFErro("DADOS inválidos");
+                 r.erase(0, 2);
+             }
              TDAZaECF& e = peer.ECF();
              if (e.Estado() != estRelatorio)
                  e.AbreRelatorioGerencial();
              else
-                 e.LinhaRelatorioGerencial(TrimRight(r.substr(2)));
+                 e.LinhaRelatorioGerencial(TrimRight(r));
              return std::string();
          }},
         {"k", [](ECFPeer& peer, const ECFPeerPedido&) {
              peer.ECF().FechaRelatorio();
              return std::string();
          }},
+        // What the memory does not keep: linked vouchers' lines, the clock's summer time, the
+        // operator, the fiscal-memory readings (printed, or "IS" as data).
+        {"J", nada},
+        {"T", [](ECFPeer&, const ECFPeerPedido& p) {
+             if (RestoDataRegis(p) != "A" && RestoDataRegis(p) != "D") throw EDAZaECFErro("DADOS inválidos");
+             return std::string();
+         }},
+        {"O", nada},
+        {"i", nada},
+        {"I", [](ECFPeer&, const ECFPeerPedido& p) {
+             const std::string r = RestoDataRegis(p);
+             if (r.size() != 13 || (r[0] != 'N' && r[0] != 'S')) throw EDAZaECFErro("DADOS inválidos");
+             return r[0] == 'S' ? "LEITURA DA MEMORIA FISCAL\r\n" + r.substr(1) + "\r\n" : std::string();
+         }},
     };
     tabela_.Comandos.insert(tabela_.Comandos.end(), cupom.begin(), cupom.end());
     // The memory's refusals that have a letter of their own, ahead of the general ones.
     const std::vector<ECFPeerErro> erros = {
         {"Cancelamento não encontrado", "b"},
+        {"já foi cancelado", "b"},
+        {"Redução Z já emitida", "Z"},
+        {"Z de hoje já emitida", "Z"},
         {"Número de Finalizadora", "n"},
         {"Aliquota", "T"},
         {"DADOS inválidos", "i"},
