@@ -42,10 +42,11 @@ struct ItemDataRegis {
     double Qtd = 0, Preco = 0, Percentual = 0;
 };
 
-ItemDataRegis LeItemDataRegis(char letra, std::string corpo) {
-    if (corpo.size() < 2 + 19 + 36) throw EDAZaECFErro("DADOS inválidos");
-    const std::string unidade = corpo.substr(corpo.size() - 2);
-    corpo.resize(corpo.size() - 2);
+// `comUnidade`: firmwares 05/06 end the command with the unit's index.
+ItemDataRegis LeItemDataRegis(char letra, std::string corpo, bool comUnidade) {
+    if (corpo.size() < (comUnidade ? 2u : 0u) + 19 + 36) throw EDAZaECFErro("DADOS inválidos");
+    const std::string unidade = comUnidade ? corpo.substr(corpo.size() - 2) : std::string();
+    corpo.resize(corpo.size() - unidade.size());
     const bool milesimos = letra == 'a' || letra == 'w';
     if (milesimos) {
         if (corpo.back() != 'A') throw EDAZaECFErro("DADOS inválidos");
@@ -74,7 +75,7 @@ bool CodecDataRegis::ConsultaCupom(const ECFPeerPedido& p) {
 
 void CodecDataRegis::ComandosCupom() {
     auto item = [this](ECFPeer& peer, const ECFPeerPedido& p) {
-        const ItemDataRegis it = LeItemDataRegis(p.Comando[0], RestoDataRegis(p));
+        const ItemDataRegis it = LeItemDataRegis(p.Comando[0], RestoDataRegis(p), !Familia0304());
         TDAZaECF& e = peer.ECF();
         const int cnf = StrToIntDef(it.Aliquota, -1);
         if (cnf >= 90 && cnf <= 99) {
@@ -104,8 +105,9 @@ void CodecDataRegis::ComandosCupom() {
         return std::string();
     };
     auto pagamento = [this](ECFPeer& peer, const ECFPeerPedido& p) {
-        const std::string r = RestoDataRegis(p);
+        std::string r = RestoDataRegis(p);
         const bool comAjuste = p.Comando == "c";
+        if (Familia0304() && r.size() >= 20) r.erase(2, 18);  // the observation (18) after the form
         if (r.size() != (comAjuste ? 31u : 16u)) throw EDAZaECFErro("DADOS inválidos");
         const int indiceForma = StrToIntDef(r.substr(0, 2), -1);
         const auto formas = FormasDataRegis(peer.ECF());

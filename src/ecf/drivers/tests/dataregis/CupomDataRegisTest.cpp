@@ -286,6 +286,21 @@ TEST(DataRegisLeituras, TheOlderReadingsOfThe0304Firmwares) {
               "Valor Inválido para o Operador");
 }
 
+TEST(DataRegisCupom, TheFirmwares0304CarryTheObservationAndNoUnit) {
+    test::DataRegisSimulado s("01.04");
+    s.driver.VendeItem("12", "CAFE", "00", 1, 1.5, 0, "UN", "%", "D", -1);
+    EXPECT_TRUE(s.Recebeu("A" + Largura("000012 001 CAFE", 36) + "00" "001000" "000000150" "0000"));
+    s.driver.EfetuaPagamento("00", 2, "Troco para 2", false, 0);
+    EXPECT_TRUE(s.Recebeu("D00" + Largura("Troco para 2", 18) + "00000000000200")) << s.peer.TranscricaoTexto();
+    s.driver.FechaCupom("", 0);
+    EXPECT_EQ(s.peer.Estado(), estLivre);
+    s.driver.LeituraX();
+    EXPECT_TRUE(s.Recebeu("GNS"));
+    s.driver.ReducaoZ(TDateTime());
+    EXPECT_TRUE(s.Recebeu("HN"));
+    EXPECT_EQ(s.peer.Falha(), "");
+}
+
 struct CasoVerao {
     const char* nome;
     std::string relogio;  // "d" of firmware 05/06: dd/mm/yy, "V" in summer time, hh:mm

@@ -252,6 +252,33 @@ TEST_F(DataRegisPty, StateSensorsAndSilence) {
     Conclui();
 }
 
+TEST_F(DataRegisPty, AReportThatDoesNotCloseWithkClosesWithK) {
+    Ativacao();
+    Comando("R", "RSNNNK");  // in a report
+    // "k" refused; it waited for the end of printing first.
+    Comando("k", "RSNNNI");
+    Comando("R", "RSNNNK");
+    Comando("K", "LSNNNK");
+    Comando("R", "LSNNNK");
+    Inicia();
+    driver.FechaRelatorio();
+    Conclui();
+}
+
+TEST_F(DataRegisPty, TheEndOfPrintingWaitsWhileTheStateIsX) {
+    Ativacao();
+    Comando("G", "XSNNNK");  // the X reading: printing
+    Comando("R", "XSNNNK");
+    Comando("R", "XSNNNK");
+    Comando("R", "LSNNNK");  // done
+    const int s = Proximo();  // the serial number the state file keeps
+    peer.Respond(QuadroDR(s, "l"), kBSCR + BlocoDR(s, 'l', DadosL("01.05")));
+    Inicia();
+    driver.LeituraX();
+    Conclui();
+    EXPECT_GE(pausas.Dormido(), 400);  // 200 ms between the polls
+}
+
 TEST(DataRegisAtivacao, ANonSerialPortIsRefusedBeforeAnythingIsSent) {
     test::TDonoECFTeste dono;
     dono.Dispositivo.SetPorta("/tmp/dataregis.txt");
