@@ -94,7 +94,9 @@ void CodecDataRegis::ComandosCupom() {
         const int indice = StrToIntDef(it.Aliquota, -1);
         const auto aliquotas = AliquotasDataRegis(e);
         if (indice < 0 || size_t(indice) >= aliquotas.size()) throw EDAZaECFErro("Aliquota inválida: " + it.Aliquota);
-        const std::string aliquota = aliquotas[size_t(indice)]->Indice;
+        // The memory takes a taxed rate by its index after a "T" (a number alone would be a percent).
+        std::string aliquota = aliquotas[size_t(indice)]->Indice;
+        if (!aliquota.empty() && aliquota[0] >= '0' && aliquota[0] <= '9') aliquota.insert(0, "T");
         if (e.Estado() != estVenda) {  // the first item opens the coupon
             registros_.clear();
             e.AbreCupom();

@@ -12,7 +12,7 @@
 #include "ecf/DAZaECFVirtualCupom.h"
 #include "ecf/drivers/DAZaECFDrivers.h"
 #include "support/CaminhosTeste.h"
-#include "support/ecf/LigacoesTeste.h"
+#include "support/ecf/SimuladorMarcaTeste.h"
 #include "support/ecf/MensagemDoErro.h"
 #include "DataRegisSimulado.h"
 
@@ -47,28 +47,20 @@ TEST(DataRegisVenda, TheGoldenSaleTranscript) {
     EXPECT_EQ(s.peer.Falha(), "");
 }
 
-TEST(DataRegisVenda, TheComponentSellsThroughTheModelRow) {
-    test::TempFolder pasta;
-    test::PausasInstantaneas pausas;
-    test::LinhaModeloECF linha{ecfDataRegis, nullptr};  // the row as RegistraDriversECF leaves it, put back after
-    test::ECFPeer peer(std::make_unique<test::CodecDataRegis>());
-    TDAZaECF ecf;
-    RegistraDriversECF();
+// The component with the row that RegistraDriversECF gives the model.
+class DataRegisComponente : public test::SimuladorDaMarca<test::CodecDataRegis> {
+protected:
+    DataRegisComponente() : SimuladorDaMarca(ecfDataRegis, (RegistraDriversECF(), ConstrutorECF(ecfDataRegis))) {}
+};
+
+TEST_F(DataRegisComponente, TheComponentSellsThroughTheModelRow) {
     ASSERT_NE(ConstrutorECF(ecfDataRegis), nullptr);
-    ecf.SetModelo(ecfDataRegis);
-    ecf.SetPorta(peer.Path());
-    ecf.Device()->Serial().SetLines(peer.Linhas());
-    ecf.SetIntervaloAposComando(0);
-    ecf.SetTimeOut(2);
-    ecf.SetReTentar(false);
-    ecf.SetExibeMensagem(false);
-    peer.Start();
-    ecf.Ativar();
+    Ativa();
     EXPECT_EQ(ecf.ModeloStr(), "DataRegis");
     EXPECT_EQ(ecf.Estado(), estLivre);
     ecf.AbreCupom();
     ecf.VendeItem("7891", "PÃO", "F", 2, 1.25);
-    ecf.VendeItem("7892", "CAFÉ", "F", 1, 3);
+    ecf.VendeItem("7892", "CAFÉ", "18", 1, 3);  // the memory's 18 % rate
     EXPECT_EQ(ecf.Estado(), estVenda);
     EXPECT_DOUBLE_EQ(ecf.Subtotal(), 5.5);
     ecf.CancelaItemVendido(2);
