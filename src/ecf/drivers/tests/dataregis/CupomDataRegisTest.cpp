@@ -76,6 +76,9 @@ TEST(DataRegisCupom, BadInputIsRefusedBeforeAnythingIsSent) {
     // A value discount on an item worth nothing has no percent.
     EXPECT_NE(MensagemDoErro<EDAZaECFCMDInvalido>([&] { s.driver.VendeItem("1", "X", "00", 1, 0, 1, "UN", "$", "D", -1); }),
               "sem erro");
+    // A percent that does not fit its four digits (150 % would go as 15 %).
+    EXPECT_NE(MensagemDoErro<EDAZaECFCMDInvalido>([&] { s.driver.VendeItem("1", "X", "00", 1, 10, 15, "UN", "$", "D", -1); }),
+              "sem erro");
     EXPECT_EQ(MensagemDoErro<EDAZaECFErro>([&] { s.driver.CancelaItemVendido(0); }), "Item (000) não encontrado");
     EXPECT_EQ(MensagemDoErro<EDAZaECFErro>([&] { s.driver.CancelaItemVendido(3); }), "Item (003) não encontrado");
     EXPECT_EQ(MensagemDoErro<EDAZaECFErro>([&] { s.driver.RegistraItemNaoFiscal("89", 1, ""); }),
