@@ -263,7 +263,7 @@ bool TDAZaECFDataRegis::VerificaFimImpressao(TDateTime&) {
     const size_t eotAntes = fsEOTEm;
     const bool pollAntes = fsPollEnviado;
     fsEOTEm = 0;
-    fsPollEnviado = true;
+    fsPollEnviado = false;  // an "R" acknowledged with ACK CR gets its own status poll
     try {
         const std::string poll = MontaFrame("R");
         fpDevice->Serial().Purge();
