@@ -3,7 +3,9 @@
 // firmware, with the commands that program them and their refusals.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "base/Format.h"
 #include "base/Text.h"
@@ -204,6 +206,24 @@ TEST(DataRegisUnidades, UnitsOfThe0506FirmwaresOnly) {
     f04.driver.ProgramaUnidadeMedida(un);
     EXPECT_EQ(Unidades(f04.driver), "");
     EXPECT_EQ(f04.peer.Executados("m") + f04.peer.Executados("s"), 0);
+}
+
+TEST(DataRegisCodecTabelas, TheRateFramesOnTheirOwn) {
+    test::CodecDataRegis codec("01.03");
+    test::ECFPeer peer(std::make_unique<test::CodecDataRegis>());
+    const std::string programa = test::BytesDoHex("FE 03 5A 07 30 31 54 31 38 30 30 DF");  // "Z01T1800"
+    ASSERT_EQ(codec.FimDoQuadro(programa), programa.size());
+    test::ECFPeerPedido p;
+    ASSERT_TRUE(codec.Decodifica(programa, p));
+    EXPECT_EQ(p.Comando, "Z");
+    EXPECT_EQ(p.Campos, std::vector<std::string>{"01T1800"});
+    EXPECT_EQ(test::HexDosBytes(codec.Responde(p, test::ECFPeerResultado{}, peer)), "06 0D");
+    // "Q": BS CR, then one block (the data is shorter than 32 bytes) ending SUB CR.
+    ASSERT_TRUE(codec.Decodifica(test::BytesDoHex("FE 04 51 00 51"), p));
+    test::ECFPeerResultado r;
+    r.Dados = "03T1800S0500F0000";
+    EXPECT_EQ(test::HexDosBytes(codec.Responde(p, r, peer)),
+              "08 0D FE 04 51 11 30 33 54 31 38 30 30 53 30 35 30 30 46 30 30 30 30 00 1A 0D");
 }
 
 }  // namespace
