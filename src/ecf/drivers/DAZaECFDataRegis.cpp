@@ -275,7 +275,7 @@ bool TDAZaECFDataRegis::VerificaFimImpressao(TDateTime&) {
     const size_t eotAntes = fsEOTEm;
     const bool pollAntes = fsPollEnviado;
     fsEOTEm = 0;
-    fsPollEnviado = false;  // the printer acknowledges this "R" too: the status block needs its poll
+    fsPollEnviado = false;  // an "R" acknowledged with ACK CR gets its own status poll
     try {
         const std::string poll = MontaFrame("R");
         fpDevice->Serial().Purge();

@@ -29,7 +29,8 @@ const char* const Modelos[] = {
 void TDAZaECFDataRegis::CarregaModelosCheque() {
     if (!fsArqPrgBcoTXT.empty() && !std::filesystem::exists(fsArqPrgBcoTXT)) {
         const std::string arquivo = fsArqPrgBcoTXT;
-        fsArqPrgBcoTXT.clear();  // the next load takes the default
+        fsArqPrgBcoTXT.clear();  // the next use loads the default layouts
+        fsModelosCheque.clear();
         throw EDAZaECFErro("Arquivo " + arquivo + " não encontrado. " + "Valores padrões serão utilizados.");
     }
     const std::string arquivo = fsArqPrgBcoTXT.empty() ? ProgramFolder::File("prgbco.txt") : fsArqPrgBcoTXT;

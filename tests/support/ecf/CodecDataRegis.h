@@ -2,9 +2,10 @@
 // The simulated printer's codec for the DataRegis protocol. The host's frame is
 // FEh SEQ letter N data CHK (CHK the sum of letter, N and data). A command is acknowledged with
 // ACK CR, and the status poll "R" that follows gets the status block (state letter, paper,
-// drawer, error letter of the command in its sixth byte); a query ("P…", "l") is acknowledged
-// with BS CR and its data follows in blocks of up to 32 bytes, each FEh SEQ letter length data
-// CHK and CR, the host asking for the next with EOT; the last ends SUB CR. An "R" on its own is
+// drawer, error letter of the command in its sixth byte); a query ("P…", "l", the clock, counters
+// and tables: CodecDataRegisTabelas.cpp) is acknowledged with BS CR and its data follows in
+// blocks of up to 32 bytes, each FEh SEQ letter length data CHK and CR, the host asking for the
+// next with EOT; the last ends SUB CR. An "R" on its own is
 // acknowledged like a command. The printer's firmware is "01.05" (family 05/06) unless another
 // is given ("01.03", "01.04": the tables and counters of those firmwares).
 

@@ -3,7 +3,9 @@
 // firmware, with the commands that program them and their refusals.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "base/Format.h"
 #include "base/Text.h"
@@ -149,6 +151,79 @@ TEST(DataRegisFormasPagamento, AFullTableOfThe0304FirmwaresIsRefusedBeforeSendin
     EXPECT_EQ(test::MensagemDoErro<EDAZaECFErro>([&] { s.driver.ProgramaFormaPagamento(nova, true, ""); }),
               "Não há espaço para programar novas Formas de Pagamento");
     EXPECT_EQ(s.peer.Executados("t"), 0);
+}
+
+std::string Comprovantes(TDAZaECFDataRegis& d) {
+    std::string s;
+    TDAZaECFComprovantesNaoFiscais& c = d.ComprovantesNaoFiscais();
+    for (int i = 0; i < c.Count(); ++i) s += c[i].Indice + " " + c[i].Descricao + " " + FormatFloat("0.00", c[i].Total) + ";";
+    return s;
+}
+
+TEST(DataRegisComprovantes, TotalizersFromQAndWAndProgrammingOne) {
+    DataRegisSimulado s;
+    s.peer.Memoria([](TDAZaECF& e, TDAZaECFVirtualClass&) { e.ComprovantesNaoFiscais()[1].Total = 30; });
+    EXPECT_EQ(Comprovantes(s.driver), "01 SANGRIA 0,00;02 SUPRIMENTO 0,00;90 SANGRIA 0,00;91 SUPRIMENTO 30,00;");
+    std::string descricao = "Taxa de serviço";
+    s.driver.ProgramaComprovanteNaoFiscal(descricao, "V", "5");
+    EXPECT_TRUE(s.Recebeu("e01Taxa de servico     01"));
+    EXPECT_EQ(Comprovantes(s.driver), "01 SANGRIA 0,00;02 SUPRIMENTO 0,00;03 Taxa de servico 0,00;90 SANGRIA 0,00;"
+                                      "91 SUPRIMENTO 30,00;92 Taxa de serv 0,00;");  // "W" keeps 12 bytes
+    EXPECT_EQ(s.peer.Falha(), "");
+}
+
+TEST(DataRegisComprovantes, The0304FirmwaresLoadNone) {
+    DataRegisSimulado s("01.03");
+    EXPECT_EQ(s.driver.ComprovantesNaoFiscais().Count(), 0);
+    EXPECT_EQ(s.peer.Executados("q") + s.peer.Executados("W"), 0);
+}
+
+std::string Unidades(TDAZaECFDataRegis& d) {
+    std::string s;
+    TDAZaECFUnidadesMedida& u = d.UnidadesMedida();
+    for (int i = 0; i < u.Count(); ++i) s += u[i].Indice + " " + u[i].Descricao + ";";
+    return s;
+}
+
+TEST(DataRegisUnidades, UnitsOfThe0506FirmwaresOnly) {
+    DataRegisSimulado s;
+    EXPECT_EQ(Unidades(s.driver), "01 UN;02 KG;");
+    std::string kg = "kg", lt = "LTR";
+    s.driver.ProgramaUnidadeMedida(kg);  // already there (letter case aside): nothing sent
+    EXPECT_EQ(s.peer.Executados("s"), 0);
+    s.driver.ProgramaUnidadeMedida(lt);
+    EXPECT_EQ(lt, "LT");
+    EXPECT_TRUE(s.Recebeu("s01LT"));
+    EXPECT_EQ(Unidades(s.driver), "01 UN;02 KG;03 LT;");
+    // An index that is no number: the load fails and leaves the table unloaded.
+    s.Fixa('m', "01UNxxKG");
+    EXPECT_NE(test::MensagemDoErro<Exception>([&] { s.driver.CarregaUnidadesMedida(); }), "sem erro");
+    s.Fixa('m', "5 CX");
+    EXPECT_EQ(Unidades(s.driver), "05 CX;");
+
+    DataRegisSimulado f04("01.04");
+    std::string un = "UN";
+    f04.driver.ProgramaUnidadeMedida(un);
+    EXPECT_EQ(Unidades(f04.driver), "");
+    EXPECT_EQ(f04.peer.Executados("m") + f04.peer.Executados("s"), 0);
+}
+
+TEST(DataRegisCodecTabelas, TheRateFramesOnTheirOwn) {
+    test::CodecDataRegis codec("01.03");
+    test::ECFPeer peer(std::make_unique<test::CodecDataRegis>());
+    const std::string programa = test::BytesDoHex("FE 03 5A 07 30 31 54 31 38 30 30 DF");  // "Z01T1800"
+    ASSERT_EQ(codec.FimDoQuadro(programa), programa.size());
+    test::ECFPeerPedido p;
+    ASSERT_TRUE(codec.Decodifica(programa, p));
+    EXPECT_EQ(p.Comando, "Z");
+    EXPECT_EQ(p.Campos, std::vector<std::string>{"01T1800"});
+    EXPECT_EQ(test::HexDosBytes(codec.Responde(p, test::ECFPeerResultado{}, peer)), "06 0D");
+    // "Q": BS CR, then one block (the data is shorter than 32 bytes) ending SUB CR.
+    ASSERT_TRUE(codec.Decodifica(test::BytesDoHex("FE 04 51 00 51"), p));
+    test::ECFPeerResultado r;
+    r.Dados = "03T1800S0500F0000";
+    EXPECT_EQ(test::HexDosBytes(codec.Responde(p, r, peer)),
+              "08 0D FE 04 51 11 30 33 54 31 38 30 30 53 30 35 30 30 46 30 30 30 30 00 1A 0D");
 }
 
 }  // namespace
