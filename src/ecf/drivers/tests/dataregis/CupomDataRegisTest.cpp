@@ -66,6 +66,20 @@ INSTANTIATE_TEST_SUITE_P(
                  ComandoItem('A', "000012 001 CAFE", "999999", "000000150", "0000"), 1499.99}),
     [](const ::testing::TestParamInfo<CasoItem>& i) { return std::string(i.param.nome); });
 
+TEST(DataRegisCupom, ALongDescriptionTakesSeventySixColumnsWhenAllowed) {
+    test::DataRegisSimulado s;
+    const std::string longa = "CAFE EXPRESSO DUPLO COM LEITE VAPORIZADO";
+    s.driver.VendeItem("12", longa, "00", 1, 1.5, 0, "UN", "%", "D", -1);
+    EXPECT_TRUE(s.Recebeu("A" + Largura("000012 001 " + longa, 36) + "00" "001000" "000000150" "0000" "01"));
+    s.driver.SetDescricaoGrande(true);
+    s.driver.VendeItem("12", longa, "00", 1, 1.5, 0, "UN", "%", "D", -1);
+    EXPECT_TRUE(s.Recebeu("A" + Largura("000012 002 " + longa, 76) + "00" "001000" "000000150" "0000" "01"));
+    s.driver.VendeItem("12", "CAFE", "00", 1, 1.5, 0, "UN", "%", "D", -1);  // short: 36 still
+    EXPECT_TRUE(s.Recebeu("A" + Largura("000012 003 CAFE", 36) + "00" "001000" "000000150" "0000" "01"));
+    EXPECT_EQ(s.peer.Itens(), 3);
+    EXPECT_EQ(s.peer.Falha(), "");
+}
+
 TEST(DataRegisCupom, BadInputIsRefusedBeforeAnythingIsSent) {
     test::DataRegisSimulado s;
     const size_t antes = s.peer.Transcricao().size();
