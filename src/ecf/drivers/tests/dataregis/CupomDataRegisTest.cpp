@@ -187,6 +187,19 @@ TEST(DataRegisCupom, CancellingTheCouponPaysItFirstWhileSelling) {
         EXPECT_EQ(e.Estado(), estLivre);
         EXPECT_DOUBLE_EQ(v.TotalCancelamentos(), 4);
     });
+    // Part paid: the rest is paid, then the coupon cancelled.
+    s.driver.VendeItem("2", "LEITE", "00", 1, 10, 0, "UN", "%", "D", -1);
+    s.driver.EfetuaPagamento("00", 4, "", false, 0);
+    EXPECT_EQ(s.peer.Estado(), estPagamento);
+    EXPECT_DOUBLE_EQ(s.driver.Subtotal(), 10);
+    s.driver.CancelaCupom(0);
+    EXPECT_TRUE(s.Recebeu("D00" "00000000001000"));
+    EXPECT_EQ(s.peer.Executados("F"), 2);
+    s.peer.Memoria([](TDAZaECF& e, TDAZaECFVirtualClass& v) {
+        EXPECT_EQ(e.Estado(), estLivre);
+        EXPECT_DOUBLE_EQ(v.TotalCancelamentos(), 14);
+    });
+    EXPECT_DOUBLE_EQ(s.driver.TotalPago(), 0);
     EXPECT_EQ(s.peer.Falha(), "");
 }
 
