@@ -2,6 +2,7 @@
 // the same printer only.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "base/IniFile.h"
@@ -146,6 +147,19 @@ TEST_F(DataRegisEstado, AStateFileThatCannotBeWrittenDoesNotFailTheSale) {
     Vende(s.driver, "1", "PAO", 2);
     EXPECT_EQ(s.driver.NumUltItem(), 1);
     EXPECT_EQ(s.peer.Itens(), 1);
+}
+
+TEST_F(DataRegisEstado, AnUnreadableFileIsAsNoneAndTheActivationGoesOn) {
+    Vende(s.driver, "1", "PAO", 2);
+    s.driver.Desativar();
+    std::filesystem::remove(Arquivo());
+    std::filesystem::create_directory(Arquivo());  // cannot be read as a file
+    s.driver.Ativar();
+    EXPECT_TRUE(s.driver.Ativo());
+    EXPECT_EQ(s.driver.NumUltItem(), 0);
+    EXPECT_DOUBLE_EQ(s.driver.TotalAcumulado(), 2);  // the printer's subtotal of the open coupon
+    Vende(s.driver, "2", "LEITE", 3);                 // the sale goes on
+    EXPECT_EQ(s.peer.Itens(), 2);
 }
 
 TEST(DataRegisArquivo, TheFileIsNamedByThePrintersDigitsOnly) {
