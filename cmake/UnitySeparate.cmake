@@ -40,6 +40,7 @@ set(VANTRE_UNITY_SEPARATE
   src/ecf/drivers/DAZaECFSwedaSTX.cpp
   src/ecf/drivers/DAZaECFUrano.cpp
   src/ecf/drivers/tests/bematech/ProtocoloTest.cpp
+  src/ecf/drivers/tests/bematech/TabelasTest.cpp
   src/ecf/drivers/tests/daruma/BibliotecaTest.cpp
   src/ecf/drivers/tests/fiscnet/BibliotecasFiscNET.cpp
   src/ecf/drivers/tests/icash/ICashOperacoesTest.cpp

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 
+#include "base/ProgramFolder.h"
 #include "base/Text.h"
+#include "base/TextUtils.h"
 #include "devices/DAZaDevice.h"
 #include "devices/SerialPort.h"
 #include "ecf/DAZaECFKit.h"
+#include "ecf/DAZaECFModelos.h"
 
 namespace vantre {
 
@@ -102,6 +105,15 @@ BlocoDataRegis LeBloco(const std::string& r, size_t pos) {
 
 }  // namespace fn_dataregis
 }  // namespace
+
+std::string NomeArqEstado(const std::string& NumECF) {
+    // Only the number's digits name the file: a reply cannot lead it out of the program's folder.
+    std::string numero = SomenteNumeros(Trim(NumECF));
+    if (numero.size() < 3) numero.insert(0, 3 - numero.size(), '0');
+    return ProgramFolder::File("DAZaECFDataRegis" + numero + ".ini");
+}
+
+void RegistraDriverDataRegis() { DefineConstrutorECF(ecfDataRegis, &CriaDriverECF<TDAZaECFDataRegis>); }
 
 std::string TextoErroDataRegis(char codigo) {
     if (codigo == 'K') return {};
@@ -263,7 +275,7 @@ bool TDAZaECFDataRegis::VerificaFimImpressao(TDateTime&) {
     const size_t eotAntes = fsEOTEm;
     const bool pollAntes = fsPollEnviado;
     fsEOTEm = 0;
-    fsPollEnviado = true;
+    fsPollEnviado = false;  // an "R" acknowledged with ACK CR gets its own status poll
     try {
         const std::string poll = MontaFrame("R");
         fpDevice->Serial().Purge();
@@ -349,8 +361,11 @@ void TDAZaECFDataRegis::Ativar() {
     TDAZaECFClass::Ativar();
     try {
         fsNumVersao.clear();
+        fsNumSerie.clear();
         fsACK = 0;
         if (NumVersao().empty()) ErroInicializacao();
+        fsArqINI = !fsNomeArqINI.empty() ? fsNomeArqINI : NomeArqEstado(NumECF());
+        LeEstadoCupom();
     } catch (...) {
         Desativar();
         throw;

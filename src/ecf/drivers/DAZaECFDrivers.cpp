@@ -2,6 +2,7 @@
 
 #include "ecf/drivers/DAZaECFBematech.h"
 #include "ecf/drivers/DAZaECFDaruma.h"
+#include "ecf/drivers/DAZaECFDataRegis.h"
 #include "ecf/drivers/DAZaECFEpson.h"
 #include "ecf/drivers/DAZaECFFiscNET.h"
 #include "ecf/drivers/DAZaECFICash.h"
@@ -25,6 +26,7 @@ void RegistraDriversECF() {
     RegistraDriverMecaf();
     RegistraDriverUrano();
     RegistraDriverNCR();
+    RegistraDriverDataRegis();
     RegistraDriversSweda();
     RegistraDriversYanco();
     RegistraDriversICash();

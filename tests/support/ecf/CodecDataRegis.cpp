@@ -1,5 +1,6 @@
 #include "support/ecf/CodecDataRegis.h"
 
+#include "base/Format.h"
 #include "ecf/DAZaECF.h"
 #include "ecf/DAZaECFErros.h"
 #include "ecf/DAZaECFKit.h"
@@ -9,6 +10,8 @@ namespace vantre::test {
 
 namespace {
 
+// "X" is the printer still printing (CodecDataRegis::Imprimindo); a memory whose day is closed
+// answers as idle and refuses what it cannot do with "Z" (the reduction was done).
 char LetraEstadoDataRegis(TDAZaECFEstado e) {
     switch (e) {
         case estRequerX: return 'A';
@@ -17,12 +20,13 @@ char LetraEstadoDataRegis(TDAZaECFEstado e) {
         case estRequerZ: return 'O';
         case estRelatorio: return 'R';
         case estVenda: return 'V';
-        case estBloqueada: return 'X';
         default: return 'L';
     }
 }
 
-bool ConsultaDataRegis(const std::string& comando) { return comando == "P" || comando == "l"; }
+bool ConsultaDataRegis(const std::string& comando) {
+    return comando.size() == 1 && std::string_view("PldoVpLqWmQfg").find(comando[0]) != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -31,20 +35,34 @@ std::string CodecDataRegis::Bloco(int seq, char letra, const std::string& dados,
     return "\xFE" + std::string(1, char(seq)) + corpo + char(Soma8(corpo)) + (ultimo ? "\x1A\r" : "\r");
 }
 
-CodecDataRegis::CodecDataRegis() {
+CodecDataRegis::CodecDataRegis(std::string versao) : versao_(std::move(versao)) {
     tabela_.Comandos = {
-        {"P", [](ECFPeer&, const ECFPeerPedido& p) {
+        // "PS" and "PA": the version (1..5), the printer's number (7..9), its serial number
+        // (14..19), CNPJ (141..160) and IE (161..180).
+        {"P", [this](ECFPeer& peer, const ECFPeerPedido& p) {
              if (p.Campos.empty() || (p.Campos[0] != "S" && p.Campos[0] != "A")) throw EDAZaECFErro("inválido");
-             return std::string("01.05") + std::string(27, '0');
+             TDAZaECF& e = peer.ECF();
+             std::string d = CampoTexto(versao_, 5) + "0" + CampoNumerico(StrToIntDef(e.NumECF(), 0), 3) + "0000" +
+                             CampoTexto(e.NumSerie(), 6);
+             d += std::string(140 - d.size(), '0');
+             return d + CampoTexto(e.CNPJ(), 20) + CampoTexto(e.IE(), 20);
          }},
-        {"l", [](ECFPeer& peer, const ECFPeerPedido&) {
-             return std::string(38, '0') + "01.05" + CampoTexto(peer.ECF().NumSerie(), 20);
+        // "l": the printer's number (15..17), serial number (32..38), version (39..43), CNPJ
+        // (195..214) and IE (215..234).
+        {"l", [this](ECFPeer& peer, const ECFPeerPedido&) {
+             TDAZaECF& e = peer.ECF();
+             std::string d = std::string(14, '0') + CampoNumerico(StrToIntDef(e.NumECF(), 0), 3) +
+                             std::string(14, '0') + CampoTexto(e.NumSerie(), 7) + CampoTexto(versao_, 5);
+             d += std::string(194 - d.size(), '0');
+             return d + CampoTexto(e.CNPJ(), 20) + CampoTexto(e.IE(), 20);
          }},
         {"N", [](ECFPeer&, const ECFPeerPedido&) { return std::string(); }},
         {"R", [](ECFPeer&, const ECFPeerPedido&) { return std::string(); }},
     };
     tabela_.Erros = {{"inválid", "I"}, {"Inválid", "I"}, {"", "N"}};
     tabela_.ComandoDesconhecido = "I";
+    TabelasEContadores();
+    ComandosCupom();
 }
 
 size_t CodecDataRegis::Controle(std::string_view entrada, ECFPeer&, std::string& resposta) {
@@ -84,16 +102,19 @@ std::string CodecDataRegis::Responde(const ECFPeerPedido& pedido, const ECFPeerR
     const int seq = pedido.Sequencia;
     if (pedido.Comando == "R" && esperaPoll_) {
         esperaPoll_ = false;
-        std::string status = std::string(1, LetraEstadoDataRegis(peer.ECF().Estado())) + "SNNN" + erro_;
+        const char letra = imprimindo_ > 0 ? 'X' : LetraEstadoDataRegis(peer.ECF().Estado());
+        if (imprimindo_ > 0) --imprimindo_;
+        std::string status = std::string(1, letra) + "SNNN" + erro_;
         return Bloco(seq, 'R', status, true);
     }
-    if (!resultado.Ok || !ConsultaDataRegis(pedido.Comando)) {
+    if (!resultado.Ok || !(ConsultaDataRegis(pedido.Comando) || ConsultaCupom(pedido))) {
         erro_ = resultado.Ok ? 'K' : (resultado.Erro.empty() ? 'N' : resultado.Erro[0]);
         esperaPoll_ = true;
         return "\x06\r";
     }
     blocos_.clear();
-    const std::string& d = resultado.Dados;
+    const auto fixo = fixos_.find(pedido.Comando[0]);
+    const std::string& d = fixo != fixos_.end() ? fixo->second : resultado.Dados;
     for (size_t i = 0; i < d.size() || i == 0; i += 32) {
         const bool ultimo = i + 32 >= d.size();
         blocos_.push_back(Bloco(seq, pedido.Comando[0], d.substr(i, 32), ultimo));

@@ -10,6 +10,7 @@
 #include "ecf/DAZaECFErros.h"
 #include "ecf/drivers/DAZaECFDataRegis.h"
 #include "support/PtyPeer.h"
+#include "support/TempFolder.h"
 #include "support/SerialLinesStandIn.h"
 #include "support/ecf/DonoECFTeste.h"
 #include "support/ecf/TranscricaoTeste.h"
@@ -88,10 +89,32 @@ protected:
         driver.SetRetentar(false);
     }
     int Proximo() { return seq_ = seq_ >= 250 ? 1 : seq_ + 1; }
-    // "PS": the version in the first five bytes.
+    // "PS": the version in the first five bytes; then what activation reads after it.
     void Ativacao(const std::string& versao = "01.05") {
         const int s = Proximo();
-        peer.Respond(QuadroDR(s, "PS"), kBSCR + BlocoDR(s, 'P', versao + "xyz"));
+        peer.Respond(QuadroDR(s, "PS"), kBSCR + BlocoDR(s, 'P', versao + "x001"));
+        DepoisDaVersao(versao);
+    }
+    // The "l" data of family 05/06: the printer's number at 15..17, its serial number at 32..38,
+    // the version at 39..43.
+    static std::string DadosL(const std::string& versao) {
+        std::string l(43, '0');
+        l.replace(14, 3, "001");
+        l.replace(31, 7, "DR12345");
+        l.replace(38, 5, versao);
+        return l;
+    }
+    // The printer's number (it names the state file) and the state of its coupon.
+    void DepoisDaVersao(const std::string& versao) {
+        const std::string familia = versao.substr(3);
+        const int s = Proximo();
+        if (familia == "03")
+            peer.Respond(QuadroDR(s, "PS"), kBSCR + BlocoDR(s, 'P', versao + "x001"));
+        else if (familia == "04")
+            peer.Respond(QuadroDR(s, "PA"), kBSCR + BlocoDR(s, 'P', versao + "x001"));
+        else
+            peer.Respond(QuadroDR(s, "l"), kBSCR + BlocoDR(s, 'l', DadosL(versao)));
+        Comando("R", "LSNNNK");
     }
     // A command answered ACK CR; the status poll (one number skipped) gets `status`.
     void Comando(const std::string& cmd, const std::string& status) {
@@ -107,6 +130,7 @@ protected:
     }
     void Conclui() { EXPECT_TRUE(peer.Finish()) << peer.Failure(); }
 
+    test::TempFolder pasta;  // the program's folder, where the coupon's state file goes
     test::PausasInstantaneas pausas;
     test::PtyPeer peer;
     std::shared_ptr<test::SerialLinesStandIn> linhas = std::make_shared<test::SerialLinesStandIn>();
@@ -130,6 +154,7 @@ TEST_F(DataRegisPty, AnUnansweredVersionFallsBackAndThenFailsTheActivation) {
     peer.Respond(QuadroDR(s, "PS"), kEOTCR);  // no data
     s = Proximo();
     peer.Respond(QuadroDR(s, "l"), kBSCR + BlocoDR(s, 'l', std::string(38, '0') + "02.06"));
+    DepoisDaVersao("02.06");
     Inicia();
     EXPECT_EQ(driver.NumVersao(), "02.06");
     EXPECT_TRUE(driver.Versao05ou06());
@@ -225,6 +250,33 @@ TEST_F(DataRegisPty, StateSensorsAndSilence) {
     EXPECT_EQ(test::MensagemDoErro<EDAZaECFTimeOut>([&] { driver.Estado(); }),
               "Impressora DataRegis não está respondendo");
     Conclui();
+}
+
+TEST_F(DataRegisPty, AReportThatDoesNotCloseWithkClosesWithK) {
+    Ativacao();
+    Comando("R", "RSNNNK");  // in a report
+    // "k" refused; it waited for the end of printing first.
+    Comando("k", "RSNNNI");
+    Comando("R", "RSNNNK");
+    Comando("K", "LSNNNK");
+    Comando("R", "LSNNNK");
+    Inicia();
+    driver.FechaRelatorio();
+    Conclui();
+}
+
+TEST_F(DataRegisPty, TheEndOfPrintingWaitsWhileTheStateIsX) {
+    Ativacao();
+    Comando("G", "XSNNNK");  // the X reading: printing
+    Comando("R", "XSNNNK");
+    Comando("R", "XSNNNK");
+    Comando("R", "LSNNNK");  // done
+    const int s = Proximo();  // the serial number the state file keeps
+    peer.Respond(QuadroDR(s, "l"), kBSCR + BlocoDR(s, 'l', DadosL("01.05")));
+    Inicia();
+    driver.LeituraX();
+    Conclui();
+    EXPECT_GE(pausas.Dormido(), 400);  // 200 ms between the polls
 }
 
 TEST(DataRegisAtivacao, ANonSerialPortIsRefusedBeforeAnythingIsSent) {

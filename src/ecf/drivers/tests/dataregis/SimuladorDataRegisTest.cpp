@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ecf/drivers/DAZaECFDataRegis.h"
+#include "support/TempFolder.h"
 #include "support/ecf/CodecDataRegis.h"
 #include "support/ecf/DonoECFTeste.h"
 #include "support/ecf/ECFPeer.h"
@@ -36,6 +37,7 @@ TEST(DataRegisCodec, TheProtocolsFramesDecode) {
 }
 
 TEST(DataRegisSimulador, ActivationStateAndACommandWithItsStatusPoll) {
+    test::TempFolder pasta;
     test::PausasInstantaneas pausas;
     test::ECFPeer peer(std::make_unique<CodecDataRegis>());
     test::TDonoECFTeste dono;
@@ -56,7 +58,7 @@ TEST(DataRegisSimulador, ActivationStateAndACommandWithItsStatusPoll) {
     EXPECT_EQ(d.EnviaComando("l").substr(38, 5), "01.05");
     const std::string erro = [&] {
         try {
-            d.EnviaComando("Q");
+            d.EnviaComando("x");  // a letter the printer does not have
         } catch (const EDAZaECFSemResposta& e) {
             return e.Message();
         }
