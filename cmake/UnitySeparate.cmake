@@ -40,10 +40,10 @@ set(VANTRE_UNITY_SEPARATE
   src/ecf/drivers/DAZaECFSwedaSTX.cpp
   src/ecf/drivers/DAZaECFUrano.cpp
   src/ecf/drivers/tests/daruma/BibliotecaTest.cpp
-  src/ecf/drivers/tests/epson/SimuladorEpsonTest.cpp
   src/ecf/drivers/tests/fiscnet/BibliotecasFiscNET.cpp
   src/ecf/drivers/tests/icash/ICashOperacoesTest.cpp
   src/ecf/drivers/tests/icash/ICashProtocoloTest.cpp
+  src/ecf/drivers/tests/schalter/SimuladorSchalterTest.cpp
   src/finance/CodigosPagar.cpp
   src/finance/RelatoriosReceber.cpp
   src/finance/RelatoriosVendas.cpp
