@@ -103,6 +103,13 @@ private:
     std::vector<std::string> fsParams;
 };
 
+// The Epson library form of the exchange: the command as CMD in 2 upper-case hexadecimal digits
+// + "|" + every parameter followed by "|" (EXT and SEQ not sent, every NUL written "[NULL]"), and
+// the reply "CAT|ECF|Fisco|SPR|Fabricante|data", parsed into `Resposta` (parameters from the
+// sixth piece on); fewer than five pieces raise EDAZaECFCMDInvalido.
+std::string TextoComandoEpsonDLL(const TDAZaECFEscECFComando& Comando);
+void LeRespostaEpsonDLL(const std::string& Texto, TDAZaECFEscECFResposta& Resposta);
+
 // The texts of a category and of a reason within it ("" when the table has none).
 std::string DescricaoCategoriaEscECF(int Categoria);
 std::string DescricaoMotivoEscECF(int Categoria, int Motivo, TDAZaECFEscECFMarca Marca, uint8_t SPR);

@@ -196,4 +196,46 @@ void TDAZaECFEscECFResposta::SetResposta(const std::string& bytes) {
     }
 }
 
+std::string TextoComandoEpsonDLL(const TDAZaECFEscECFComando& Comando) {
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02X", Comando.CMD());
+    std::string texto = std::string(hex) + "|";
+    for (const auto& p : Comando.Params()) texto += EscECFDesescapa(p) + "|";
+    std::string saida;
+    saida.reserve(texto.size());
+    for (char c : texto) {
+        if (c == '\0') saida += "[NULL]";
+        else saida += c;
+    }
+    return saida;
+}
+
+void LeRespostaEpsonDLL(const std::string& Texto, TDAZaECFEscECFResposta& Resposta) {
+    Resposta.Clear(true);
+    std::vector<std::string> pecas;
+    size_t inicio = 0;
+    for (size_t fim; pecas.size() < 5 && (fim = Texto.find('|', inicio)) != std::string::npos; inicio = fim + 1)
+        pecas.push_back(Texto.substr(inicio, fim - inicio));
+    if (pecas.size() < 5) {
+        if (inicio < Texto.size()) pecas.push_back(Texto.substr(inicio));
+        if (pecas.size() < 5) throw EDAZaECFCMDInvalido("Resposta Inválida de EPSON_Send_From_FileEX");
+        inicio = Texto.size();
+    }
+    uint8_t numeros[5];
+    for (size_t i = 0; i < 5; ++i) {
+        const std::string& p = pecas[i];
+        if (p.empty() || p.size() > 3 || p.find_first_not_of("0123456789") != std::string::npos || std::stoi(p) > 255)
+            throw EDAZaECFCMDInvalido("Resposta Inválida de EPSON_Send_From_FileEX");
+        numeros[i] = uint8_t(std::stoi(p));
+    }
+    Resposta.SetCAT(numeros[0]);
+    Resposta.RET().SetBytes(numeros[1], numeros[2], numeros[3], numeros[4]);
+    const std::string brs = inicio < Texto.size() ? Texto.substr(inicio) : std::string();
+    Resposta.SetBRS(brs);
+    size_t ini = 0;
+    for (size_t fim; (fim = brs.find('|', ini)) != std::string::npos; ini = fim + 1)
+        Resposta.Params().push_back(brs.substr(ini, fim - ini));
+    if (ini < brs.size()) Resposta.Params().push_back(brs.substr(ini));
+}
+
 }  // namespace vantre

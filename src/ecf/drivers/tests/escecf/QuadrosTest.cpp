@@ -215,3 +215,50 @@ TEST(EscECFCodec, DecodesTheHostFramesAndBuildsTheReplies) {
 
 }  // namespace
 }  // namespace vantre::test
+
+namespace vantre::test {
+namespace {
+
+TEST(EscECFEpsonDLL, CommandTextAndFiveFieldReplies) {
+    TDAZaECFEscECFComando c;
+    c.SetCMD(0x1A);
+    c.AddParamString("15");
+    c.AddParamString(std::string("a\0b", 3));
+    EXPECT_EQ(TextoComandoEpsonDLL(c), "1A|15|a[NULL]b|");
+    c.SetCMD(255);
+    c.SetEXT(9);
+    EXPECT_EQ(TextoComandoEpsonDLL(c), "FF|");
+
+    TDAZaECFEscECFResposta r;
+    LeRespostaEpsonDLL("0|0|0|0|0|", r);
+    EXPECT_EQ(r.CAT(), 0);
+    EXPECT_EQ(r.BRS(), "");
+    EXPECT_EQ(r.TBR(), 0);
+    EXPECT_TRUE(r.Params().empty());
+    EXPECT_EQ(r.DescreveErroResposta(), "");
+
+    LeRespostaEpsonDLL("2|1|0|3|4|12|3", r);
+    EXPECT_EQ(r.CAT(), 2);
+    EXPECT_EQ(r.RET().ECF(), 1);
+    EXPECT_EQ(r.RET().SPR(), 3);
+    EXPECT_EQ(r.RET().Fabricante(), 4);
+    EXPECT_EQ(r.BRS(), "12|3");
+    EXPECT_EQ(r.TBR(), 4);
+    EXPECT_EQ(r.Params(), (std::vector<std::string>{"12", "3"}));
+
+    LeRespostaEpsonDLL("0|1|0|0|0", r);  // five fields, the last without its separator
+    EXPECT_EQ(r.RET().ECF(), 1);
+    EXPECT_EQ(r.BRS(), "");
+
+    for (const char* ruim : {"0|0|0|", "0|0|0|0|", "", "x|0|0|0|0|", "0|0|300|0|0|"}) {
+        try {
+            LeRespostaEpsonDLL(ruim, r);
+            ADD_FAILURE() << ruim;
+        } catch (const EDAZaECFCMDInvalido& e) {
+            EXPECT_EQ(e.Message(), "Resposta Inválida de EPSON_Send_From_FileEX") << ruim;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vantre::test
