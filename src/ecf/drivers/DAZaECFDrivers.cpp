@@ -3,6 +3,7 @@
 #include "ecf/drivers/DAZaECFBematech.h"
 #include "ecf/drivers/DAZaECFDaruma.h"
 #include "ecf/drivers/DAZaECFEpson.h"
+#include "ecf/drivers/DAZaECFEscECFDriver.h"
 #include "ecf/drivers/DAZaECFFiscNET.h"
 #include "ecf/drivers/DAZaECFICash.h"
 #include "ecf/drivers/DAZaECFMecaf.h"
@@ -19,6 +20,7 @@ void RegistraDriversECF() {
     RegistraDriverBematech();
     RegistraDriverDaruma();
     RegistraDriverEpson();
+    RegistraDriverEscECF();
     RegistraDriverFiscNET();
     RegistraDriverSchalter();
     RegistraDriverMecaf();

@@ -49,7 +49,21 @@ public:
     explicit TDAZaECFEscECF(TDAZaECFDono* AOwner);
     ~TDAZaECFEscECF() override;
 
+    // Synchronises, reads "15|0" (brand, model, number, decimals, versions) and applies the
+    // brand's settings; any failure deactivates and is raised again.
     void Ativar() override;
+    std::string ModeloStr() override;  // the brand reported, "EscECF" while none
+    std::string NumECF() override { return fsNumECF; }
+    std::string NumVersao() override { return fsNumVersao; }
+    // One information register (command 26): "15" is sent as "15|0"; the data without the
+    // trailing "|", the split parameters left in EscECFResposta.
+    std::string RetornaInfoECF(const std::string& Registrador);
+    const std::string& MarcaECF() const { return fsMarcaECF; }
+    const std::string& ModeloECF() const { return fsModeloECF; }
+    const std::string& VersaoEscECF() const { return fsVersaoEscECF; }
+    bool IsBematech() const { return fsMarca == TDAZaECFEscECFMarca::Bematech; }
+    bool IsDaruma() const { return fsMarca == TDAZaECFEscECFMarca::Daruma; }
+    bool IsEpson() const { return fsMarca == TDAZaECFEscECFMarca::Epson; }
     std::string EnviaComando_ECF(const std::string& cmd) override;
     bool VerificaFimLeitura(std::string& Retorno, TDateTime& TempoLimite) override;
 
@@ -65,6 +79,10 @@ private:
     TDAZaECFEscECFResposta fsResposta;
     std::unique_ptr<TDAZaECFEscECFProtocolo> fsProtocolo;
     TDAZaECFEscECFMarca fsMarca = TDAZaECFEscECFMarca::Desconhecida;
+    std::string fsMarcaECF, fsModeloECF, fsNumECF, fsNumVersao, fsVersaoEscECF;
 };
+
+// Puts the driver in the component's model table (ecfEscECF).
+void RegistraDriverEscECF();
 
 }  // namespace vantre

@@ -20,15 +20,16 @@ TDateTime ProtEscDaquiA(int milissegundos) { return SomaSegundos(TempoECF().Agor
 
 TDAZaECFEscECF::TDAZaECFEscECF(TDAZaECFDono* AOwner)
     : TDAZaECFClass(AOwner), fsProtocolo(std::make_unique<TDAZaECFEscECFProtocolo>(this)) {
+    if (fpDevice) fpDevice->SetHandShake(hsDTR_DSR);
+    fpPaginaDeCodigo = 1252;
     fpModeloStr = "EscECF";
+    fpColunas = 48;
+    fpMFD = true;
+    fpTermica = true;
+    fpIdentificaConsumidorRodape = true;
 }
 
 TDAZaECFEscECF::~TDAZaECFEscECF() = default;
-
-void TDAZaECFEscECF::Ativar() {
-    if (fpAtivo) return;
-    fsProtocolo->Ativar();
-}
 
 std::string TDAZaECFEscECF::EnviaComando_ECF(const std::string& cmd) { return fsProtocolo->EnviaComando_ECF(cmd); }
 
@@ -42,6 +43,11 @@ void TDAZaECFEscECFProtocolo::Ativar() {
     TDAZaECFEscECF& d = *fsECF;
     d.ExigePortaSerial();
     d.TDAZaECFClass::Ativar();
+    TDAZaDevice* dev = d.Device();
+    if (!dev->EmLinha(d.TimeOut())) {
+        if (dev->HandShake() != hsDTR_DSR) dev->SetHandShake(hsDTR_DSR);
+        if (!dev->EmLinha(d.TimeOut()) && dev->HandShake() != hsNenhum) dev->SetHandShake(hsNenhum);
+    }
     fsSincronizou = false;
     fsTentativasSincronizacao = 0;
     fsTimeOutStatus = TDateTime();

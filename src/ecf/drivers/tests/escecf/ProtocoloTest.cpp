@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "ecf/DAZaECF.h"
 #include "ecf/DAZaECFErros.h"
+#include "ecf/DAZaECFModelos.h"
+#include "ecf/drivers/DAZaECFDrivers.h"
 #include "ecf/drivers/DAZaECFEscECFDriver.h"
 #include "support/PtyPeer.h"
 #include "support/SerialLinesStandIn.h"
 #include "support/ecf/CodecEscECF.h"
 #include "support/ecf/DonoECFTeste.h"
+#include "support/ecf/LigacoesTeste.h"
 #include "support/ecf/PausasInstantaneas.h"
 
 namespace vantre::test {
@@ -44,9 +48,10 @@ protected:
         for (const auto& p : params) driver.EscECFComando().AddParamString(p);
         return driver.EnviaComando("");
     }
+    // The exchange alone: the port opened and synchronised, no identification read.
     void Inicia() {
         peer.Start();
-        driver.Ativar();
+        driver.EscECFProtocolo().Ativar();
     }
     void Conclui() { EXPECT_TRUE(peer.Finish()) << peer.Failure(); }
 
@@ -149,6 +154,82 @@ TEST_F(EscECFPty, RefusalsAndMalformedReplies) {
         }
     }
     Conclui();
+}
+
+// Register "15|0": brand, model, -, -, number, ..., price decimals (11), quantity decimals (12),
+// version (13), ..., ESC/ECF version (19).
+string Registro15(const string& marca, const string& decPreco, const string& decQtd) {
+    return marca + "|MODELO X|a|b|7|c|d|e|f|g|h|" + decPreco + "|" + decQtd + "|01.00.03|i|j|k|l|m|01.00|";
+}
+
+TEST_F(EscECFPty, ActivationReadsTheBrandAndAppliesItsSettings) {
+    const struct {
+        string Marca, DecPreco, DecQtd, Modelo;
+        int PrecoEsperado, QtdEsperada, Colunas, Pagina, Rodape;
+        bool ControlePorta;
+    } casos[] = {
+        {"EPSON", "3", "", "EPSON", 3, 3, 57, 850, 8, true},
+        {"Bematech S.A.", "4", "2", "Bematech S.A.", 3, 2, 48, 1252, 20, true},
+        {"   ", "", "x", "EscECF", 2, 3, 48, 1252, 8, true},
+        {"DARUMA AUTOMACAO", "2", "3", "DARUMA AUTOMACAO", 2, 3, 48, 1252, 8, false},
+    };
+    for (const auto& c : casos) {
+        TDonoECFTeste d;
+        PtyPeer p;
+        auto& drv = d.Cria<TDAZaECFEscECF>();
+        d.Dispositivo.SetPorta(p.Path());
+        d.Dispositivo.Serial().SetLines(linhas);
+        drv.SetIntervaloAposComando(0);
+        drv.SetTimeOut(2);
+        drv.SetRetentar(false);
+        drv.SetControlePorta(true);
+        p.Respond(kSYN, "\x16\x20");
+        p.Respond(CodecEscECF::Quadro(0x21, 26, 0, {"15", "0"}), kACK);
+        p.Respond(Enq(0), CodecEscECF::Bloco(0x21, 26, 0, 0, Ret(1), Registro15(c.Marca, c.DecPreco, c.DecQtd)));
+        p.Start();
+        drv.Ativar();
+        EXPECT_TRUE(drv.Ativo()) << c.Marca;
+        EXPECT_EQ(drv.ModeloStr(), c.Modelo);
+        EXPECT_EQ(drv.ModeloECF(), "MODELO X");
+        EXPECT_EQ(drv.NumECF(), "7");
+        EXPECT_EQ(drv.NumVersao(), "01.00.03");
+        EXPECT_EQ(drv.VersaoEscECF(), "01.00");
+        EXPECT_EQ(drv.DecimaisPreco(), c.PrecoEsperado) << c.Marca;
+        EXPECT_EQ(drv.DecimaisQtd(), c.QtdEsperada) << c.Marca;
+        EXPECT_EQ(drv.Colunas(), c.Colunas) << c.Marca;
+        EXPECT_EQ(drv.PaginaDeCodigo(), c.Pagina) << c.Marca;
+        EXPECT_EQ(drv.NumMaxLinhasRodape(), c.Rodape) << c.Marca;
+        EXPECT_EQ(drv.ControlePorta(), c.ControlePorta) << c.Marca;
+        EXPECT_TRUE(p.Finish()) << p.Failure();
+    }
+}
+
+TEST_F(EscECFPty, AnActivationThatFailsLeavesTheDriverInactive) {
+    Sincronismo();
+    peer.Respond(CodecEscECF::Quadro(0x21, 26, 0, {"15", "0"}), kACK);
+    peer.Respond(Enq(0), CodecEscECF::Bloco(0x21, 26, 0, 0, Ret(1), ""));
+    peer.Start();
+    try {
+        driver.Ativar();
+        ADD_FAILURE();
+    } catch (const EDAZaECFNaoInicializado& e) {
+        EXPECT_EQ(e.Message(), "Erro inicializando a impressora EscECF");
+    }
+    EXPECT_FALSE(driver.Ativo());
+    Conclui();
+}
+
+TEST(EscECFModelo, TheModelRowCreatesTheDriver) {
+    LinhaModeloECF linha{ecfEscECF, nullptr};  // put back as it was after the test
+    {
+        TDAZaECF ecf;
+        EXPECT_THROW(ecf.SetModelo(ecfEscECF), EDAZaECFErro);
+    }
+    RegistraDriversECF();
+    ASSERT_NE(ConstrutorECF(ecfEscECF), nullptr);
+    TDAZaECF ecf;
+    ecf.SetModelo(ecfEscECF);
+    EXPECT_EQ(ecf.ModeloStr(), "EscECF");
 }
 
 TEST_F(EscECFPty, ThePrinterMustBeOnASerialPort) {
