@@ -76,6 +76,8 @@ void TDAZaECFEscECF::Ativar() {
     fsNumVersao.clear();
     fsVersaoEscECF.clear();
     fsNumECF.clear();
+    fsNumCRO.clear();
+    fsNumLoja.clear();
     fsMarcaECF.clear();
     fsModeloECF.clear();
     fsMarca = TDAZaECFEscECFMarca::Desconhecida;

@@ -55,6 +55,50 @@ public:
     std::string ModeloStr() override;  // the brand reported, "EscECF" while none
     std::string NumECF() override { return fsNumECF; }
     std::string NumVersao() override { return fsNumVersao; }
+    // The information registers (command 26) behind the getters; a reply shorter than the
+    // parameter read raises EDAZaECFErro naming the register.
+    std::string NumCupom() override;
+    std::string NumGNF() override { return ParametroRegistro("1|2", 1); }
+    std::string NumCRO() override;
+    std::string NumCRZ() override { return ParametroRegistro("1|4", 1); }
+    std::string NumCCF() override { return ParametroRegistro("1|5", 1); }
+    std::string NumCFD() override { return ParametroRegistro("1|7", 1); }
+    std::string NumCDC() override { return ParametroRegistro("1|8", 1); }
+    std::string NumGRG() override { return ParametroRegistro("1|9", 1); }
+    std::string NumGNFC() override { return ParametroRegistro("1|10", 1); }
+    std::string NumCFC() override { return ParametroRegistro("1|11", 1); }
+    std::string NumNCN() override { return ParametroRegistro("1|14", 1); }
+    std::string NumReducoesZRestantes() override { return ParametroRegistro("1|15", 1); }
+    double GrandeTotal() override { return ValorRegistro("4|1"); }
+    double VendaBruta() override { return ValorRegistro("4|2"); }
+    double TotalCancelamentos() override { return ValorRegistro("4|3"); }
+    double TotalDescontos() override { return ValorRegistro("4|4"); }
+    double TotalCancelamentosISSQN() override { return ValorRegistro("4|5"); }
+    double TotalDescontosISSQN() override { return ValorRegistro("4|6"); }
+    double TotalAcrescimos() override { return ValorRegistro("4|8"); }
+    double TotalAcrescimosISSQN() override { return ValorRegistro("4|9"); }
+    double TotalTroco() override { return ValorRegistro("7|21"); }
+    TDateTime DataMovimento() override;
+    std::string NumCOOInicial() override { return ParametroRegistro("8", 2); }
+    TDateTime DataHora() override;
+    bool HorarioVerao() override;
+    std::string NumSerie() override { return RetornaInfoECF("15|4"); }
+    std::string CNPJ() override { return RetornaInfoECF("15|8"); }
+    std::string IE() override { return RetornaInfoECF("15|9"); }
+    std::string IM() override { return RetornaInfoECF("15|10"); }
+    std::string Cliche() override;
+    bool GavetaAberta() override { return RetornaInfoECF("16|1") == "1"; }
+    bool PoucoPapel() override { return RetornaInfoECF("16|2") > "0"; }
+    std::string NumLoja() override;
+    std::string SubModeloECF() override { return fsModeloECF; }
+    std::string UsuarioAtual() override { return "1"; }
+    bool ParamDescontoISSQN() override { return true; }
+    TDAZaECFEstado Estado() override;
+    bool EmPagamento() const { return fsEmPagamento; }
+    void SetEmPagamento(bool v) { fsEmPagamento = v; }
+
+    // Parameter `indice` of a register's reply.
+    std::string ParametroRegistro(const std::string& Registrador, size_t indice);
     // One information register (command 26): "15" is sent as "15|0"; the data without the
     // trailing "|", the split parameters left in EscECFResposta.
     std::string RetornaInfoECF(const std::string& Registrador);
@@ -79,7 +123,9 @@ private:
     TDAZaECFEscECFResposta fsResposta;
     std::unique_ptr<TDAZaECFEscECFProtocolo> fsProtocolo;
     TDAZaECFEscECFMarca fsMarca = TDAZaECFEscECFMarca::Desconhecida;
-    std::string fsMarcaECF, fsModeloECF, fsNumECF, fsNumVersao, fsVersaoEscECF;
+    double ValorRegistro(const std::string& Registrador);  // parameter 1 in hundredths, 0 when not a number
+    std::string fsMarcaECF, fsModeloECF, fsNumECF, fsNumVersao, fsVersaoEscECF, fsNumCRO, fsNumLoja;
+    bool fsEmPagamento = false;
 };
 
 // Puts the driver in the component's model table (ecfEscECF).

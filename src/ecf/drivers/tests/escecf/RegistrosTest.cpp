@@ -1,0 +1,161 @@
+// The ESC/ECF driver's registers and state over a scripted pseudo-terminal: each register is the
+// frame of command 26 with the register and index, its ACK, and the reply block to ENQ 0.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ecf/DAZaECFErros.h"
+#include "ecf/drivers/DAZaECFEscECFDriver.h"
+#include "support/PtyPeer.h"
+#include "support/SerialLinesStandIn.h"
+#include "support/ecf/CodecEscECF.h"
+#include "support/ecf/DonoECFTeste.h"
+#include "support/ecf/PausasInstantaneas.h"
+
+namespace vantre::test {
+namespace {
+
+using std::string;
+
+// A driver on a scripted printer of the brand `marca`, activated once Inicia() runs.
+struct EscECFRoteiro {
+    explicit EscECFRoteiro(const string& marca) : driver(dono.Cria<TDAZaECFEscECF>()) {
+        linhas->SetCTS(true);
+        linhas->SetDSR(true);
+        dono.Dispositivo.SetPorta(peer.Path());
+        dono.Dispositivo.Serial().SetLines(linhas);
+        driver.SetIntervaloAposComando(0);
+        driver.SetTimeOut(2);
+        driver.SetRetentar(false);
+        peer.Respond("\x16", "\x16\x20");
+        Registro("15|0", marca + "|MODELO|a|b|7|c|d|e|f|g|h|2|3|01.00.00|i|j|k|l|m|01.00|");
+    }
+    // The register `reg` ("n|i", or "n" sent as "n|0") answered with `dados`.
+    EscECFRoteiro& Registro(const string& reg, const string& dados, int fabricante = 0) {
+        const size_t barra = reg.find('|');
+        const std::vector<string> params =
+            barra == string::npos ? std::vector<string>{reg, "0"}
+                                  : std::vector<string>{reg.substr(0, barra), reg.substr(barra + 1)};
+        peer.Respond(CodecEscECF::Quadro(seq, 26, 0, params), "\x06");
+        peer.Respond(string{'\x05', '\0'}, CodecEscECF::Bloco(seq, 26, 0, 0, string{1, 0, 0, char(fabricante)}, dados));
+        ++seq;
+        return *this;
+    }
+    void Inicia() {
+        peer.Start();
+        driver.Ativar();
+    }
+    ::testing::AssertionResult Conclui() {
+        return peer.Finish() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << peer.Failure();
+    }
+
+    PausasInstantaneas pausas;
+    PtyPeer peer;
+    std::shared_ptr<SerialLinesStandIn> linhas = std::make_shared<SerialLinesStandIn>();
+    TDonoECFTeste dono;
+    TDAZaECFEscECF& driver;
+    int seq = 0x21;
+};
+
+TEST(EscECFEstado, StateByBrand) {
+    struct Reg {
+        string Registro, Dados;
+        int Fabricante = 0;
+    };
+    const struct {
+        string Caso, Marca;
+        bool EmPagamento;
+        std::vector<Reg> Registros;
+        TDAZaECFEstado Esperado;
+    } casos[] = {
+        {"sale", "EPSON", false, {{"16|5", "10|"}}, estVenda},
+        {"sale while paying", "EPSON", true, {{"16|5", "10|"}}, estPagamento},
+        {"payment", "EPSON", false, {{"16|5", "21|"}}, estPagamento},
+        {"non-fiscal", "EPSON", false, {{"16|5", "20|"}}, estNaoFiscal},
+        {"report", "EPSON", false, {{"16|5", "31|"}}, estRelatorio},
+        {"unknown", "EPSON", false, {{"16|5", "99|"}, {"16|4", "0|"}}, estDesconhecido},
+        {"free", "EPSON", false, {{"16|5", "0|"}, {"16|4", "0|"}, {"8", "17122026|0|15|"}}, estLivre},
+        {"Z pending", "OUTRA", false, {{"16|5", "0|"}, {"16|4", "0|"}, {"8", "17122026|2|15|"}}, estRequerZ},
+        {"Bematech blocked by 99|10",
+         "Bematech S.A.",
+         false,
+         {{"16|5", "0|"}, {"16|4", "0|"}, {"8", "17122026|2|15|"}, {"99|10", "8|"}},
+         estBloqueada},
+        {"Epson blocked, 99|21 S",
+         "EPSON",
+         false,
+         {{"16|5", "0|"}, {"16|4", "3|"}, {"8", "17122026|0|15|"}, {"99|21", "0|1|2|3|4|5|6|7|8|9|10|S|"}},
+         estRequerZ},
+        {"Epson blocked, 99|21 N",
+         "EPSON",
+         false,
+         {{"16|5", "0|"}, {"16|4", "3|"}, {"8", "17122026|0|15|"}, {"99|21", "0|1|2|3|4|5|6|7|8|9|10|N|"}},
+         estBloqueada},
+        {"other brand blocked, Z done", "OUTRA", false,
+         {{"16|5", "0|"}, {"16|4", "3|"}, {"8", "17122026|1|15|"}}, estLivre},
+        {"Daruma bit 4", "DARUMA", false, {{"16|5", "0|", 0x10}}, estBloqueada},
+        {"Daruma bit 5", "DARUMA", false, {{"16|5", "0|", 0x20}}, estRequerZ},
+    };
+    for (const auto& c : casos) {
+        EscECFRoteiro r(c.Marca);
+        for (const auto& reg : c.Registros) r.Registro(reg.Registro, reg.Dados, reg.Fabricante);
+        r.Inicia();
+        r.driver.SetEmPagamento(c.EmPagamento);
+        EXPECT_EQ(r.driver.Estado(), c.Esperado) << c.Caso;
+        EXPECT_TRUE(r.Conclui()) << c.Caso;
+    }
+}
+
+TEST(EscECFRegistros, GettersReadTheirRegisters) {
+    EscECFRoteiro r("Bematech S.A.");
+    r.Registro("1|1", "1|000123|")
+        .Registro("4|2", "1|1800|")
+        .Registro("4|1", "1|x|")
+        .Registro("9", "17122026203015V|")
+        .Registro("15|4", "BE0123|||")
+        .Registro("16|1", "1")
+        .Registro("16|2", "0")
+        .Registro("99|5", "0|0042|")
+        .Registro("1|3", "0|002|")
+        .Registro("15|15", "LOJA")
+        .Registro("15|16", "RUA")
+        .Registro("15|17", "CIDADE");
+    r.Inicia();
+    try {
+        EXPECT_EQ(r.driver.NumCupom(), "000123");
+    EXPECT_DOUBLE_EQ(r.driver.VendaBruta(), 18.00);
+    EXPECT_DOUBLE_EQ(r.driver.GrandeTotal(), 0);
+    EXPECT_EQ(r.driver.DataHora(), EncodeDateTime(2026, 12, 17, 20, 30, 15));
+    EXPECT_EQ(r.driver.NumSerie(), "BE0123");
+    EXPECT_TRUE(r.driver.GavetaAberta());
+    EXPECT_FALSE(r.driver.PoucoPapel());
+    EXPECT_EQ(r.driver.NumLoja(), "0042");
+    EXPECT_EQ(r.driver.NumLoja(), "0042");  // cached: nothing sent
+    EXPECT_EQ(r.driver.NumCRO(), "002");
+    EXPECT_EQ(r.driver.NumCRO(), "002");
+    EXPECT_EQ(r.driver.Cliche(), "LOJA\r\nRUA\r\nCIDADE");
+        EXPECT_EQ(r.driver.SubModeloECF(), "MODELO");
+    } catch (const Exception& e) {
+        ADD_FAILURE() << e.Message() << " / " << r.peer.Failure();
+    }
+    EXPECT_TRUE(r.Conclui());
+}
+
+TEST(EscECFRegistros, AShortRegisterReplyNamesTheRegister) {
+    EscECFRoteiro r("EPSON");
+    r.Registro("8", "17122026|").Registro("99|15", "1|2|3|");
+    r.Inicia();
+    try {
+        (void)r.driver.NumCOOInicial();
+        ADD_FAILURE();
+    } catch (const EDAZaECFErro& e) {
+        EXPECT_EQ(e.Message(), "Resposta do registrador 8 do ECF sem o parâmetro 2 (1 recebidos)");
+    }
+    EXPECT_THROW((void)r.driver.NumLoja(), EDAZaECFErro);
+    EXPECT_TRUE(r.Conclui());
+}
+
+}  // namespace
+}  // namespace vantre::test
