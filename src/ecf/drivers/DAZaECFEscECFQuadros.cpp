@@ -42,6 +42,14 @@ std::string EscECFDesescapa(const std::string& texto) {
 
 uint8_t EscECFByte(const std::string& s, size_t pos) { return uint8_t(s[pos]); }
 
+// Every text ended by "|" is one parameter (empty ones too); a text after the last "|" as well.
+void EscECFSeparaParametros(const std::string& dados, std::vector<std::string>& params) {
+    size_t inicio = 0;
+    for (size_t fim; (fim = dados.find('|', inicio)) != std::string::npos; inicio = fim + 1)
+        params.push_back(dados.substr(inicio, fim - inicio));
+    if (inicio < dados.size()) params.push_back(dados.substr(inicio));
+}
+
 }  // namespace
 
 void TDAZaECFEscECFComando::SetCMD(uint8_t cmd) {
@@ -184,16 +192,7 @@ void TDAZaECFEscECFResposta::SetResposta(const std::string& bytes) {
     if ((soma & 0xFF) != fsCHK)
         throw EDAZaECFSemResposta("Erro CHK Resposta. Calculado:" + std::to_string(soma & 0xFF) +
                                   " Recebido:" + std::to_string(fsCHK));
-    size_t inicio = 0;
-    for (;;) {
-        size_t fim = fsBRS.find('|', inicio);
-        if (fim == std::string::npos) {
-            if (inicio < fsBRS.size()) fsParams.push_back(fsBRS.substr(inicio));
-            break;
-        }
-        fsParams.push_back(fsBRS.substr(inicio, fim - inicio));
-        inicio = fim + 1;
-    }
+    EscECFSeparaParametros(fsBRS, fsParams);
 }
 
 std::string TextoComandoEpsonDLL(const TDAZaECFEscECFComando& Comando) {
@@ -232,10 +231,7 @@ void LeRespostaEpsonDLL(const std::string& Texto, TDAZaECFEscECFResposta& Respos
     Resposta.RET().SetBytes(numeros[1], numeros[2], numeros[3], numeros[4]);
     const std::string brs = inicio < Texto.size() ? Texto.substr(inicio) : std::string();
     Resposta.SetBRS(brs);
-    size_t ini = 0;
-    for (size_t fim; (fim = brs.find('|', ini)) != std::string::npos; ini = fim + 1)
-        Resposta.Params().push_back(brs.substr(ini, fim - ini));
-    if (ini < brs.size()) Resposta.Params().push_back(brs.substr(ini));
+    EscECFSeparaParametros(brs, Resposta.Params());
 }
 
 }  // namespace vantre

@@ -3,7 +3,6 @@
 // acknowledgement, blocks, stale blocks, re-synchronisation and the printer's refusals.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,55 +10,33 @@
 #include "ecf/DAZaECFErros.h"
 #include "ecf/DAZaECFModelos.h"
 #include "ecf/drivers/DAZaECFDrivers.h"
-#include "ecf/drivers/DAZaECFEscECFDriver.h"
-#include "support/PtyPeer.h"
-#include "support/SerialLinesStandIn.h"
-#include "support/ecf/CodecEscECF.h"
-#include "support/ecf/DonoECFTeste.h"
 #include "support/ecf/LigacoesTeste.h"
-#include "support/ecf/PausasInstantaneas.h"
+#include "EscECFTeste.h"
 
 namespace vantre::test {
 namespace {
 
 using std::string;
 
-const string kSYN = "\x16";
-const string kACK = "\x06";
-string Enq(int spr) { return string{'\x05', char(spr)}; }
+const string& kSYN = kEscSYN;
+const string& kACK = kEscACK;
+string Enq(int spr) { return EscEnq(spr); }
 string Ocupado() { return CodecEscECF::Curta('\x11', 0, string(4, '\0')); }
-string Ret(int ecf) { return string{char(ecf), 0, 0, 0}; }
+string Ret(int ecf) { return EscRet(ecf); }
 
-class EscECFPty : public ::testing::Test {
+class EscECFPty : public ::testing::Test, protected EscECFRoteiro {
 protected:
-    EscECFPty() : driver(dono.Cria<TDAZaECFEscECF>()) {
-        linhas->SetCTS(true);
-        linhas->SetDSR(true);
-        dono.Dispositivo.SetPorta(peer.Path());
-        dono.Dispositivo.Serial().SetLines(linhas);
-        driver.SetIntervaloAposComando(0);
-        driver.SetTimeOut(2);
-        driver.SetRetentar(false);
-    }
-    // Synchronisation: the printer's last sequence number is 20h, so the next frame is 21h.
-    void Sincronismo(int ultimo = 0x20) { peer.Respond(kSYN, string{'\x16', char(ultimo)}); }
-    string Envia(int cmd, const std::vector<string>& params = {}) {
-        driver.EscECFComando().SetCMD(uint8_t(cmd));
-        for (const auto& p : params) driver.EscECFComando().AddParamString(p);
-        return driver.EnviaComando("");
-    }
     // The exchange alone: the port opened and synchronised, no identification read.
     void Inicia() {
         peer.Start();
         driver.EscECFProtocolo().Ativar();
     }
-    void Conclui() { EXPECT_TRUE(peer.Finish()) << peer.Failure(); }
-
-    PausasInstantaneas pausas;
-    PtyPeer peer;
-    std::shared_ptr<SerialLinesStandIn> linhas = std::make_shared<SerialLinesStandIn>();
-    TDonoECFTeste dono;
-    TDAZaECFEscECF& driver;
+    void Conclui() { EXPECT_TRUE(EscECFRoteiro::Conclui()); }
+    string Envia(int cmd, const std::vector<string>& params = {}) {
+        driver.EscECFComando().SetCMD(uint8_t(cmd));
+        for (const auto& p : params) driver.EscECFComando().AddParamString(p);
+        return driver.EnviaComando("");
+    }
 };
 
 TEST_F(EscECFPty, ExchangeWithBusyRepliesBeforeAndAfterTheAcknowledgement) {
@@ -156,12 +133,6 @@ TEST_F(EscECFPty, RefusalsAndMalformedReplies) {
     Conclui();
 }
 
-// Register "15|0": brand, model, -, -, number, ..., price decimals (11), quantity decimals (12),
-// version (13), ..., ESC/ECF version (19).
-string Registro15(const string& marca, const string& decPreco, const string& decQtd) {
-    return marca + "|MODELO X|a|b|7|c|d|e|f|g|h|" + decPreco + "|" + decQtd + "|01.00.03|i|j|k|l|m|01.00|";
-}
-
 TEST_F(EscECFPty, ActivationReadsTheBrandAndAppliesItsSettings) {
     const struct {
         string Marca, DecPreco, DecQtd, Modelo;
@@ -174,23 +145,16 @@ TEST_F(EscECFPty, ActivationReadsTheBrandAndAppliesItsSettings) {
         {"DARUMA AUTOMACAO", "2", "3", "DARUMA AUTOMACAO", 2, 3, 48, 1252, 8, false},
     };
     for (const auto& c : casos) {
-        TDonoECFTeste d;
-        PtyPeer p;
-        auto& drv = d.Cria<TDAZaECFEscECF>();
-        d.Dispositivo.SetPorta(p.Path());
-        d.Dispositivo.Serial().SetLines(linhas);
-        drv.SetIntervaloAposComando(0);
-        drv.SetTimeOut(2);
-        drv.SetRetentar(false);
+        EscECFRoteiro r;
+        auto& drv = r.driver;
+        auto& p = r.peer;
         drv.SetControlePorta(true);
-        p.Respond(kSYN, "\x16\x20");
-        p.Respond(CodecEscECF::Quadro(0x21, 26, 0, {"15", "0"}), kACK);
-        p.Respond(Enq(0), CodecEscECF::Bloco(0x21, 26, 0, 0, Ret(1), Registro15(c.Marca, c.DecPreco, c.DecQtd)));
+        r.Ativacao(EscRegistro15(c.Marca, c.DecPreco, c.DecQtd, "01.00.03"));
         p.Start();
         drv.Ativar();
         EXPECT_TRUE(drv.Ativo()) << c.Marca;
         EXPECT_EQ(drv.ModeloStr(), c.Modelo);
-        EXPECT_EQ(drv.ModeloECF(), "MODELO X");
+        EXPECT_EQ(drv.ModeloECF(), "MODELO");
         EXPECT_EQ(drv.NumECF(), "7");
         EXPECT_EQ(drv.NumVersao(), "01.00.03");
         EXPECT_EQ(drv.VersaoEscECF(), "01.00");
@@ -200,14 +164,12 @@ TEST_F(EscECFPty, ActivationReadsTheBrandAndAppliesItsSettings) {
         EXPECT_EQ(drv.PaginaDeCodigo(), c.Pagina) << c.Marca;
         EXPECT_EQ(drv.NumMaxLinhasRodape(), c.Rodape) << c.Marca;
         EXPECT_EQ(drv.ControlePorta(), c.ControlePorta) << c.Marca;
-        EXPECT_TRUE(p.Finish()) << p.Failure();
+        EXPECT_TRUE(r.Conclui());
     }
 }
 
 TEST_F(EscECFPty, AnActivationThatFailsLeavesTheDriverInactive) {
-    Sincronismo();
-    peer.Respond(CodecEscECF::Quadro(0x21, 26, 0, {"15", "0"}), kACK);
-    peer.Respond(Enq(0), CodecEscECF::Bloco(0x21, 26, 0, 0, Ret(1), ""));
+    Ativacao("");
     peer.Start();
     try {
         driver.Ativar();

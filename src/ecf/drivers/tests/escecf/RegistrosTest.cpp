@@ -2,61 +2,24 @@
 // frame of command 26 with the register and index, its ACK, and the reply block to ENQ 0.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "ecf/DAZaECFErros.h"
-#include "ecf/drivers/DAZaECFEscECFDriver.h"
-#include "support/PtyPeer.h"
-#include "support/SerialLinesStandIn.h"
-#include "support/ecf/CodecEscECF.h"
-#include "support/ecf/DonoECFTeste.h"
-#include "support/ecf/PausasInstantaneas.h"
+#include "EscECFTeste.h"
 
 namespace vantre::test {
 namespace {
 
 using std::string;
 
-// A driver on a scripted printer of the brand `marca`, activated once Inicia() runs.
-struct EscECFRoteiro {
-    explicit EscECFRoteiro(const string& marca) : driver(dono.Cria<TDAZaECFEscECF>()) {
-        linhas->SetCTS(true);
-        linhas->SetDSR(true);
-        dono.Dispositivo.SetPorta(peer.Path());
-        dono.Dispositivo.Serial().SetLines(linhas);
-        driver.SetIntervaloAposComando(0);
-        driver.SetTimeOut(2);
-        driver.SetRetentar(false);
-        peer.Respond("\x16", "\x16\x20");
-        Registro("15|0", marca + "|MODELO|a|b|7|c|d|e|f|g|h|2|3|01.00.00|i|j|k|l|m|01.00|");
-    }
-    // The register `reg` ("n|i", or "n" sent as "n|0") answered with `dados`.
-    EscECFRoteiro& Registro(const string& reg, const string& dados, int fabricante = 0) {
-        const size_t barra = reg.find('|');
-        const std::vector<string> params =
-            barra == string::npos ? std::vector<string>{reg, "0"}
-                                  : std::vector<string>{reg.substr(0, barra), reg.substr(barra + 1)};
-        peer.Respond(CodecEscECF::Quadro(seq, 26, 0, params), "\x06");
-        peer.Respond(string{'\x05', '\0'}, CodecEscECF::Bloco(seq, 26, 0, 0, string{1, 0, 0, char(fabricante)}, dados));
-        ++seq;
-        return *this;
-    }
+// A driver of the brand `marca`, activated on a scripted printer once Inicia() runs.
+struct EscECFMarcaTeste : EscECFRoteiro {
+    explicit EscECFMarcaTeste(const string& marca) { Ativacao(EscRegistro15(marca)); }
     void Inicia() {
         peer.Start();
         driver.Ativar();
     }
-    ::testing::AssertionResult Conclui() {
-        return peer.Finish() ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << peer.Failure();
-    }
-
-    PausasInstantaneas pausas;
-    PtyPeer peer;
-    std::shared_ptr<SerialLinesStandIn> linhas = std::make_shared<SerialLinesStandIn>();
-    TDonoECFTeste dono;
-    TDAZaECFEscECF& driver;
-    int seq = 0x21;
 };
 
 TEST(EscECFEstado, StateByBrand) {
@@ -99,7 +62,7 @@ TEST(EscECFEstado, StateByBrand) {
         {"Daruma bit 5", "DARUMA", false, {{"16|5", "0|", 0x20}}, estRequerZ},
     };
     for (const auto& c : casos) {
-        EscECFRoteiro r(c.Marca);
+        EscECFMarcaTeste r(c.Marca);
         for (const auto& reg : c.Registros) r.Registro(reg.Registro, reg.Dados, reg.Fabricante);
         r.Inicia();
         r.driver.SetEmPagamento(c.EmPagamento);
@@ -109,7 +72,7 @@ TEST(EscECFEstado, StateByBrand) {
 }
 
 TEST(EscECFRegistros, GettersReadTheirRegisters) {
-    EscECFRoteiro r("Bematech S.A.");
+    EscECFMarcaTeste r("Bematech S.A.");
     r.Registro("1|1", "1|000123|")
         .Registro("4|2", "1|1800|")
         .Registro("4|1", "1|x|")
@@ -144,7 +107,7 @@ TEST(EscECFRegistros, GettersReadTheirRegisters) {
 }
 
 TEST(EscECFRegistros, AShortRegisterReplyNamesTheRegister) {
-    EscECFRoteiro r("EPSON");
+    EscECFMarcaTeste r("EPSON");
     r.Registro("8", "17122026|").Registro("99|15", "1|2|3|");
     r.Inicia();
     try {
