@@ -32,8 +32,10 @@ protected:
         driver.EscECFProtocolo().Ativar();
     }
     void Conclui() { EXPECT_TRUE(EscECFRoteiro::Conclui()); }
-    string Envia(int cmd, const std::vector<string>& params = {}) {
+    // `timeOut`: the least reply time-out the command asks for, in seconds.
+    string Envia(int cmd, const std::vector<string>& params = {}, int timeOut = 0) {
         driver.EscECFComando().SetCMD(uint8_t(cmd));
+        driver.EscECFComando().SetTimeOut(timeOut);
         for (const auto& p : params) driver.EscECFComando().AddParamString(p);
         return driver.EnviaComando("");
     }
@@ -47,7 +49,8 @@ TEST_F(EscECFPty, ExchangeWithBusyRepliesBeforeAndAfterTheAcknowledgement) {
     peer.Respond(Enq(0), Ocupado());  // busy after it: polled again
     peer.Respond(Enq(0), CodecEscECF::Bloco(0x21, 0x1A, 0, 0, Ret(1), "12|3"));
     Inicia();
-    Envia(0x1A, {"15", "0"});
+    Envia(0x1A, {"15", "0"}, 30);
+    EXPECT_EQ(driver.TimeOut(), 2);
     EXPECT_EQ(driver.EscECFResposta().Params(), (std::vector<string>{"12", "3"}));
     EXPECT_EQ(driver.EscECFComando().SEQ(), 0x22);
     Conclui();
@@ -64,6 +67,27 @@ TEST_F(EscECFPty, BlocksAccumulateAndAStaleBlockIsDropped) {
     Envia(6);
     EXPECT_EQ(driver.EscECFResposta().Params(), (std::vector<string>{"a", "b", "c"}));
     EXPECT_EQ(driver.EscECFResposta().BRS(), "c");
+    Conclui();
+}
+
+// A status request unanswered for 1000 ms: command 26 asks again once, other commands are sent again.
+TEST_F(EscECFPty, AnUnansweredStatusRequestIsRepeated) {
+    Sincronismo();
+    const string q6 = CodecEscECF::Quadro(0x21, 6, 0, {});
+    peer.Respond(q6, kACK);
+    peer.Expect(Enq(0));
+    peer.Pause(1150);
+    peer.Respond(q6, kACK);  // the frame again (same SEQ)
+    peer.Respond(Enq(0), CodecEscECF::Bloco(0x21, 6, 0, 0, Ret(1), "ok"));
+    const string q26 = CodecEscECF::Quadro(0x22, 26, 0, {"1", "1"});
+    peer.Respond(q26, kACK);
+    peer.Expect(Enq(0));
+    peer.Pause(1150);
+    peer.Respond(Enq(0), CodecEscECF::Bloco(0x22, 26, 0, 0, Ret(1), "1|000007|"));
+    Inicia();
+    Envia(6);
+    EXPECT_EQ(driver.EscECFResposta().BRS(), "ok");
+    EXPECT_EQ(driver.RetornaInfoECF("1|1"), "1|000007");
     Conclui();
 }
 
@@ -124,11 +148,12 @@ TEST_F(EscECFPty, RefusalsAndMalformedReplies) {
     };
     for (const auto& caso : casos) {
         try {
-            Envia(6);
+            Envia(6, {}, 30);
             ADD_FAILURE() << caso.Erro;
         } catch (const EDAZaECFSemResposta& e) {
             EXPECT_EQ(e.Message().rfind(caso.Erro, 0), 0u) << e.Message();
         }
+        EXPECT_EQ(driver.TimeOut(), 2);  // the longer time-out was for that exchange only
     }
     Conclui();
 }
