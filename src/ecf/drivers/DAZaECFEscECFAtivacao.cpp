@@ -2,7 +2,10 @@
 #include <cctype>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 
+#include "base/ProgramFolder.h"
 #include "base/Text.h"
 #include "devices/DAZaDevice.h"
 #include "ecf/DAZaECFErros.h"
@@ -98,6 +101,13 @@ void TDAZaECFEscECF::Ativar() {
         fsNumVersao = campo(13);
         fsVersaoEscECF = campo(19);
         fsMarca = AtivEscMarca(fsMarcaECF);
+        if (!Trim(fsNomeArqMemoria).empty()) {
+            fsArqMemoria = fsNomeArqMemoria;
+        } else {
+            std::string numero = Trim(fsNumECF);
+            if (numero.size() < 3) numero.insert(0, 3 - numero.size(), '0');
+            fsArqMemoria = ProgramFolder::File("DAZaECFEscECF" + numero.substr(0, 3) + ".txt");
+        }
         if (IsBematech()) {
             if (MaxLinhasBuffer() == 0) SetMaxLinhasBuffer(5);
             if (AtivEscVersaoAoMenos(fsNumVersao, "01.00.02")) fpNumMaxLinhasRodape = 20;
@@ -107,9 +117,33 @@ void TDAZaECFEscECF::Ativar() {
         } else if (IsDaruma()) {
             SetControlePorta(false);
         }
+        LeMemoriaRespostas();
     } catch (...) {
         Desativar();
         throw;
+    }
+}
+
+void TDAZaECFEscECF::GravaMemoriaRespostas(bool Atualiza) {
+    if (Atualiza || !RespostasComando().Existe("VendaBruta")) {
+        try {
+            RespostasComando().Define("VendaBruta", std::to_string(std::llround(VendaBruta() * 100)));
+        } catch (const EDAZaECFErro&) {
+            // the amount stays as it was; the memory is still written
+        }
+    }
+    if (!fsArqMemoria.empty()) RespostasComando().SalvaArquivo(fsArqMemoria);
+}
+
+void TDAZaECFEscECF::LeMemoriaRespostas() {
+    std::error_code erro;
+    if (fsArqMemoria.empty() || !std::filesystem::exists(fsArqMemoria, erro)) return;
+    try {
+        RespostasComando().CarregaArquivo(fsArqMemoria);
+        if (Trim(RespostasComando().Valor("VendaBruta")) != std::to_string(std::llround(VendaBruta() * 100)))
+            RespostasComando().Clear();
+    } catch (const Exception&) {
+        RespostasComando().Clear();
     }
 }
 

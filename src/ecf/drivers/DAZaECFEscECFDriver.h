@@ -97,6 +97,16 @@ public:
     bool EmPagamento() const { return fsEmPagamento; }
     void SetEmPagamento(bool v) { fsEmPagamento = v; }
 
+    // The reply memory (RespostasComando) kept in ArqMemoria, one "name=value" a line: the
+    // host's NomeArqMemoria, else the program folder's "DAZaECFEscECF" + NumECF in 3 digits +
+    // ".txt". Writing stores "VendaBruta" (hundredths) first when `Atualiza` or when absent;
+    // reading (at activation) empties the memory when its "VendaBruta" is not the printer's.
+    const std::string& NomeArqMemoria() const { return fsNomeArqMemoria; }
+    void SetNomeArqMemoria(const std::string& nome) { fsNomeArqMemoria = nome; }
+    const std::string& ArqMemoria() const { return fsArqMemoria; }
+    void GravaMemoriaRespostas(bool Atualiza);
+    void LeMemoriaRespostas();
+
     // Parameter `indice` of a register's reply.
     std::string ParametroRegistro(const std::string& Registrador, size_t indice);
     // One information register (command 26): "15" is sent as "15|0"; the data without the
@@ -126,6 +136,7 @@ private:
     double ValorRegistro(const std::string& Registrador);  // parameter 1 in hundredths, 0 when not a number
     std::string fsMarcaECF, fsModeloECF, fsNumECF, fsNumVersao, fsVersaoEscECF, fsNumCRO, fsNumLoja;
     bool fsEmPagamento = false;
+    std::string fsNomeArqMemoria, fsArqMemoria;
 };
 
 // Puts the driver in the component's model table (ecfEscECF).

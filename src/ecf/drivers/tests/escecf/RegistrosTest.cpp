@@ -2,9 +2,13 @@
 // frame of command 26 with the register and index, its ACK, and the reply block to ENQ 0.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/ProgramFolder.h"
 #include "ecf/DAZaECFErros.h"
 #include "EscECFTeste.h"
 
@@ -118,6 +122,44 @@ TEST(EscECFRegistros, AShortRegisterReplyNamesTheRegister) {
     }
     EXPECT_THROW((void)r.driver.NumLoja(), EDAZaECFErro);
     EXPECT_TRUE(r.Conclui());
+}
+
+}  // namespace
+}  // namespace vantre::test
+
+namespace vantre::test {
+namespace {
+
+TEST(EscECFMemoria, WrittenReadBackAndDroppedOnAnotherGrossSale) {
+    char modelo[] = "/tmp/escecf_memoriaXXXXXX";
+    ASSERT_NE(mkdtemp(modelo), nullptr);
+    const string pasta = modelo;
+    ProgramFolder::Set(pasta);
+    struct Volta {
+        string pasta;
+        ~Volta() {
+            ProgramFolder::Reset();
+            std::filesystem::remove_all(pasta);
+        }
+    } volta{pasta};
+    const string arquivo = pasta + "/DAZaECFEscECF007.txt";
+    {
+        EscECFMarcaTeste r("EPSON");  // no file yet: nothing more is read
+        r.Registro("4|2", "1|000000001800|");
+        r.Inicia();
+        EXPECT_EQ(r.driver.ArqMemoria(), arquivo);
+        r.driver.RespostasComando().Define("COO", "000123");
+        r.driver.GravaMemoriaRespostas(false);
+        EXPECT_TRUE(r.Conclui());
+    }
+    ASSERT_TRUE(std::filesystem::exists(arquivo));
+    for (const auto& [venda, mantida] : {std::pair<string, bool>{"1800", true}, {"1900", false}}) {
+        EscECFMarcaTeste r("EPSON");
+        r.Registro("4|2", "1|" + venda + "|");
+        r.Inicia();
+        EXPECT_EQ(r.driver.RespostasComando().Valor("COO"), mantida ? "000123" : "") << venda;
+        EXPECT_TRUE(r.Conclui());
+    }
 }
 
 }  // namespace
