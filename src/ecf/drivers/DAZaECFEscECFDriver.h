@@ -94,6 +94,10 @@ public:
     std::string UsuarioAtual() override { return "1"; }
     bool ParamDescontoISSQN() override { return true; }
     TDAZaECFEstado Estado() override;
+    double Subtotal() override;   // from the reply memory
+    double TotalPago() override;  // from the reply memory
+    int NumUltItem() override;
+    TDAZaECFTipoDocumento TipoUltimoDocumento() override;
     bool EmPagamento() const { return fsEmPagamento; }
     void SetEmPagamento(bool v) { fsEmPagamento = v; }
 

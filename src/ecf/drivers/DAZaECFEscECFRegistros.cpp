@@ -116,3 +116,45 @@ TDAZaECFEstado TDAZaECFEscECF::Estado() {
 }
 
 }  // namespace vantre
+
+namespace vantre {
+
+namespace {
+
+// An amount of the reply memory (hundredths); `padrao` when absent or not a number.
+double RegEscValorMemoria(const TDAZaInformacoes& memoria, const std::string& nome, double padrao) {
+    const std::string t = Trim(memoria.Valor(nome));
+    if (t.empty() || t.find_first_not_of("-0123456789") != std::string::npos) return padrao;
+    return StrToFloatDef(t, padrao * 100) / 100.0;
+}
+
+}  // namespace
+
+double TDAZaECFEscECF::Subtotal() { return RegEscValorMemoria(RespostasComando(), "SubTotal", 0); }
+
+double TDAZaECFEscECF::TotalPago() {
+    const double pago = RegEscValorMemoria(RespostasComando(), "TotalPago", -1);
+    if (pago >= 0) return pago;
+    const double aPagar = RegEscValorMemoria(RespostasComando(), "TotalAPagar", 0);
+    return aPagar > 0 ? Subtotal() - aPagar : 0;
+}
+
+int TDAZaECFEscECF::NumUltItem() {
+    if (IsEpson()) return StrToIntDef(Trim(ParametroRegistro("99|03", 0)), 0);
+    return StrToIntDef(Trim(RespostasComando().Valor("NumUltItem")), 0);
+}
+
+TDAZaECFTipoDocumento TDAZaECFEscECF::TipoUltimoDocumento() {
+    if (!IsEpson()) return TDAZaECFClass::TipoUltimoDocumento();
+    static const std::pair<int, TDAZaECFTipoDocumento> tabela[] = {
+        {1, docCF},  {2, docRZ}, {3, docLX}, {5, docLMF}, {22, docCupomAdicional}, {23, docCFCancelamento},
+        {24, docCNF}, {25, docCNFCancelamento}, {26, docEstornoPagto}, {27, docCCD}, {28, docEstornoCCD},
+        {29, docRG},
+    };
+    const int codigo = StrToIntDef(Trim(ParametroRegistro("99|09", 0)), -1);
+    for (const auto& [c, doc] : tabela)
+        if (c == codigo) return doc;
+    return docNenhum;
+}
+
+}  // namespace vantre

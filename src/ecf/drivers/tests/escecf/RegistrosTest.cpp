@@ -164,3 +164,45 @@ TEST(EscECFMemoria, WrittenReadBackAndDroppedOnAnotherGrossSale) {
 
 }  // namespace
 }  // namespace vantre::test
+
+namespace vantre::test {
+namespace {
+
+TEST(EscECFMemoria, AmountsFromTheReplyMemory) {
+    const struct {
+        string SubTotal, TotalPago, TotalAPagar;
+        double Sub, Pago;
+    } casos[] = {
+        {"1000", "500", "", 10.00, 5.00},
+        {"1000", "", "300", 10.00, 7.00},
+        {"1000", "-1", "", 10.00, 0},
+        {"x", "", "", 0, 0},
+    };
+    for (const auto& c : casos) {
+        EscECFMarcaTeste r("OUTRA");
+        r.Inicia();
+        auto& m = r.driver.RespostasComando();
+        if (!c.SubTotal.empty()) m.Define("SubTotal", c.SubTotal);
+        if (!c.TotalPago.empty()) m.Define("TotalPago", c.TotalPago);
+        if (!c.TotalAPagar.empty()) m.Define("TotalAPagar", c.TotalAPagar);
+        m.Define("NumUltItem", "4");
+        EXPECT_DOUBLE_EQ(r.driver.Subtotal(), c.Sub);
+        EXPECT_DOUBLE_EQ(r.driver.TotalPago(), c.Pago) << c.TotalPago << "/" << c.TotalAPagar;
+        EXPECT_EQ(r.driver.NumUltItem(), 4);  // not Epson: from the memory, nothing sent
+        EXPECT_EQ(r.driver.TipoUltimoDocumento(), docNenhum);
+        EXPECT_TRUE(r.Conclui());
+    }
+}
+
+TEST(EscECFRegistros, EpsonReadsTheLastItemAndDocumentFromItsRegisters) {
+    EscECFMarcaTeste r("EPSON");
+    r.Registro("99|03", "3|").Registro("99|09", "29|").Registro("99|09", "4|");
+    r.Inicia();
+    EXPECT_EQ(r.driver.NumUltItem(), 3);
+    EXPECT_EQ(r.driver.TipoUltimoDocumento(), docRG);
+    EXPECT_EQ(r.driver.TipoUltimoDocumento(), docNenhum);
+    EXPECT_TRUE(r.Conclui());
+}
+
+}  // namespace
+}  // namespace vantre::test
