@@ -94,6 +94,12 @@ public:
     std::string UsuarioAtual() override { return "1"; }
     bool ParamDescontoISSQN() override { return true; }
     TDAZaECFEstado Estado() override;
+    // Rates from register "5" in groups of index, type, rate, total (an Epson printer refusing
+    // with 2/1 leaves the table empty); "T1" and "T01" are looked up as "TT01".
+    void CarregaAliquotas() override;
+    void LerTotaisAliquota() override { CarregaAliquotas(); }
+    using TDAZaECFClass::AchaICMSAliquota;
+    TDAZaECFAliquota* AchaICMSAliquota(std::string& AliquotaICMS) override;
     double Subtotal() override;   // from the reply memory
     double TotalPago() override;  // from the reply memory
     int NumUltItem() override;

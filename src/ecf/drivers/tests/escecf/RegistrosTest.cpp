@@ -206,3 +206,45 @@ TEST(EscECFRegistros, EpsonReadsTheLastItemAndDocumentFromItsRegisters) {
 
 }  // namespace
 }  // namespace vantre::test
+
+namespace vantre::test {
+namespace {
+
+TEST(EscECFTabelas, RatesFromRegister5) {
+    EscECFMarcaTeste r("OUTRA");
+    r.Registro("5", "01|T|1800|000000012345|02|S|0500|0|03|T|");  // the last group is not whole
+    r.Inicia();
+    r.driver.CarregaAliquotas();
+    auto& lista = r.driver.Aliquotas();
+    ASSERT_EQ(lista.Count(), 2);
+    EXPECT_EQ(lista[0].Indice, "T01");
+    EXPECT_DOUBLE_EQ(lista[0].Aliquota, 18.00);
+    EXPECT_DOUBLE_EQ(lista[0].Total, 123.45);
+    EXPECT_EQ(lista[1].Indice, "S02");
+    EXPECT_EQ(lista[1].Tipo(), 'S');
+    for (string texto : {"T1", "t01", "T01"}) {
+        TDAZaECFAliquota* a = r.driver.AchaICMSAliquota(texto);
+        ASSERT_NE(a, nullptr) << texto;
+        EXPECT_EQ(a->Indice, "T01");
+    }
+    EXPECT_TRUE(r.Conclui());
+}
+
+TEST(EscECFTabelas, AnEpsonWithoutRatesAnswers2Of1) {
+    for (const string marca : {"EPSON", "OUTRA"}) {
+        EscECFMarcaTeste r(marca);
+        r.peer.Respond(CodecEscECF::Quadro(r.seq, 26, 0, {"5", "0"}), kEscACK);
+        r.peer.Respond(EscEnq(0), CodecEscECF::Bloco(r.seq, 26, 0, 2, EscRet(1), ""));
+        r.Inicia();
+        if (marca == "EPSON") {
+            EXPECT_NO_THROW(r.driver.CarregaAliquotas());
+            EXPECT_EQ(r.driver.Aliquotas().Count(), 0);
+        } else {
+            EXPECT_THROW(r.driver.CarregaAliquotas(), EDAZaECFSemResposta);
+        }
+        EXPECT_TRUE(r.Conclui()) << marca;
+    }
+}
+
+}  // namespace
+}  // namespace vantre::test

@@ -1,0 +1,47 @@
+// The ESC/ECF driver's tables read from the printer's registers.
+#include <cctype>
+
+#include "base/Format.h"
+#include "base/Text.h"
+#include "ecf/DAZaECFErros.h"
+#include "ecf/drivers/DAZaECFEscECFDriver.h"
+
+namespace vantre {
+
+void TDAZaECFEscECF::CarregaAliquotas() {
+    TDAZaECFClass::CarregaAliquotas();
+    CarregaTabela(fpAliquotas, [this](TDAZaECFAliquotas& lista) {
+        try {
+            RetornaInfoECF("5");
+        } catch (const EDAZaECFSemResposta&) {
+            if (IsEpson() && fsResposta.CAT() == 2 && fsResposta.RET().ECF() == 1) return;
+            throw;
+        }
+        const std::vector<std::string> p = fsResposta.Params();
+        for (size_t i = 0; i + 4 <= p.size(); i += 4) {
+            const std::string tipo = Trim(p[i + 1]);
+            TDAZaECFAliquota& a = lista.New();
+            a.SetTipo(tipo.empty() ? 'T' : tipo[0]);
+            a.Indice = std::string(1, a.Tipo()) + Trim(p[i]);
+            std::string digitos;
+            for (char c : p[i + 2])
+                if (std::isdigit(static_cast<unsigned char>(c))) digitos += c;
+            a.Aliquota = StrToFloatDef(digitos, 0) / 100.0;
+            a.Total = StrToFloatDef(Trim(p[i + 3]), 0) / 100.0;
+        }
+    });
+}
+
+TDAZaECFAliquota* TDAZaECFEscECF::AchaICMSAliquota(std::string& AliquotaICMS) {
+    if (!AliquotaICMS.empty()) {
+        const char primeiro = char(std::toupper(static_cast<unsigned char>(AliquotaICMS[0])));
+        if (primeiro == 'S' || primeiro == 'T') {
+            std::string numero = AliquotaICMS.substr(1, 2);
+            if (numero.size() < 2) numero.insert(0, 2 - numero.size(), '0');
+            AliquotaICMS = std::string(2, primeiro) + numero;
+        }
+    }
+    return TDAZaECFClass::AchaICMSAliquota(AliquotaICMS);
+}
+
+}  // namespace vantre
