@@ -98,6 +98,12 @@ public:
     // with 2/1 leaves the table empty); "T1" and "T01" are looked up as "TT01".
     void CarregaAliquotas() override;
     void LerTotaisAliquota() override { CarregaAliquotas(); }
+    // Non-taxed totalizers from "6|0" (pairs of index, total); payment forms from "14" (index,
+    // description, linked-voucher flag) with the day totals of "7" (pairs of index, total).
+    void CarregaTotalizadoresNaoTributados() override;
+    void LerTotaisTotalizadoresNaoTributados() override { CarregaTotalizadoresNaoTributados(); }
+    void CarregaFormasPagamento() override;
+    void LerTotaisFormaPagamento() override;
     using TDAZaECFClass::AchaICMSAliquota;
     TDAZaECFAliquota* AchaICMSAliquota(std::string& AliquotaICMS) override;
     double Subtotal() override;   // from the reply memory

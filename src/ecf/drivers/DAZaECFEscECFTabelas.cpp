@@ -44,4 +44,44 @@ TDAZaECFAliquota* TDAZaECFEscECF::AchaICMSAliquota(std::string& AliquotaICMS) {
     return TDAZaECFClass::AchaICMSAliquota(AliquotaICMS);
 }
 
+void TDAZaECFEscECF::CarregaTotalizadoresNaoTributados() {
+    TDAZaECFClass::CarregaTotalizadoresNaoTributados();
+    CarregaTabela(fpTotalizadoresNaoTributados, [this](TDAZaECFTotalizadoresNaoTributados& lista) {
+        RetornaInfoECF("6|0");
+        const std::vector<std::string> p = fsResposta.Params();
+        for (size_t i = 0; i + 2 <= p.size(); i += 2) {
+            TDAZaECFTotalizadorNaoTributado& t = lista.New();
+            t.Indice = Trim(p[i]);
+            t.SetTipo(t.Indice.find('S') != std::string::npos ? 'S' : 'T');
+            t.Total = StrToFloatDef(Trim(p[i + 1]), 0) / 100.0;
+        }
+    });
+}
+
+void TDAZaECFEscECF::CarregaFormasPagamento() {
+    TDAZaECFClass::CarregaFormasPagamento();
+    CarregaTabela(fpFormasPagamentos, [this](TDAZaECFFormasPagamento& lista) {
+        RetornaInfoECF("14");
+        const std::vector<std::string> p = fsResposta.Params();
+        for (size_t i = 0; i + 3 <= p.size(); i += 3) {
+            TDAZaECFFormaPagamento& f = lista.New();
+            f.Indice = Trim(p[i]);
+            f.Descricao = p[i + 1];
+            f.PermiteVinculado = Trim(p[i + 2]) == "1";
+        }
+    });
+}
+
+void TDAZaECFEscECF::LerTotaisFormaPagamento() {
+    if (!fpFormasPagamentos) CarregaFormasPagamento();
+    RetornaInfoECF("7");
+    const std::vector<std::string> p = fsResposta.Params();
+    for (size_t i = 0; i + 2 <= p.size(); i += 2) {
+        const int indice = StrToIntDef(Trim(p[i]), -1);
+        if (indice < 0) continue;
+        for (auto& f : *fpFormasPagamentos)
+            if (f.Indice == std::to_string(indice)) f.Total = StrToFloatDef(Trim(p[i + 1]), 0) / 100.0;
+    }
+}
+
 }  // namespace vantre

@@ -248,3 +248,32 @@ TEST(EscECFTabelas, AnEpsonWithoutRatesAnswers2Of1) {
 
 }  // namespace
 }  // namespace vantre::test
+
+namespace vantre::test {
+namespace {
+
+TEST(EscECFTabelas, NonTaxedTotalizersAndPaymentForms) {
+    EscECFMarcaTeste r("OUTRA");
+    r.Registro("6|0", "F1|1000|F3|500|FS1|250|")
+        .Registro("14", "1|Dinheiro|0|2|Cartao|1|")
+        .Registro("7", "01|500|02|1250|09|99|");
+    r.Inicia();
+    r.driver.CarregaTotalizadoresNaoTributados();
+    auto& nt = r.driver.TotalizadoresNaoTributados();
+    ASSERT_EQ(nt.Count(), 3);
+    EXPECT_EQ(nt[0].Indice, "F1");
+    EXPECT_DOUBLE_EQ(nt[0].Total + nt[1].Total, 15.00);
+    EXPECT_EQ(nt[2].Tipo(), 'S');
+    r.driver.LerTotaisFormaPagamento();
+    auto& fp = r.driver.FormasPagamento();
+    ASSERT_EQ(fp.Count(), 2);
+    EXPECT_EQ(fp[1].Descricao, "Cartao");
+    EXPECT_FALSE(fp[0].PermiteVinculado);
+    EXPECT_TRUE(fp[1].PermiteVinculado);
+    EXPECT_DOUBLE_EQ(fp[0].Total, 5.00);
+    EXPECT_DOUBLE_EQ(fp[1].Total, 12.50);
+    EXPECT_TRUE(r.Conclui());
+}
+
+}  // namespace
+}  // namespace vantre::test
