@@ -39,6 +39,7 @@ set(VANTRE_UNITY_SEPARATE
   src/ecf/drivers/DAZaECFSchalterOperacoes.cpp
   src/ecf/drivers/DAZaECFSwedaSTX.cpp
   src/ecf/drivers/DAZaECFUrano.cpp
+  src/ecf/drivers/tests/bematech/ProtocoloTest.cpp
   src/ecf/drivers/tests/daruma/BibliotecaTest.cpp
   src/ecf/drivers/tests/fiscnet/BibliotecasFiscNET.cpp
   src/ecf/drivers/tests/icash/ICashOperacoesTest.cpp
@@ -64,6 +65,7 @@ set(VANTRE_UNITY_SEPARATE
   src/fiscal/emission/tests/RequisicoesSATTest.cpp
   src/fiscal/emission/uConsVendaSAT.cpp
   src/fiscal/emission/uEnvioCFe.cpp
+  src/fiscal/emission/uGeradorECF.cpp
   src/fiscal/emission/uInutilizacaoNFCe.cpp
   src/fiscal/model/DFeTexto.cpp
   src/fiscal/model/DFeUtil.cpp

@@ -52,7 +52,7 @@ FOLDERS = {
     "catalog": (5, []),
     "finance": (5, ["sales/caixa", "sales"]),
     "sales/caixa": (5, []),
-    "sales": (5, ["sales/caixa"]),
+    "sales": (5, ["sales/caixa", "fiscal/emission"]),  # the fiscal menu binds the coupon's printer bridge
     # service, in rooms
     **{room: (5, SERVICE_BUILDS_ON + SERVICE_ROOMS[:i]) for i, room in enumerate(SERVICE_ROOMS)},
     "service": (5, SERVICE_BUILDS_ON + SERVICE_ROOMS),

@@ -565,14 +565,19 @@ void TEncerraVenda::ParcelasFiado() {
 void TEncerraVenda::chamaTef() {
     Marca(12);
     auto& p = dados_.pagamentos;
-    bool usa_tef = false;
-    for (size_t i = 0; i < p.size(); ++i) usa_tef = usa_tef || CobraNoTef(i);
-    PagamentoCartao* tef = PagamentoCartaoAtual();
-    if (usa_tef && !tef) Recusa("Pagamento com cartão (TEF) não disponível nesta estação!");
+    // The payment forms are the only road to the fiscal printer (the operator's menu offers it
+    // not): a coupon's cards are charged once, by the coupon, never here.
+    cartoes_no_cupom_ = false;
     if (dados_.emite_fiscal && LerChave("CKOCULTAR_MENU_FISCAL")) {
         const TDocumentoFiscal d = DocumentoPelasFormas();
         if (!DocumentoDisponivel(d)) Recusa(std::string("Emissão de ") + NomeDocumento(d) + " não disponível nesta estação!");
+        cartoes_no_cupom_ = d == TDocumentoFiscal::dfECF;
     }
+    auto cobra = [this](size_t i) { return !cartoes_no_cupom_ && CobraNoTef(i); };
+    bool usa_tef = false;
+    for (size_t i = 0; i < p.size(); ++i) usa_tef = usa_tef || cobra(i);
+    PagamentoCartao* tef = PagamentoCartaoAtual();
+    if (usa_tef && !tef) Recusa("Pagamento com cartão (TEF) não disponível nesta estação!");
 
     std::vector<LinhaTransacaoTef> abertas = TransacoesTefVenda(id_empresa_, id_venda_, "AU");
     if (usa_tef || !abertas.empty()) {
@@ -589,7 +594,7 @@ void TEncerraVenda::chamaTef() {
     for (const auto& l : abertas) {
         AprovacaoTef a = AprovacaoDaLinha(l);
         const int i = a.slot - 1;
-        if (l.situacao == 'A' && l.cnf_enviado && i >= 0 && size_t(i) < p.size() && !coberto[i] && CobraNoTef(size_t(i)) &&
+        if (l.situacao == 'A' && l.cnf_enviado && i >= 0 && size_t(i) < p.size() && !coberto[i] && cobra(size_t(i)) &&
             p[i].id_formapgto == a.id_formapgto &&
             std::fabs(p[i].valor - a.valor) < 0.005) {
             coberto[i] = true;
@@ -623,7 +628,7 @@ void TEncerraVenda::chamaTef() {
 
     bool cobrou = false;
     for (size_t i = 0; i < p.size(); ++i) {
-        if (coberto[i] || !CobraNoTef(i)) continue;
+        if (coberto[i] || !cobra(i)) continue;
         if (!TransacaoTef(int(i) + 1)) throw EAbort();
         cobrou = true;
     }

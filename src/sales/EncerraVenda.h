@@ -376,6 +376,8 @@ protected:
     double valor_troco_ = 0;
     int numero_vias_ = 1;
     bool transacao_com_tef_ = false;
+    // The sale's document is the fiscal printer's coupon: its cards are charged inside the coupon.
+    bool cartoes_no_cupom_ = false;
     std::vector<AprovacaoTef> aprovacoes_;  // this run's, new or taken over
     // Kept by step 15 for step 17.
     double valor_venda_ = 0, valor_acrescimos_ = 0, valor_descontos_ = 0;

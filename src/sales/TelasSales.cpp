@@ -9,6 +9,7 @@
 #include "sales/uControleDevolucaoConsultaVenda.h"
 #include "sales/uPDV.h"
 #include "sales/uPDVFechamento.h"
+#include "sales/uPDVMenuFiscal.h"
 #include "sales/uReimprimirCancelarCupom.h"
 #include "sales/uVendaBalcao.h"
 #include "sales/uVendaBalcaoTouch.h"
@@ -24,6 +25,9 @@ void RegistraTelasSales() {
     });
     RegistraTela("TfrmChamaFiscal", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmChamaFiscal>(owner);
+    });
+    RegistraTela("TfrmPDVMenuFiscalECF", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TfrmPDVMenuFiscalECF>(owner);
     });
     RegistraTela("TfrmVendaBalcao", [](QWidget* owner, const VariantArray&) -> std::unique_ptr<QDialog> {
         return std::make_unique<TfrmVendaBalcao>(owner);

@@ -628,11 +628,7 @@ void TfrmPDV::acConsVendaSATExecute() {
 }
 
 void TfrmPDV::acMenuFiscalExecute() {
-    if (!TelaRegistrada("TfrmPDVMenuFiscalECF")) {
-        Atencao("Menu fiscal (ECF) não disponível nesta estação!");
-        return;
-    }
-    AbreTelaModal("TfrmPDVMenuFiscalECF", this);
+    if (TelaRegistrada("TfrmPDVMenuFiscalECF")) AbreTelaModal("TfrmPDVMenuFiscalECF", this);
 }
 
 void TfrmPDV::acComandasExecute() {

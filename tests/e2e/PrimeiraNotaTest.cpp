@@ -27,6 +27,7 @@
 #include "shell/configuracao/uConfiguracao.h"
 #include "shell/forms/RadioGroup.h"
 #include "ui/DataGrid.h"
+#include "ui/Edits.h"
 
 namespace vantre::test {
 namespace {

@@ -7,6 +7,7 @@
 #include "ecf/drivers/DAZaECFFiscNET.h"
 #include "ecf/drivers/DAZaECFICash.h"
 #include "ecf/drivers/DAZaECFMecaf.h"
+#include "ecf/drivers/DAZaECFNCR.h"
 #include "ecf/drivers/DAZaECFSchalter.h"
 #include "ecf/drivers/DAZaECFSweda.h"
 #include "ecf/drivers/DAZaECFUrano.h"
@@ -25,6 +26,7 @@ void RegistraDriversECF() {
     RegistraDriverSchalter();
     RegistraDriverMecaf();
     RegistraDriverUrano();
+    RegistraDriverNCR();
     RegistraDriversSweda();
     RegistraDriversYanco();
     RegistraDriversICash();

@@ -72,9 +72,15 @@ protected:
     std::string Impresso() {
         std::string tudo;
         if (serial_) {
+            // The far end reads on its own thread: wait for the first new byte, then for a pause.
+            const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(3);
             tudo = pty.Received();
-            for (int i = 0; i < 100; ++i) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            while (tudo.size() <= lido_ && std::chrono::steady_clock::now() < limite) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                tudo = pty.Received();
+            }
+            for (int i = 0; i < 40; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 const std::string agora = pty.Received();
                 if (agora == tudo) break;
                 tudo = agora;

@@ -8,12 +8,15 @@
 #include "base/FileUtils.h"
 #include "base/Format.h"
 #include "base/ProgramFolder.h"
+#include "base/SettingsStore.h"
 #include "base/Text.h"
 #include "fiscal/emission/GerarNFCe.h"
 #include "fiscal/emission/TNFCe.h"
+#include "fiscal/emission/uGeradorECF.h"
 #include "fiscal/emission/uGeradorSAT.h"
 #include "fiscal/emission/untConstSAT.h"
 #include "fiscal/transport/ssl/FalhaTransporte.h"
+#include "shell/configuracao/ChavesECF.h"
 #include "shell/configuracao/ServicosConfiguracao.h"
 #include "shell/db/uProjeto.h"
 #include "shell/forms/AbrePasta.h"
@@ -30,6 +33,7 @@ DocumentosEmissao TEmissaoFiscalVendas::Documentos() const {
     d.sat = !Trim(sat.CaminhoDLLSAT).empty() || sat.ModeloSAT == mfe_Integrador_XML;
     EmissorNFe* nfe = EmissorNFeRegistrado();
     d.nfe = nfe && nfe->Disponivel();
+    d.ecf = ECFDisponivel(arquivo_.empty() ? ArquivoConfiguracao() : arquivo_);
     return d;
 }
 
@@ -121,6 +125,20 @@ void TEmissaoFiscalVendas::DocumentoJaEmitido(int id_venda, int id_empresa) {
     } catch (const std::exception&) {
         // The document stands; the closing's marks are only what the console shows.
     }
+}
+
+bool TEmissaoFiscalVendas::EmitirECF(int id_venda, int id_empresa) {
+    std::string mensagem;
+    bool ok = false;
+    try {
+        GerarECF g(arquivo_);
+        ok = g.Emitir(id_venda, id_empresa);
+        mensagem = g.mensagem;
+    } catch (const std::exception& e) {
+        mensagem = MensagemParaOperador(e.what());
+    }
+    if (!ok && !mensagem.empty()) MessageBox(mensagem, "Atenção", DialogIcon::Warning);
+    return ok;
 }
 
 bool TEmissaoFiscalVendas::EmitirNFe(int id_venda, int id_usuario) {

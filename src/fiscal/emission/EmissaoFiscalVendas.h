@@ -16,7 +16,8 @@ public:
 
     // The NFC-e only with a readable certificate file, a state and a CSC; the CF-e only when the
     // SAT settings name a device library or the MF-e; the NF-e only when the invoices registered
-    // their issuer and its set-up is good.
+    // their issuer and its set-up is good; the fiscal printer's coupon only when the workstation
+    // uses one ("Utiliza ECF") of a model this build drives.
     DocumentosEmissao Documentos() const override;
     // GerarCFe.Autorizar, with its return code and message.
     bool AutorizarCFe(int id_venda, int id_empresa, int& codigoRet, std::string& mensagem) override;
@@ -27,6 +28,8 @@ public:
     // "NFCe/NFCeContingencia/log_transmissao<dd_mm_yyyy_hh_nn>.txt".
     bool EnviaNFCeContingencia(const std::vector<NFCePendente>& vendas, int& qtde_notas) override;
     void DocumentoJaEmitido(int id_venda, int id_empresa) override;
+    // GerarECF.Emitir; a false result shows its message. True only once the sale holds its coupon.
+    bool EmitirECF(int id_venda, int id_empresa) override;
     // The sale's NF-e, by the issuer the invoices registered (false when none is).
     bool EmitirNFe(int id_venda, int id_usuario) override;
 

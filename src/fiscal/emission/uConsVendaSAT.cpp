@@ -20,6 +20,7 @@
 #include "base/Text.h"
 #include "fiscal/emission/EmissaoFiscalVendas.h"
 #include "fiscal/emission/GerarNFCe.h"
+#include "fiscal/emission/uGeradorECF.h"
 #include "fiscal/emission/uGeradorSAT.h"
 #include "fiscal/printing/cfe/DAZaSATExtratoFortes.h"
 #include "fiscal/sat/DAZaSAT.h"
@@ -486,10 +487,6 @@ void TfrmConsVendaSAT::btExcluirClick() {
     }
     const std::string tipo = UpperCase(qrVendasSAT->FieldByName("tipofiscal").AsString());
     const bool documentoCancelado = !Trim(qrVendasSAT->FieldByName("chave_cancelamento").AsString()).empty();
-    if (!documentoCancelado && tipo != "SAT" && tipo != "MFE" && tipo != "NFCE") {
-        Aviso("Cancelamento de cupom fiscal (ECF) não disponível nesta estação!");
-        return;
-    }
     // A sale the document's cancellation could not be followed by: said before the document is touched.
     if (const std::string motivo =
             RecusaRecebimentosVenda(qrVendasSAT->FieldByName("id_venda").AsInteger(), ProjetoAtual().iEmp);
@@ -528,6 +525,10 @@ void TfrmConsVendaSAT::CancelaDocumento(int id_usuario, const std::string& justi
     const std::string tipo = UpperCase(qrVendasSAT->FieldByName("tipofiscal").AsString());
     const int venda = qrVendasSAT->FieldByName("id_venda").AsInteger();
     const int empresa = ProjetoAtual().iEmp;
+    if (tipo == "ECF") {
+        CancelaCupomECF(id_usuario, justificativa);
+        return;
+    }
     if (tipo == "SAT" || tipo == "MFE") {
         // Under the sale's hold and on the sale as it is now, not as the list read it: another
         // console may have cancelled it meanwhile, and the device is asked once.
@@ -572,6 +573,42 @@ void TfrmConsVendaSAT::CancelaDocumento(int id_usuario, const std::string& justi
         return;
     }
     CancelaNFCeAutorizada(id_usuario, justificativa);
+}
+
+// The fiscal printer's coupon, while it is that printer's last document; the sale follows.
+void TfrmConsVendaSAT::CancelaCupomECF(int id_usuario, const std::string& justificativa) {
+    const int venda = qrVendasSAT->FieldByName("id_venda").AsInteger();
+    const int empresa = ProjetoAtual().iEmp;
+    TBloqueioVenda bloqueio(ConexaoPadrao(), empresa, venda);
+    if (!bloqueio.Bloqueia()) {
+        Informa("Este cupom está sendo cancelado ou encerrado em outra estação!");
+        return;
+    }
+    TQuery atual;
+    AbreSQL(atual, "select sit_001, coalesce(ven_034, '') as ven_034 from venda where ven_001 = :venda and emp_001 = :emp",
+            {venda, empresa});
+    if (atual.FieldByName("sit_001").AsInteger() == 2) {
+        Informa("Este cupom já foi cancelado!");
+        return;
+    }
+    if (!Trim(atual.FieldByName("ven_034").AsString()).empty()) {
+        CancelaSomenteVenda(id_usuario, justificativa);
+        return;
+    }
+    bool ok = false;
+    std::string mensagem;
+    try {
+        CursorEspera espera;
+        GerarECF g;
+        ok = g.Cancelar(venda, empresa);
+        mensagem = g.mensagem;
+    } catch (const std::exception& e) {
+        mensagem = MensagemParaOperador(e.what());
+    }
+    if (ok)
+        CancelaSomenteVenda(id_usuario, justificativa);
+    else
+        Aviso(mensagem);
 }
 
 void TfrmConsVendaSAT::CancelaNFCeAutorizada(int id_usuario, const std::string& justificativa) {

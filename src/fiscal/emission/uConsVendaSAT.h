@@ -106,6 +106,7 @@ private:
     void CancelaDocumento(int id_usuario, const std::string& justificativa);
     void CancelaNFCeContingencia(int id_usuario, const std::string& justificativa);
     // The event of an authorised NFC-e, then the sale.
+    void CancelaCupomECF(int id_usuario, const std::string& justificativa);
     void CancelaNFCeAutorizada(int id_usuario, const std::string& justificativa);
     bool CancelaSomenteVenda(int id_usuario, const std::string& justificativa);
     // The CF-e file of the current row, "" when it does not exist.

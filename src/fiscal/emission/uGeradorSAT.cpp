@@ -13,6 +13,7 @@
 #include "base/Text.h"
 #include "base/TextUtils.h"
 #include "fiscal/emission/RequisicoesSAT.h"
+#include "fiscal/emission/SqlItensVenda.h"
 #include "fiscal/sat/DAZaSAT.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/Query.h"
@@ -117,17 +118,9 @@ std::vector<Item> LerItens(int venda, int emp, int regime, double& vTribTotal, d
             " coalesce(m.pis_codigo_saida::text, '') as pis_cst, coalesce(m.pis, 0) as pis,"
             " coalesce(m.cof_codigo_saida::text, '') as cofins_cst, coalesce(m.cofins, 0) as cofins,"
             " coalesce(m.redbasecalcicms, 0) as redbc, coalesce(m.redbasecalcst, 0) as redbcst,"
-            " coalesce(m.codigo_anp, '') as codigo_anp,"
-            " coalesce(ib.aliqmunicipal, e.aliqmunicipalpadrao, 0) as aliqmunicipal,"
-            " coalesce(ib.aliqestadual, e.aliqestadualpadrao, 0) as aliqestadual,"
-            " coalesce(ib.aliqfednacional, e.aliqfednacionalpadrao, 0) as aliqfederal"
-            " from vendaitem i"
-            " join materiais m on m.mat_001 = i.mat_001 and m.emp_001 = i.emp_001"
-            " left join unidades u on u.uni_001 = m.uni_001 and u.emp_001 = m.emp_001"
-            " join empresas e on e.emp_001 = i.emp_001"
-            " left join lateral (select b.aliqmunicipal, b.aliqestadual, b.aliqfednacional from ibpt b"
-            "   where b.ncm = m.ncm order by b.ibpt_001 limit 1) ib on true"
-            " where i.ven_001 = :venda and i.emp_001 = :emp and i.sit_001 not in (0, 1, 2, 3) and i.ite_003 > 0.01"
+            " coalesce(m.codigo_anp, '') as codigo_anp," +
+                std::string(kSqlAliquotasAproximadas) + kSqlDeItensVenda +
+                " where i.ven_001 = :venda and i.emp_001 = :emp and i.sit_001 not in (0, 1, 2, 3) and i.ite_003 > 0.01"
             " order by i.ite_001",
             {venda, emp});
     std::vector<Item> itens;

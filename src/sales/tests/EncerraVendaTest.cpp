@@ -337,6 +337,21 @@ TEST_F(EncerraVendaTest, DocumentoFiscalAutorizadoEncerraEViasDoCupom) {
     }
 }
 
+// A sale whose payment forms choose the fiscal printer: its cards are charged inside the coupon,
+// never by the closing too; the coupon is issued once.
+TEST_F(EncerraVendaTest, CartaoDoCupomFiscalNaoECobradoNoEncerramento) {
+    DefinePagamentoCartao(&cartao);
+    DefineEmissaoFiscal(&emissao);
+    GravaLogicoXML("CKOCULTAR_MENU_FISCAL", true, ArquivoConfiguracao());
+    Sql("update formapgto set emite_fiscal=true, tipo_fiscal=2 where for_001 in (1, 2)");
+    tela.d.emite_fiscal = true;
+    Paga(tela, {{kCartaoTef, 20.51}, {kDinheiro, 20.00}});
+    ASSERT_TRUE(Encerra()) << dialogs.LastMessage();
+    EXPECT_EQ(cartao.Cobrancas(), 0);
+    EXPECT_EQ(emissao.Emissoes(), 1);
+    EXPECT_EQ(Texto("select sit_001 || ' ' || coalesce(tipofiscal, '-') from venda where ven_001=" + v), "1 ECF");
+}
+
 // The credit sale through a screen that answers the instalments dialog.
 TEST_F(EncerraVendaTest, FiadoGravaReceberEContaDoCliente) {
     struct Caso {

@@ -19,6 +19,7 @@
 #include "sales/uControlePDVCancItem.h"
 #include "sales/uItens.h"
 #include "sales/uPDV.h"
+#include "sales/uPDVMenuFiscal.h"
 #include "sales/uPDVFechamento.h"
 #include "sales/uPesquisavendabalcao1.h"
 #include "shell/forms/Telas.h"
@@ -418,8 +419,8 @@ TEST_F(PDV, TheWindowAfterThreeItemsAndItsFontsFromTheDesignedSizes) {
     ASSERT_EQ(t->cdsGrade.RecordCount(), 3) << dialogs.LastMessage();
     EXPECT_EQ(t->lbTotalVenda->text().toStdString(), "40,50");
     EXPECT_EQ(t->lbStatus->text().toStdString(), "CAIXA OCUPADO");
-    // F5: the key list beside the checkout, the keys of screens still to come hidden; Ctrl+F says
-    // the fiscal printer menu is not here.
+    // F5: the key list beside the checkout, the keys of screens still to come hidden; Ctrl+F opens
+    // the fiscal printer menu.
     QTest::keyClick(t->edCodProduto, Qt::Key_F5);
     ASSERT_NE(t->frmItens, nullptr);
     EXPECT_TRUE(t->frmItens->isVisible());
@@ -430,8 +431,14 @@ TEST_F(PDV, TheWindowAfterThreeItemsAndItsFontsFromTheDesignedSizes) {
     EXPECT_EQ(teclas.size(), 11u);
     QTest::keyClick(t->frmItens, Qt::Key_Escape);
     EXPECT_FALSE(t->frmItens->isVisible());
+    bool menuFiscal = false;
+    dialogs.OnModal("TfrmPDVMenuFiscalECF", [&](ModalScreen& s) {
+        auto& menu = TelaDe<TfrmPDVMenuFiscalECF>(s);
+        menuFiscal = menu.windowTitle().toStdString() == "Menu Fiscal - ECF";
+        return 2;
+    });
     QTest::keyClick(t->edCodProduto, Qt::Key_F, Qt::ControlModifier);
-    EXPECT_EQ(dialogs.LastMessage(), "Menu fiscal (ECF) não disponível nesta estação!");
+    EXPECT_TRUE(menuFiscal);
     // Resized again and again, the fonts keep the size the screen gives their designed size.
     const int largura = t->screen()->geometry().width();
     const long d = 100 - std::lround(1024.0 * 100 / largura);

@@ -129,11 +129,7 @@ void TfrmControleMesaUtilitarios::btGavetaClick() {
 }
 
 void TfrmControleMesaUtilitarios::btECFClick() {
-    if (!TelaRegistrada(kMenuFiscalECF)) {
-        MessageBox("Impressora fiscal (ECF) não disponível nesta estação!", "Atenção", DialogIcon::Information);
-        return;
-    }
-    AbreTelaModal(kMenuFiscalECF, this);
+    if (TelaRegistrada(kMenuFiscalECF)) AbreTelaModal(kMenuFiscalECF, this);
 }
 
 void TfrmControleMesaUtilitarios::btCancelarCupomNaoFiscalClick() {

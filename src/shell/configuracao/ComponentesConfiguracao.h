@@ -17,6 +17,7 @@ class TLeitorIdentificadorChamada;
 class TDAZaNFe;
 class TDAZaSAT;
 class TDAZaTEFD;
+class TDAZaECF;
 class TDAZaPosPrinter;
 class TDAZaSATExtratoESCPOS;
 class TDAZaSATExtratoFortes;
@@ -43,6 +44,7 @@ struct ComponentesConfiguracao {
     std::unique_ptr<TDAZaSATExtratoFortes> DAZaSATExtratoFortes;
     std::unique_ptr<ConfiguracaoSATTela> ConfigSAT;  // as the last preparation loaded it
     std::unique_ptr<TDAZaTEFD> DAZaTEFD1;
+    std::unique_ptr<TDAZaECF> DAZaECF1;
 };
 
 // The screen's NF-e component, created at its first use.

@@ -32,6 +32,9 @@ class TRegistroEmpresa;
 struct PaginaTela;
 struct ComponentesConfiguracao;
 
+// Every character outside 32 to 127 written as "#" and its decimal code ("OK#13#10").
+std::string TextoVisivel(const std::string& texto);
+
 class TfrmConfiguracao : public TfrmPadrao {
     Q_OBJECT
 public:
@@ -130,7 +133,18 @@ public:
 
     // ECF and TEF pages.
     void bAtivarClick();
-    void BotaoECFClick();
+    // A button of the inner pages "Redução Z" and "Menu Fiscal", by its caption.
+    void BotaoECFClick(const std::string& botao);
+    void AtivaECF();
+    void DesativaECF();
+    void MostraRespostaECF();
+    // The Z data the printer would hold now (or of its last Z), listed into mRZ.
+    void ListaDadosRZ(bool ultima);
+    QPushButton* bAtivar;
+    QLabel* lbECFUltimoComando;
+    QLabel* lbECFStatus;
+    QPlainTextEdit* mResp;
+    QPlainTextEdit* mRZ;
     void cbxGPChange();
     void AtualizaStatusTEF();
     void btInicializarTEFClick();

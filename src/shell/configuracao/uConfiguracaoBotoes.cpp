@@ -140,10 +140,23 @@ void TfrmConfiguracao::MontaBotoes() {
 
     // Fiscal printer and card payments.
     QGroupBox* ecf = grupo(vantre::Pagina::ECF, "gbECF", "ECF");
-    botao(ecf, "bAtivar", "Ativar (teste)", [this] { bAtivarClick(); });
+    bAtivar = botao(ecf, "bAtivar", "Ativar (teste)", [this] { bAtivarClick(); });
     for (const char* b : {"Ler Dados RZ", "Ler Dados Última RZ", "Efetuar Redução Z", "LX", "LMFC", "LMFS",
                           "Arq.MF (novo)"})
-        botao(ecf, std::string("btECF") + b, b, [this] { BotaoECFClick(); });
+        botao(ecf, std::string("btECF") + b, b, [this, b] { BotaoECFClick(b); });
+    QGroupBox* respostaECF = grupo(vantre::Pagina::ECF, "gbRespostaECF", "Resposta");
+    lbECFUltimoComando = new QLabel("Nenhum", respostaECF);
+    lbECFUltimoComando->setObjectName("lbECFUltimoComando");
+    lbECFStatus = new QLabel("Desativado", respostaECF);
+    lbECFStatus->setObjectName("lbECFStatus");
+    mResp = new QPlainTextEdit(respostaECF);
+    mResp->setObjectName("mResp");
+    mResp->setReadOnly(true);
+    mRZ = new QPlainTextEdit(respostaECF);
+    mRZ->setObjectName("mRZ");
+    mRZ->setReadOnly(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{lbECFUltimoComando, lbECFStatus, mResp, mRZ})
+        respostaECF->layout()->addWidget(w);
     QGroupBox* tef = grupo(vantre::Pagina::TEF, "gbTEF", "TEF");
     btInicializarTEF = botao(tef, "btInicializarTEF", "Inicializar", [this] { btInicializarTEFClick(); });
     botao(tef, "btAtivarGP", "Ativar GP", [this] { btAtivarGPClick(); });

@@ -14,10 +14,15 @@
 #include <QPushButton>
 #include <QThread>
 
+#include "base/Clock.h"
+#include "base/DateTime.h"
 #include "base/Dialogs.h"
 #include "base/Exception.h"
 #include "base/Format.h"
 #include "base/Text.h"
+#include "ecf/DAZaECF.h"
+#include "ecf/DAZaECFDadosRZ.h"
+#include "shell/configuracao/ChavesECF.h"
 #include "shell/configuracao/ComponentesConfiguracao.h"
 #include "shell/configuracao/uConfiguracao.h"
 #include "tef/DAZaTEFD.h"
@@ -27,8 +32,6 @@
 namespace vantre {
 
 namespace {
-
-constexpr const char* kECFIndisponivel = "Impressora fiscal (ECF) não disponível nesta versão.";
 
 // The managers the page shows, with their shape and check box.
 struct GerenciadorMostrado {
@@ -56,10 +59,217 @@ char TfrmConfiguracao::EstadoSimuladorECF() const {
     }
 }
 
-// ---- Fiscal printer: its settings are kept; the device itself comes with the fiscal-printer work.
+// ---- Fiscal printer: the screen's own component, active between buttons until deactivated.
 
-void TfrmConfiguracao::bAtivarClick() { MessageBox(kECFIndisponivel, "Atenção", DialogIcon::Information); }
-void TfrmConfiguracao::BotaoECFClick() { MessageBox(kECFIndisponivel, "Atenção", DialogIcon::Information); }
+namespace {
+
+const char* const kEstadosECF[] = {"Não Inicializada", "Desconhecido", "Livre",    "Venda",    "Pagamento",
+                                   "Relatório",        "Bloqueada",    "Requer Z", "Requer X", "Nao Fiscal"};
+
+TDAZaECF& ECF(ComponentesConfiguracao& c) {
+    if (!c.DAZaECF1) c.DAZaECF1 = std::make_unique<TDAZaECF>();
+    return *c.DAZaECF1;
+}
+
+}  // namespace
+
+// Every character outside 32 to 127 as "#" and its decimal code.
+std::string TextoVisivel(const std::string& texto) {
+    std::string r;
+    for (unsigned char c : texto) {
+        if (c >= 32 && c <= 127) r += char(c);
+        else r += "#" + std::to_string(int(c));
+    }
+    return r;
+}
+
+void TfrmConfiguracao::bAtivarClick() {
+    if (bAtivar->text() == QString::fromUtf8("Ativar (teste)")) AtivaECF();
+    else DesativaECF();
+}
+
+void TfrmConfiguracao::AtivaECF() {
+    TDAZaECF& ecf = ECF(*Componentes);
+    struct Reabilita {
+        TfrmConfiguracao* t;
+        TDAZaECF& ecf;
+        ~Reabilita() {
+            t->setEnabled(true);
+            t->DefineIndice("CBECFMODELO", int(ecf.Modelo()));
+        }
+    } reabilita{this, ecf};
+    setEnabled(false);
+    // A speed or data-bit count that is no whole number goes back to its default.
+    int n = 0;
+    if (!TryStrToInt(Trim(Texto("CBECFBAUD")), n)) DefineTexto("CBECFBAUD", "9600");
+    if (!TryStrToInt(Trim(Texto("CBECFDATABITS")), n)) DefineTexto("CBECFDATABITS", "8");
+    ChavesECF c;
+    c.porta = Texto("CBECFPORTA");
+    c.modelo = Indice("CBECFMODELO");
+    c.baud = Texto("CBECFBAUD");
+    c.databits = Texto("CBECFDATABITS");
+    c.parity = Indice("CBECFPARITY");
+    c.stopbits = Indice("CBECFSTOPBITS");
+    c.handshaking = Indice("CBECFHANDSHAKING");
+    c.tentarNovamente = Marcado("CKECFTENTARNOVAMENTE");
+    c.bloqueiaMouseTeclado = Marcado("CKECFBLOQUEIAMOUSETECLADO");
+    c.exibeMsg = Marcado("CKECFEXIBEMSG");
+    c.arredondaPorQtd = Marcado("CKECFARREDONDAPORQTD");
+    c.arredondaItemMFD = Marcado("CKECFARREDONDAMENTOITEMMFD");
+    c.timeOut = StrToIntDef(Trim(Texto("EDECFTIMEOUT")), 0);
+    c.intervaloAposComando = StrToIntDef(Trim(Texto("EDECFINTERVALOAPOSCOMANDO")), 0);
+    c.linBuf = StrToIntDef(Trim(Texto("EDECFLINBUF")), 0);
+    c.paginaCodigo = StrToIntDef(Trim(Texto("EDECFPAGINACODIGO")), 0);
+    c.msgTrabalhando = Texto("EDECFMSGTRABALHANDO");
+    c.msgAguarde = Texto("EDECFMSGAGUARDE");
+    AplicaChavesECF(ecf, c);
+    if (c.modelo == int(ecfNenhum) && !ecf.AcharECF(true, false, 3)) {
+        MessageBox("Nenhum ECF encontrado.", "Atenção", DialogIcon::Information);
+        return;
+    }
+    ecf.Ativar();
+    bAtivar->setText(QString::fromUtf8("Desativar (teste)"));
+    Log(mResp, "Ativar");
+    MostraRespostaECF();
+}
+
+void TfrmConfiguracao::DesativaECF() {
+    ECF(*Componentes).Desativar();
+    bAtivar->setText(QString::fromUtf8("Ativar (teste)"));
+    Log(mResp, "Desativar");
+    MostraRespostaECF();
+}
+
+void TfrmConfiguracao::MostraRespostaECF() {
+    TDAZaECF& ecf = ECF(*Componentes);
+    lbECFUltimoComando->setText(QString::fromStdString(TextoVisivel(ecf.ComandoEnviado())));
+    Log(mResp, TextoVisivel(ecf.RespostaComando()));
+    Log(mResp, "- - - - - - - - - - - - - - - - - - - - - - -");
+    std::string estado;
+    try {
+        const int e = int(ecf.Estado());
+        estado = e >= 0 && e < int(std::size(kEstadosECF)) ? kEstadosECF[e] : "Desconhecido";
+    } catch (const std::exception&) {
+        estado = "Falha ao ler";
+        Log(mResp, "**** Falha ao ler ESTADO do ECF ****");
+    }
+    lbECFStatus->setText(QString::fromStdString(estado));
+}
+
+void TfrmConfiguracao::ListaDadosRZ(bool ultima) {
+    TDAZaECF& ecf = ECF(*Componentes);
+    const std::string bruto = ultima ? ecf.DadosUltimaReducaoZ() : ecf.DadosReducaoZ();
+    const TDAZaECFDadosRZ& d = ecf.DadosReducaoZClass();
+    mRZ->clear();
+    auto l = [this](const std::string& t) { Log(mRZ, t); };
+    auto v = [](double x) { return FormatFloat("###,##0.00", x); };
+    l("Data Impressora    : " + FormatDateTime("dd/mm/yyyy", d.DataDaImpressora));
+    l("Numero Série       : " + d.NumeroDeSerie);
+    l("Numero Série MFD   : " + d.NumeroDeSerieMFD);
+    l("Numero ECF         : " + d.NumeroDoECF);
+    l("Numero Loja        : " + d.NumeroDaLoja);
+    l("Numero COO Inicial : " + d.NumeroCOOInicial);
+    l("{ REDUÇÃO Z }");
+    l("Data Movimento  : " + FormatDateTime("dd/mm/yyyy", d.DataDoMovimento()));
+    l("");
+    l("{ CONTADORES }");
+    const std::pair<const char*, int> contadores[] = {{"COO  : ", d.COO},  {"GNF  : ", d.GNF}, {"CRO  : ", d.CRO},
+                                                      {"CRZ  : ", d.CRZ},  {"CCF  : ", d.CCF}, {"CFD  : ", d.CFD},
+                                                      {"CDC  : ", d.CDC},  {"GRG  : ", d.GRG}, {"GNFC : ", d.GNFC},
+                                                      {"CFC  : ", d.CFC},  {"NCN  : ", d.NCN}, {"CCDC : ", d.CCDC}};
+    for (const auto& [rotulo, valor] : contadores) l(rotulo + std::to_string(valor));
+    l("");
+    l("{ TOTALIZADORES }");
+    const std::pair<const char*, double> totais[] = {
+        {"Grande Total      : ", d.ValorGrandeTotal},  {"VendaBruta        : ", d.ValorVendaBruta},
+        {"CancelamentoICMS  : ", d.CancelamentoICMS},  {"DescontoICMS      : ", d.DescontoICMS},
+        {"CancelamentoISSQN : ", d.CancelamentoISSQN}, {"DescontoISSQN     : ", d.DescontoISSQN},
+        {"CancelamentoOPNF  : ", d.CancelamentoOPNF},  {"DescontoOPNF      : ", d.DescontoOPNF},
+        {"VendaLiquida      : ", d.VendaLiquida},      {"AcrescimoICMS     : ", d.AcrescimoICMS},
+        {"AcrescimoISSQN    : ", d.AcrescimoISSQN},    {"AcrescimoOPNF     : ", d.AcrescimoOPNF}};
+    for (const auto& [rotulo, valor] : totais) l(rotulo + v(valor));
+    l("");
+    // The rates of one tax with its four totals; the labels keep their columns.
+    auto imposto = [&](const std::string& nome, const TDAZaECFAliquotas& lista, double total, double st, double isento,
+                       double naoTributado) {
+        l("{ " + nome + " }");
+        for (int i = 0; i < lista.Count(); ++i) {
+            l("Indice    : " + lista[i].Indice);
+            l(std::string("Tipo      : ") + lista[i].Tipo());
+            l("Aliquota  : " + FormatFloat("0.00", lista[i].Aliquota));
+            l("Total     : " + v(lista[i].Total));
+        }
+        l(("Total" + nome + std::string(18, ' ')).substr(0, 18) + ": " + v(total));
+        l("SubstituicaoTributaria" + nome + ": " + v(st));
+        l("Isento" + nome + std::string(16, ' ') + ": " + v(isento));
+        l("NaoTributado" + nome + std::string(10, ' ') + ": " + v(naoTributado));
+        l("");
+    };
+    imposto("ICMS", d.ICMS, d.TotalICMS, d.SubstituicaoTributariaICMS, d.IsentoICMS, d.NaoTributadoICMS);
+    imposto("ISSQN", d.ISSQN, d.TotalISSQN, d.SubstituicaoTributariaISSQN, d.IsentoISSQN, d.NaoTributadoISSQN);
+    l("{ TOTALIZADORES NÃO FISCAIS }");
+    for (int i = 0; i < d.TotalizadoresNaoFiscais.Count(); ++i) {
+        const auto& c = d.TotalizadoresNaoFiscais[i];
+        l("Indice     : " + c.Indice);
+        l("Descrição  : " + c.Descricao);
+        l("Forma Pagto: " + c.FormaPagamento);
+        l("Total      : " + v(c.Total));
+    }
+    l("TotalOperacaoNaoFiscal : " + v(d.TotalOperacaoNaoFiscal));
+    l("");
+    l("{ RELATÓRIO GERENCIAL }");
+    for (int i = 0; i < d.RelatorioGerencial.Count(); ++i) {
+        l("Indice     : " + d.RelatorioGerencial[i].Indice);
+        l("Descrição  : " + d.RelatorioGerencial[i].Descricao);
+    }
+    l("");
+    l("{ MEIOS DE PAGAMENTO }");
+    for (int i = 0; i < d.MeiosDePagamento.Count(); ++i) {
+        l("Indice     : " + d.MeiosDePagamento[i].Indice);
+        l("Descrição  : " + d.MeiosDePagamento[i].Descricao);
+        l("Total      : " + v(d.MeiosDePagamento[i].Total));
+    }
+    l("Total Troco : " + v(d.TotalTroco));
+    l("********  Retorno sem tratamento INICIO  ********");
+    l(bruto);
+    l("********  Retorno sem tratamento FIM  ********");
+}
+
+void TfrmConfiguracao::BotaoECFClick(const std::string& botao) {
+    TDAZaECF& ecf = ECF(*Componentes);
+    if (!ecf.Ativo()) {
+        MessageBox("ECF não está ativo!", "Atenção", DialogIcon::Information);
+        return;
+    }
+    try {
+        if (botao == "Ler Dados RZ" || botao == "Ler Dados Última RZ") {
+            ListaDadosRZ(botao != "Ler Dados RZ");
+            return;
+        }
+        if (botao == "Efetuar Redução Z") {
+            if (ecf.Estado() != estRequerZ &&
+                MessageBox("A Redução Z vai bloquear o ECF até o próximo dia útil. Confirma a geração da Redução Z?",
+                           "Atenção", DialogIcon::Question, DialogButtons::YesNo) != DialogResult::Yes)
+                return;
+            ecf.ReducaoZ(TDateTime());
+            Log(mResp, "Reduçao Z");
+        } else if (botao == "LX") {
+            ecf.LeituraX();
+            Log(mResp, "LX");
+        } else if (botao == "LMFC" || botao == "LMFS") {
+            const TDateTime hoje = DateOf(Clock::Now());
+            ecf.LeituraMemoriaFiscal(hoje, hoje, botao == "LMFS");
+            Log(mResp, botao);
+        } else {
+            throw Exception("Arquivo da memória fiscal não disponível nesta versão.");
+        }
+        MostraRespostaECF();
+    } catch (const std::exception& e) {
+        MessageBox("Erro ao completar o procedimento!", "Atenção", DialogIcon::Information);
+        Log(mResp, std::string("Erro: ") + e.what());
+        MostraRespostaECF();
+    }
+}
 
 // ---- Card payments.
 

@@ -524,8 +524,8 @@ TEST_F(ConsoleFiscal, CancellationIsRefusedWithoutTheShiftTheRightOrAJustificati
         {"supervisor sem o direito", 1, "1", "caixa81", nullptr, nullptr},
         {"justificativa curta", 1, "1", "gerente81", "  curta demais  ",
          "É necessário uma justificativa com  mais 15 caracteres!"},
-        {"cupom da impressora fiscal", 5, "2", nullptr, nullptr,
-         "Cancelamento de cupom fiscal (ECF) não disponível nesta estação!"},
+        {"cupom da impressora fiscal, sem ECF nesta estação", 5, "2", "gerente81",
+         "Cancelamento do cupom da impressora fiscal", "Modelo não definido"},
     };
     const std::string antes = Texto("select string_agg(venda::text, ';' order by ven_001) from venda where emp_001=81");
     for (const Caso& c : casos) {

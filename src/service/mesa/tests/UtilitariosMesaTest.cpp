@@ -70,7 +70,7 @@ TEST_F(UtilitariosMesa, ScaleAndDrawerButtonsFollowTheWorkstationKeys) {
     }
 }
 
-TEST_F(UtilitariosMesa, ConsoleAndReprintButtonsWaitForTheirScreensAndTheFiscalPrinterIsRefused) {
+TEST_F(UtilitariosMesa, ConsoleReprintAndFiscalPrinterButtonsWaitForTheirScreens) {
     ASSERT_FALSE(TelaRegistrada("TfrmConsVendaSAT"));
     ASSERT_FALSE(TelaRegistrada("TfrmReimpressaoCupom"));
     ASSERT_FALSE(TelaRegistrada("TfrmPDVMenuFiscalECF"));
@@ -81,8 +81,7 @@ TEST_F(UtilitariosMesa, ConsoleAndReprintButtonsWaitForTheirScreensAndTheFiscalP
             EXPECT_FALSE(b->isVisibleTo(&t)) << b->objectName().toStdString();
         EXPECT_TRUE(t.btECF->isVisibleTo(&t));
         t.btECFClick();
-        EXPECT_EQ(dialogs.LastMessage(), "Impressora fiscal (ECF) não disponível nesta estação!");
-        EXPECT_EQ(dialogs.Shown().size(), 1u);
+        EXPECT_EQ(dialogs.Shown().size(), 0u);
     }
     // Stand-ins of the screens that come with other parts of the program, each recording its arguments.
     std::vector<std::string> abertas;

@@ -1,5 +1,5 @@
 // The card-payment page on the simulated manager, with the fiscal printer the page simulates; and
-// the fiscal-printer page's buttons, which refuse until the device is there.
+// the fiscal-printer page driving its own printer on the non-fiscal emulator.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,6 +9,10 @@
 #include <QPushButton>
 
 #include "ConfiguracaoTeste.h"
+#include "base/Clock.h"
+#include "ecf/DAZaECF.h"
+#include "support/CaminhosTeste.h"
+#include "support/Golden.h"
 #include "shell/configuracao/ComponentesConfiguracao.h"
 #include "support/tef/GerenciadorTEFSimulado.h"
 #include "tef/DAZaTEFD.h"
@@ -119,17 +123,12 @@ TEST_F(TefEcf, TheAdministrativeFunctionWaitsForAFreePrinterUntilInicializar) {
     gp.Matar();
 }
 
-TEST_F(TefEcf, TheFiscalPrinterButtonsRefuseAndItsKeysAreKept) {
+TEST_F(TefEcf, TheFiscalPrinterKeysAreKept) {
     auto tela = Abre();
     EXPECT_EQ(tela->Texto("CBECFMODELO"), "Procurar");
     EXPECT_EQ(qobject_cast<QComboBox*>(tela->Controle("CBECFMODELO"))->count(), 18);
     EXPECT_EQ(qobject_cast<QComboBox*>(tela->Controle("CBXGP"))->count(), 23);
     EXPECT_EQ(tela->Texto("CBXGP"), "Todos");
-    tela->bAtivarClick();
-    EXPECT_EQ(dialogs.LastMessage(), "Impressora fiscal (ECF) não disponível nesta versão.");
-    dialogs.Clear();
-    tela->BotaoECFClick();
-    EXPECT_EQ(dialogs.LastMessage(), "Impressora fiscal (ECF) não disponível nesta versão.");
     tela->DefineIndice("CBECFMODELO", 2);
     tela->DefineTexto("CBECFBAUD", "115200");
     tela->DefineNumero("EDECFTIMEOUT", 10);
@@ -139,6 +138,60 @@ TEST_F(TefEcf, TheFiscalPrinterButtonsRefuseAndItsKeysAreKept) {
     EXPECT_EQ(LerTextoXML("CBECFBAUD", Cfg(), ""), "115200");
     EXPECT_EQ(LerInteiroXML("EDECFTIMEOUT", Cfg(), 0), 10);
     EXPECT_TRUE(LerLogicoXML("CKECFEXIBEMSG", Cfg(), false));
+}
+
+// The page's test printer on the non-fiscal emulator printing to a file of the program folder.
+TEST_F(TefEcf, TheFiscalPrinterPageDrivesThePrinter) {
+    Clock::SetFixed(EncodeDateTime(2024, 9, 9, 12, 30, 0));
+    struct Relogio {
+        ~Relogio() { Clock::Reset(); }
+    } relogio;
+    auto tela = Abre();
+    tela->BotaoECFClick("LX");
+    EXPECT_EQ(dialogs.LastMessage(), "ECF não está ativo!");
+    // "Procurar" on a port where no printer answers.
+    tela->DefineTexto("CBECFPORTA", pasta.File("nada.txt"));
+    dialogs.Clear();
+    tela->bAtivarClick();
+    EXPECT_EQ(dialogs.LastMessage(), "Nenhum ECF encontrado.");
+    EXPECT_EQ(tela->bAtivar->text().toStdString(), "Ativar (teste)");
+    EXPECT_TRUE(tela->isEnabled());
+
+    tela->DefineIndice("CBECFMODELO", int(ecfNaoFiscal));
+    tela->DefineTexto("CBECFPORTA", pasta.File("ecf.txt"));
+    tela->DefineTexto("CBECFBAUD", "rapido");
+    dialogs.Answer(DialogResult::Yes);  // the emulator's first start
+    tela->bAtivarClick();
+    EXPECT_EQ(tela->Texto("CBECFBAUD"), "9600");
+    EXPECT_EQ(tela->bAtivar->text().toStdString(), "Desativar (teste)");
+    EXPECT_EQ(tela->lbECFStatus->text().toStdString(), "Livre");
+    const std::string log = tela->mResp->toPlainText().toStdString();
+    EXPECT_EQ(log.rfind("Ativar\n", 0), 0u) << log;
+    EXPECT_NE(log.find("- - - - - - - - - - - - - - - - - - - - - - -"), std::string::npos) << log;
+
+    tela->BotaoECFClick("Ler Dados RZ");
+    const std::string rz = tela->mRZ->toPlainText().toStdString();
+    EXPECT_EQ(rz, test::Golden(NasFontes("src/shell/configuracao/tests/golden"), "ecf_dados_rz.txt", rz));
+
+    dialogs.Clear();
+    dialogs.Answer(DialogResult::No);
+    tela->BotaoECFClick("Efetuar Redução Z");
+    EXPECT_EQ(dialogs.LastMessage(),
+              "A Redução Z vai bloquear o ECF até o próximo dia útil. Confirma a geração da Redução Z?");
+    EXPECT_EQ(tela->mResp->toPlainText().toStdString().find("Reduçao Z"), std::string::npos);
+    dialogs.Clear();
+    tela->BotaoECFClick("LX");
+    EXPECT_TRUE(dialogs.Shown().empty()) << dialogs.LastMessage();
+    EXPECT_NE(pasta.Read("ecf.txt").find("LEITURA X"), std::string::npos);
+
+    tela->bAtivarClick();
+    EXPECT_EQ(tela->bAtivar->text().toStdString(), "Ativar (teste)");
+    EXPECT_FALSE(tela->Componentes->DAZaECF1->Ativo());
+}
+
+TEST(TextoVisivel, EveryCharacterOutsideThePrintableRangeByItsCode) {
+    EXPECT_EQ(TextoVisivel("OK\r\n"), "OK#13#10");
+    EXPECT_EQ(TextoVisivel(std::string("\x1B@A\x7F\x80", 5)), "#27@A\x7F#128");
 }
 
 }  // namespace

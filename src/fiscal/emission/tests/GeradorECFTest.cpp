@@ -1,0 +1,452 @@
+// The fiscal-printer coupon of a sale on the real database and the non-fiscal emulator printing to
+// a file of the program folder: a cash sale's coupon as printed and its record in the sale; the
+// checks before anything is printed (rates, payment indexes, the model, bad line settings); the
+// discount and surcharge netted; a retried closing over a coupon an earlier run left open; and
+// the cancellation of the last coupon, refused for anything else.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "base/Clock.h"
+#include "base/Format.h"
+#include "base/Installation.h"
+#include "base/SettingsStore.h"
+#include "ecf/DAZaECF.h"
+#include "fiscal/emission/EmissaoFiscalVendas.h"
+#include "fiscal/emission/uGeradorECF.h"
+#include "shell/db/Funcao_DB.h"
+#include "shell/db/Query.h"
+#include "shell/db/uProjeto.h"
+#include "BancoTeste.h"
+#include "support/CaminhosTeste.h"
+#include "support/Golden.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempFolder.h"
+#include "support/ecf/EmuladorNaoFiscalTeste.h"
+#include "support/tef/GerenciadorTEFSimulado.h"
+
+namespace vantre {
+namespace {
+
+constexpr int kEmp = 94;
+
+// A run cut off where it stands (no handler of the program catches it, as no crash is caught).
+struct Corte {};
+
+class GeradorECFTeste : public ::testing::Test {
+protected:
+    test::TempFolder pasta;
+    test::ScriptedDialogs dialogs;
+    TConexao conexao;
+    std::string cfg;
+
+    void SetUp() override {
+        Clock::SetFixed(EncodeDateTime(2024, 9, 9, 12, 30, 0));
+        cfg = test::EstacaoComEmuladorNaoFiscal(pasta.File("ecf.txt"));
+        test::ConectaTeste(conexao);
+        DefineConexaoPadrao(&conexao);
+        Limpa();
+        Sql("insert into estados (est_001, est_002, est_003) values (9401, 'SAO PAULO', 'SP'), (9402, 'DISTRITO FEDERAL', 'DF')"
+            " on conflict do nothing;"
+            "insert into cidades (cid_001, cid_002, est_001) values (9401, 'SAO PAULO', 9401), (9402, 'BRASILIA', 9402)"
+            " on conflict do nothing;"
+            "insert into empresas (emp_001, emp_002, emp_004, cid_001, crt_codigo, aliqmunicipalpadrao, aliqestadualpadrao,"
+            " aliqfednacionalpadrao) values (94, 'LOJA ECF', '11222333000181', 9401, 3, 1, 2, 3);"
+            "insert into unidades (uni_001, emp_001, uni_002, uni_003) values (1, 94, 'UNIDADE', 'UN');"
+            "insert into formapgto (for_001, emp_001, for_002, sfi_codigo, codigo_ecf, tipo_fiscal) values"
+            " (1, 94, 'DINHEIRO', 1, '1', 2), (2, 94, 'CHEQUE', 2, '3', 2);"
+            "insert into formapgto (for_001, emp_001, for_002, sfi_codigo, codigo_ecf, tipo_fiscal, b_tef) values"
+            " (3, 94, 'CARTAO CREDITO', 3, '2', 2, 'T');"
+            "insert into materiais (mat_001, emp_001, mat_003, uni_001, ncm, cfop_consumidor, orm_codigo, cst_consumidor,"
+            " cso_codigo, icms) values"
+            " (1, 94, 'X-SALADA', 1, '21069090', '5102', 0, 0, 102, 18),"
+            " (2, 94, 'REFRIGERANTE LATA', 1, '22021000', '5405', 0, 60, 500, 0),"
+            " (3, 94, 'AGUA', 1, '22011000', '5102', 0, 40, 400, 0);"
+            "insert into clientes (cli_001, emp_001, cli_002, cli_004, cep_004, cli_008, cep_003, cidade_desc, uf) values"
+            " (9401, 94, 'MARIA SILVA', '52998224725', 'RUA A', '10', 'CENTRO', 'SAO PAULO', 'SP'),"
+            " (9402, 94, 'JOSE SEM RUA', '11144477735', '', '', '', '', '')");
+        ProjetoAtual().iEmp = kEmp;
+        ProjetoAtual().sInfoDevSistema1 = "VANTRE PDV";
+        ProjetoAtual().sInfoDevSistema2 = "VANTRE PDV|WWW.VANTRE.TEST";
+        PreparaEmulador(true);
+    }
+    void TearDown() override {
+        GerarECF::PontoTeste = nullptr;
+        Limpa();
+        DefineConexaoPadrao(nullptr);
+        Clock::Reset();
+    }
+    void Limpa() {
+        Sql("delete from venda_ecf where emp_001=94; delete from venda_transacao_tef where id_empresa=94;"
+            " delete from encerravendaitem where emp_001=94;"
+            " delete from encerravenda where emp_001=94; delete from vendaitem where emp_001=94;"
+            " delete from venda where emp_001=94; delete from clientes where emp_001=94;"
+            " delete from materiais where emp_001=94; delete from formapgto where emp_001=94;"
+            " delete from unidades where emp_001=94; delete from empresas where emp_001=94");
+    }
+    void Sql(const std::string& sql) { conexao.Executa(sql); }
+    std::string Texto(const std::string& sql) {
+        std::string v;
+        BuscaValorString(v, sql, "", false);
+        return v;
+    }
+
+    // The emulator's first start (its warning confirmed) and the tables the sales need: the
+    // 18 % rate (unless left out), a card form at index 02 and the cheque at 03.
+    void PreparaEmulador(bool aliquota18) {
+        test::NoEmuladorNaoFiscal(dialogs, pasta.File("ecf.txt"), [&](TDAZaECF& ecf) {
+            if (aliquota18) ecf.ProgramaAliquota(18, 'T');
+            std::string cartao = "CARTAO", cheque = "CHEQUE";
+            ecf.ProgramaFormaPagamento(cartao);
+            ecf.ProgramaFormaPagamento(cheque);
+        });
+        Novo();
+    }
+    std::string Impressao() const { return pasta.Exists("ecf.txt") ? pasta.Read("ecf.txt") : std::string(); }
+    // What reached the printer since the last call.
+    // What reached the printer since the last call, without the reset each activation sends. The
+    // file port starts its file again at each activation: the file is taken away once read.
+    std::string Novo() {
+        std::string n = Impressao();
+        std::filesystem::remove(pasta.File("ecf.txt"));
+        for (size_t i; (i = n.find("\x1B@\x0F")) != std::string::npos;) n.erase(i, 3);
+        return n;
+    }
+
+    struct Linha {
+        int material;
+        double quantidade, total;
+    };
+    struct Pagto {
+        int forma;
+        double valor, troco = 0;
+    };
+    void Venda(int venda, const std::vector<Linha>& linhas, const std::vector<Pagto>& pagtos, double desconto = 0,
+               double acrescimo = 0, int cliente = 0) {
+        double total = 0;
+        for (const Linha& l : linhas) total += l.total;
+        ExecutaSQLParametros("insert into venda (ven_001, emp_001, ven_024, sit_001, ven_009, cli_001) values"
+                             " (:v, 94, 'B', 1, :t, :c)",
+                             {venda, total, cliente ? Variant(cliente) : Variant()});
+        int n = 0;
+        for (const Linha& l : linhas)
+            ExecutaSQLParametros("insert into vendaitem (emp_001, ven_001, ite_001, mat_001, ite_002, ite_003, ite_005,"
+                                 " sit_001) values (94, :v, :i, :m, :q, :u, :t, 4)",
+                                 {venda, ++n, l.material, l.quantidade, l.total / l.quantidade, l.total});
+        ExecutaSQLParametros("insert into encerravenda (enc_001, emp_001, ven_001, enc_006, enc_007) values"
+                             " (:e, 94, :v, :a, :d)",
+                             {venda * 10, venda, acrescimo, desconto});
+        n = 0;
+        for (const Pagto& p : pagtos)
+            ExecutaSQLParametros("insert into encerravendaitem (emp_001, enc_001, ite_001, ite_003, id_formapgto,"
+                                 " troco_dinheiro) values (94, :e, :i, :val, :f, :t)",
+                                 {venda * 10, ++n, p.valor - p.troco, p.forma, p.troco});
+    }
+    std::string V(int venda, const std::string& colunas) {
+        return Texto("select concat_ws('|', " + colunas + ") from venda where emp_001=94 and ven_001=" + IntToStr(venda));
+    }
+    std::string Cupons(int venda) {
+        TQuery q;
+        AbreSQL(q, "select coo, situacao from venda_ecf where emp_001=94 and ven_001=:v order by id_venda_ecf", {venda});
+        std::string s;
+        for (q.First(); !q.Eof(); q.Next())
+            s += q.FieldByName("coo").AsString() + q.FieldByName("situacao").AsString() + " ";
+        return s;
+    }
+    // The emulator's own view of the printer, through a component of its own.
+    void NoECF(const std::function<void(TDAZaECF&)>& f) {
+        test::NoEmuladorNaoFiscal(dialogs, pasta.File("ecf.txt"), f);
+        Novo();
+    }
+    int COO() {
+        int coo = 0;
+        NoECF([&](TDAZaECF& e) { coo = StrToInt(e.NumCupom()); });
+        return coo;
+    }
+    static std::string Golden(const std::string& nome, const std::string& atual) {
+        return test::Golden(test::NasFontes("src/fiscal/emission/tests/data"), nome, atual);
+    }
+};
+
+TEST_F(GeradorECFTeste, CupomDeDinheiroImpressoEGravadoNaVenda) {
+    Venda(1, {{1, 2, 25.00}, {2, 1, 6.00}, {3, 3, 9.00}}, {{1, 50.00, 10.00}});
+    const int antes = COO();
+    {
+        GerarECF g(cfg);
+        ASSERT_TRUE(g.Emitir(1, kEmp)) << g.mensagem;
+    }
+    const int coo = antes + 1;
+    EXPECT_EQ(V(1, "numero_cupom, tipofiscal, ven_038, ven_037 is not null"), Format("%d|ECF|%d|t", {coo, coo}));
+    EXPECT_EQ(Cupons(1), IntToStr(coo) + "F ");
+    const std::string cupom = Novo();
+    EXPECT_EQ(cupom, Golden("ecf_cupom_dinheiro.txt", cupom));
+    NoECF([&](TDAZaECF& e) { EXPECT_EQ(e.Estado(), estLivre); });
+}
+
+// The Part's cases: the consumer, the netting, the rates sold, the DF footer.
+TEST_F(GeradorECFTeste, CasosDoCupom) {
+    struct Caso {
+        const char* nome;
+        double desconto, acrescimo;
+        int cliente;
+        const char* uf;
+        std::vector<const char*> trechos;
+    };
+    const std::vector<Caso> casos = {
+        {"desconto liquido", 10.00, 4.00, 0, "SP", {"-6,00", "FF"}},
+        {"acrescimo liquido", 4.00, 10.00, 0, "SP", {"6,00"}},
+        {"consumidor com rua", 0, 0, 9401, "SP", {"52998224725", "MARIA SILVA", "RUA A 10, CENTRO, SAO PAULO, SP"}},
+        {"consumidor sem rua", 0, 0, 9402, "SP", {"11144477735", "JOSE SEM RUA"}},
+        {"DF", 0, 0, 0, "DF", {}},
+    };
+    int venda = 10;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Sql(std::string("update empresas set cid_001=") + (std::string(c.uf) == "DF" ? "9402" : "9401") + " where emp_001=94");
+        ++venda;
+        Venda(venda, {{1, 1, 30.00}, {2, 2, 10.00}}, {{1, 40.00 - c.desconto + c.acrescimo}}, c.desconto, c.acrescimo,
+              c.cliente);
+        GerarECF g(cfg);
+        ASSERT_TRUE(g.Emitir(venda, kEmp)) << g.mensagem;
+        EXPECT_EQ(g.ECF().InfoRodapeCupom().NotaLegalDF.Imprimir, std::string(c.uf) == "DF");
+        const std::string cupom = Novo();
+        for (const char* t : c.trechos) EXPECT_NE(cupom.find(t), std::string::npos) << t << "\n" << cupom;
+        if (c.cliente == 9402) EXPECT_EQ(cupom.find(", , ,"), std::string::npos) << cupom;
+    }
+}
+
+TEST_F(GeradorECFTeste, FaltasNoECFListadasSemImprimir) {
+    // The emulator knows no 25 % rate and no index 07.
+    Sql("insert into formapgto (for_001, emp_001, for_002, sfi_codigo, codigo_ecf, tipo_fiscal) values"
+        " (7, 94, 'VALE', 10, '7', 2);"
+        "update materiais set icms=25 where mat_001=1 and emp_001=94");
+    Venda(2, {{1, 1, 10.00}, {2, 1, 6.00}}, {{1, 10.00}, {7, 6.00}});
+    const int antes = COO();
+    GerarECF g(cfg);
+    EXPECT_FALSE(g.Emitir(2, kEmp));
+    EXPECT_EQ(g.mensagem,
+              "Aliquota 25,00 do produto X-SALADA não encontrada no ECF!\r\n"
+              "Índice 07 da forma de pagamento VALE não encontrada no ECF!");
+    EXPECT_EQ(Novo(), "");
+    EXPECT_EQ(COO(), antes);
+    EXPECT_EQ(V(2, "coalesce(tipofiscal, '-')"), "-");
+    EXPECT_EQ(Cupons(2), "");
+}
+
+TEST_F(GeradorECFTeste, IndiceComUmaOuDuasCasas) {
+    Venda(3, {{2, 1, 6.00}}, {{2, 6.00}});
+    {
+        GravaLogicoXML("CKECFINDICEFORMAPAGDUASCASAS", false, cfg);
+        GerarECF g(cfg);
+        EXPECT_FALSE(g.Emitir(3, kEmp));
+        EXPECT_EQ(g.mensagem, "Índice 3 da forma de pagamento CHEQUE não encontrada no ECF!");
+    }
+    GravaLogicoXML("CKECFINDICEFORMAPAGDUASCASAS", true, cfg);
+    GerarECF g(cfg);
+    EXPECT_TRUE(g.Emitir(3, kEmp)) << g.mensagem;
+    EXPECT_NE(Novo().find("CHEQUE"), std::string::npos);
+}
+
+TEST_F(GeradorECFTeste, ConfiguracaoRuimDizPorQue) {
+    struct Caso {
+        const char* chave;
+        const char* valor;
+        const char* trecho;
+    };
+    for (const Caso& c : {Caso{"CBECFBAUD", "96OO", "Velocidade (baud) do ECF inválida: \"96OO\""},
+                          Caso{"CBECFDATABITS", "oito", "Quantidade de bits de dados do ECF inválida: \"oito\""},
+                          Caso{"CBECFMODELO", "0", "Modelo não definido"}}) {
+        SCOPED_TRACE(c.chave);
+        const std::string antes = LerTextoXML(c.chave, cfg, "");
+        if (std::string(c.chave) == "CBECFMODELO") GravaNumeroXML(c.chave, 0, cfg);
+        else GravaTextoXML(c.chave, c.valor, cfg);
+        std::string mensagem;
+        try {
+            GerarECF g(cfg);
+            ADD_FAILURE() << "created";
+        } catch (const std::exception& e) {
+            mensagem = e.what();
+        }
+        EXPECT_NE(mensagem.find(c.trecho), std::string::npos) << mensagem;
+        if (std::string(c.chave) == "CBECFMODELO") GravaNumeroXML(c.chave, int(ecfNaoFiscal), cfg);
+        else GravaTextoXML(c.chave, std::string(c.chave) == "CBECFBAUD" ? "9600" : "8", cfg);
+    }
+}
+
+// A closing retried over the coupon an earlier run left: cut with the coupon open, it is
+// cancelled and issued again; cut after the close, it is the sale's and nothing prints again.
+TEST_F(GeradorECFTeste, RetomadaDoCupomDeUmaCorridaCortada) {
+    int venda = 40;
+    for (const char* ponto : {"item", "fechado", "registrado", "atualizado"}) {
+        SCOPED_TRACE(ponto);
+        ++venda;
+        Venda(venda, {{1, 1, 10.00}, {2, 1, 6.00}}, {{1, 16.00}});
+        GerarECF::PontoTeste = [ponto](const char* p) {
+            if (std::string(p) == ponto) throw Corte();
+        };
+        const int antes = COO();
+        try {
+            GerarECF g(cfg);
+            g.Emitir(venda, kEmp);
+        } catch (const Corte&) {
+        }
+        GerarECF::PontoTeste = nullptr;
+        Novo();
+        const bool jaAtualizada = std::string(ponto) == "atualizado";
+        if (!jaAtualizada) {
+            GerarECF g(cfg);
+            ASSERT_TRUE(g.Emitir(venda, kEmp)) << g.mensagem;
+        }
+        const std::string retomada = Novo();
+        const bool aberto = std::string(ponto) == "item";
+        // Cut open: that coupon cancelled (the emulator's cancellation of an open coupon takes no
+        // number of its own) and one closed; cut closed: the first coupon is the sale's.
+        const int coo = aberto ? antes + 2 : antes + 1;
+        EXPECT_EQ(COO(), coo);
+        EXPECT_EQ(V(venda, "numero_cupom, tipofiscal"), Format("%d|ECF", {coo}));
+        EXPECT_EQ(Cupons(venda), aberto ? Format("%dC %dF ", {antes + 1, coo}) : Format("%dF ", {antes + 1}));
+        if (!aberto) EXPECT_EQ(retomada, "");
+    }
+}
+
+TEST_F(GeradorECFTeste, RetomadaRecusadaQuandoOECFSeguiu) {
+    Venda(5, {{1, 1, 10.00}}, {{1, 10.00}});
+    Venda(6, {{1, 1, 10.00}}, {{1, 10.00}});
+    GerarECF::PontoTeste = [](const char* p) {
+        if (std::string(p) == "item") throw Corte();
+    };
+    try {
+        GerarECF g(cfg);
+        g.Emitir(5, kEmp);
+    } catch (const Corte&) {
+    }
+    GerarECF::PontoTeste = nullptr;
+    const int coo5 = COO();
+    // Someone cancelled that coupon at the printer and another sale printed its own.
+    NoECF([](TDAZaECF& e) { e.CancelaCupom(0); });
+    {
+        GerarECF g(cfg);
+        ASSERT_TRUE(g.Emitir(6, kEmp)) << g.mensagem;
+    }
+    Novo();
+    GerarECF g(cfg);
+    EXPECT_FALSE(g.Emitir(5, kEmp));
+    EXPECT_NE(g.mensagem.find(Format("COO %d", {coo5})), std::string::npos) << g.mensagem;
+    EXPECT_NE(g.mensagem.find(g.ECF().NumSerie()), std::string::npos) << g.mensagem;
+    EXPECT_EQ(Novo(), "");
+    EXPECT_EQ(V(5, "coalesce(tipofiscal, '-')"), "-");
+}
+
+TEST_F(GeradorECFTeste, CancelaSomenteOUltimoCupomDaVendaNesteECF) {
+    Venda(7, {{1, 1, 10.00}}, {{1, 10.00}});
+    Venda(8, {{1, 1, 12.00}}, {{1, 12.00}});
+    for (int v : {7, 8}) {
+        GerarECF g(cfg);
+        ASSERT_TRUE(g.Emitir(v, kEmp)) << g.mensagem;
+    }
+    Novo();
+    {
+        GerarECF g(cfg);
+        EXPECT_FALSE(g.Cancelar(7, kEmp));
+        EXPECT_EQ(g.mensagem,
+                  "Não é possível cancelar pois o ECF permite apenas o cancelamento do último cupom emitido, porém, esta "
+                  "venda não foi o último movimento no ECF.");
+    }
+    EXPECT_EQ(Novo(), "");
+    // No coupon number: never the printer's last coupon, another sale's.
+    Venda(9, {{1, 1, 10.00}}, {{1, 10.00}});
+    {
+        GerarECF g(cfg);
+        EXPECT_FALSE(g.Cancelar(9, kEmp));
+        EXPECT_NE(g.mensagem.find("não tem o número do cupom"), std::string::npos) << g.mensagem;
+    }
+    // The same COO recorded on another printer.
+    Sql("update venda_ecf set numero_serie='OUTRO-ECF' where emp_001=94 and ven_001=8");
+    {
+        GerarECF g(cfg);
+        EXPECT_FALSE(g.Cancelar(8, kEmp));
+        EXPECT_NE(g.mensagem.find("OUTRO-ECF"), std::string::npos) << g.mensagem;
+    }
+    EXPECT_EQ(Novo(), "");
+    Sql("update venda_ecf v set numero_serie=(select numero_serie from venda_ecf where ven_001=7 and emp_001=94)"
+        " where emp_001=94 and ven_001=8");
+    const int coo = COO();
+    GerarECF g(cfg);
+    ASSERT_TRUE(g.Cancelar(8, kEmp)) << g.mensagem;
+    EXPECT_EQ(V(8, "ven_034"), IntToStr(coo));
+    EXPECT_EQ(Cupons(8), IntToStr(coo) + "C ");
+    EXPECT_NE(Novo().find("CANCELADO"), std::string::npos);
+}
+
+// Cash and card: the cash registered first, the card charged once by the manager inside the open
+// coupon, its voucher printed linked to the coupon, its confirmation stored with its payment line;
+// a refused card cancels the coupon.
+TEST_F(GeradorECFTeste, CartaoCobradoDentroDoCupom) {
+    test::GerenciadorTEFSimulado gp(test::ConjuntoTEF::Dial);
+    gp.Iniciar();
+    GravaNumeroXML("cbTEFGP", int(TDAZaTEFDTipo::gpTefDial), cfg);
+    GravaNumeroXML("edTEFEsperaSleep", 10, cfg);
+    GravaNumeroXML("edTEFEsperaSTS", 5, cfg);
+    Venda(20, {{1, 1, 20.00}, {2, 1, 10.00}}, {{3, 20.00}, {1, 10.00}});
+    {
+        GerarECF g(cfg);
+        g.TEF().EsperaMinimaMensagemFinal = 0;
+        ASSERT_TRUE(g.Emitir(20, kEmp)) << g.mensagem;
+    }
+    const auto razao = gp.Razao();
+    ASSERT_EQ(razao.size(), 1u);
+    EXPECT_EQ(razao[0].ValorCentavos, 2000);
+    EXPECT_EQ(razao[0].Estado, test::EstadoLancamentoTEF::Confirmada);
+    const std::string cupom = Novo();
+    const size_t dinheiro = cupom.find("DINHEIRO"), cartao = cupom.find("CARTAO");
+    EXPECT_LT(dinheiro, cartao) << cupom;
+    EXPECT_NE(cupom.find(razao[0].NSU), std::string::npos) << cupom;  // the linked voucher
+    EXPECT_EQ(Texto("select concat_ws('|', tef_transacao, tef_rede) from encerravendaitem where emp_001=94 and"
+                    " enc_001=200 and ite_001=1"),
+              razao[0].NSU + "|" + razao[0].Rede);
+    EXPECT_EQ(Texto("select concat_ws('|', situacao, cnf_enviado, slot) from venda_transacao_tef where id_empresa=94"
+                    " and id_venda=20"),
+              "C|t|1");
+    EXPECT_EQ(V(20, "tipofiscal"), "ECF");
+
+    gp.SetRecusar(true);
+    Venda(21, {{1, 1, 20.00}}, {{3, 20.00}});
+    {
+        GerarECF g(cfg);
+        g.TEF().EsperaMinimaMensagemFinal = 0;
+        EXPECT_FALSE(g.Emitir(21, kEmp));
+        EXPECT_NE(g.mensagem.find("Erro : Operação TEF cancelada!\r\nStatus do ECF: "), std::string::npos) << g.mensagem;
+    }
+    NoECF([](TDAZaECF& e) { EXPECT_EQ(e.Estado(), estLivre); });
+    EXPECT_EQ(V(21, "coalesce(tipofiscal, '-')"), "-");
+    EXPECT_EQ(Cupons(21).back(), ' ');
+    EXPECT_EQ(Cupons(21).substr(Cupons(21).size() - 2), "C ");
+    gp.Matar();
+}
+
+TEST_F(GeradorECFTeste, EmissaoInstaladaOfereceOECFConfigurado) {
+    TEmissaoFiscalVendas emissao(cfg);
+    EXPECT_TRUE(emissao.Documentos().ecf);
+    GravaLogicoXML("CKUTILIZAECF", false, cfg);
+    EXPECT_FALSE(emissao.Documentos().ecf);
+    GravaLogicoXML("CKUTILIZAECF", true, cfg);
+    GravaNumeroXML("CBECFMODELO", int(ecfBematech), cfg);  // no driver of that brand in this build
+    EXPECT_FALSE(emissao.Documentos().ecf);
+    GravaNumeroXML("CBECFMODELO", int(ecfNaoFiscal), cfg);
+    Venda(12, {{1, 1, 10.00}}, {{1, 10.00}});
+    EXPECT_TRUE(emissao.EmitirECF(12, kEmp));
+    EXPECT_EQ(V(12, "tipofiscal"), "ECF");
+    // A refusal shows its reason and leaves the sale as it was.
+    Sql("update materiais set icms=25 where mat_001=1 and emp_001=94");
+    Venda(13, {{1, 1, 10.00}}, {{1, 10.00}});
+    EXPECT_FALSE(emissao.EmitirECF(13, kEmp));
+    EXPECT_EQ(dialogs.LastMessage(), "Aliquota 25,00 do produto X-SALADA não encontrada no ECF!");
+    EXPECT_EQ(V(13, "coalesce(tipofiscal, '-')"), "-");
+}
+
+}  // namespace
+}  // namespace vantre
