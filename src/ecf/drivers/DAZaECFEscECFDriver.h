@@ -4,8 +4,11 @@
 // base's EnviaComando with an empty text, the protocol doing the exchange:
 //   SYN -> SYN SEQ (synchronisation), frame -> ACK, ENQ SPR -> DC1 busy | SOH block(s) | NAK.
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ecf/DAZaECFClass.h"
 #include "ecf/drivers/DAZaECFEscECF.h"
@@ -143,6 +146,100 @@ public:
     TDAZaECFEscECFMarca Marca() const { return fsMarca; }
     void SetMarca(TDAZaECFEscECFMarca marca) { fsMarca = marca; }
 
+    // ---- documents, reports and readings ----
+    // Each operation fills the command, sends it and keeps what the reply says in the reply
+    // memory, saved after every command that stored into it.
+    void AbreCupom() override;
+    void VendeItem(const std::string& Codigo, const std::string& Descricao, const std::string& AliquotaECF, double Qtd,
+                   double ValorUnitario, double ValorDescontoAcrescimo, const std::string& Unidade,
+                   const std::string& TipoDescontoAcrescimo, const std::string& DescontoAcrescimo,
+                   int CodDepartamento) override;
+    void DescontoAcrescimoItemAnterior(double ValorDescontoAcrescimo, const std::string& DescontoAcrescimo,
+                                       const std::string& TipoDescontoAcrescimo, int NumItem) override;
+    void SubtotalizaCupom(double DescontoAcrescimo, const std::string& MensagemRodape) override;
+    void CancelaDescontoAcrescimoSubTotal(char TipoAcrescimoDesconto) override;
+    void EfetuaPagamento(const std::string& CodFormaPagto, double Valor, const std::string& Observacao,
+                         bool ImprimeVinculado, int CodMeioPagamento) override;
+    void EstornaPagamento(const std::string& CodFormaPagtoEstornar, const std::string& CodFormaPagtoEfetivar,
+                          double Valor, const std::string& Observacao) override;
+    // The consumer's identification (149) goes first when not yet sent; its refusal is raised
+    // and the coupon stays open.
+    void FechaCupom(const std::string& Observacao, int IndiceBMP) override;
+    void CancelaCupom(int NumCOOCancelar) override;
+    void CancelaItemVendido(int NumItem) override;
+    void CancelaItemVendidoParcial(int NumItem, double Quantidade) override;
+    void CancelaDescontoAcrescimoItem(int NumItem, const std::string& TipoAcrescimoDesconto) override;
+    void AbreNaoFiscal(const std::string& CPF_CNPJ, const std::string& Nome, const std::string& Endereco) override;
+    void RegistraItemNaoFiscal(const std::string& CodCNF, double Valor, const std::string& Obs) override;
+    void FechaNaoFiscal(const std::string& Observacao, int IndiceBMP) override;
+    void CancelaItemNaoFiscal(int AItem) override { CancelaItemVendido(AItem); }
+    void Sangria(double Valor, const std::string& Obs, const std::string& DescricaoCNF,
+                 const std::string& DescricaoFPG, int IndiceBMP) override;
+    void Suprimento(double Valor, const std::string& Obs, const std::string& DescricaoCNF,
+                    const std::string& DescricaoFPG, int IndiceBMP) override;
+    // Reverses the CCDs from the last COO backwards; returns 0.
+    int EstornaCCD(bool Todos) override;
+    // Reverses CCDs (13) from `NumCupomFiscal`, forwards or backwards, until the first refusal:
+    // the number reversed, or that refusal when none was.
+    int EstornaCCD(int NumCupomFiscal, bool ADiante);
+    void AbreGaveta() override;
+    void LeituraX() override;
+    void LeituraXSerial(std::vector<std::string>& Linhas) override;
+    // 21 with at least 120 s of time-out; a refused clock and an open coupon are each recovered
+    // once, then the refusal is raised.
+    void ReducaoZ(TDateTime DataHora) override;
+    void AbreRelatorioGerencial(int Indice) override;
+    void LinhaRelatorioGerencial(const std::string& Linha, int IndiceBMP) override;
+    void AbreCupomVinculado(const std::string& COO, const std::string& CodFormaPagto,
+                            const std::string& CodComprovanteNaoFiscal, double Valor) override;
+    void LinhaCupomVinculado(const std::string& Linha) override { LinhaRelatorioGerencial(Linha, 0); }
+    void SegundaViaVinculado() override;
+    void ReimpressaoVinculado() override;
+    void FechaRelatorio() override;
+    void CortaPapel(bool CorteParcial) override;
+    void MudaHorarioVerao() override;
+    void MudaHorarioVerao(bool EHorarioVerao) override;
+    void LeituraMemoriaFiscal(TDateTime DataInicial, TDateTime DataFinal, bool Simplificada) override;
+    void LeituraMemoriaFiscal(int ReducaoInicial, int ReducaoFinal, bool Simplificada) override;
+    void LeituraMemoriaFiscalSerial(TDateTime DataInicial, TDateTime DataFinal, std::vector<std::string>& Linhas,
+                                    bool Simplificada) override;
+    void LeituraMemoriaFiscalSerial(int ReducaoInicial, int ReducaoFinal, std::vector<std::string>& Linhas,
+                                    bool Simplificada) override;
+    using TDAZaECFClass::LeituraMFDSerial;
+    std::string CapturaXMLCupom(const std::string& Inicial, const std::string& Final, int Tipo);
+    void IdentificaOperador(const std::string& Nome) override;
+    void IdentificaPAF(const std::string& NomeVersao, const std::string& MD5) override;
+    std::string PAF() override { return fsPAF; }
+    // 149 with the consumer; Enviado once the printer took it (a refusal is raised).
+    void EnviaIdentificacaoConsumidor();
+    std::string TraduzirTag(const std::string& ATag) override;
+    std::string TraduzirTagBloco(const std::string& ATag, const std::string& Conteudo) override;
+    // Lines of at most Colunas characters, each ended by LF (the last by NUL); MaxLinhas 0: all.
+    std::string AjustaColunas(const std::string& Texto, int MaxLinhas = 0);
+    std::string AjustaQuebrasDeLinha(const std::string& Texto);
+
+    // ---- the last Z data and the makers' files ----
+    std::string DadosUltimaReducaoZ() override;
+    // The amount of a totalizer of the last "17|" reply: name, or name and rate; -1 when absent.
+    double TotalizadorDaRZ(const std::string& Nome, double Aliquota);
+    void DadosRZPelaLeituraMF(int CRZ);
+    using TDAZaECFClass::ArquivoMFD_DLL;
+    using TDAZaECFClass::EspelhoMFD_DLL;
+    void EspelhoMFD_DLL(TDateTime DataInicial, TDateTime DataFinal, const std::string& NomeArquivo,
+                        TDAZaECFTipoDocumentoSet Documentos) override;
+    void EspelhoMFD_DLL(int COOInicial, int COOFinal, const std::string& NomeArquivo,
+                        TDAZaECFTipoDocumentoSet Documentos) override;
+    void ArquivoMFD_DLL(TDateTime DataInicial, TDateTime DataFinal, const std::string& NomeArquivo,
+                        TDAZaECFTipoDocumentoSet Documentos, TDAZaECFFinalizaArqMFD Finalidade) override;
+    void ArquivoMFD_DLL(int ContInicial, int ContFinal, const std::string& NomeArquivo,
+                        TDAZaECFTipoDocumentoSet Documentos, TDAZaECFFinalizaArqMFD Finalidade,
+                        TDAZaECFTipoContador TipoContador) override;
+    void ArquivoMF_Binario_DLL(const std::string& NomeArquivo) override;
+    void ArquivoMFD_Binario_DLL(TDAZaECFTipoDownloadMFD Tipo, const std::string& NomeArquivo,
+                                const std::string& StrInicial, const std::string& StrFinal) override;
+    void PafMF_GerarCAT52(TDateTime DataInicial, TDateTime DataFinal, const std::string& DirArquivos,
+                          const std::string& NumeroSerie) override;
+
 private:
     friend class TDAZaECFEscECFProtocolo;
     TDAZaECFEscECFComando fsComando;
@@ -153,6 +250,20 @@ private:
     std::string fsMarcaECF, fsModeloECF, fsNumECF, fsNumVersao, fsVersaoEscECF, fsNumCRO, fsNumLoja;
     bool fsEmPagamento = false;
     std::string fsNomeArqMemoria, fsArqMemoria;
+    // documents and files
+    std::string fsPAF;
+    std::vector<std::string> fsParamsRZ;  // the parameters of the last "17|" reply
+    void EnviaEscECF(int TimeOutMinimo = 0);
+    void AddParamConsumidor();
+    void GuardaResposta(std::initializer_list<const char*> nomes);
+    void SangriaSuprimento(int Tipo, double Valor, const std::string& Obs);
+    void ReducaoZ(TDateTime DataHora, bool RelogioRecuperado, bool CupomRecuperado);
+    void LeituraMemoriaFiscal(int Destino, int Forma, int Tipo, const std::string& Inicial,
+                              const std::string& Final, std::vector<std::string>* Linhas);
+    // A driver of the printer's own brand on the same device (none for other brands), used for
+    // the makers' files while this driver lends it the port.
+    std::unique_ptr<TDAZaECFClass> CriaDriverDaMarca();
+    void ComDriverDaMarca(const char* Operacao, const std::function<void(TDAZaECFClass&)>& Executa);
 };
 
 // Puts the driver in the component's model table (ecfEscECF).
