@@ -20,7 +20,8 @@ namespace vantre::test {
 
 class CodecEscECF : public ECFPeerCodec {
 public:
-    CodecEscECF();
+    // `marca`: the brand the printer reports in its identification register ("15|0").
+    explicit CodecEscECF(std::string marca = "EPSON");
 
     const ECFPeerTabela& Tabela() const override { return tabela_; }
     size_t FimDoQuadro(std::string_view entrada) override;
@@ -41,8 +42,19 @@ public:
     static constexpr size_t TamanhoBloco = 256;
 
     int UltimaSequencia() const { return sequencia_; }
+    // The printer busy (DC1) for the next `vezes` frames before its ACK, or for the next `vezes`
+    // status requests (ENQ) after it.
+    void OcupadoAntes(int vezes) { ocupadoAntes_ = vezes; }
+    void OcupadoDepois(int vezes) { ocupadoDepois_ = vezes; }
 
 private:
+    // The command table: the documents on the peer's fiscal memory, the information registers
+    // (26) from it.
+    void MontaTabela();
+    std::string Registro(ECFPeer& peer, const std::string& numero, const std::string& indice);
+
+    std::string marca_;
+    int ocupadoAntes_ = 0, ocupadoDepois_ = 0;
     ECFPeerTabela tabela_;
     int sequencia_ = 0x20;             // the sequence number of the last frame received
     std::vector<std::string> blocos_;  // the blocks of the reply waiting for ENQ
