@@ -81,6 +81,28 @@ TEST(EscECFDocumentos, EachOperationSendsItsFrame) {
          {"1", "2"}, "", {}},
         {"payment reversal", "EPSON", [](TDAZaECFEscECF& d) { d.EstornaPagamento("01", "02", 3, "X"); }, 19,
          {"01", "02", "300", "1", "X"}, kCabecalho, {{"NumSerie", "SERIE01"}}},
+        {"non-fiscal voucher with consumer", "EPSON",
+         [](TDAZaECFEscECF& d) {
+             d.AbreNaoFiscal("123", "ANA", "");
+             EXPECT_FALSE(d.Consumidor().Atribuido());  // cleared: the voucher carries it
+         },
+         16, {"123", "ANA", ""}, kCabecalho, {{"COO", "000010"}}},
+        {"non-fiscal item", "EPSON", [](TDAZaECFEscECF& d) { d.RegistraItemNaoFiscal("01", 5, "nao enviado"); }, 17,
+         {"01", "500"}, "1|500|", {{"NumUltItem", "1"}, {"SubTotal", "500"}}, true},
+        {"X reading to lines", "EPSON",
+         [](TDAZaECFEscECF& d) {
+             vector<string> linhas;
+             d.LeituraXSerial(linhas);
+             EXPECT_EQ(linhas, (vector<string>{"LEITURA X", "TOTAL 10"}));
+         },
+         20, {"1"}, "LEITURA X\r\nTO|TAL 10\r\n|", {}},
+        {"coupon XML", "EPSON", [](TDAZaECFEscECF& d) { EXPECT_EQ(d.CapturaXMLCupom("1", "2", 3), "<a></a>"); }, 150,
+         {"3", "1", "2"}, "<a>|</a>|", {}},
+        {"item cancel", "EPSON", [](TDAZaECFEscECF& d) { d.CancelaItemVendido(3); }, 3, {"3"}, "100|",
+         {{"SubTotal", "100"}}},
+        {"subtotal discount cancel", "EPSON", [](TDAZaECFEscECF& d) { d.CancelaDescontoAcrescimoSubTotal('D'); }, 30,
+         {"0"}, "300|", {{"SubTotal", "300"}}},
+        {"second copy of the CCD", "EPSON", [](TDAZaECFEscECF& d) { d.SegundaViaVinculado(); }, 14, {}, "", {}},
         {"PAF on a Bematech", "BEMATECH",
          [](TDAZaECFEscECF& d) {
              d.IdentificaPAF("PAF 1.0", "ABC");
