@@ -106,6 +106,38 @@ public:
     void LerTotaisFormaPagamento() override;
     using TDAZaECFClass::AchaICMSAliquota;
     TDAZaECFAliquota* AchaICMSAliquota(std::string& AliquotaICMS) override;
+
+    // Descriptions as the printer keeps them: accented Latin letters folded to plain ones, at
+    // most 15 characters. The look-ups by description compare the folded text.
+    static std::string NormalizaDescricao(const std::string& Descricao);
+    TDAZaECFFormaPagamento* AchaFPGDescricao(const std::string& Descricao, bool BuscaExata, bool IgnorarCase,
+                                             bool IgnorarAcentos) override;
+    TDAZaECFRelatorioGerencial* AchaRGDescricao(const std::string& Descricao, bool BuscaExata,
+                                                bool IgnorarCase) override;
+    TDAZaECFComprovanteNaoFiscal* AchaCNFDescricao(const std::string& Descricao, bool BuscaExata,
+                                                   bool IgnorarCase) override;
+    // Programming: rate 81 (position, type, rate x 100 in 4 digits), payment form 84 (position,
+    // description, linked-voucher flag), non-fiscal voucher 85 (position, description, "S" for
+    // an outflow "-" else "E"), management report 86 (position, description); the position
+    // asked for, else after the table's last row; the table is read again after.
+    void ProgramaAliquota(double Aliquota, char Tipo, const std::string& Posicao) override;
+    void ProgramaFormaPagamento(std::string& Descricao, bool PermiteVinculado, const std::string& Posicao) override;
+    // Management reports from "13" (index, description) with their counters in "2"; non-fiscal
+    // vouchers from "12" (index, description) with counter and total in "3".
+    void CarregaRelatoriosGerenciais() override;
+    void LerTotaisRelatoriosGerenciais() override;
+    void ProgramaRelatorioGerencial(std::string& Descricao, const std::string& Posicao) override;
+    void CarregaComprovantesNaoFiscais() override;
+    void LerTotaisComprovanteNaoFiscal() override;
+    void ProgramaComprovanteNaoFiscal(std::string& Descricao, const std::string& Tipo,
+                                      const std::string& Posicao) override;
+    // The non-taxed sums over the totalizers of "6|0", read again each time.
+    double TotalSubstituicaoTributaria() override { return TotalNaoTributadoPorIndice("F"); }
+    double TotalNaoTributado() override { return TotalNaoTributadoPorIndice("N"); }
+    double TotalIsencao() override { return TotalNaoTributadoPorIndice("I"); }
+    double TotalSubstituicaoTributariaISSQN() override { return TotalNaoTributadoPorIndice("FS"); }
+    double TotalNaoTributadoISSQN() override { return TotalNaoTributadoPorIndice("NS"); }
+    double TotalIsencaoISSQN() override { return TotalNaoTributadoPorIndice("IS"); }
     double Subtotal() override;   // from the reply memory
     double TotalPago() override;  // from the reply memory
     int NumUltItem() override;
@@ -150,6 +182,7 @@ private:
     std::unique_ptr<TDAZaECFEscECFProtocolo> fsProtocolo;
     TDAZaECFEscECFMarca fsMarca = TDAZaECFEscECFMarca::Desconhecida;
     double ValorRegistro(const std::string& Registrador);  // parameter 1 in hundredths, 0 when not a number
+    double TotalNaoTributadoPorIndice(const std::string& Prefixo);
     std::string fsMarcaECF, fsModeloECF, fsNumECF, fsNumVersao, fsVersaoEscECF, fsNumCRO, fsNumLoja;
     bool fsEmPagamento = false;
     std::string fsNomeArqMemoria, fsArqMemoria;
