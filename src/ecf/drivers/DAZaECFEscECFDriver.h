@@ -44,6 +44,26 @@ private:
     uint8_t fsSPR = 0;
 };
 
+// The same exchange through the Epson library ("InterfaceEpson.dll", here InterfaceEpson.so in
+// PathDLL) on a device served by host call-backs: the port opened by the library at 115200 baud,
+// no synchronisation, each command a text "CMD in 2 hex digits|param|..." answered with
+// "CAT|ECF|Fisco|SPR|Fabricante|data". Creating it loads the library's three functions.
+class TDAZaECFEscECFProtocoloEpsonDLL : public TDAZaECFEscECFProtocolo {
+public:
+    explicit TDAZaECFEscECFProtocoloEpsonDLL(TDAZaECFEscECF* AECFEscECF);
+    ~TDAZaECFEscECFProtocoloEpsonDLL() override;
+    void Ativar() override;     // code page 852, the library's port, then the base activation
+    void Desativar() override;  // closes the library's port, then deactivates the driver
+    std::string EnviaComando_ECF(const std::string& ACmd) override;
+    bool VerificaFimLeitura(std::string&, TDateTime&) override { return true; }  // the call is synchronous
+
+private:
+    struct Funcoes;
+    void FechaPorta();
+    std::unique_ptr<Funcoes> fsDLL;
+    bool fsPortaAberta = false;
+};
+
 class TDAZaECFEscECF : public TDAZaECFClass {
 public:
     explicit TDAZaECFEscECF(TDAZaECFDono* AOwner);
@@ -177,12 +197,15 @@ public:
 
 private:
     friend class TDAZaECFEscECFProtocolo;
+    friend class TDAZaECFEscECFProtocoloEpsonDLL;
     TDAZaECFEscECFComando fsComando;
     TDAZaECFEscECFResposta fsResposta;
     std::unique_ptr<TDAZaECFEscECFProtocolo> fsProtocolo;
     TDAZaECFEscECFMarca fsMarca = TDAZaECFEscECFMarca::Desconhecida;
     double ValorRegistro(const std::string& Registrador);  // parameter 1 in hundredths, 0 when not a number
     double TotalNaoTributadoPorIndice(const std::string& Prefixo);
+    // The library variant on a device served by host call-backs, the serial one otherwise.
+    void EscolheProtocolo();
     std::string fsMarcaECF, fsModeloECF, fsNumECF, fsNumVersao, fsVersaoEscECF, fsNumCRO, fsNumLoja;
     bool fsEmPagamento = false;
     std::string fsNomeArqMemoria, fsArqMemoria;
