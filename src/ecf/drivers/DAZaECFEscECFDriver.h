@@ -128,8 +128,9 @@ public:
     TDAZaECFAliquota* AchaICMSAliquota(std::string& AliquotaICMS) override;
 
     // Descriptions as the printer keeps them: accented Latin letters folded to plain ones, at
-    // most 15 characters. The look-ups by description compare the folded text.
-    static std::string NormalizaDescricao(const std::string& Descricao);
+    // most 15 characters; a text that is no UTF-8 is read in the printer's code page. The
+    // look-ups by description compare the folded text.
+    std::string NormalizaDescricao(const std::string& Descricao);
     TDAZaECFFormaPagamento* AchaFPGDescricao(const std::string& Descricao, bool BuscaExata, bool IgnorarCase,
                                              bool IgnorarAcentos) override;
     TDAZaECFRelatorioGerencial* AchaRGDescricao(const std::string& Descricao, bool BuscaExata,

@@ -119,7 +119,10 @@ void TabEscGrupos(const std::vector<std::string>& p, size_t n, F&& f) {
 }  // namespace
 
 std::string TDAZaECFEscECF::NormalizaDescricao(const std::string& Descricao) {
-    return RetirarAcentos(Descricao).substr(0, 15);
+    // The program's own text, or a text already in the printer's code page (as the component
+    // hands the programming commands their descriptions).
+    const std::string texto = IsValidUtf8(Descricao) ? Descricao : DecodificarPaginaDeCodigoECF(Descricao);
+    return RetirarAcentos(texto).substr(0, 15);
 }
 
 TDAZaECFFormaPagamento* TDAZaECFEscECF::AchaFPGDescricao(const std::string& Descricao, bool BuscaExata,

@@ -1,5 +1,10 @@
 #include "support/ecf/CodecEscECF.h"
 
+#include "base/Format.h"
+#include "base/Text.h"
+#include "ecf/DAZaECF.h"
+#include "ecf/DAZaECFErros.h"
+#include "ecf/DAZaECFKit.h"
 #include "support/ecf/ECFPeer.h"
 
 namespace vantre::test {
@@ -29,6 +34,7 @@ void CodecEscCodigo(const std::string& codigo, int& cat, int& motivo) {
 CodecEscECF::CodecEscECF() {
     tabela_.ComandoDesconhecido = "1.1";
     tabela_.Erros = {{"", "2.1"}};
+    AcrescentaRegistrosETabelas();
 }
 
 std::string CodecEscECF::Quadro(int seq, int cmd, int ext, const std::vector<std::string>& params) {
@@ -121,6 +127,115 @@ size_t CodecEscECF::Controle(std::string_view entrada, ECFPeer&, std::string& re
         return 2;
     }
     return 0;
+}
+
+}  // namespace vantre::test
+
+// ---- information registers and the tables' programming ----
+
+namespace vantre::test {
+
+namespace {
+
+std::string CodecEscCentavos(double v) { return std::to_string(ValorInteiro(v, 2)); }
+
+std::string CodecEscJunta(const std::vector<std::string>& campos) {
+    std::string r;
+    for (const auto& c : campos) r += c + "|";
+    return r;
+}
+
+// The memory's state as the printer's code of register "16|5".
+int CodecEscSituacao(TDAZaECFEstado e) {
+    switch (e) {
+        case estVenda: return 10;
+        case estPagamento: return 11;
+        case estNaoFiscal: return 20;
+        case estRelatorio: return 30;
+        default: return 0;
+    }
+}
+
+std::string CodecEscCampo(const ECFPeerPedido& p, size_t i) { return i < p.Campos.size() ? p.Campos[i] : ""; }
+
+}  // namespace
+
+std::string CodecEscECF::Registro(ECFPeer& peer, const std::string& marca, const std::string& registro,
+                                  const std::string& indice) {
+    TDAZaECF& e = peer.ECF();
+    const std::string r = indice == "0" || indice.empty() ? registro : registro + "|" + indice;
+    std::vector<std::string> d;
+    if (r == "15") {
+        d = {marca, "MFD", "", "", Trim(e.NumECF()), "", "", "", "", "", "", "2", "3", "01.00.00", "", "", "", "", "",
+             "01.00"};
+    } else if (r == "1|1") {
+        d = {"1", CampoNumerico(StrToIntDef(e.NumCupom(), 0), 6)};
+    } else if (r == "4|1") {
+        d = {"1", CodecEscCentavos(e.GrandeTotal())};
+    } else if (r == "4|2") {
+        d = {"1", CodecEscCentavos(e.VendaBruta())};
+    } else if (r == "5") {
+        // The taxed rates only: the memory keeps its non-taxed totalizers (F1, I1 ...) there too.
+        for (const auto& a : e.Aliquotas())
+            if (!a.Indice.empty() && a.Indice.find_first_not_of("0123456789") == std::string::npos)
+                d.insert(d.end(), {a.Indice, std::string(1, a.Tipo()), CampoValor(a.Aliquota, 2, 4), CodecEscCentavos(a.Total)});
+    } else if (r == "6") {
+        for (const auto& t : e.TotalizadoresNaoTributados()) d.insert(d.end(), {t.Indice, CodecEscCentavos(t.Total)});
+    } else if (r == "7") {
+        for (const auto& f : e.FormasPagamento()) d.insert(d.end(), {f.Indice, CodecEscCentavos(f.Total)});
+    } else if (r == "14") {
+        for (const auto& f : e.FormasPagamento()) d.insert(d.end(), {f.Indice, f.Descricao, f.PermiteVinculado ? "1" : "0"});
+    } else if (r == "12") {
+        for (const auto& c : e.ComprovantesNaoFiscais()) d.insert(d.end(), {c.Indice, c.Descricao});
+    } else if (r == "3") {
+        for (const auto& c : e.ComprovantesNaoFiscais())
+            d.insert(d.end(), {c.Indice, std::to_string(c.Contador), CodecEscCentavos(c.Total)});
+    } else if (r == "13") {
+        for (const auto& g : e.RelatoriosGerenciais()) d.insert(d.end(), {g.Indice, g.Descricao});
+    } else if (r == "2") {
+        for (const auto& g : e.RelatoriosGerenciais()) d.insert(d.end(), {g.Indice, std::to_string(g.Contador)});
+    } else if (r == "8") {
+        d = {FormatDateTime("ddmmyyyy", e.DataMovimento()), e.Estado() == estRequerZ ? "2" : "0",
+             Trim(e.NumCOOInicial()), CodecEscCentavos(e.GrandeTotal())};
+    } else if (r == "9") {
+        return FormatDateTime("ddmmyyyyhhnnss", e.DataHora());
+    } else if (r == "16|4") {
+        return e.Estado() == estBloqueada ? "3" : "0";
+    } else if (r == "16|5") {
+        return std::to_string(CodecEscSituacao(e.Estado()));
+    } else {
+        throw EDAZaECFErro("Registrador desconhecido: " + r);
+    }
+    return CodecEscJunta(d);
+}
+
+void CodecEscECF::AcrescentaRegistrosETabelas() {
+    tabela_.Comandos.push_back({"26", [this](ECFPeer& peer, const ECFPeerPedido& p) {
+                                    return Registro(peer, marca_, CodecEscCampo(p, 0), CodecEscCampo(p, 1));
+                                }});
+    // The memory keeps its own positions: the one sent is not checked here.
+    tabela_.Comandos.push_back({"81", [](ECFPeer& peer, const ECFPeerPedido& p) {
+                                    const std::string tipo = CodecEscCampo(p, 1);
+                                    peer.ECF().ProgramaAliquota(StrToIntDef(CodecEscCampo(p, 2), 0) / 100.0,
+                                                                tipo.empty() ? 'T' : tipo[0], CodecEscCampo(p, 0));
+                                    return std::string();
+                                }});
+    tabela_.Comandos.push_back({"84", [](ECFPeer& peer, const ECFPeerPedido& p) {
+                                    std::string descricao = CodecEscCampo(p, 1);
+                                    peer.ECF().ProgramaFormaPagamento(descricao, CodecEscCampo(p, 2) == "1",
+                                                                      CodecEscCampo(p, 0));
+                                    return std::string();
+                                }});
+    tabela_.Comandos.push_back({"85", [](ECFPeer& peer, const ECFPeerPedido& p) {
+                                    std::string descricao = CodecEscCampo(p, 1);
+                                    peer.ECF().ProgramaComprovanteNaoFiscal(descricao, "", CodecEscCampo(p, 0));
+                                    return std::string();
+                                }});
+    tabela_.Comandos.push_back({"86", [](ECFPeer& peer, const ECFPeerPedido& p) {
+                                    std::string descricao = CodecEscCampo(p, 1);
+                                    peer.ECF().ProgramaRelatoriosGerenciais(descricao, CodecEscCampo(p, 0));
+                                    return std::string();
+                                }});
 }
 
 }  // namespace vantre::test

@@ -42,7 +42,21 @@ public:
 
     int UltimaSequencia() const { return sequencia_; }
 
+    // ---- information registers (26) and the tables' programming (81, 84, 85, 86) ----
+    // Register "n|i" as the printer answers it from the fiscal memory: "15|0" the brand (Marca),
+    // the model, the printer number and the decimals; "1|1" the COO; "4|1"/"4|2" the grand total
+    // and the gross sale; "5" the rates (index, type, rate, total); "6|0" the non-taxed totalizers,
+    // "7" the payment forms' totals, "14" the payment forms, "12"/"3" the non-fiscal vouchers and
+    // their counters, "13"/"2" the management reports and their counters; "8", "9", "16|4" and
+    // "16|5" the day, the clock and the state. Any other register is refused 2/1.
+    static std::string Registro(ECFPeer& peer, const std::string& marca, const std::string& registro,
+                                const std::string& indice);
+    void SetMarca(const std::string& marca) { marca_ = marca; }
+
 private:
+    void AcrescentaRegistrosETabelas();  // appends these rows to the command table
+    std::string marca_ = "EPSON";
+
     ECFPeerTabela tabela_;
     int sequencia_ = 0x20;             // the sequence number of the last frame received
     std::vector<std::string> blocos_;  // the blocks of the reply waiting for ENQ

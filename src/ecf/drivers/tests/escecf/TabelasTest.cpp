@@ -41,8 +41,10 @@ TEST(EscECFTabelas, DescriptionsFoldedToFifteenCharacters) {
         {"Dinheiro em espécie", "Dinheiro em esp"},
         {"Vale", "Vale"},
         {"", ""},
+        {"Cart\xE3o Cr\xE9" "dito \xC0 vista", "Cartao Credito "},  // already in the printer's code page (1252)
     };
-    for (const auto& [texto, esperado] : casos) EXPECT_EQ(TDAZaECFEscECF::NormalizaDescricao(texto), esperado) << texto;
+    EscECFRoteiro r;
+    for (const auto& [texto, esperado] : casos) EXPECT_EQ(r.driver.NormalizaDescricao(texto), esperado) << texto;
 }
 
 TEST(EscECFTabelas, LookUpsByDescriptionCompareTheFoldedText) {
