@@ -84,6 +84,7 @@ void TDAZaECFEscECF::Ativar() {
     fsMarcaECF.clear();
     fsModeloECF.clear();
     fsMarca = TDAZaECFEscECFMarca::Desconhecida;
+    fsDataHoraSB = TDateTime();
     fpMFD = true;
     fpTermica = true;
     fpColunas = 48;

@@ -111,6 +111,8 @@ public:
     bool PoucoPapel() override { return RetornaInfoECF("16|2") > "0"; }
     std::string NumLoja() override;
     std::string SubModeloECF() override { return fsModeloECF; }
+    // The basic software's date-time of the base reading, read once per activation.
+    TDateTime DataHoraSB() override;
     std::string UsuarioAtual() override { return "1"; }
     bool ParamDescontoISSQN() override { return true; }
     TDAZaECFEstado Estado() override;
@@ -209,6 +211,7 @@ private:
     void EscolheProtocolo();
     std::string fsMarcaECF, fsModeloECF, fsNumECF, fsNumVersao, fsVersaoEscECF, fsNumCRO, fsNumLoja;
     bool fsEmPagamento = false;
+    TDateTime fsDataHoraSB;
     std::string fsNomeArqMemoria, fsArqMemoria;
 };
 

@@ -146,3 +146,31 @@ TEST(EscECFTabelas, ProgrammingSendsThePositionAndReloads) {
 
 }  // namespace
 }  // namespace vantre::test
+
+namespace vantre::test {
+namespace {
+
+TEST(EscECFRegistros, ClockAndSummerTimeFromRegister9) {
+    const struct {
+        string Dados;
+        TDateTime Esperado;
+        bool Verao;
+    } casos[] = {
+        {"17122026203015V", EncodeDateTime(2026, 12, 17, 20, 30, 15), true},
+        {"17122026203015v", EncodeDateTime(2026, 12, 17, 20, 30, 15), true},
+        {"01022026000000", EncodeDateTime(2026, 2, 1, 0, 0, 0), false},
+        {"32132026250000", TDateTime(), false},  // no valid date: 0
+        {"", TDateTime(), false},
+    };
+    for (const auto& c : casos) {
+        EscECFTabelasTeste r;
+        r.Le("9", c.Dados + "|").Le("9", c.Dados + "|");
+        r.Inicia();
+        EXPECT_EQ(r.driver.DataHora(), c.Esperado) << c.Dados;
+        EXPECT_EQ(r.driver.HorarioVerao(), c.Verao) << c.Dados;
+        EXPECT_TRUE(r.Conclui()) << c.Dados;
+    }
+}
+
+}  // namespace
+}  // namespace vantre::test
