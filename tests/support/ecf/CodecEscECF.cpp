@@ -1,10 +1,11 @@
 #include "support/ecf/CodecEscECF.h"
 
+#include <cmath>
+
 #include "base/Format.h"
 #include "base/Text.h"
 #include "ecf/DAZaECF.h"
 #include "ecf/DAZaECFErros.h"
-#include "ecf/DAZaECFKit.h"
 #include "support/ecf/ECFPeer.h"
 
 namespace vantre::test {
@@ -29,12 +30,177 @@ void CodecEscCodigo(const std::string& codigo, int& cat, int& motivo) {
     motivo = ponto == std::string::npos ? 0 : std::stoi(codigo.substr(ponto + 1));
 }
 
+const std::string& CodecEscCampo(const ECFPeerPedido& p, size_t i) {
+    static const std::string vazio;
+    return i < p.Campos.size() ? p.Campos[i] : vazio;
+}
+
+// A number field of the frame; a field that is not one is refused as the printer does (2/1).
+int64_t CodecEscInteiro(const ECFPeerPedido& p, size_t i) {
+    int64_t v = 0;
+    if (!TryStrToInt64(Trim(CodecEscCampo(p, i)), v)) throw EDAZaECFErro("Parâmetro inválido: " + CodecEscCampo(p, i));
+    return v;
+}
+
+std::string CodecEscCentavos(double v) { return std::to_string(std::llround(v * 100)); }
+
+// Every field followed by "|".
+std::string CodecEscJunta(std::initializer_list<std::string> campos) {
+    std::string r;
+    for (const auto& c : campos) r += c + "|";
+    return r;
+}
+
+// The situation of register "16|5" for the memory's state.
+std::string CodecEscSituacao(TDAZaECFEstado e) {
+    switch (e) {
+        case estVenda: return "10";
+        case estPagamento: return "11";
+        case estNaoFiscal: return "20";
+        case estRelatorio: return "30";
+        default: return "0";
+    }
+}
+
 }  // namespace
 
-CodecEscECF::CodecEscECF() {
+std::string CodecEscECF::Registro(ECFPeer& peer, const std::string& numero, const std::string& indice) {
+    TDAZaECF& e = peer.ECF();
+    const std::string reg = numero + "|" + indice;
+    if (reg == "15|0")
+        return CodecEscJunta({marca_, "SIMULADO", "", "", Trim(e.NumECF()), "", "", "", "", "", "", "2", "3",
+                              e.NumVersao(), "", "", "", "", "", "01.00"});
+    if (reg == "15|4") return Trim(e.NumSerie()) + "|";
+    if (reg == "16|5") return CodecEscSituacao(e.Estado()) + "|";
+    if (reg == "16|4") return std::string(e.Estado() == estBloqueada ? "3" : "0") + "|";
+    if (reg == "16|1" || reg == "16|2") return "0|";
+    if (reg == "8|0") {
+        return CodecEscJunta({FormatDateTime("ddmmyyyy", e.DataMovimento()), e.Estado() == estRequerZ ? "2" : "0",
+                              Trim(e.NumCOOInicial()), CodecEscCentavos(e.GrandeTotal())});
+    }
+    if (reg == "9|0") return FormatDateTime("ddmmyyyyhhnnss", e.DataHora()) + "|";
+    if (numero == "1") {
+        const int i = StrToIntDef(indice, 0);
+        const std::string valor = i == 1 ? e.NumCupom() : i == 2 ? e.NumGNF() : i == 3 ? e.NumCRO() : i == 4 ? e.NumCRZ()
+                                  : i == 5 ? e.NumCCF() : i == 7 ? e.NumCFD() : i == 8 ? e.NumCDC() : i == 9 ? e.NumGRG()
+                                  : i == 10 ? e.NumGNFC() : i == 11 ? e.NumCFC() : i == 14 ? e.NumNCN() : "";
+        return CodecEscJunta({indice, Trim(valor)});
+    }
+    if (numero == "4") {
+        const int i = StrToIntDef(indice, 0);
+        const double valor = i == 1 ? e.GrandeTotal() : i == 2 ? e.VendaBruta() : i == 3 ? e.TotalCancelamentos()
+                             : i == 4 ? e.TotalDescontos() : i == 8 ? e.TotalAcrescimos() : 0;
+        return CodecEscJunta({indice, CodecEscCentavos(valor)});
+    }
+    if (reg == "5|0") {
+        std::string r;
+        for (const auto& a : e.Aliquotas())
+            if (a.Aliquota > 0) r += CodecEscJunta({a.Indice, std::string(1, a.Tipo()), CodecEscCentavos(a.Aliquota),
+                                                    CodecEscCentavos(a.Total)});
+        return r;
+    }
+    if (reg == "6|0") {
+        std::string r;
+        for (const auto& a : e.Aliquotas())
+            if (a.Aliquota == 0) r += CodecEscJunta({a.Indice, CodecEscCentavos(a.Total)});
+        return r;
+    }
+    if (reg == "14|0") {
+        std::string r;
+        for (const auto& f : e.FormasPagamento())
+            r += CodecEscJunta({f.Indice, f.Descricao, f.PermiteVinculado ? "1" : "0"});
+        return r;
+    }
+    if (reg == "7|0") {
+        std::string r;
+        for (const auto& f : e.FormasPagamento()) r += CodecEscJunta({f.Indice, CodecEscCentavos(f.Total)});
+        return r;
+    }
+    if (reg == "99|03") return std::to_string(peer.Itens()) + "|";
+    if (reg == "99|09") return "1|";
+    if (reg == "99|17") return "|";
+    // Epson: the twelfth field tells a day closed by its Z (N) from a Z still due (S).
+    if (reg == "99|21") return std::string(11, '|') + "N|";
+    if (std::string dados; RegistroDeTabela(peer, reg, dados)) return dados;
+    throw EDAZaECFErro("Registrador inválido: " + reg);
+}
+
+void CodecEscECF::MontaTabela() {
+    auto faz = [](auto f) {
+        return [f](ECFPeer& peer, const ECFPeerPedido& p) {
+            f(peer.ECF(), p);
+            return std::string();
+        };
+    };
+    // Reply "COO|DataHora|VendaBruta" (and the serial number when `serie`).
+    auto cabecalho = [](TDAZaECF& e, bool serie) {
+        std::string r = CodecEscJunta({Trim(e.NumCupom()), FormatDateTime("ddmmyyyyhhnnss", e.DataHora()),
+                                       CodecEscCentavos(e.VendaBruta())});
+        return serie ? r + Trim(e.NumSerie()) + "|" : r;
+    };
+    auto escala = [](int64_t v, int64_t casas) { return double(v) / std::pow(10.0, double(casas)); };
+    tabela_.Comandos = {
+        {"26", [this](ECFPeer& peer, const ECFPeerPedido& p) {
+             return Registro(peer, CodecEscCampo(p, 0), CodecEscCampo(p, 1));
+         }},
+        {"1", [cabecalho](ECFPeer& peer, const ECFPeerPedido& p) {
+             TDAZaECF& e = peer.ECF();
+             e.AbreCupom(CodecEscCampo(p, 0), CodecEscCampo(p, 1), CodecEscCampo(p, 2));
+             return cabecalho(e, true);
+         }},
+        {"2", [escala](ECFPeer& peer, const ECFPeerPedido& p) {
+             TDAZaECF& e = peer.ECF();
+             const double qtd = escala(CodecEscInteiro(p, 4), CodecEscInteiro(p, 5));
+             const double preco = escala(CodecEscInteiro(p, 6), CodecEscInteiro(p, 7));
+             e.VendeItem(CodecEscCampo(p, 0), CodecEscCampo(p, 1), CodecEscCampo(p, 2), qtd, preco, 0,
+                         CodecEscCampo(p, 3));
+             return CodecEscJunta({std::to_string(peer.Itens()), CodecEscCentavos(qtd * preco),
+                                   CodecEscCentavos(e.Subtotal())});
+         }},
+        {"29", [](ECFPeer& peer, const ECFPeerPedido& p) {
+             TDAZaECF& e = peer.ECF();
+             const double v = double(CodecEscInteiro(p, 2)) / 100.0;
+             e.SubtotalizaCupom(CodecEscInteiro(p, 0) == 1 ? v : -v);
+             return CodecEscJunta({CodecEscCentavos(e.Subtotal())});
+         }},
+        {"4", [](ECFPeer& peer, const ECFPeerPedido& p) {
+             TDAZaECF& e = peer.ECF();
+             if (e.Estado() == estVenda) e.SubtotalizaCupom(0);
+             e.EfetuaPagamento(CodecEscCampo(p, 0), double(CodecEscInteiro(p, 1)) / 100.0, CodecEscCampo(p, 3));
+             const double falta = e.Subtotal() - e.TotalPago();
+             return CodecEscJunta({CodecEscCentavos(falta > 0 ? falta : 0)});
+         }},
+        {"5", [cabecalho](ECFPeer& peer, const ECFPeerPedido& p) {
+             TDAZaECF& e = peer.ECF();
+             e.FechaCupom(CodecEscCampo(p, 2));
+             return cabecalho(e, false);
+         }},
+        {"31", faz([](TDAZaECF& e, const ECFPeerPedido&) { e.CancelaCupom(); })},
+        {"7", faz([](TDAZaECF& e, const ECFPeerPedido&) { e.CancelaCupom(); })},
+        {"6", faz([](TDAZaECF& e, const ECFPeerPedido&) { e.AbreGaveta(); })},
+        {"20", faz([](TDAZaECF& e, const ECFPeerPedido&) { e.LeituraX(); })},
+        {"21", faz([](TDAZaECF& e, const ECFPeerPedido&) { e.ReducaoZ(); })},
+        {"12", [cabecalho](ECFPeer& peer, const ECFPeerPedido& p) {
+             TDAZaECF& e = peer.ECF();
+             e.AbreRelatorioGerencial(int(CodecEscInteiro(p, 0)));
+             return cabecalho(e, true);
+         }},
+        {"9", faz([](TDAZaECF& e, const ECFPeerPedido& p) { e.LinhaRelatorioGerencial(CodecEscCampo(p, 0)); })},
+        {"10", [cabecalho](ECFPeer& peer, const ECFPeerPedido&) {
+             TDAZaECF& e = peer.ECF();
+             e.FechaRelatorio();
+             return cabecalho(e, false);
+         }},
+        {"149", faz([](TDAZaECF&, const ECFPeerPedido& p) {
+             if (Trim(CodecEscCampo(p, 0)).empty()) throw EDAZaECFErro("Parâmetro inválido: CPF/CNPJ");
+         })},
+    };
+}
+CodecEscECF::CodecEscECF(std::string marca) : marca_(std::move(marca)) {
     tabela_.ComandoDesconhecido = "1.1";
     tabela_.Erros = {{"", "2.1"}};
-    AcrescentaRegistrosETabelas();
+    MontaTabela();
+    AcrescentaProgramacao();
 }
 
 std::string CodecEscECF::Quadro(int seq, int cmd, int ext, const std::vector<std::string>& params) {
@@ -90,6 +256,10 @@ std::string CodecEscECF::Nak() { return Curta(kCodecEscNAK, 15, std::string("\x0
 
 std::string CodecEscECF::Recebido(const ECFPeerPedido& pedido) {
     sequencia_ = pedido.Sequencia;
+    if (ocupadoAntes_ > 0) {
+        --ocupadoAntes_;
+        return Curta(kCodecEscDC1, 0, std::string(4, '\0'));
+    }
     return std::string(1, kCodecEscACK);
 }
 
@@ -123,119 +293,15 @@ size_t CodecEscECF::Controle(std::string_view entrada, ECFPeer&, std::string& re
     if (entrada[0] == kCodecEscENQ) {
         if (entrada.size() < 2) return 0;
         const size_t spr = CodecEscByte(entrada, 1);
+        if (ocupadoDepois_ > 0 && !blocos_.empty()) {
+            --ocupadoDepois_;
+            resposta = Curta(kCodecEscDC1, 0, std::string(4, '\0'));
+            return 2;
+        }
         resposta = spr < blocos_.size() ? blocos_[spr] : Curta(kCodecEscDC1, 0, std::string(4, '\0'));
         return 2;
     }
     return 0;
-}
-
-}  // namespace vantre::test
-
-// ---- information registers and the tables' programming ----
-
-namespace vantre::test {
-
-namespace {
-
-std::string CodecEscCentavos(double v) { return std::to_string(ValorInteiro(v, 2)); }
-
-std::string CodecEscJunta(const std::vector<std::string>& campos) {
-    std::string r;
-    for (const auto& c : campos) r += c + "|";
-    return r;
-}
-
-// The memory's state as the printer's code of register "16|5".
-int CodecEscSituacao(TDAZaECFEstado e) {
-    switch (e) {
-        case estVenda: return 10;
-        case estPagamento: return 11;
-        case estNaoFiscal: return 20;
-        case estRelatorio: return 30;
-        default: return 0;
-    }
-}
-
-std::string CodecEscCampo(const ECFPeerPedido& p, size_t i) { return i < p.Campos.size() ? p.Campos[i] : ""; }
-
-}  // namespace
-
-std::string CodecEscECF::Registro(ECFPeer& peer, const std::string& marca, const std::string& registro,
-                                  const std::string& indice) {
-    TDAZaECF& e = peer.ECF();
-    const std::string r = indice == "0" || indice.empty() ? registro : registro + "|" + indice;
-    std::vector<std::string> d;
-    if (r == "15") {
-        d = {marca, "MFD", "", "", Trim(e.NumECF()), "", "", "", "", "", "", "2", "3", "01.00.00", "", "", "", "", "",
-             "01.00"};
-    } else if (r == "1|1") {
-        d = {"1", CampoNumerico(StrToIntDef(e.NumCupom(), 0), 6)};
-    } else if (r == "4|1") {
-        d = {"1", CodecEscCentavos(e.GrandeTotal())};
-    } else if (r == "4|2") {
-        d = {"1", CodecEscCentavos(e.VendaBruta())};
-    } else if (r == "5") {
-        // The taxed rates only: the memory keeps its non-taxed totalizers (F1, I1 ...) there too.
-        for (const auto& a : e.Aliquotas())
-            if (!a.Indice.empty() && a.Indice.find_first_not_of("0123456789") == std::string::npos)
-                d.insert(d.end(), {a.Indice, std::string(1, a.Tipo()), CampoValor(a.Aliquota, 2, 4), CodecEscCentavos(a.Total)});
-    } else if (r == "6") {
-        for (const auto& t : e.TotalizadoresNaoTributados()) d.insert(d.end(), {t.Indice, CodecEscCentavos(t.Total)});
-    } else if (r == "7") {
-        for (const auto& f : e.FormasPagamento()) d.insert(d.end(), {f.Indice, CodecEscCentavos(f.Total)});
-    } else if (r == "14") {
-        for (const auto& f : e.FormasPagamento()) d.insert(d.end(), {f.Indice, f.Descricao, f.PermiteVinculado ? "1" : "0"});
-    } else if (r == "12") {
-        for (const auto& c : e.ComprovantesNaoFiscais()) d.insert(d.end(), {c.Indice, c.Descricao});
-    } else if (r == "3") {
-        for (const auto& c : e.ComprovantesNaoFiscais())
-            d.insert(d.end(), {c.Indice, std::to_string(c.Contador), CodecEscCentavos(c.Total)});
-    } else if (r == "13") {
-        for (const auto& g : e.RelatoriosGerenciais()) d.insert(d.end(), {g.Indice, g.Descricao});
-    } else if (r == "2") {
-        for (const auto& g : e.RelatoriosGerenciais()) d.insert(d.end(), {g.Indice, std::to_string(g.Contador)});
-    } else if (r == "8") {
-        d = {FormatDateTime("ddmmyyyy", e.DataMovimento()), e.Estado() == estRequerZ ? "2" : "0",
-             Trim(e.NumCOOInicial()), CodecEscCentavos(e.GrandeTotal())};
-    } else if (r == "9") {
-        return FormatDateTime("ddmmyyyyhhnnss", e.DataHora());
-    } else if (r == "16|4") {
-        return e.Estado() == estBloqueada ? "3" : "0";
-    } else if (r == "16|5") {
-        return std::to_string(CodecEscSituacao(e.Estado()));
-    } else {
-        throw EDAZaECFErro("Registrador desconhecido: " + r);
-    }
-    return CodecEscJunta(d);
-}
-
-void CodecEscECF::AcrescentaRegistrosETabelas() {
-    tabela_.Comandos.push_back({"26", [this](ECFPeer& peer, const ECFPeerPedido& p) {
-                                    return Registro(peer, marca_, CodecEscCampo(p, 0), CodecEscCampo(p, 1));
-                                }});
-    // The memory keeps its own positions: the one sent is not checked here.
-    tabela_.Comandos.push_back({"81", [](ECFPeer& peer, const ECFPeerPedido& p) {
-                                    const std::string tipo = CodecEscCampo(p, 1);
-                                    peer.ECF().ProgramaAliquota(StrToIntDef(CodecEscCampo(p, 2), 0) / 100.0,
-                                                                tipo.empty() ? 'T' : tipo[0], CodecEscCampo(p, 0));
-                                    return std::string();
-                                }});
-    tabela_.Comandos.push_back({"84", [](ECFPeer& peer, const ECFPeerPedido& p) {
-                                    std::string descricao = CodecEscCampo(p, 1);
-                                    peer.ECF().ProgramaFormaPagamento(descricao, CodecEscCampo(p, 2) == "1",
-                                                                      CodecEscCampo(p, 0));
-                                    return std::string();
-                                }});
-    tabela_.Comandos.push_back({"85", [](ECFPeer& peer, const ECFPeerPedido& p) {
-                                    std::string descricao = CodecEscCampo(p, 1);
-                                    peer.ECF().ProgramaComprovanteNaoFiscal(descricao, "", CodecEscCampo(p, 0));
-                                    return std::string();
-                                }});
-    tabela_.Comandos.push_back({"86", [](ECFPeer& peer, const ECFPeerPedido& p) {
-                                    std::string descricao = CodecEscCampo(p, 1);
-                                    peer.ECF().ProgramaRelatoriosGerenciais(descricao, CodecEscCampo(p, 0));
-                                    return std::string();
-                                }});
 }
 
 }  // namespace vantre::test

@@ -20,7 +20,8 @@ namespace vantre::test {
 
 class CodecEscECF : public ECFPeerCodec {
 public:
-    CodecEscECF();
+    // `marca`: the brand the printer reports in its identification register ("15|0").
+    explicit CodecEscECF(std::string marca = "EPSON");
 
     const ECFPeerTabela& Tabela() const override { return tabela_; }
     size_t FimDoQuadro(std::string_view entrada) override;
@@ -41,22 +42,27 @@ public:
     static constexpr size_t TamanhoBloco = 256;
 
     int UltimaSequencia() const { return sequencia_; }
+    // The printer busy (DC1) for the next `vezes` frames before its ACK, or for the next `vezes`
+    // status requests (ENQ) after it.
+    void OcupadoAntes(int vezes) { ocupadoAntes_ = vezes; }
+    void OcupadoDepois(int vezes) { ocupadoDepois_ = vezes; }
 
-    // ---- information registers (26) and the tables' programming (81, 84, 85, 86) ----
-    // Register "n|i" as the printer answers it from the fiscal memory: "15|0" the brand (Marca),
-    // the model, the printer number and the decimals; "1|1" the COO; "4|1"/"4|2" the grand total
-    // and the gross sale; "5" the rates (index, type, rate, total); "6|0" the non-taxed totalizers,
-    // "7" the payment forms' totals, "14" the payment forms, "12"/"3" the non-fiscal vouchers and
-    // their counters, "13"/"2" the management reports and their counters; "8", "9", "16|4" and
-    // "16|5" the day, the clock and the state. Any other register is refused 2/1.
-    static std::string Registro(ECFPeer& peer, const std::string& marca, const std::string& registro,
-                                const std::string& indice);
-    void SetMarca(const std::string& marca) { marca_ = marca; }
+    // The registers of the non-fiscal vouchers ("12|0": index, description; "3|0": index,
+    // counter, total) and of the management reports ("13|0": index, description; "2|0": index,
+    // counter) from the fiscal memory; false for any other register.
+    static bool RegistroDeTabela(ECFPeer& peer, const std::string& registro, std::string& dados);
 
 private:
-    void AcrescentaRegistrosETabelas();  // appends these rows to the command table
-    std::string marca_ = "EPSON";
+    // The command table: the documents on the peer's fiscal memory, the information registers
+    // (26) from it.
+    void MontaTabela();
+    std::string Registro(ECFPeer& peer, const std::string& numero, const std::string& indice);
+    // The tables' programming: rate 81, payment form 84, non-fiscal voucher 85, report 86 (the
+    // memory keeps its own positions).
+    void AcrescentaProgramacao();
 
+    std::string marca_;
+    int ocupadoAntes_ = 0, ocupadoDepois_ = 0;
     ECFPeerTabela tabela_;
     int sequencia_ = 0x20;             // the sequence number of the last frame received
     std::vector<std::string> blocos_;  // the blocks of the reply waiting for ENQ

@@ -20,22 +20,26 @@ protected:
     EscECFTabelasSimulador() : SimuladorDaMarca(ecfEscECF, &CriaDriverECF<TDAZaECFEscECF>) {}
 };
 
-TEST_F(EscECFTabelasSimulador, TheCodecAnswersTheTablesFromTheMemory) {
-    peer.Memoria([](TDAZaECF& e, TDAZaECFVirtualClass&) {
-        string f = "Cartao";
-        e.ProgramaFormaPagamento(f, true);
-    });
-    peer.Memoria([this](TDAZaECF&, TDAZaECFVirtualClass&) {
-        EXPECT_EQ(CodecEscECF::Registro(peer, "EPSON", "5", "0"), "07|T|1800|0|");
-        const string formas = CodecEscECF::Registro(peer, "EPSON", "14", "0");
-        EXPECT_NE(formas.find("|Cartao|1|"), string::npos) << formas;
-        EXPECT_THROW(CodecEscECF::Registro(peer, "EPSON", "77", "0"), EDAZaECFErro);
+TEST_F(EscECFTabelasSimulador, TheCodecAnswersTheVoucherAndReportTablesFromTheMemory) {
+    peer.Memoria([this](TDAZaECF& e, TDAZaECFVirtualClass&) {
+        string troco = "Troco", geral = "Geral";
+        e.ProgramaComprovanteNaoFiscal(troco, "");
+        e.ProgramaRelatoriosGerenciais(geral);
+        string dados;
+        ASSERT_TRUE(CodecEscECF::RegistroDeTabela(peer, "12|0", dados));
+        EXPECT_NE(dados.find("|Troco|"), string::npos) << dados;
+        ASSERT_TRUE(CodecEscECF::RegistroDeTabela(peer, "3|0", dados));
+        EXPECT_EQ(dados.back(), '|');
+        ASSERT_TRUE(CodecEscECF::RegistroDeTabela(peer, "13|0", dados));
+        EXPECT_NE(dados.find("|Geral|"), string::npos) << dados;
+        EXPECT_FALSE(CodecEscECF::RegistroDeTabela(peer, "5|0", dados));
     });
 }
 
 TEST_F(EscECFTabelasSimulador, TablesAreReadProgrammedAndLookedUpThroughTheComponent) {
     Ativa();
     EXPECT_EQ(ecf.ECF().ModeloStr(), "EPSON");
+    EXPECT_EQ(ecf.ECF().SubModeloECF(), "SIMULADO");
     EXPECT_EQ(ecf.Estado(), estLivre);
     ASSERT_EQ(ecf.Aliquotas().Count(), 1);
     EXPECT_EQ(ecf.Aliquotas()[0].Indice, "T07");
