@@ -174,3 +174,22 @@ TEST(EscECFRegistros, ClockAndSummerTimeFromRegister9) {
 
 }  // namespace
 }  // namespace vantre::test
+
+namespace vantre::test {
+namespace {
+
+TEST(EscECFTabelas, ARefusedTableStaysUnloadedAndIsReadAgain) {
+    EscECFTabelasTeste r;
+    r.peer.Respond(CodecEscECF::Quadro(r.seq, 26, 0, {"13", "0"}), kEscACK);
+    r.peer.Respond(EscEnq(0), CodecEscECF::Bloco(r.seq, 26, 0, 2, EscRet(1), ""));
+    r.seq = (r.seq + 1) & 0xFF;
+    r.Le("13", "01|Geral|");
+    r.Inicia();
+    EXPECT_THROW(r.driver.CarregaRelatoriosGerenciais(), EDAZaECFSemResposta);
+    ASSERT_EQ(r.driver.RelatoriosGerenciais().Count(), 1);  // loaded again on first use
+    EXPECT_EQ(r.driver.RelatoriosGerenciais()[0].Descricao, "Geral");
+    EXPECT_TRUE(r.Conclui());
+}
+
+}  // namespace
+}  // namespace vantre::test
