@@ -84,11 +84,13 @@ void TDAZaECFEscECF::Ativar() {
     fsMarcaECF.clear();
     fsModeloECF.clear();
     fsMarca = TDAZaECFEscECFMarca::Desconhecida;
+    fsDataHoraSB = TDateTime();
     fpMFD = true;
     fpTermica = true;
     fpColunas = 48;
     fpNumMaxLinhasRodape = 8;
     try {
+        EscolheProtocolo();
         fsProtocolo->Ativar();
         if (RetornaInfoECF("15|0").empty()) ErroInicializacao();
         const std::vector<std::string> p = fsResposta.Params();
@@ -122,6 +124,15 @@ void TDAZaECFEscECF::Ativar() {
         Desativar();
         throw;
     }
+}
+
+void TDAZaECFEscECF::EscolheProtocolo() {
+    const bool biblioteca = fpDevice && fpDevice->IsDLLPort();
+    if (biblioteca == (dynamic_cast<TDAZaECFEscECFProtocoloEpsonDLL*>(fsProtocolo.get()) != nullptr)) return;
+    if (biblioteca)
+        fsProtocolo = std::make_unique<TDAZaECFEscECFProtocoloEpsonDLL>(this);
+    else
+        fsProtocolo = std::make_unique<TDAZaECFEscECFProtocolo>(this);
 }
 
 void TDAZaECFEscECF::GravaMemoriaRespostas(bool Atualiza) {

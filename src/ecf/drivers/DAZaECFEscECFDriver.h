@@ -47,6 +47,26 @@ private:
     uint8_t fsSPR = 0;
 };
 
+// The same exchange through the Epson library ("InterfaceEpson.dll", here InterfaceEpson.so in
+// PathDLL) on a device served by host call-backs: the port opened by the library at 115200 baud,
+// no synchronisation, each command a text "CMD in 2 hex digits|param|..." answered with
+// "CAT|ECF|Fisco|SPR|Fabricante|data". Creating it loads the library's three functions.
+class TDAZaECFEscECFProtocoloEpsonDLL : public TDAZaECFEscECFProtocolo {
+public:
+    explicit TDAZaECFEscECFProtocoloEpsonDLL(TDAZaECFEscECF* AECFEscECF);
+    ~TDAZaECFEscECFProtocoloEpsonDLL() override;
+    void Ativar() override;     // code page 852, the library's port, then the base activation
+    void Desativar() override;  // closes the library's port, then deactivates the driver
+    std::string EnviaComando_ECF(const std::string& ACmd) override;
+    bool VerificaFimLeitura(std::string&, TDateTime&) override { return true; }  // the call is synchronous
+
+private:
+    struct Funcoes;
+    void FechaPorta();
+    std::unique_ptr<Funcoes> fsDLL;
+    bool fsPortaAberta = false;
+};
+
 class TDAZaECFEscECF : public TDAZaECFClass {
 public:
     explicit TDAZaECFEscECF(TDAZaECFDono* AOwner);
@@ -94,6 +114,8 @@ public:
     bool PoucoPapel() override { return RetornaInfoECF("16|2") > "0"; }
     std::string NumLoja() override;
     std::string SubModeloECF() override { return fsModeloECF; }
+    // The basic software's date-time of the base reading, read once per activation.
+    TDateTime DataHoraSB() override;
     std::string UsuarioAtual() override { return "1"; }
     bool ParamDescontoISSQN() override { return true; }
     TDAZaECFEstado Estado() override;
@@ -109,6 +131,39 @@ public:
     void LerTotaisFormaPagamento() override;
     using TDAZaECFClass::AchaICMSAliquota;
     TDAZaECFAliquota* AchaICMSAliquota(std::string& AliquotaICMS) override;
+
+    // Descriptions as the printer keeps them: accented Latin letters folded to plain ones, at
+    // most 15 characters; a text that is no UTF-8 is read in the printer's code page. The
+    // look-ups by description compare the folded text.
+    std::string NormalizaDescricao(const std::string& Descricao);
+    TDAZaECFFormaPagamento* AchaFPGDescricao(const std::string& Descricao, bool BuscaExata, bool IgnorarCase,
+                                             bool IgnorarAcentos) override;
+    TDAZaECFRelatorioGerencial* AchaRGDescricao(const std::string& Descricao, bool BuscaExata,
+                                                bool IgnorarCase) override;
+    TDAZaECFComprovanteNaoFiscal* AchaCNFDescricao(const std::string& Descricao, bool BuscaExata,
+                                                   bool IgnorarCase) override;
+    // Programming: rate 81 (position, type, rate x 100 in 4 digits), payment form 84 (position,
+    // description, linked-voucher flag), non-fiscal voucher 85 (position, description, "S" for
+    // an outflow "-" else "E"), management report 86 (position, description); the position
+    // asked for, else after the table's last row; the table is read again after.
+    void ProgramaAliquota(double Aliquota, char Tipo, const std::string& Posicao) override;
+    void ProgramaFormaPagamento(std::string& Descricao, bool PermiteVinculado, const std::string& Posicao) override;
+    // Management reports from "13" (index, description) with their counters in "2"; non-fiscal
+    // vouchers from "12" (index, description) with counter and total in "3".
+    void CarregaRelatoriosGerenciais() override;
+    void LerTotaisRelatoriosGerenciais() override;
+    void ProgramaRelatorioGerencial(std::string& Descricao, const std::string& Posicao) override;
+    void CarregaComprovantesNaoFiscais() override;
+    void LerTotaisComprovanteNaoFiscal() override;
+    void ProgramaComprovanteNaoFiscal(std::string& Descricao, const std::string& Tipo,
+                                      const std::string& Posicao) override;
+    // The non-taxed sums over the totalizers of "6|0", read again each time.
+    double TotalSubstituicaoTributaria() override { return TotalNaoTributadoPorIndice("F"); }
+    double TotalNaoTributado() override { return TotalNaoTributadoPorIndice("N"); }
+    double TotalIsencao() override { return TotalNaoTributadoPorIndice("I"); }
+    double TotalSubstituicaoTributariaISSQN() override { return TotalNaoTributadoPorIndice("FS"); }
+    double TotalNaoTributadoISSQN() override { return TotalNaoTributadoPorIndice("NS"); }
+    double TotalIsencaoISSQN() override { return TotalNaoTributadoPorIndice("IS"); }
     double Subtotal() override;   // from the reply memory
     double TotalPago() override;  // from the reply memory
     int NumUltItem() override;
@@ -242,13 +297,18 @@ public:
 
 private:
     friend class TDAZaECFEscECFProtocolo;
+    friend class TDAZaECFEscECFProtocoloEpsonDLL;
     TDAZaECFEscECFComando fsComando;
     TDAZaECFEscECFResposta fsResposta;
     std::unique_ptr<TDAZaECFEscECFProtocolo> fsProtocolo;
     TDAZaECFEscECFMarca fsMarca = TDAZaECFEscECFMarca::Desconhecida;
     double ValorRegistro(const std::string& Registrador);  // parameter 1 in hundredths, 0 when not a number
+    double TotalNaoTributadoPorIndice(const std::string& Prefixo);
+    // The library variant on a device served by host call-backs, the serial one otherwise.
+    void EscolheProtocolo();
     std::string fsMarcaECF, fsModeloECF, fsNumECF, fsNumVersao, fsVersaoEscECF, fsNumCRO, fsNumLoja;
     bool fsEmPagamento = false;
+    TDateTime fsDataHoraSB;
     std::string fsNomeArqMemoria, fsArqMemoria;
     // documents and files
     std::string fsPAF;

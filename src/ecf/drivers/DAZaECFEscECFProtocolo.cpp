@@ -51,6 +51,7 @@ void TDAZaECFEscECFProtocolo::Ativar() {
     fsSincronizou = false;
     fsTentativasSincronizacao = 0;
     fsTimeOutStatus = TDateTime();
+    d.RespostasComando().Clear();
     Sincroniza();
 }
 

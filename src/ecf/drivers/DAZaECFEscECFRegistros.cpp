@@ -73,6 +73,11 @@ std::string TDAZaECFEscECF::Cliche() {
     return cliche;
 }
 
+TDateTime TDAZaECFEscECF::DataHoraSB() {
+    if (fsDataHoraSB.IsZero()) fsDataHoraSB = TDAZaECFClass::DataHoraSB();
+    return fsDataHoraSB;
+}
+
 std::string TDAZaECFEscECF::NumLoja() {
     if (!Trim(fsNumLoja).empty()) return fsNumLoja;
     if (IsBematech()) fsNumLoja = ParametroRegistro("99|5", 1);

@@ -121,6 +121,7 @@ std::string CodecEscECF::Registro(ECFPeer& peer, const std::string& numero, cons
     if (reg == "99|17") return "|";
     // Epson: the twelfth field tells a day closed by its Z (N) from a Z still due (S).
     if (reg == "99|21") return std::string(11, '|') + "N|";
+    if (std::string dados; RegistroDeTabela(peer, reg, dados)) return dados;
     throw EDAZaECFErro("Registrador inválido: " + reg);
 }
 
@@ -199,6 +200,7 @@ CodecEscECF::CodecEscECF(std::string marca) : marca_(std::move(marca)) {
     tabela_.ComandoDesconhecido = "1.1";
     tabela_.Erros = {{"", "2.1"}};
     MontaTabela();
+    AcrescentaProgramacao();
 }
 
 std::string CodecEscECF::Quadro(int seq, int cmd, int ext, const std::vector<std::string>& params) {

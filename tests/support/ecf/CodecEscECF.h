@@ -47,11 +47,19 @@ public:
     void OcupadoAntes(int vezes) { ocupadoAntes_ = vezes; }
     void OcupadoDepois(int vezes) { ocupadoDepois_ = vezes; }
 
+    // The registers of the non-fiscal vouchers ("12|0": index, description; "3|0": index,
+    // counter, total) and of the management reports ("13|0": index, description; "2|0": index,
+    // counter) from the fiscal memory; false for any other register.
+    static bool RegistroDeTabela(ECFPeer& peer, const std::string& registro, std::string& dados);
+
 private:
     // The command table: the documents on the peer's fiscal memory, the information registers
     // (26) from it.
     void MontaTabela();
     std::string Registro(ECFPeer& peer, const std::string& numero, const std::string& indice);
+    // The tables' programming: rate 81, payment form 84, non-fiscal voucher 85, report 86 (the
+    // memory keeps its own positions).
+    void AcrescentaProgramacao();
 
     std::string marca_;
     int ocupadoAntes_ = 0, ocupadoDepois_ = 0;
