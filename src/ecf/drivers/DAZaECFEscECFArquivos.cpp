@@ -85,8 +85,9 @@ void TDAZaECFEscECF::ComDriverDaMarca(const char* Operacao, const std::function<
     } catch (...) {
         if (!falha) falha = std::current_exception();
     }
-    // The port goes back to this driver whatever the brand driver did; a failure to take it back
-    // is what the caller sees first.
+    // The port goes back to this driver whatever the brand driver did (also when it failed before
+    // this driver gave the port up); a failure to take it back is what the caller sees first.
+    Desativar();
     if (salvo) salvo->Restaura(*fpDevice);
     Ativar();
     if (falha) std::rethrow_exception(falha);

@@ -81,6 +81,7 @@ void TDAZaECFEscECF::Ativar() {
     fsNumECF.clear();
     fsNumCRO.clear();
     fsNumLoja.clear();
+    fsPAF.clear();
     fsMarcaECF.clear();
     fsModeloECF.clear();
     fsMarca = TDAZaECFEscECFMarca::Desconhecida;
