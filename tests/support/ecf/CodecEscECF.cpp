@@ -177,7 +177,7 @@ void CodecEscECF::MontaTabela() {
          }},
         {"31", faz([](TDAZaECF& e, const ECFPeerPedido&) { e.CancelaCupom(); })},
         {"7", faz([](TDAZaECF& e, const ECFPeerPedido&) { e.CancelaCupom(); })},
-        {"6", faz([](TDAZaECF& e, const ECFPeerPedido&) { e.AbreGaveta(); })},
+        {"6", [](ECFPeer&, const ECFPeerPedido&) { return std::string(); }},  // the drawer: nothing in the memory
         {"20", faz([](TDAZaECF& e, const ECFPeerPedido&) { e.LeituraX(); })},
         {"21", faz([](TDAZaECF& e, const ECFPeerPedido&) { e.ReducaoZ(); })},
         {"12", [cabecalho](ECFPeer& peer, const ECFPeerPedido& p) {
@@ -201,6 +201,7 @@ CodecEscECF::CodecEscECF(std::string marca) : marca_(std::move(marca)) {
     tabela_.Erros = {{"", "2.1"}};
     MontaTabela();
     AcrescentaProgramacao();
+    AcrescentaCaixaEFuncoes();
 }
 
 std::string CodecEscECF::Quadro(int seq, int cmd, int ext, const std::vector<std::string>& params) {
@@ -302,6 +303,43 @@ size_t CodecEscECF::Controle(std::string_view entrada, ECFPeer&, std::string& re
         return 2;
     }
     return 0;
+}
+
+void CodecEscECF::AcrescentaCaixaEFuncoes() {
+    // A text parameter as printed: the NUL that ends the last line is not part of it.
+    auto texto = [](const ECFPeerPedido& p, size_t i) {
+        std::string t = CodecEscCampo(p, i);
+        while (!t.empty() && t.back() == '\0') t.pop_back();
+        return t;
+    };
+    auto fixo = [](ECFPeer&, const ECFPeerPedido&) { return std::string(); };
+    const std::vector<ECFPeerComando> linhas = {
+        {"23", [texto](ECFPeer& peer, const ECFPeerPedido& p) {
+             TDAZaECF& e = peer.ECF();
+             const double valor = double(CodecEscInteiro(p, 1)) / 100.0;
+             const int64_t tipo = CodecEscInteiro(p, 0);
+             if (tipo == 2) e.Sangria(valor, texto(p, 2));
+             else if (tipo == 1) e.Suprimento(valor, texto(p, 2));
+             else throw EDAZaECFErro("Parâmetro inválido: " + CodecEscCampo(p, 0));
+             return CodecEscJunta({Trim(e.NumCupom()), FormatDateTime("ddmmyyyyhhnnss", e.DataHora()),
+                                   CodecEscCentavos(e.VendaBruta()), Trim(e.NumSerie())});
+         }},
+        {"11", [](ECFPeer& peer, const ECFPeerPedido&) {
+             peer.ECF().CortaPapel();
+             return std::string();
+         }},
+        {"154", [](ECFPeer& peer, const ECFPeerPedido& p) {
+             peer.ECF().IdentificaOperador(CodecEscCampo(p, 0));
+             return std::string();
+         }},
+        // The readings of the fiscal memory print what the memory has; nothing changes in it.
+        {"22", fixo},
+        {"80", fixo},
+        {"24", fixo},
+        {"14", fixo},
+        {"15", fixo},
+    };
+    tabela_.Comandos.insert(tabela_.Comandos.end(), linhas.begin(), linhas.end());
 }
 
 }  // namespace vantre::test

@@ -56,6 +56,9 @@ private:
     // The command table: the documents on the peer's fiscal memory, the information registers
     // (26) from it.
     void MontaTabela();
+    // The cash movements (23) and the printer's functions: cut, summer time, fiscal-memory reading,
+    // operator and program identification, copies of the linked voucher.
+    void AcrescentaCaixaEFuncoes();
     std::string Registro(ECFPeer& peer, const std::string& numero, const std::string& indice);
     // The tables' programming: rate 81, payment form 84, non-fiscal voucher 85, report 86 (the
     // memory keeps its own positions).

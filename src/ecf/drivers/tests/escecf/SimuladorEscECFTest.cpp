@@ -135,6 +135,29 @@ TEST(EscECFSimulador, AnEpsonSaleFromTheComponentEndsInThePeersMemory) {
     EXPECT_NE(t.find(quadroX + "\nP< 11 00 00 00 00 00\n" + quadroX + "\nP< 06\n", xi - 3), string::npos) << t;
 }
 
+// Cash movements and the printer's functions from the component into the peer's memory.
+TEST(EscECFSimulador, CashMovementsAndPrinterFunctionsReachTheMemory) {
+    EscECFSimulador s("EPSON");
+    s.peer.Start();
+    s.ecf.Ativar();
+    const int cooAntes = s.peer.COO();
+    s.ecf.Sangria(10, "TROCO");
+    s.ecf.Suprimento(5.25, "");
+    s.ecf.AbreGaveta();
+    s.ecf.CortaPapel();
+    s.ecf.IdentificaOperador("MARIA");
+    s.ecf.LeituraMemoriaFiscal(1, 1, true);
+    EXPECT_EQ(s.peer.Falha(), "");
+    EXPECT_GE(s.peer.COO(), cooAntes + 2);
+    for (const char* c : {"6", "11", "154", "22"}) EXPECT_EQ(s.peer.Executados(c), 1) << c;
+    EXPECT_EQ(s.peer.Executados("23"), 2);
+    const string t = s.Transcricao();
+    EXPECT_NE(AchaQuadro(t, 23, {"2", "1000", string("TROCO") + '\0'}), string::npos) << t;
+    EXPECT_NE(AchaQuadro(t, 23, {"1", "525", string(1, '\0')}), string::npos) << t;
+    EXPECT_NE(AchaQuadro(t, 154, {"MARIA"}), string::npos) << t;
+    EXPECT_NE(AchaQuadro(t, 22, {"0", "2", "2", "1", "1"}), string::npos) << t;
+}
+
 // The same sale on the other brands: what differs on the wire.
 TEST(EscECFSimulador, BrandsDifferInTheirItemAndClosingLines) {
     const struct {
