@@ -126,6 +126,12 @@ TEST(EscECFSimulador, AnEpsonSaleFromTheComponentEndsInThePeersMemory) {
         ASSERT_NE(achado, string::npos) << "comando " << p.cmd << "\n" << t;
         pos = achado;
     }
+    // The Z reduction's whole exchange: its frame, ACK, ENQ 0 and the last (only) block.
+    const size_t z = AchaQuadro(t, 21, {"", "", "0"});
+    ASSERT_NE(z, string::npos);
+    const int seqZ = std::stoi(t.substr(z + 3, 2), nullptr, 16);
+    EXPECT_EQ(t.substr(z - 3, EscECFSimulador::Troca(seqZ, 21, {"", "", "0"}, "").size()),
+              EscECFSimulador::Troca(seqZ, 21, {"", "", "0"}, ""));
     // DC1 after the ACK of the close: polled again with ENQ 0; DC1 before the ACK of the X
     // reading: the same frame sent again.
     const size_t f = AchaQuadro(t, 5, {"0", "1", ""});
