@@ -361,6 +361,25 @@ TEST(EscECFDocumentos, CancellingACouponReversesItsCCDsFirst) {
         EXPECT_TRUE(r.Conclui());
     }
     {
+        // 7 refused with 5/10 (CCDs still open after the coupon): reversed forwards, then the
+        // coupon cancelled by its COO.
+        EscECFDocumentos r("EPSON");
+        r.Registro("16|5", "0|").Registro("16|4", "0|").Registro("8", "17122026|0|15|");
+        r.Registro("1|1", "1|000020|");
+        r.Registro("99|09", "1|");
+        r.Comando(7, {"20"}, "", 5, 10);
+        r.Comando(13, {"21", "", "", ""}, "000022|17122026101010|1800|SERIE01|1|1|");
+        r.Comando(10, {"1"}, "000022|17122026101010|1800|");
+        r.Comando(13, {"22", "", "", ""}, "", 5, 2);
+        r.Registro("16|5", "0|").Registro("16|4", "0|").Registro("8", "17122026|0|15|");
+        r.Registro("1|1", "1|000023|");
+        r.Comando(7, {"20"});
+        r.Registro("4|2", "1|000000001800|");
+        r.Inicia();
+        r.driver.CancelaCupom(0);
+        EXPECT_TRUE(r.Conclui());
+    }
+    {
         // A Bematech that refuses 7 with 2/2 and has no CCD to reverse.
         EscECFDocumentos r("BEMATECH");
         r.Registro("16|5", "0|").Registro("16|4", "0|").Registro("8", "17122026|0|15|");
