@@ -82,8 +82,10 @@ void TDAZaECFEscECF::LerTotaisFormaPagamento() {
     for (size_t i = 0; i + 2 <= p.size(); i += 2) {
         const int indice = StrToIntDef(Trim(p[i]), -1);
         if (indice < 0) continue;
+        // Compared as numbers: the printer may write an index with leading zeros in one register
+        // and without them in the other.
         for (auto& f : *fpFormasPagamentos)
-            if (f.Indice == std::to_string(indice)) f.Total = StrToFloatDef(Trim(p[i + 1]), 0) / 100.0;
+            if (StrToIntDef(Trim(f.Indice), -1) == indice) f.Total = StrToFloatDef(Trim(p[i + 1]), 0) / 100.0;
     }
 }
 

@@ -193,3 +193,22 @@ TEST(EscECFTabelas, ARefusedTableStaysUnloadedAndIsReadAgain) {
 
 }  // namespace
 }  // namespace vantre::test
+
+namespace vantre::test {
+namespace {
+
+TEST(EscECFTabelas, PaymentTotalsMatchTheFormsByNumber) {
+    EscECFTabelasTeste r;
+    r.Le("14", "01|Dinheiro|0|02|Cheque|0|10|Vale|0|").Le("7", "1|500|02|250|010|99|03|7|");
+    r.Inicia();
+    r.driver.LerTotaisFormaPagamento();
+    auto& fp = r.driver.FormasPagamento();
+    ASSERT_EQ(fp.Count(), 3);
+    EXPECT_DOUBLE_EQ(fp[0].Total, 5.00);
+    EXPECT_DOUBLE_EQ(fp[1].Total, 2.50);
+    EXPECT_DOUBLE_EQ(fp[2].Total, 0.99);
+    EXPECT_TRUE(r.Conclui());
+}
+
+}  // namespace
+}  // namespace vantre::test
