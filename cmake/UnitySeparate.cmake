@@ -45,6 +45,7 @@ set(VANTRE_UNITY_SEPARATE
   src/ecf/drivers/tests/fiscnet/BibliotecasFiscNET.cpp
   src/ecf/drivers/tests/icash/ICashOperacoesTest.cpp
   src/ecf/drivers/tests/icash/ICashProtocoloTest.cpp
+  src/ecf/drivers/tests/schalter/SimuladorSchalterTest.cpp
   src/finance/CodigosPagar.cpp
   src/finance/RelatoriosReceber.cpp
   src/finance/RelatoriosVendas.cpp

@@ -25,6 +25,13 @@
 
 namespace vantre {
 
+// The print tags as Bematech control codes (the ESC/ECF driver of a Bematech printer uses them
+// too): the style tags, and a barcode block over the driver's barcode settings; `RegrasBematech`
+// adds the Bematech driver's own Code 39 and Codabar rules (firmware check, "*" delimiters).
+std::string TraduzirTagBematech(const std::string& ATag);
+std::string TraduzirTagBlocoBematech(const std::string& ATag, const std::string& Conteudo, TDAZaECFClass& ECF,
+                                     bool RegrasBematech);
+
 // The business whose data go into the SINTEGRA and SPED files (set by the program).
 struct TDAZaECFBematechEstabelecimento {
     std::string RazaoSocial, Endereco, Numero, Complemento, Bairro, Cidade, CEP, Telefone, Fax, Contato;

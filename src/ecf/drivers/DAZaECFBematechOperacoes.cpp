@@ -569,7 +569,7 @@ void TDAZaECFBematech::CorrigeEstadoErro(bool Reducao) {
 
 // ---- tags ----
 
-std::string TDAZaECFBematech::TraduzirTag(const std::string& ATag) {
+std::string TraduzirTagBematech(const std::string& ATag) {
     static const struct {
         const char* tag;
         const char* bytes;
@@ -582,12 +582,8 @@ std::string TDAZaECFBematech::TraduzirTag(const std::string& ATag) {
     return {};
 }
 
-std::string TDAZaECFBematech::TraduzirTagBloco(const std::string& ATag, const std::string& Conteudo) {
-    return TraduzirTagBloco(ATag, Conteudo, true);
-}
-
-std::string TDAZaECFBematech::TraduzirTagBloco(const std::string& ATag, const std::string& Conteudo,
-                                               bool RegrasBematech) {
+std::string TraduzirTagBlocoBematech(const std::string& ATag, const std::string& Conteudo, TDAZaECFClass& ECF,
+                                     bool RegrasBematech) {
     static const struct {
         const char* tag;
         char tipo;
@@ -600,11 +596,11 @@ std::string TDAZaECFBematech::TraduzirTagBloco(const std::string& ATag, const st
     if (it == std::end(tabela)) return Conteudo;
     std::string conteudo = it->fixo ? BmZ(Conteudo, it->fixo) : Trim(Conteudo);
     if (it->asterisco && RegrasBematech) {
-        if (StrToIntDef(Trim(NumVersao()), 0) <= 10000) return {};
+        if (StrToIntDef(Trim(ECF.NumVersao()), 0) <= 10000) return {};
         if (conteudo.empty() || conteudo.front() != '*') conteudo.insert(0, "*");
         if (conteudo.size() < 2 || conteudo.back() != '*') conteudo += '*';
     }
-    const TDAZaECFConfigBarras& cfg = ConfigBarras();
+    const TDAZaECFConfigBarras& cfg = ECF.ConfigBarras();
     const int largura = cfg.LarguraLinha == 0 ? 2 : std::clamp(cfg.LarguraLinha, 2, 4);
     const int altura = cfg.Altura == 0 ? 50 : std::clamp(cfg.Altura, 1, 255);
     const int margem = cfg.Margem;
@@ -623,6 +619,17 @@ std::string TDAZaECFBematech::TraduzirTagBloco(const std::string& ATag, const st
     b += char(uint8_t(conteudo.size()));
     b += conteudo;
     return b;
+}
+
+std::string TDAZaECFBematech::TraduzirTag(const std::string& ATag) { return TraduzirTagBematech(ATag); }
+
+std::string TDAZaECFBematech::TraduzirTagBloco(const std::string& ATag, const std::string& Conteudo) {
+    return TraduzirTagBloco(ATag, Conteudo, true);
+}
+
+std::string TDAZaECFBematech::TraduzirTagBloco(const std::string& ATag, const std::string& Conteudo,
+                                               bool RegrasBematech) {
+    return TraduzirTagBlocoBematech(ATag, Conteudo, *this, RegrasBematech);
 }
 
 }  // namespace vantre

@@ -4,6 +4,7 @@
 #include "ecf/drivers/DAZaECFDaruma.h"
 #include "ecf/drivers/DAZaECFDataRegis.h"
 #include "ecf/drivers/DAZaECFEpson.h"
+#include "ecf/drivers/DAZaECFEscECFDriver.h"
 #include "ecf/drivers/DAZaECFFiscNET.h"
 #include "ecf/drivers/DAZaECFICash.h"
 #include "ecf/drivers/DAZaECFMecaf.h"
@@ -21,6 +22,7 @@ void RegistraDriversECF() {
     RegistraDriverBematech();
     RegistraDriverDaruma();
     RegistraDriverEpson();
+    RegistraDriverEscECF();
     RegistraDriverFiscNET();
     RegistraDriverSchalter();
     RegistraDriverMecaf();

@@ -7,6 +7,7 @@
 
 #include "EpsonPty.h"
 #include "devices/DAZaPosPrinterHook.h"
+#include "standin/StandInEpson.h"
 #include "support/TempFolder.h"
 #include "support/ecf/TempoECFManual.h"
 
@@ -16,15 +17,8 @@ namespace {
 const std::string kPasta = VANTRE_EPSON_STANDIN_DIR;
 
 // The stand-in's own entry points, reached through the same loaded library.
-struct StandIn {
-    using Responde = int (*)(const char*, char*, char*, void*);
-    TDAZaLibrary lib{kPasta + "/InterfaceEpson.so"};
-    void (*Anexa)(Responde, void*) = reinterpret_cast<void (*)(Responde, void*)>(lib.Funcao("StandInEpson_Anexa"));
-    const char* (*Chamadas)() = reinterpret_cast<const char* (*)()>(lib.Funcao("StandInEpson_Chamadas"));
-    void (*Limpa)() = reinterpret_cast<void (*)()>(lib.Funcao("StandInEpson_Limpa"));
-    void (*Define)(const char*, int) = reinterpret_cast<void (*)(const char*, int)>(lib.Funcao("StandInEpson_Define"));
-    StandIn() { Limpa(); }
-    ~StandIn() { Limpa(); }
+struct StandIn : test::StandInEpson {
+    StandIn() : StandInEpson(kPasta) {}
 };
 
 std::string Le(const std::string& arquivo) {

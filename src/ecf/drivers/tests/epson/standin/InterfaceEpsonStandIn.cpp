@@ -1,9 +1,10 @@
-// A stand-in of the Epson printers' library (InterfaceEpson.so) for the driver's tests: the eight
-// entry points the driver uses, each call recorded in order with its arguments; the file
+// A stand-in of the Epson printers' library (InterfaceEpson.so) for the drivers' tests: the nine
+// entry points the Epson and ESC/ECF drivers use, each call recorded in order with its arguments; the file
 // functions write their files (or omit them when a test asks); the command function answers
-// through the reply function a test attaches (a simulated printer), or with a bare success.
-// Test-only entry points: StandInEpson_Anexa, StandInEpson_Chamadas, StandInEpson_Limpa,
-// StandInEpson_Define.
+// through the reply function a test attaches (a simulated printer), or with a bare success; the
+// ESC/ECF text command ("EPSON_Send_From_FileEX") likewise through its own reply function.
+// Test-only entry points: StandInEpson_Anexa, StandInEpson_AnexaEX, StandInEpson_Chamadas,
+// StandInEpson_Limpa, StandInEpson_Define.
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -14,6 +15,7 @@
 namespace {
 
 using Responde = int (*)(const char* comando, char* estado, char* resposta, void* contexto);
+using RespondeEX = int (*)(const char* comando, char* resposta, void* contexto);
 
 struct EstadoStandInEpson {
     std::mutex m;
@@ -21,6 +23,8 @@ struct EstadoStandInEpson {
     std::map<std::string, int> valores;  // "gera" (files written, 1), "<function>" (its result, 0)
     Responde responde = nullptr;
     void* contexto = nullptr;
+    RespondeEX respondeEX = nullptr;
+    void* contextoEX = nullptr;
 };
 
 EstadoStandInEpson& EstadoEpson() {
@@ -69,6 +73,14 @@ __attribute__((visibility("default"))) void StandInEpson_Limpa() {
     EstadoEpson().valores.clear();
     EstadoEpson().responde = nullptr;
     EstadoEpson().contexto = nullptr;
+    EstadoEpson().respondeEX = nullptr;
+    EstadoEpson().contextoEX = nullptr;
+}
+
+__attribute__((visibility("default"))) void StandInEpson_AnexaEX(RespondeEX responde, void* contexto) {
+    std::lock_guard<std::mutex> l(EstadoEpson().m);
+    EstadoEpson().respondeEX = responde;
+    EstadoEpson().contextoEX = contexto;
 }
 
 __attribute__((visibility("default"))) void StandInEpson_Define(const char* nome, int valor) {
@@ -104,6 +116,21 @@ __attribute__((visibility("default"))) int EPSON_Send_From_FileEXX(const char* c
     std::strcpy(estado, "00000000000000000000");
     resposta[0] = '\0';
     return 0;
+}
+
+// The ESC/ECF command text; without a reply function: success, "0|0|0|0|0|".
+__attribute__((visibility("default"))) int EPSON_Send_From_FileEX(const char* comando, char* resposta) {
+    AnotaEpson(std::string("EPSON_Send_From_FileEX(") + comando + ")");
+    RespondeEX r;
+    void* c;
+    {
+        std::lock_guard<std::mutex> l(EstadoEpson().m);
+        r = EstadoEpson().respondeEX;
+        c = EstadoEpson().contextoEX;
+    }
+    if (r) return r(comando, resposta, c);
+    std::strcpy(resposta, "0|0|0|0|0|");
+    return ValorEpson("EPSON_Send_From_FileEX", 0);
 }
 
 __attribute__((visibility("default"))) int EPSON_Obter_Dados_MF_MFD(const char* inicio, const char* fim, int tipoFaixa,
