@@ -42,10 +42,10 @@ set(VANTRE_UNITY_SEPARATE
   src/ecf/drivers/tests/bematech/ProtocoloTest.cpp
   src/ecf/drivers/tests/bematech/TabelasTest.cpp
   src/ecf/drivers/tests/daruma/BibliotecaTest.cpp
+  src/ecf/drivers/tests/escecf/QuadrosTest.cpp
   src/ecf/drivers/tests/fiscnet/BibliotecasFiscNET.cpp
   src/ecf/drivers/tests/icash/ICashOperacoesTest.cpp
   src/ecf/drivers/tests/icash/ICashProtocoloTest.cpp
-  src/ecf/drivers/tests/schalter/SimuladorSchalterTest.cpp
   src/finance/CodigosPagar.cpp
   src/finance/RelatoriosReceber.cpp
   src/finance/RelatoriosVendas.cpp
