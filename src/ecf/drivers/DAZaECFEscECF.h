@@ -33,7 +33,9 @@ public:
     const std::vector<std::string>& Params() const { return fsParams; }
 
     // Trailing blanks removed; bytes below 20h and from 80h kept as "\xHH" and sent as the byte
-    // (as is a "\xHH" written in the text).
+    // (as is a "\xHH" written in the text). The frame cannot carry a "|" inside a parameter (it
+    // would end it there and move every parameter after it): a "|", typed or as "\x7C", goes as a
+    // blank. A raw command text (PreparaComando) keeps its bytes.
     void AddParamString(const std::string& AString);
     void AddParamInteger(int64_t AInteger);
     // The value times 10^Decimais, rounded at the ninth decimal place and truncated toward zero.
@@ -48,6 +50,7 @@ public:
     std::string Comando() const;
 
 private:
+    void AddParamBruto(const std::string& AString);
     uint8_t fsCMD = 0, fsEXT = 0, fsSEQ = 0;
     int fsTimeOut = 0;
     std::vector<std::string> fsParams;

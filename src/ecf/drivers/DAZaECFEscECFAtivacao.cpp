@@ -67,7 +67,12 @@ std::string TDAZaECFEscECF::RetornaInfoECF(const std::string& Registrador) {
     std::string registro = Registrador;
     if (registro.find('|') == std::string::npos) registro += "|0";
     fsComando.SetCMD(26);
-    fsComando.AddParamString(registro);
+    // The register and its index are two parameters ("1|2" goes as "1" and "2").
+    for (size_t inicio = 0; inicio <= registro.size();) {
+        const size_t fim = std::min(registro.find('|', inicio), registro.size());
+        fsComando.AddParamString(registro.substr(inicio, fim - inicio));
+        inicio = fim + 1;
+    }
     EnviaComando("");
     std::string brs = fsResposta.BRS();
     while (!brs.empty() && brs.back() == '|') brs.pop_back();

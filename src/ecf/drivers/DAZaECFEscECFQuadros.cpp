@@ -60,6 +60,18 @@ void TDAZaECFEscECFComando::SetCMD(uint8_t cmd) {
 }
 
 void TDAZaECFEscECFComando::AddParamString(const std::string& AString) {
+    std::string texto;
+    texto.reserve(AString.size());
+    for (size_t i = 0; i < AString.size(); ++i) {
+        const bool escrito = AString[i] == '\\' && i + 3 < AString.size() && (AString[i + 1] | 0x20) == 'x' &&
+                             AString[i + 2] == '7' && (AString[i + 3] | 0x20) == 'c';
+        texto += AString[i] == '|' || escrito ? ' ' : AString[i];
+        if (escrito) i += 3;
+    }
+    AddParamBruto(texto);
+}
+
+void TDAZaECFEscECFComando::AddParamBruto(const std::string& AString) {
     std::string texto = AString;
     while (!texto.empty() && texto.back() == ' ') texto.pop_back();
     std::string guardado;
@@ -105,10 +117,10 @@ void TDAZaECFEscECFComando::PreparaComando(const std::string& Texto) {
         std::string linha = resto.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
         if (!linha.empty() && linha.back() == '\r') linha.pop_back();
         if (fim == std::string::npos) {
-            if (!linha.empty()) AddParamString(linha);
+            if (!linha.empty()) AddParamBruto(linha);
             break;
         }
-        AddParamString(linha);
+        AddParamBruto(linha);
         inicio = fim + 1;
     }
 }

@@ -67,16 +67,17 @@ TEST(EscECFQuadros, ParameterForms) {
     c.AddParamString("ab  ");
     c.AddParamString(string("\x01\xC7", 2));
     c.AddParamString("\\x41\\x7c");
+    c.AddParamString("Suco|Laranja|1|9,99");  // a "|" of a text never splits it
     c.AddParamDateTime(EncodeDateTime(2026, 3, 4, 5, 6, 7), "D");
     c.AddParamDateTime(EncodeDateTime(2026, 3, 4, 5, 6, 7), "H");
     c.AddParamDateTime(EncodeDateTime(2026, 3, 4, 5, 6, 7), "T");
     c.AddParamDateTime(EncodeDateTime(2026, 3, 4, 5, 6, 7), "");
-    const std::vector<string> esperado = {"7500", "1234", "-125", "29", "-42", "ab", "\\x01\\xC7", "\\x41\\x7c",
+    const std::vector<string> esperado = {"7500", "1234", "-125", "29", "-42", "ab", "\\x01\\xC7", "\\x41", "Suco Laranja 1 9,99",
                                           "04032026", "050607", "050607", "04032026050607"};
     EXPECT_EQ(c.Params(), esperado);
     const string quadro = c.Comando();
     const string dados = quadro.substr(6, quadro.size() - 7);
-    EXPECT_EQ(dados, string("7500|1234|-125|29|-42|ab|\x01\xC7|A||04032026|050607|050607|04032026050607|"));
+    EXPECT_EQ(dados, string("7500|1234|-125|29|-42|ab|\x01\xC7|A|Suco Laranja 1 9,99|04032026|050607|050607|04032026050607|"));
 }
 
 TEST(EscECFQuadros, RawCommandTextsAndRefusals) {
