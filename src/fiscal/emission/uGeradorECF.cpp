@@ -1,5 +1,6 @@
 #include "fiscal/emission/uGeradorECF.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -275,8 +276,11 @@ void GerarECF::RegistraAbertura() {
 
 void GerarECF::RegistraSituacao(char situacao) {
     if (id_venda_ecf_ <= 0) return;
-    ExecutaSQLParametros("update venda_ecf set situacao = :s, data_hora = localtimestamp where id_venda_ecf = :id",
-                         {std::string(1, situacao), id_venda_ecf_});
+    // From the state it leaves only: an open coupon closes, an open or closed one is cancelled; a
+    // cancelled one is never written back to closed by a late writer.
+    ExecutaSQLParametros("update venda_ecf set situacao = :s, data_hora = localtimestamp where id_venda_ecf = :id"
+                         " and situacao <> 'C' and (situacao = 'A' or :s2 = 'C')",
+                         {std::string(1, situacao), id_venda_ecf_, std::string(1, situacao)});
 }
 
 void GerarECF::FechouCupom() {
@@ -420,8 +424,8 @@ bool GerarECF::EmitirECF(std::string& Mensagem) {
         }
         // The card manager settles what an earlier run left pending before this coupon opens: its
         // recovery cancels the coupon it finds open.
-        for (const PagamentoECF& p : aPagto)
-            if (p.usa_tef && !FDAZaTef->Inicializado(FDAZaTef->tipo_tef)) FDAZaTef->Inicializar(FDAZaTef->tipo_tef);
+        const bool usa_tef = std::any_of(aPagto.begin(), aPagto.end(), [](const PagamentoECF& p) { return p.usa_tef; });
+        if (usa_tef && !FDAZaTef->Inicializado(FDAZaTef->tipo_tef)) FDAZaTef->Inicializar(FDAZaTef->tipo_tef);
         if (!Trim(dest_CNPJCPF).empty()) {
             const std::string endereco =
                 Trim(logradouro).empty()
