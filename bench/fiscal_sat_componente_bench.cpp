@@ -34,7 +34,11 @@ void BM_EnviarDadosVenda10Itens(benchmark::State& state) {
     sat.ConfigArquivos.SalvarCFe = true;
     sat.Inicializar();
     std::vector<double> passo, regua;
+    int enviados = 0, pagamentos = 0;
     for (auto _ : state) {
+        // Each sale starts from an empty CF-e: the one the device returned stays in the
+        // component after the call and would otherwise grow by an item and a payment each time.
+        sat.CFe.Clear();
         test::MontarCFeAplicacao(sat.CFe);
         while (sat.CFe.Det.Count() < 10) {
             pcnCFe::TDetCollectionItem& det = sat.CFe.Det.New();
@@ -42,6 +46,8 @@ void BM_EnviarDadosVenda10Itens(benchmark::State& state) {
             det.nItem = sat.CFe.Det.Count();
         }
         sat.CFe.Pagto[0].vMP = 100;
+        enviados = sat.CFe.Det.Count();
+        pagamentos = sat.CFe.Pagto.Count();
         const std::string xml = sat.CFe.GerarXML(true);
         const double ms = bench::Cronometra([&] { sat.EnviarDadosVenda(); });
         state.SetIterationTime(ms / 1000);
@@ -51,6 +57,8 @@ void BM_EnviarDadosVenda10Itens(benchmark::State& state) {
             benchmark::DoNotOptimize(sat.SAT().EnviarDadosVenda(xml));
         }));
     }
+    if (enviados != 10 || pagamentos != 1) state.SkipWithError("the CF-e sent is not of 10 items and one payment");
+    state.counters["itens"] = enviados;
     bench::ReportaRegua(state, passo, regua);
 }
 BENCHMARK(BM_EnviarDadosVenda10Itens)->UseManualTime()->Unit(benchmark::kMillisecond);
