@@ -37,6 +37,20 @@ bool TemDeclaracao(const std::string& texto) {
     return a != std::string::npos && texto.find("?>", a + 2) != std::string::npos;
 }
 
+// The ANSI and OEM code pages a device may be set to all keep the ASCII bytes as they are, so an
+// answer of ASCII bytes alone (the Base64 of every document) reads the same in UTF-8.
+bool AsciiNaPagina(const std::string& texto, const std::string& pagina) {
+    static const char* const kCompativeis[] = {"CP1250", "CP1251", "CP1252", "CP1253", "CP1254", "CP1255",
+                                               "CP1256", "CP1257", "CP1258", "CP437",  "CP850",  "CP858",
+                                               "CP860",  "CP863",  "CP865"};
+    bool compativel = false;
+    for (const char* c : kCompativeis) compativel = compativel || pagina == c;
+    if (!compativel) return false;
+    for (unsigned char c : texto)
+        if (c >= 0x80) return false;
+    return true;
+}
+
 // The largest Base64 text whose bytes can stay within the limit of a document.
 constexpr size_t kTamanhoMaximoBase64 = (kTamanhoMaximoXml + 2) / 3 * 4 + 4;
 }  // namespace
@@ -231,16 +245,19 @@ void TDAZaSAT::IniciaComando() {
     fsSessaoAVerificar = 0;
     GerarnumeroSessao();
     FRespostaComando.clear();
-    DoLog("NumeroSessao: " + IntToStr(FnumeroSessao) + (fsComandoLog.empty() ? "" : " - Comando: " + fsComandoLog));
+    if (Registrando())
+        DoLog("NumeroSessao: " + IntToStr(FnumeroSessao) + (fsComandoLog.empty() ? "" : " - Comando: " + fsComandoLog));
     SetAguardandoResposta(true);
 }
 
 std::string TDAZaSAT::FinalizaComando(const std::string& AResult) {
-    FRespostaComando = FSAT->RespostaEmTexto() ? AResult : FromCodePage(AResult, Config.NomePaginaDeCodigo());
+    const std::string pagina = Config.NomePaginaDeCodigo();
+    FRespostaComando = FSAT->RespostaEmTexto() || AsciiNaPagina(AResult, pagina) ? AResult : FromCodePage(AResult, pagina);
     const std::string resultado = FRespostaComando;
     SetAguardandoResposta(false);
     fsComandoLog.clear();
-    DoLog("NumeroSessao: " + IntToStr(FnumeroSessao) + (FRespostaComando.empty() ? "" : " - Resposta:" + FRespostaComando));
+    if (Registrando())
+        DoLog("NumeroSessao: " + IntToStr(FnumeroSessao) + (FRespostaComando.empty() ? "" : " - Resposta:" + FRespostaComando));
     Resposta.SetRetornoStr(FRespostaComando);
     VerificarSessao();
     return resultado;
@@ -453,7 +470,7 @@ std::string TDAZaSAT::CancelarUltimaVenda() {
 }
 
 std::string TDAZaSAT::CancelarUltimaVenda(const std::string& chave, const std::string& dadosCancelamento) {
-    fsComandoLog = "CancelarUltimaVenda( " + chave + ", " + dadosCancelamento + " )";
+    if (Registrando()) fsComandoLog = "CancelarUltimaVenda( " + chave + ", " + dadosCancelamento + " )";
     const std::string ch = Trim(chave);
     std::string dados = Trim(dadosCancelamento);
     if (ch.empty()) throw EDAZaSATErro("Parâmetro: \"chave\" não informado");
@@ -555,7 +572,7 @@ std::string TDAZaSAT::EnviarDadosVenda() { return EnviarDadosVenda(CFe.GerarXML(
 
 std::string TDAZaSAT::EnviarDadosVenda(const std::string& dadosVenda) {
     std::string dados = Trim(dadosVenda);
-    fsComandoLog = "EnviarDadosVenda( " + dados + " )";
+    if (Registrando()) fsComandoLog = "EnviarDadosVenda( " + dados + " )";
     if (dados.empty()) throw EDAZaSATErro("Parâmetro: \"dadosVenda\" não informado");
     dados = DadosEmUTF8(dados);
     IniciaComando();
@@ -609,7 +626,7 @@ std::string TDAZaSAT::ExtrairLogs(const std::string& NomeArquivo) {
 }
 
 std::string TDAZaSAT::TesteFimAFim(const std::string& dadosVenda) {
-    fsComandoLog = "TesteFimAFim(" + dadosVenda + " )";
+    if (Registrando()) fsComandoLog = "TesteFimAFim(" + dadosVenda + " )";
     IniciaComando();
     const std::string r = Executar([&] {
         if (ConfigArquivos.SalvarEnvio)

@@ -111,6 +111,9 @@ public:
     double VerificarVersaoSAT(double VersaoLayout);
     const std::string& GetNomeModeloCFe() const { return PrefixoCFe; }
     void DoLog(const std::string& AString);
+    // True when a log line goes somewhere (an OnGravarLog handler or ArqLOG): the lines that copy
+    // whole documents are only put together then.
+    bool Registrando() const { return bool(OnGravarLog) || !ArqLOG.empty(); }
 
     // ---- Commands (each returns the decoded answer, RespostaComando) ----------------------
     std::string AssociarAssinatura(const std::string& CNPJvalue, const std::string& assinaturaCNPJs);

@@ -358,6 +358,29 @@ TEST_F(SATTeste, MensagemDaSEFAZAoFimDoComando) {
     EXPECT_EQ(mensagens, (std::vector<std::pair<int, std::string>>{{7, "Aviso da SEFAZ"}}));
 }
 
+// The device answers in its code page: what is not ASCII is read through it, and an answer of
+// ASCII bytes reads the same in any of them.
+TEST_F(SATTeste, RespostaLidaNaPaginaDoDispositivo) {
+    struct Caso {
+        int pagina;
+        std::string mensagem, lida;
+    };
+    const Caso casos[] = {
+        {0, "SAT em operacao", "SAT em operacao"},
+        {0, "SAT em opera\xE7\xE3o", "SAT em operação"},
+        {850, "SAT em opera\x87\xC6o", "SAT em operação"},
+        {65001, "SAT em operação", "SAT em operação"},
+    };
+    sat.Inicializar();
+    for (const Caso& c : casos) {
+        sat.Config.PaginaDeCodigo = c.pagina;
+        sat.OnConsultarSAT = [&](std::string& r) { r = IntToStr(sat.numeroSessao()) + "|08000|" + c.mensagem + "|0|"; };
+        sat.ConsultarSAT();
+        EXPECT_EQ(sat.Resposta.mensagemRetorno(), c.lida) << c.pagina;
+        EXPECT_EQ(sat.RespostaComando(), IntToStr(sat.numeroSessao()) + "|08000|" + c.lida + "|0|") << c.pagina;
+    }
+}
+
 // ---- Drivers -------------------------------------------------------------------------------
 
 TEST_F(SATTeste, RegrasDeCargaDosDrivers) {
