@@ -1,5 +1,6 @@
 #include "fiscal/sat/DAZaSAT.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -37,18 +38,32 @@ bool TemDeclaracao(const std::string& texto) {
     return a != std::string::npos && texto.find("?>", a + 2) != std::string::npos;
 }
 
-// The ANSI and OEM code pages a device may be set to all keep the ASCII bytes as they are, so an
-// answer of ASCII bytes alone (the Base64 of every document) reads the same in UTF-8.
-bool AsciiNaPagina(const std::string& texto, const std::string& pagina) {
-    static const char* const kCompativeis[] = {"CP1250", "CP1251", "CP1252", "CP1253", "CP1254", "CP1255",
-                                               "CP1256", "CP1257", "CP1258", "CP437",  "CP850",  "CP858",
-                                               "CP860",  "CP863",  "CP865"};
-    bool compativel = false;
-    for (const char* c : kCompativeis) compativel = compativel || pagina == c;
-    if (!compativel) return false;
-    for (unsigned char c : texto)
-        if (c >= 0x80) return false;
-    return true;
+// An answer in the device's code page as UTF-8. In the single-byte ANSI and OEM pages every byte is
+// a character of its own and the ASCII ones stay as they are, so the fields between the "|" are
+// read one by one and only those with other bytes go through the converter: the Base64 of a
+// returned document, most of the answer, is taken as it stands.
+std::string RespostaEmUTF8(const std::string& bytes, const std::string& pagina) {
+    static const char* const kSimples[] = {"CP1250", "CP1251", "CP1252", "CP1253", "CP1254", "CP1255",
+                                           "CP1256", "CP1257", "CP1258", "CP437",  "CP850",  "CP858",
+                                           "CP860",  "CP863",  "CP865"};
+    bool simples = false;
+    for (const char* c : kSimples) simples = simples || pagina == c;
+    if (!simples) return FromCodePage(bytes, pagina);
+    std::string texto;
+    texto.reserve(bytes.size() + bytes.size() / 8);
+    const std::string_view todos(bytes);
+    for (size_t inicio = 0;;) {
+        const size_t barra = todos.find('|', inicio);
+        const std::string_view campo = todos.substr(inicio, barra == std::string_view::npos ? barra : barra - inicio);
+        const bool ascii = std::all_of(campo.begin(), campo.end(), [](unsigned char c) { return c < 0x80; });
+        if (ascii)
+            texto.append(campo);
+        else
+            texto += FromCodePage(campo, pagina);
+        if (barra == std::string_view::npos) return texto;
+        texto += '|';
+        inicio = barra + 1;
+    }
 }
 
 // The largest Base64 text whose bytes can stay within the limit of a document.
@@ -251,8 +266,7 @@ void TDAZaSAT::IniciaComando() {
 }
 
 std::string TDAZaSAT::FinalizaComando(const std::string& AResult) {
-    const std::string pagina = Config.NomePaginaDeCodigo();
-    FRespostaComando = FSAT->RespostaEmTexto() || AsciiNaPagina(AResult, pagina) ? AResult : FromCodePage(AResult, pagina);
+    FRespostaComando = FSAT->RespostaEmTexto() ? AResult : RespostaEmUTF8(AResult, Config.NomePaginaDeCodigo());
     const std::string resultado = FRespostaComando;
     SetAguardandoResposta(false);
     fsComandoLog.clear();

@@ -358,27 +358,35 @@ TEST_F(SATTeste, MensagemDaSEFAZAoFimDoComando) {
     EXPECT_EQ(mensagens, (std::vector<std::pair<int, std::string>>{{7, "Aviso da SEFAZ"}}));
 }
 
-// The device answers in its code page: what is not ASCII is read through it, and an answer of
-// ASCII bytes reads the same in any of them.
+// The device answers in its code page: what is not ASCII is read through it, field by field or
+// whole, and the ASCII fields stay as they are.
 TEST_F(SATTeste, RespostaLidaNaPaginaDoDispositivo) {
     struct Caso {
         int pagina;
-        std::string mensagem, lida;
+        std::string mensagem, sefaz, mensagemLida, sefazLida;
     };
     const Caso casos[] = {
-        {0, "SAT em operacao", "SAT em operacao"},
-        {0, "SAT em opera\xE7\xE3o", "SAT em operação"},
-        {850, "SAT em opera\x87\xC6o", "SAT em operação"},
-        {65001, "SAT em operação", "SAT em operação"},
+        {0, "SAT em operacao", "Aviso", "SAT em operacao", "Aviso"},
+        {0, "SAT em opera\xE7\xE3o", "\x80 1,00 \x96 ok", "SAT em operação", "€ 1,00 – ok"},
+        {850, "SAT em opera\x87\xC6o", "Aviso", "SAT em operação", "Aviso"},
+        {932, "SAT \x82\xa0", "Aviso", "SAT あ", "Aviso"},
+        {65001, "SAT em operação", "Aviso", "SAT em operação", "Aviso"},
     };
+    std::vector<std::pair<int, std::string>> mensagens;
+    sat.OnMensagemSEFAZ = [&](int codigo, const std::string& m) { mensagens.emplace_back(codigo, m); };
     sat.Inicializar();
     for (const Caso& c : casos) {
         sat.Config.PaginaDeCodigo = c.pagina;
-        sat.OnConsultarSAT = [&](std::string& r) { r = IntToStr(sat.numeroSessao()) + "|08000|" + c.mensagem + "|0|"; };
+        sat.OnConsultarSAT = [&](std::string& r) {
+            r = IntToStr(sat.numeroSessao()) + "|08000|" + c.mensagem + "|7|" + c.sefaz;
+        };
         sat.ConsultarSAT();
-        EXPECT_EQ(sat.Resposta.mensagemRetorno(), c.lida) << c.pagina;
-        EXPECT_EQ(sat.RespostaComando(), IntToStr(sat.numeroSessao()) + "|08000|" + c.lida + "|0|") << c.pagina;
+        EXPECT_EQ(sat.Resposta.mensagemRetorno(), c.mensagemLida) << c.pagina;
+        EXPECT_EQ(sat.Resposta.mensagemSEFAZ(), c.sefazLida) << c.pagina;
+        EXPECT_EQ(sat.RespostaComando(), IntToStr(sat.numeroSessao()) + "|08000|" + c.mensagemLida + "|7|" + c.sefazLida)
+            << c.pagina;
     }
+    EXPECT_EQ(mensagens.size(), std::size(casos));
 }
 
 // ---- Drivers -------------------------------------------------------------------------------
