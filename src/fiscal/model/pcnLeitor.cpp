@@ -211,10 +211,10 @@ TLeitor::Faixa TLeitor::FaixaDe(const std::string& texto, const Faixa& registrad
 
 std::string TLeitor::rExtraiEstrito(int nivel, std::string_view TagInicio, std::string_view TagFim, int item) {
     const std::string_view inicio = TrimView(TagInicio);
-    const size_t espaco = inicio.find(' ');
-    const std::string_view nome = inicio.substr(0, espaco);
+    const std::string_view nome = inicio.substr(0, inicio.find(' '));
     const std::string_view fimTag = TrimView(TagFim).empty() ? nome : TrimView(TagFim);
     std::string& destino = NivelRef(nivel);
+    if (nivel < 1) Nivel(nivel - 1);  // level 0 is the document itself: refused as the text reads refuse it
     Faixa fonte;
     if (nivel == 1) {
         if (!IndiceServe(FIndiceArquivo, Arquivo)) FIndiceArquivo = std::make_shared<const TIndiceXml>(Arquivo, NamespaceLido);
@@ -225,11 +225,21 @@ std::string TLeitor::rExtraiEstrito(int nivel, std::string_view TagInicio, std::
         fonte = anterior.Indice && anterior.Indice->Namespace() == NamespaceLido ? anterior
                                                                                   : FaixaDe(Nivel(nivel - 1), Faixa{});
     }
-    const TIndiceXml& indice = *fonte.Indice;
-    if (!indice.Valido() || fimTag != nome) return rExtraiTexto(nivel, TagInicio, TagFim, item);
+    if (!fonte.Indice->Valido() || fimTag != nome) return rExtraiTexto(nivel, TagInicio, TagFim, item);
     Grupo.clear();
+    if (!ExtraiEm(fonte, nivel, inicio, item)) return "";
+    const Faixa& achado = FFaixa[size_t(nivel)];
+    destino.assign(std::string_view(achado.Indice->Texto()).substr(achado.De, achado.Ate - achado.De));
+    Grupo = destino;
+    return destino;
+}
+
+bool TLeitor::ExtraiEm(const Faixa& fonte, int nivel, std::string_view inicio, int item) {
+    const size_t espaco = inicio.find(' ');
+    const std::string_view nome = inicio.substr(0, espaco);
+    const TIndiceXml& indice = *fonte.Indice;
     const TListaNome* lista = indice.NomeadosEmMaiusculas(nome);
-    if (!lista) return "";
+    if (!lista) return false;
     const auto& elementos = indice.Elementos();
     const std::string_view texto = indice.Texto();
     int achados = 0;
@@ -258,25 +268,64 @@ std::string TLeitor::rExtraiEstrito(int nivel, std::string_view TagInicio, std::
         c.Inicio.assign(inicio);
         c.Item = item;
         c.Posicao = k;
-        destino.assign(texto.substr(e.Inicio, e.Fim - e.Inicio));
         FFaixa[size_t(nivel)] = {fonte.Indice, e.Inicio, e.Fim};
         ++FGeracao[size_t(nivel)];
-        Grupo = destino;
         FFaixaGrupo = FFaixa[size_t(nivel)];
-        return destino;
+        return true;
     }
-    return "";
+    return false;
+}
+
+void TLeitor::LerTrecho(size_t De, size_t Ate) {
+    if (!IndiceServe(FIndiceArquivo, Arquivo)) FIndiceArquivo = std::make_shared<const TIndiceXml>(Arquivo, NamespaceLido);
+    Ate = std::min(Ate, Arquivo.size());
+    De = std::min(De, Ate);
+    FFaixa[0] = {FIndiceArquivo, uint32_t(De), uint32_t(Ate)};
+    FFaixaGrupo = FFaixa[0];
+    FGrupoEmTexto = !FIndiceArquivo->Valido();
+    if (FGrupoEmTexto) Grupo = Arquivo.substr(De, Ate - De);
+}
+
+bool TLeitor::ExtraiGrupo(int nivel, std::string_view TagInicio, int item) {
+    NivelRef(nivel);
+    if (nivel < 1) Nivel(nivel - 1);
+    const Faixa& anterior = FFaixa[size_t(nivel - 1)];
+    const Faixa fonte = anterior.Indice && anterior.Indice->Namespace() == NamespaceLido
+                            ? anterior
+                            : FaixaDe(Nivel(nivel - 1), Faixa{});
+    // Only a text whose tags do not pair up has no index to read by; the normal form always has.
+    FGrupoEmTexto = !fonte.Indice->Valido();
+    if (FGrupoEmTexto) return !rExtraiTexto(nivel, TagInicio, "", item).empty();
+    if (ExtraiEm(fonte, nivel, TrimView(TagInicio), item)) return true;
+    FFaixaGrupo = Faixa{};
+    return false;
+}
+
+Variant TLeitor::CampoDoGrupo(TpcnTipoCampo Tipo, std::string_view TAG) {
+    if (FGrupoEmTexto) return rCampo(Tipo, TAG);
+    return CampoEm(FFaixaGrupo, Tipo, TAG, {});
+}
+
+std::string_view TLeitor::TextoDoGrupo() const {
+    if (FGrupoEmTexto) return Grupo;
+    if (!FFaixaGrupo.Indice) return {};
+    return std::string_view(FFaixaGrupo.Indice->Texto()).substr(FFaixaGrupo.De, FFaixaGrupo.Ate - FFaixaGrupo.De);
 }
 
 Variant TLeitor::rCampoEstrito(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada) {
+    if (!NomeMaiusculo(TAG).cabe) return rCampoTexto(Tipo, TAG, TAGparada);
     if (!FaixaServe(FFaixaGrupo, Grupo)) FFaixaGrupo = FaixaDe(Grupo, FFaixaGrupo);
-    const Faixa& grupo = FFaixaGrupo;
+    return CampoEm(FFaixaGrupo, Tipo, TAG, TAGparada);
+}
+
+Variant TLeitor::CampoEm(const Faixa& grupo, TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada) {
+    const NomeMaiusculo nomeTag(TAG);
+    const std::string longo = nomeTag.cabe ? std::string() : UpperCase(Trim(TAG));
+    const std::string_view tag = nomeTag.cabe ? nomeTag.Nome() : std::string_view(longo);
+    if (!grupo.Indice) return ConverterCampoLido(Tipo, {}, FloatIsIntString, tag);  // no group: nothing in it
     const TIndiceXml& indice = *grupo.Indice;
     if (!indice.Valido()) return rCampoTexto(Tipo, TAG, TAGparada);
     const auto& elementos = indice.Elementos();
-    const NomeMaiusculo nomeTag(TAG);
-    if (!nomeTag.cabe) return rCampoTexto(Tipo, TAG, TAGparada);
-    const std::string_view tag = nomeTag.Nome();
     // The first element so named that lies whole in the group: its place in its name's list.
     auto primeiro = [&](std::string_view nome, const TListaNome*& lista) -> size_t {
         lista = indice.NomeadosEmMaiusculas(nome);
@@ -539,13 +588,18 @@ Variant ConverterCampoLido(TpcnTipoCampo Tipo, std::string_view conteudo, bool F
     }
 }
 
-std::string TLeitor::rCampoCNPJCPF(const std::string& TAGparada) {
-    std::string r = Trim(rCampo(tcStr, "CNPJ", TAGparada).AsString());
-    if (r.empty()) r = Trim(rCampo(tcStr, "CPF", TAGparada).AsString());
+namespace {
+
+// A party's number: its CNPJ, or else its CPF, as `ler` reads a text field.
+template <class Ler>
+std::string CNPJOuCPF(Ler ler) {
+    std::string r = Trim(ler("CNPJ").AsString());
+    if (r.empty()) r = Trim(ler("CPF").AsString());
     return r;
 }
 
-Variant TLeitor::rAtributo(const std::string& Atributo, const std::string& Tag) {
+// The value of the attribute `Atributo` in `Grupo` (after the tag `Tag` when it is given).
+Variant AtributoEm(std::string_view Grupo, const std::string& Atributo, const std::string& Tag) {
     if (Trim(Atributo).empty()) return std::string();
     std::string nome = Atributo;
     size_t p;
@@ -568,13 +622,31 @@ Variant TLeitor::rAtributo(const std::string& Atributo, const std::string& Tag) 
         if (pTag != std::string::npos && p != std::string::npos && p < pTag) p = procura(pTag);
     }
     if (p == std::string::npos) return std::string();
-    const std::string resto = TrimLeft(std::string_view(Grupo).substr(p + nome.size()));
+    // The rest of the group looked at in place (a document's group can be long), blanks passed.
+    std::string_view resto = Grupo.substr(p + nome.size());
+    while (!resto.empty() && static_cast<unsigned char>(resto.front()) <= ' ') resto.remove_prefix(1);
     const size_t aspas = resto.find_first_of("\"'");
     if (aspas == std::string::npos) return std::string();
     const size_t fim = resto.find(resto[aspas], aspas + 1);
     if (fim == std::string::npos) return std::string();
-    const std::string valor = TrimLeft(std::string_view(resto).substr(aspas + 1, fim - aspas - 1));
+    const std::string valor = TrimLeft(resto.substr(aspas + 1, fim - aspas - 1));
     return DecodificarTextoXML(valor);
+}
+
+}  // namespace
+
+std::string TLeitor::rCampoCNPJCPF(const std::string& TAGparada) {
+    return CNPJOuCPF([&](std::string_view tag) { return rCampo(tcStr, tag, TAGparada); });
+}
+
+std::string TLeitor::CampoCNPJCPFDoGrupo() {
+    return CNPJOuCPF([&](std::string_view tag) { return CampoDoGrupo(tcStr, tag); });
+}
+
+Variant TLeitor::rAtributo(const std::string& Atributo, const std::string& Tag) { return AtributoEm(Grupo, Atributo, Tag); }
+
+Variant TLeitor::AtributoDoGrupo(const std::string& Atributo, const std::string& Tag) {
+    return AtributoEm(TextoDoGrupo(), Atributo, Tag);
 }
 
 int TLeitor::PosLast(const std::string& SubStr, const std::string& S) {

@@ -76,6 +76,19 @@ public:
     Variant rAtributo(const std::string& Atributo, const std::string& Tag = "");
     static int PosLast(const std::string& SubStr, const std::string& S);
 
+    // Strict reads by place, for a reader of the whole document that copies no text. LerTrecho
+    // takes [De, Ate) of Arquivo (its normal form, indexed once) as level 0 and as the current
+    // group; ExtraiGrupo finds a group as rExtrai does (the end tag its start's name), and the
+    // fields, attributes and text read next with CampoDoGrupo, CampoCNPJCPFDoGrupo,
+    // AtributoDoGrupo and TextoDoGrupo come from it, or from nothing when it was not found (the
+    // values rCampo gives for an empty group). Grupo and the levels' texts stay as they were.
+    void LerTrecho(size_t De, size_t Ate);
+    bool ExtraiGrupo(int nivel, std::string_view TagInicio, int item = 1);
+    Variant CampoDoGrupo(TpcnTipoCampo Tipo, std::string_view TAG);
+    std::string CampoCNPJCPFDoGrupo();
+    Variant AtributoDoGrupo(const std::string& Atributo, const std::string& Tag = "");
+    std::string_view TextoDoGrupo() const;
+
     void GroupStore() { FPilha.push_back(Grupo); }
     void GroupRestore(bool ARemoveLast = true);
 
@@ -138,6 +151,9 @@ private:
     Variant rCampoTexto(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada);
     std::string rExtraiEstrito(int nivel, std::string_view TagInicio, std::string_view TagFim, int item);
     Variant rCampoEstrito(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada);
+    bool FGrupoEmTexto = false;  // the current group of the reads by place is Grupo's text
+    bool ExtraiEm(const Faixa& fonte, int nivel, std::string_view inicio, int item);
+    Variant CampoEm(const Faixa& grupo, TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada);
     Faixa FaixaDe(const std::string& texto, const Faixa& registrada);
     bool MapaServe(const Faixa& grupo);
     bool FaixaServe(const Faixa& registrada, const std::string& texto) const;

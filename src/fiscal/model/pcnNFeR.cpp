@@ -15,17 +15,18 @@ namespace {
 struct Campos {
     TLeitor& l;
 
-    std::string S(std::string_view tag) { return l.rCampo(tcStr, tag).AsString(); }
-    std::string E(std::string_view tag) { return l.rCampo(tcEsp, tag).AsString(); }
-    int I(std::string_view tag) { return l.rCampo(tcInt, tag).AsInteger(); }
-    double D2(std::string_view tag) { return l.rCampo(tcDe2, tag).AsFloat(); }
-    double D3(std::string_view tag) { return l.rCampo(tcDe3, tag).AsFloat(); }
-    double D4(std::string_view tag) { return l.rCampo(tcDe4, tag).AsFloat(); }
-    double D10(std::string_view tag) { return l.rCampo(tcDe10, tag).AsFloat(); }
-    TDateTime Data(std::string_view tag) { return l.rCampo(tcDat, tag).AsDateTime(); }
-    TDateTime DataHora(std::string_view tag) { return l.rCampo(tcDatHor, tag).AsDateTime(); }
-    TDateTime Hora(std::string_view tag) { return l.rCampo(tcHor, tag).AsDateTime(); }
-    std::string Atributo(const char* nome) { return l.rAtributo(nome).AsString(); }
+    std::string S(std::string_view tag) { return l.CampoDoGrupo(tcStr, tag).AsString(); }
+    std::string E(std::string_view tag) { return l.CampoDoGrupo(tcEsp, tag).AsString(); }
+    int I(std::string_view tag) { return l.CampoDoGrupo(tcInt, tag).AsInteger(); }
+    double D2(std::string_view tag) { return l.CampoDoGrupo(tcDe2, tag).AsFloat(); }
+    double D3(std::string_view tag) { return l.CampoDoGrupo(tcDe3, tag).AsFloat(); }
+    double D4(std::string_view tag) { return l.CampoDoGrupo(tcDe4, tag).AsFloat(); }
+    double D10(std::string_view tag) { return l.CampoDoGrupo(tcDe10, tag).AsFloat(); }
+    TDateTime Data(std::string_view tag) { return l.CampoDoGrupo(tcDat, tag).AsDateTime(); }
+    TDateTime DataHora(std::string_view tag) { return l.CampoDoGrupo(tcDatHor, tag).AsDateTime(); }
+    TDateTime Hora(std::string_view tag) { return l.CampoDoGrupo(tcHor, tag).AsDateTime(); }
+    std::string CNPJCPF() { return l.CampoCNPJCPFDoGrupo(); }
+    std::string Atributo(const char* nome) { return l.AtributoDoGrupo(nome).AsString(); }
     // A text through its code table; no match gives the table's first value.
     template <class F>
     auto Codigo(F conversao, const char* tag) {
@@ -37,7 +38,7 @@ struct Campos {
         bool ok = false;
         return conversao(ok, texto);
     }
-    bool Grupo(int nivel, std::string_view tag, int item = 1) { return !l.rExtrai(nivel, tag, "", item).empty(); }
+    bool Grupo(int nivel, std::string_view tag, int item = 1) { return l.ExtraiGrupo(nivel, tag, item); }
 };
 
 // The parts of an NF-e the parser found: the NFe's infNFe, infNFeSupl and Signature, and the
@@ -108,7 +109,7 @@ void LerEndereco(Campos& c, TEndereco& e) {
 
 // Whether the element `texto` holds an element: a "<" between the end of its start tag and its
 // end tag.
-bool TemElementos(const std::string& texto) {
+bool TemElementos(std::string_view texto) {
     char aspas = 0;
     size_t i = 0;
     for (; i < texto.size(); ++i) {
@@ -124,7 +125,7 @@ bool TemElementos(const std::string& texto) {
     if (i >= texto.size() || (i > 0 && texto[i - 1] == '/')) return false;
     const size_t fecho = texto.rfind("</");
     const size_t proximo = texto.find('<', i + 1);
-    return proximo != std::string::npos && fecho != std::string::npos && proximo < fecho;
+    return proximo != std::string_view::npos && fecho != std::string_view::npos && proximo < fecho;
 }
 
 }  // namespace
@@ -132,8 +133,8 @@ bool TemElementos(const std::string& texto) {
 bool TNFeR::LerXml() {
     Leitor.NormalizarArquivo();
     const Partes partes = PartesDaNFe(Leitor.Raiz());
-    const std::string documento = Leitor.Arquivo;
-    auto texto = [&](const TElementoXml* e) { return e ? documento.substr(e->Inicio, e->Fim - e->Inicio) : std::string(); };
+    // The document is read in place: every part by where the parser found it in Arquivo.
+    const std::string& documento = Leitor.Arquivo;
 
     TNFe anterior;
     anterior.Assign(NFe);
@@ -141,7 +142,6 @@ bool TNFeR::LerXml() {
     const bool estrito = Leitor.Estrito;
     const std::string namespaceLido = Leitor.NamespaceLido;
     auto devolve = [&] {
-        Leitor.Arquivo = documento;
         Leitor.Grupo = documento;
         Leitor.Estrito = estrito;
         Leitor.NamespaceLido = namespaceLido;
@@ -151,14 +151,13 @@ bool TNFeR::LerXml() {
     Leitor.NamespaceLido = NAME_SPACE;
     try {
         // The document's groups are read from its infNFe alone.
-        Leitor.Arquivo = texto(partes.infNFe);
-        Leitor.Grupo = Leitor.Arquivo;
-        if (!TemElementos(Leitor.Arquivo)) NaoEhNFe("o elemento <infNFe> está vazio");
+        Leitor.LerTrecho(partes.infNFe->Inicio, partes.infNFe->Fim);
+        if (!TemElementos(Leitor.TextoDoGrupo())) NaoEhNFe("o elemento <infNFe> está vazio");
         FAspas = '"';  // the normal form quotes every attribute value so
 
-        NFe.infNFe.ID = Leitor.rAtributo("Id=", "infNFe").AsString();
+        NFe.infNFe.ID = Leitor.AtributoDoGrupo("Id=", "infNFe").AsString();
         if (SomenteDigitos(NFe.infNFe.ID).empty()) throw ELeitorErro("Não encontrei o atributo: Id");
-        const std::string versao = StringReplaceAll(Trim(Leitor.rAtributo("versao=", "infNFe").AsString()), ",", ".");
+        const std::string versao = StringReplaceAll(Trim(Leitor.AtributoDoGrupo("versao=", "infNFe").AsString()), ",", ".");
         double numero = 0;
         if (versao.empty() || !TryStrToFloat(versao, numero)) throw ELeitorErro("Não encontrei o atributo: versao");
         NFe.infNFe.Versao = numero;
@@ -177,8 +176,10 @@ bool TNFeR::LerXml() {
         LerPag();
         LerInfAdic();
         LerFinal();
-        LerAssinatura(texto(partes.Signature));
-        LerSuplementoEProtocolo(texto(partes.infNFeSupl), texto(partes.protNFe));
+        LerAssinatura(partes.Signature ? documento.substr(partes.Signature->Inicio,
+                                                          partes.Signature->Fim - partes.Signature->Inicio)
+                                       : std::string());
+        LerSuplementoEProtocolo(partes.infNFeSupl, partes.protNFe);
     } catch (...) {
         NFe.Assign(anterior);
         devolve();
@@ -230,7 +231,7 @@ void TNFeR::LerIde() {
     }
 
     ide.NFref.Clear();
-    Leitor.rExtrai(1, "ide");
+    c.Grupo(1, "ide");
     for (int i = 1; c.Grupo(2, "NFref", i); ++i) {
         TNFrefCollectionItem& ref = ide.NFref.New();
         ref.refNFe = c.E("refNFe");
@@ -246,7 +247,7 @@ void TNFeR::LerIde() {
         if (!Trim(c.E("refNFP")).empty()) {
             ref.RefNFP.cUF = c.I("cUF");
             ref.RefNFP.AAMM = c.E("AAMM");
-            ref.RefNFP.CNPJCPF = Leitor.rCampoCNPJCPF();
+            ref.RefNFP.CNPJCPF = c.CNPJCPF();
             ref.RefNFP.IE = c.E("IE");
             ref.RefNFP.modelo = IntToStr(c.I("mod"));
             ref.RefNFP.serie = c.I("serie");
@@ -263,7 +264,7 @@ void TNFeR::LerEmit() {
     Campos c{Leitor};
     if (!c.Grupo(1, "emit")) return;
     TEmit& emit = NFe.Emit;
-    emit.CNPJCPF = Leitor.rCampoCNPJCPF();
+    emit.CNPJCPF = c.CNPJCPF();
     emit.xNome = c.S("xNome");
     emit.xFant = c.S("xFant");
     emit.IE = c.S("IE");
@@ -298,7 +299,7 @@ void TNFeR::LerDest() {
         dest.indIEDest = inNaoContribuinte;
         return;
     }
-    dest.CNPJCPF = Leitor.rCampoCNPJCPF();
+    dest.CNPJCPF = c.CNPJCPF();
     if (Versao() >= 3) dest.idEstrangeiro = c.S("idEstrangeiro");
     dest.xNome = c.S("xNome");
     if (Versao() >= 3) dest.indIEDest = c.Codigo(StrToIndIEDest, "indIEDest");
@@ -312,7 +313,7 @@ void TNFeR::LerDest() {
 void TNFeR::LerLocal(TLocal& local, const char* grupo) {
     Campos c{Leitor};
     if (!c.Grupo(1, grupo)) return;
-    local.CNPJCPF = Leitor.rCampoCNPJCPF();
+    local.CNPJCPF = c.CNPJCPF();
     local.xNome = c.S("xNome");
     local.xLgr = c.S("xLgr");
     local.nro = c.S("nro");
@@ -332,7 +333,7 @@ void TNFeR::LerLocal(TLocal& local, const char* grupo) {
 void TNFeR::LerAutXML() {
     Campos c{Leitor};
     NFe.autXML.Clear();
-    for (int i = 1; c.Grupo(1, "autXML", i); ++i) NFe.autXML.New().CNPJCPF = Leitor.rCampoCNPJCPF();
+    for (int i = 1; c.Grupo(1, "autXML", i); ++i) NFe.autXML.New().CNPJCPF = c.CNPJCPF();
 }
 
 // ---- Items --------------------------------------------------------------------------------------
@@ -348,8 +349,9 @@ void TNFeR::LerDet() {
     if (!c.Grupo(1, "infNFe")) return;
     Leitor.SemQuebrasDeLinha = true;
     for (int i = 1; c.Grupo(2, "det", i); ++i) {
-        if (!Leitor.Grupo.starts_with(marca)) continue;
-        const std::string depois = Leitor.Grupo.substr(marca.size());
+        const std::string_view det = Leitor.TextoDoGrupo();
+        if (!det.starts_with(marca)) continue;
+        const std::string_view depois = det.substr(marca.size());
         std::string numeroTexto;
         if (!depois.empty() && depois[0] == FAspas) numeroTexto = depois.substr(1, depois.find(FAspas, 1) - 1);
         const int numero = StrToInt(numeroTexto);  // EConvertError for a number that is none
@@ -358,7 +360,6 @@ void TNFeR::LerDet() {
         LerItem(item);
     }
     Leitor.SemQuebrasDeLinha = false;
-    Leitor.Grupo = Leitor.Arquivo;
 }
 
 void TNFeR::LerItem(TDetCollectionItem& item) {
@@ -386,9 +387,9 @@ void TNFeR::LerProd(TProd& p) {
         for (int n = 1; c.Grupo(3, "gCred", n); ++n) {
             TCredPresumidoCollectionItem& cred = p.CredPresumido.New();
             cred.cCredPresumido = c.S("cCredPresumido");
-            Leitor.rExtrai(3, "pCredPresumido", "", n);
+            c.Grupo(3, "pCredPresumido", n);
             cred.pCredPresumido = c.D2("pCredPresumido");
-            Leitor.rExtrai(3, "vCredPresumido", "", n);
+            c.Grupo(3, "vCredPresumido", n);
             cred.vCredPresumido = c.D2("vCredPresumido");
         }
     }
@@ -429,7 +430,7 @@ void TNFeR::LerProd(TProd& p) {
         di.tpViaTransp = c.Codigo(StrToTipoViaTransp, IntToStr(c.I("tpViaTransp")));
         di.vAFRMM = c.D2("vAFRMM");
         di.tpIntermedio = c.Codigo(StrToTipoIntermedio, IntToStr(c.I("tpIntermedio")));
-        di.CNPJ = Leitor.rCampoCNPJCPF();
+        di.CNPJ = c.CNPJCPF();
         di.UFTerceiro = c.S("UFTerceiro");
         di.cExportador = c.S("cExportador");
         di.adi.Clear();
@@ -843,7 +844,7 @@ void TNFeR::LerTransp() {
     t.vagao = c.S("vagao");
     t.balsa = c.S("balsa");
     if (c.Grupo(2, "transporta")) {
-        t.Transporta.CNPJCPF = Leitor.rCampoCNPJCPF();
+        t.Transporta.CNPJCPF = c.CNPJCPF();
         t.Transporta.xNome = c.S("xNome");
         t.Transporta.IE = c.S("IE");
         t.Transporta.xEnder = c.S("xEnder");
@@ -1012,20 +1013,20 @@ void TNFeR::LerFinal() {
 
 void TNFeR::LerAssinatura(const std::string& assinatura) {
     // The NFe's own Signature (none: the values are empty).
-    Campos c{Leitor};
-    Leitor.Arquivo = assinatura;
     Leitor.Grupo = assinatura;
     Leitor.NamespaceLido = NAME_SPACE_DSIG;  // the signature's elements are of its own namespace
-    NFe.signature.URI = c.Atributo("Reference URI=");
-    NFe.signature.DigestValue = c.S("DigestValue");
-    NFe.signature.SignatureValue = c.S("SignatureValue");
-    NFe.signature.X509Certificate = c.S("X509Certificate");
+    NFe.signature.URI = Leitor.rAtributo("Reference URI=").AsString();
+    NFe.signature.DigestValue = Leitor.rCampo(tcStr, "DigestValue").AsString();
+    NFe.signature.SignatureValue = Leitor.rCampo(tcStr, "SignatureValue").AsString();
+    NFe.signature.X509Certificate = Leitor.rCampo(tcStr, "X509Certificate").AsString();
     Leitor.NamespaceLido = NAME_SPACE;
 }
 
-void TNFeR::LerSuplementoEProtocolo(const std::string& suplemento, const std::string& protocolo) {
+void TNFeR::LerSuplementoEProtocolo(const TElementoXml* suplemento, const TElementoXml* protocolo) {
+    // Each from its own element (none: from nothing).
     Campos c{Leitor};
-    Leitor.Arquivo = suplemento;
+    auto trecho = [&](const TElementoXml* e) { Leitor.LerTrecho(e ? e->Inicio : 0, e ? e->Fim : 0); };
+    trecho(suplemento);
     if (c.Grupo(1, "infNFeSupl")) {
         std::string qr = c.S("qrCode");
         if (const size_t p = qr.find("<![CDATA["); p != std::string::npos) qr.erase(p, 9);
@@ -1034,7 +1035,7 @@ void TNFeR::LerSuplementoEProtocolo(const std::string& suplemento, const std::st
         NFe.infNFeSupl.urlChave = c.S("urlChave");
     }
 
-    Leitor.Arquivo = protocolo;
+    trecho(protocolo);
     if (c.Grupo(1, "protNFe")) {
         TProcNFe& p = NFe.procNFe;
         p.tpAmb = c.Codigo(StrToTipoAmbiente, "tpAmb");
