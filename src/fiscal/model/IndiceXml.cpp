@@ -9,14 +9,8 @@ namespace {
 
 bool EspacoDoIndice(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-char Maiuscula(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
-// FNV-1a over the name in ASCII capitals: the names are short.
-uint64_t HashMaiusculo(std::string_view s) {
-    uint64_t h = 14695981039346656037ull;
-    for (char c : s) h = (h ^ static_cast<unsigned char>(Maiuscula(c))) * 1099511628211ull;
-    return h;
-}
+constexpr char Maiuscula(char c) { return MaiusculaDoIndice(c); }
+constexpr uint64_t HashMaiusculo(std::string_view s) { return HashEmMaiusculas(s); }
 
 // The first slot to try: the product's low bits depend on the low bits of the bytes alone, the
 // high ones on all of them.
@@ -33,6 +27,71 @@ bool IguaisEmMaiusculas(std::string_view maiusculo, std::string_view nome) {
 
 TIndiceXml::TIndiceXml(std::string texto, std::string_view ns) : texto_(std::move(texto)), ns_(ns) {
     valido_ = Indexar(ns);
+    if (!valido_) {
+        elementos_.clear();
+        nomes_.clear();
+        vagas_.clear();
+        listas_.clear();
+    }
+}
+
+TIndiceXml::TIndiceXml(std::string_view ns) : ns_(ns), vistos_(128) { elementos_.reserve(256); }
+
+void TIndiceXml::Abre(size_t inicio, std::string_view nome, std::string_view uri, size_t fimAbertura,
+                      const void* chave) {
+    if (fimAbertura >= UINT32_MAX) {
+        falhou_ = true;
+        return;
+    }
+    TElementoIndice e;
+    e.Inicio = uint32_t(inicio);
+    e.NomeInicio = uint32_t(inicio + 1);
+    e.NomeTamanho = uint32_t(nome.size());
+    e.FimAbertura = uint32_t(fimAbertura);
+    e.InicioFecho = e.FimAbertura;
+    e.Fim = e.FimAbertura;
+    // As the text reads: a namespace other than the parent's is declared on the element, and an
+    // element that declares none reads as its parent's (the top one as the namespace given).
+    // The parser hands the same namespace over as the same text, mostly: compared in place first.
+    auto iguais = [](std::string_view a, std::string_view b) {
+        return (a.data() == b.data() && a.size() == b.size()) || a == b;
+    };
+    const Aberto* pai = abertos_.empty() ? nullptr : &abertos_.back();
+    e.Pai = pai ? int32_t(pai->Elemento) : -1;
+    std::string_view efetivo = !iguais(uri, pai ? pai->Uri : std::string_view()) ? uri
+                               : pai                                             ? pai->Efetivo
+                                                                                 : std::string_view(ns_);
+    const bool lido = iguais(efetivo, ns_);
+    if (lido) efetivo = ns_;  // so that its children compare it in place
+    e.Estrangeiro = (pai && elementos_[pai->Elemento].Estrangeiro) || !lido || nome.find(':') != std::string_view::npos;
+    const uint32_t posicao = uint32_t(elementos_.size());
+    if (!e.Estrangeiro) {
+        const uint64_t espalhado = uint64_t(reinterpret_cast<uintptr_t>(chave)) * 0x9E3779B97F4A7C15ull;
+        NomeVisto& visto = vistos_[size_t(espalhado >> 57)];  // 128 places
+        if (visto.Chave != chave || visto.Lista < 0) visto = {chave, ListaPara(nome)};
+        e.Lista = visto.Lista;
+        listas_[size_t(e.Lista)].push_back({e.Inicio, posicao});
+    }
+    elementos_.push_back(e);
+    abertos_.push_back({posicao, uri, efetivo});
+}
+
+void TIndiceXml::Fecha(size_t inicioFecho, size_t fim) {
+    if (abertos_.empty() || fim >= UINT32_MAX) {
+        falhou_ = true;
+        return;
+    }
+    TElementoIndice& e = elementos_[abertos_.back().Elemento];
+    e.InicioFecho = uint32_t(inicioFecho);
+    e.Fim = uint32_t(fim);
+    abertos_.pop_back();
+}
+
+void TIndiceXml::Conclui(const std::string& texto) {
+    texto_ = texto;
+    valido_ = !falhou_ && abertos_.empty();
+    abertos_ = {};
+    vistos_ = {};
     if (!valido_) {
         elementos_.clear();
         nomes_.clear();
@@ -190,6 +249,16 @@ int32_t TIndiceXml::ListaPara(std::string_view nome) {
 int32_t TIndiceXml::NumeroDaLista(std::string_view nomeMaiusculo) const {
     const Vaga* vaga = Procura(nomeMaiusculo, HashMaiusculo(nomeMaiusculo));
     return vaga ? vaga->Lista : -1;
+}
+
+int32_t TIndiceXml::NumeroDaLista(const TNomeLido& nome) const {
+    const Vaga* vaga = Procura(nome.Nome, nome.Hash);
+    return vaga ? vaga->Lista : -1;
+}
+
+const TListaNome* TIndiceXml::Nomeados(const TNomeLido& nome) const {
+    const int32_t lista = NumeroDaLista(nome);
+    return lista >= 0 ? &listas_[size_t(lista)] : nullptr;
 }
 
 const TListaNome* TIndiceXml::NomeadosEmMaiusculas(std::string_view nomeMaiusculo) const {

@@ -18,6 +18,33 @@
 
 namespace vantre {
 
+// A name's letter in capitals (ASCII), and the hash the index files names under (FNV-1a over the
+// name in capitals: the names are short).
+constexpr char MaiusculaDoIndice(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+constexpr uint64_t HashEmMaiusculas(std::string_view s) {
+    uint64_t h = 14695981039346656037ull;
+    for (char c : s) h = (h ^ static_cast<unsigned char>(MaiusculaDoIndice(c))) * 1099511628211ull;
+    return h;
+}
+
+// A name to look up, trimmed, with its hash worked out once: for a literal, when the program is
+// compiled.
+struct TNomeLido {
+    std::string_view Nome;
+    uint64_t Hash = 0;
+
+    template <size_t N>
+    consteval TNomeLido(const char (&s)[N]) : Nome(Aparado(std::string_view(s, N - 1))), Hash(HashEmMaiusculas(Nome)) {}
+    explicit constexpr TNomeLido(std::string_view s) : Nome(Aparado(s)), Hash(HashEmMaiusculas(Nome)) {}
+
+private:
+    static constexpr std::string_view Aparado(std::string_view s) {
+        while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+        while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+        return s;
+    }
+};
+
 struct TElementoIndice {
     uint32_t Inicio = 0;       // the "<" of the start tag
     uint32_t FimAbertura = 0;  // just after the start tag
@@ -43,6 +70,16 @@ public:
     // Indexes `texto` (kept) for the namespace `ns`, which the text's top elements inherit.
     TIndiceXml(std::string texto, std::string_view ns);
 
+    // An index made while its text is written, element by element, by a parser that knows each
+    // element's namespace (the parse's normal form, XmlSeguro.h): Abre when a start tag has been
+    // written ([inicio, fimAbertura) of the text, its name, its namespace, a key the writer gives
+    // every element of that name alike), Fecha when its end tag has, and Conclui with the whole
+    // text. The same index as of the text, made without reading it again.
+    explicit TIndiceXml(std::string_view ns);
+    void Abre(size_t inicio, std::string_view nome, std::string_view uri, size_t fimAbertura, const void* chave);
+    void Fecha(size_t inicioFecho, size_t fim);
+    void Conclui(const std::string& texto);
+
     bool Valido() const { return valido_; }
     const std::string& Texto() const { return texto_; }
     const std::string& Namespace() const { return ns_; }
@@ -58,9 +95,11 @@ public:
     // given in capitals), in document order; null for none. An exact name is these elements
     // whose Nome() is it.
     const TListaNome* NomeadosEmMaiusculas(std::string_view nomeMaiusculo) const;
+    const TListaNome* Nomeados(const TNomeLido& nome) const;
     // The number of that list (an element's Lista), -1 for none; the lists are numbered from 0
     // to NumeroDeListas() - 1.
     int32_t NumeroDaLista(std::string_view nomeMaiusculo) const;
+    int32_t NumeroDaLista(const TNomeLido& nome) const;
     size_t NumeroDeListas() const { return listas_.size(); }
 
     // The position in `lista` of its first element that starts at or after `inicio` (its size
@@ -81,6 +120,20 @@ private:
     std::vector<Vaga> vagas_;
     std::vector<TListaNome> listas_;
     bool valido_ = false;
+
+    // While the index is made by Abre and Fecha: the open elements, and the lists of the names
+    // met last by their writer's key.
+    struct Aberto {
+        uint32_t Elemento;
+        std::string_view Uri, Efetivo;  // its namespace, and the one it reads as
+    };
+    struct NomeVisto {
+        const void* Chave = nullptr;
+        int32_t Lista = -1;
+    };
+    std::vector<Aberto> abertos_;
+    std::vector<NomeVisto> vistos_;
+    bool falhou_ = false;
 
     bool Indexar(std::string_view ns);
     int32_t ListaPara(std::string_view nome);

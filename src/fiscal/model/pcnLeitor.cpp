@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <tuple>
 
@@ -53,6 +54,10 @@ size_t Procura(std::string_view texto, std::string_view alvo, size_t de = 0) {
 }
 
 int Numero(const std::string& s) { return StrToInt(s); }
+
+[[noreturn]] void SemLeitura(std::string_view tag, std::string_view conteudo);
+// A field's trimmed text converted by its kind; none for a kind with no reading.
+std::optional<Variant> CampoConvertido(TpcnTipoCampo Tipo, std::string_view conteudo, bool FloatIsIntString);
 
 // A tag's name trimmed, in ASCII capitals, in a buffer of the caller's (names of up to 64 bytes).
 struct NomeMaiusculo {
@@ -174,10 +179,13 @@ bool TLeitor::CarregarArquivo(std::istream& Stream) {
 }
 
 void TLeitor::CarregarXML(std::string_view XML) {
-    TXmlNormal normal = NormalizarXml(XML);
+    // A strict reader reads by the index: made by the parse as it writes the normal form.
+    std::shared_ptr<TIndiceXml> indice = Estrito ? std::make_shared<TIndiceXml>(NamespaceLido) : nullptr;
+    TXmlNormal normal = indice ? NormalizarXml(XML, *indice) : NormalizarXml(XML);
     FRaiz = std::move(normal.Raiz);
     Arquivo = std::move(normal.Texto);
     FNormal = Arquivo;
+    if (indice) FIndiceArquivo = std::move(indice);
 }
 
 void TLeitor::NormalizarArquivo() {
@@ -227,18 +235,18 @@ std::string TLeitor::rExtraiEstrito(int nivel, std::string_view TagInicio, std::
     }
     if (!fonte.Indice->Valido() || fimTag != nome) return rExtraiTexto(nivel, TagInicio, TagFim, item);
     Grupo.clear();
-    if (!ExtraiEm(fonte, nivel, inicio, item)) return "";
+    if (!ExtraiEm(fonte, nivel, inicio, TNomeLido(nome), item)) return "";
     const Faixa& achado = FFaixa[size_t(nivel)];
     destino.assign(std::string_view(achado.Indice->Texto()).substr(achado.De, achado.Ate - achado.De));
     Grupo = destino;
     return destino;
 }
 
-bool TLeitor::ExtraiEm(const Faixa& fonte, int nivel, std::string_view inicio, int item) {
+bool TLeitor::ExtraiEm(const Faixa& fonte, int nivel, std::string_view inicio, const TNomeLido& nomeLido, int item) {
     const size_t espaco = inicio.find(' ');
-    const std::string_view nome = inicio.substr(0, espaco);
+    const std::string_view nome = nomeLido.Nome;
     const TIndiceXml& indice = *fonte.Indice;
-    const TListaNome* lista = indice.NomeadosEmMaiusculas(nome);
+    const TListaNome* lista = indice.Nomeados(nomeLido);
     if (!lista) return false;
     const auto& elementos = indice.Elementos();
     const std::string_view texto = indice.Texto();
@@ -286,7 +294,7 @@ void TLeitor::LerTrecho(size_t De, size_t Ate) {
     if (FGrupoEmTexto) Grupo = Arquivo.substr(De, Ate - De);
 }
 
-bool TLeitor::ExtraiGrupo(int nivel, std::string_view TagInicio, int item) {
+bool TLeitor::ExtraiGrupo(int nivel, const TNomeLido& TagInicio, int item) {
     NivelRef(nivel);
     if (nivel < 1) Nivel(nivel - 1);
     const Faixa& anterior = FFaixa[size_t(nivel - 1)];
@@ -295,14 +303,16 @@ bool TLeitor::ExtraiGrupo(int nivel, std::string_view TagInicio, int item) {
                             : FaixaDe(Nivel(nivel - 1), Faixa{});
     // Only a text whose tags do not pair up has no index to read by; the normal form always has.
     FGrupoEmTexto = !fonte.Indice->Valido();
-    if (FGrupoEmTexto) return !rExtraiTexto(nivel, TagInicio, "", item).empty();
-    if (ExtraiEm(fonte, nivel, TrimView(TagInicio), item)) return true;
+    if (FGrupoEmTexto) return !rExtraiTexto(nivel, TagInicio.Nome, "", item).empty();
+    const std::string_view nome = TagInicio.Nome.substr(0, TagInicio.Nome.find(' '));
+    if (ExtraiEm(fonte, nivel, TagInicio.Nome, nome.size() == TagInicio.Nome.size() ? TagInicio : TNomeLido(nome), item))
+        return true;
     FFaixaGrupo = Faixa{};
     return false;
 }
 
-Variant TLeitor::CampoDoGrupo(TpcnTipoCampo Tipo, std::string_view TAG) {
-    if (FGrupoEmTexto) return rCampo(Tipo, TAG);
+Variant TLeitor::CampoDoGrupo(TpcnTipoCampo Tipo, const TNomeLido& TAG) {
+    if (FGrupoEmTexto) return rCampo(Tipo, TAG.Nome);
     return CampoEm(FFaixaGrupo, Tipo, TAG, {});
 }
 
@@ -313,22 +323,27 @@ std::string_view TLeitor::TextoDoGrupo() const {
 }
 
 Variant TLeitor::rCampoEstrito(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada) {
-    if (!NomeMaiusculo(TAG).cabe) return rCampoTexto(Tipo, TAG, TAGparada);
+    const NomeMaiusculo nome(TAG);
+    if (!nome.cabe) return rCampoTexto(Tipo, TAG, TAGparada);
     if (!FaixaServe(FFaixaGrupo, Grupo)) FFaixaGrupo = FaixaDe(Grupo, FFaixaGrupo);
-    return CampoEm(FFaixaGrupo, Tipo, TAG, TAGparada);
+    return CampoEm(FFaixaGrupo, Tipo, TNomeLido(nome.Nome()), TAGparada);
 }
 
-Variant TLeitor::CampoEm(const Faixa& grupo, TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada) {
-    const NomeMaiusculo nomeTag(TAG);
-    const std::string longo = nomeTag.cabe ? std::string() : UpperCase(Trim(TAG));
-    const std::string_view tag = nomeTag.cabe ? nomeTag.Nome() : std::string_view(longo);
-    if (!grupo.Indice) return ConverterCampoLido(Tipo, {}, FloatIsIntString, tag);  // no group: nothing in it
+Variant TLeitor::CampoEm(const Faixa& grupo, TpcnTipoCampo Tipo, const TNomeLido& nome, std::string_view TAGparada) {
+    const std::string_view tag = nome.Nome;
+    // The value converted by its kind; the tag named in capitals when the kind has no reading.
+    auto converte = [&](std::string_view conteudo) {
+        std::optional<Variant> v = CampoConvertido(Tipo, conteudo, FloatIsIntString);
+        if (!v) SemLeitura(UpperCase(tag), conteudo);
+        return std::move(*v);
+    };
+    if (!grupo.Indice) return converte({});  // no group: nothing in it
     const TIndiceXml& indice = *grupo.Indice;
-    if (!indice.Valido()) return rCampoTexto(Tipo, TAG, TAGparada);
+    if (!indice.Valido()) return rCampoTexto(Tipo, tag, TAGparada);
     const auto& elementos = indice.Elementos();
     // The first element so named that lies whole in the group: its place in its name's list.
-    auto primeiro = [&](std::string_view nome, const TListaNome*& lista) -> size_t {
-        lista = indice.NomeadosEmMaiusculas(nome);
+    auto primeiro = [&](const TNomeLido& procurado, const TListaNome*& lista) -> size_t {
+        lista = indice.Nomeados(procurado);
         if (!lista) return 0;
         for (size_t k = TIndiceXml::PrimeiroDesde(*lista, grupo.De); k < lista->size(); ++k) {
             if ((*lista)[k].Inicio >= grupo.Ate) break;
@@ -348,17 +363,17 @@ Variant TLeitor::CampoEm(const Faixa& grupo, TpcnTipoCampo Tipo, std::string_vie
         // A name the group lacks costs a look at its signature, or at its list's mark.
         const int32_t n = tag.empty() || (FMapa.Assinatura & BitDoNome(tag[0], tag.size())) == 0
                               ? -1
-                              : indice.NumeroDaLista(tag);
+                              : indice.NumeroDaLista(nome);
         if (n >= 0 && FMapa.Marca[size_t(n)] == FMapa.Geracao) {
             const TElementoIndice& e = elementos[FMapa.Primeiro[size_t(n)]];
             if (FMapa.Repetido[size_t(n)] >= 0) throw repetido(e);
             conteudo = TrimView(indice.Conteudo(e));
         }
-    } else if (const size_t k = primeiro(tag, lista); lista) {
+    } else if (const size_t k = primeiro(nome, lista); lista) {
         const TElementoIndice& e = elementos[(*lista)[k].Elemento];
         const TListaNome* listaParada = nullptr;
         size_t p = 0;
-        if (!TAGparada.empty()) p = primeiro(NomeMaiusculo(TAGparada).Nome(), listaParada);
+        if (!TAGparada.empty()) p = primeiro(TNomeLido(NomeMaiusculo(TAGparada).Nome()), listaParada);
         // A field after the stop tag is not read.
         if (!listaParada || (*listaParada)[p].Inicio >= e.Inicio) {
             const uint32_t limite = e.Pai >= 0 ? std::min(elementos[size_t(e.Pai)].Fim, grupo.Ate) : grupo.Ate;
@@ -369,9 +384,9 @@ Variant TLeitor::CampoEm(const Faixa& grupo, TpcnTipoCampo Tipo, std::string_vie
     }
     if (SemQuebrasDeLinha && conteudo.find('\n') != std::string_view::npos) {
         const std::string semQuebras = StringReplaceAll(StringReplaceAll(std::string(conteudo), "\r\n", ""), "\n", "");
-        return ConverterCampoLido(Tipo, Trim(semQuebras), FloatIsIntString, tag);
+        return converte(TrimView(semQuebras));
     }
-    return ConverterCampoLido(Tipo, conteudo, FloatIsIntString, tag);
+    return converte(conteudo);
 }
 
 bool TLeitor::MapaServe(const Faixa& grupo) {
@@ -533,6 +548,18 @@ Variant TLeitor::rCampoTexto(TpcnTipoCampo Tipo, std::string_view TAG, std::stri
 
 Variant ConverterCampoLido(TpcnTipoCampo Tipo, std::string_view conteudo, bool FloatIsIntString,
                            std::string_view tag) {
+    std::optional<Variant> v = CampoConvertido(Tipo, conteudo, FloatIsIntString);
+    if (!v) SemLeitura(tag, conteudo);
+    return std::move(*v);
+}
+
+namespace {
+
+[[noreturn]] void SemLeitura(std::string_view tag, std::string_view conteudo) {
+    throw ELeitorErro("Tag <" + std::string(tag) + "> com conteúdo inválido. " + std::string(conteudo));
+}
+
+std::optional<Variant> CampoConvertido(TpcnTipoCampo Tipo, std::string_view conteudo, bool FloatIsIntString) {
     switch (Tipo) {
         case tcStr: return DecodificarTextoXML(conteudo);
         case tcEsp: return std::string(conteudo);
@@ -557,7 +584,7 @@ Variant ConverterCampoLido(TpcnTipoCampo Tipo, std::string_view conteudo, bool F
         case tcDatBol:
             break;
         default:
-            throw ELeitorErro("Tag <" + std::string(tag) + "> com conteúdo inválido. " + std::string(conteudo));
+            return std::nullopt;
     }
 
     if (conteudo.empty()) return Variant(TDateTime(0));
@@ -588,13 +615,11 @@ Variant ConverterCampoLido(TpcnTipoCampo Tipo, std::string_view conteudo, bool F
     }
 }
 
-namespace {
-
 // A party's number: its CNPJ, or else its CPF, as `ler` reads a text field.
 template <class Ler>
 std::string CNPJOuCPF(Ler ler) {
-    std::string r = Trim(ler("CNPJ").AsString());
-    if (r.empty()) r = Trim(ler("CPF").AsString());
+    std::string r = Trim(ler(TNomeLido("CNPJ")).AsString());
+    if (r.empty()) r = Trim(ler(TNomeLido("CPF")).AsString());
     return r;
 }
 
@@ -636,11 +661,11 @@ Variant AtributoEm(std::string_view Grupo, const std::string& Atributo, const st
 }  // namespace
 
 std::string TLeitor::rCampoCNPJCPF(const std::string& TAGparada) {
-    return CNPJOuCPF([&](std::string_view tag) { return rCampo(tcStr, tag, TAGparada); });
+    return CNPJOuCPF([&](const TNomeLido& tag) { return rCampo(tcStr, tag.Nome, TAGparada); });
 }
 
 std::string TLeitor::CampoCNPJCPFDoGrupo() {
-    return CNPJOuCPF([&](std::string_view tag) { return CampoDoGrupo(tcStr, tag); });
+    return CNPJOuCPF([&](const TNomeLido& tag) { return CampoDoGrupo(tcStr, tag); });
 }
 
 Variant TLeitor::rAtributo(const std::string& Atributo, const std::string& Tag) { return AtributoEm(Grupo, Atributo, Tag); }

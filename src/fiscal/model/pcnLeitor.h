@@ -29,12 +29,11 @@
 #include <vector>
 
 #include "base/Variant.h"
+#include "fiscal/model/IndiceXml.h"
 #include "fiscal/model/XmlSeguro.h"
 #include "fiscal/model/pcnConversao.h"
 
 namespace vantre {
-
-class TIndiceXml;
 
 // The text of a file as the readers load it: decoded by its byte-order mark (UTF-8, UTF-16), or
 // else by the program's decoder (UTF-8, CP1252 for bytes that are not UTF-8). EInOutError when the
@@ -83,8 +82,8 @@ public:
     // AtributoDoGrupo and TextoDoGrupo come from it, or from nothing when it was not found (the
     // values rCampo gives for an empty group). Grupo and the levels' texts stay as they were.
     void LerTrecho(size_t De, size_t Ate);
-    bool ExtraiGrupo(int nivel, std::string_view TagInicio, int item = 1);
-    Variant CampoDoGrupo(TpcnTipoCampo Tipo, std::string_view TAG);
+    bool ExtraiGrupo(int nivel, const TNomeLido& TagInicio, int item = 1);
+    Variant CampoDoGrupo(TpcnTipoCampo Tipo, const TNomeLido& TAG);
     std::string CampoCNPJCPFDoGrupo();
     Variant AtributoDoGrupo(const std::string& Atributo, const std::string& Tag = "");
     std::string_view TextoDoGrupo() const;
@@ -152,8 +151,8 @@ private:
     std::string rExtraiEstrito(int nivel, std::string_view TagInicio, std::string_view TagFim, int item);
     Variant rCampoEstrito(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada);
     bool FGrupoEmTexto = false;  // the current group of the reads by place is Grupo's text
-    bool ExtraiEm(const Faixa& fonte, int nivel, std::string_view inicio, int item);
-    Variant CampoEm(const Faixa& grupo, TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada);
+    bool ExtraiEm(const Faixa& fonte, int nivel, std::string_view inicio, const TNomeLido& nome, int item);
+    Variant CampoEm(const Faixa& grupo, TpcnTipoCampo Tipo, const TNomeLido& nome, std::string_view TAGparada);
     Faixa FaixaDe(const std::string& texto, const Faixa& registrada);
     bool MapaServe(const Faixa& grupo);
     bool FaixaServe(const Faixa& registrada, const std::string& texto) const;

@@ -15,30 +15,31 @@ namespace {
 struct Campos {
     TLeitor& l;
 
-    std::string S(std::string_view tag) { return l.CampoDoGrupo(tcStr, tag).AsString(); }
-    std::string E(std::string_view tag) { return l.CampoDoGrupo(tcEsp, tag).AsString(); }
-    int I(std::string_view tag) { return l.CampoDoGrupo(tcInt, tag).AsInteger(); }
-    double D2(std::string_view tag) { return l.CampoDoGrupo(tcDe2, tag).AsFloat(); }
-    double D3(std::string_view tag) { return l.CampoDoGrupo(tcDe3, tag).AsFloat(); }
-    double D4(std::string_view tag) { return l.CampoDoGrupo(tcDe4, tag).AsFloat(); }
-    double D10(std::string_view tag) { return l.CampoDoGrupo(tcDe10, tag).AsFloat(); }
-    TDateTime Data(std::string_view tag) { return l.CampoDoGrupo(tcDat, tag).AsDateTime(); }
-    TDateTime DataHora(std::string_view tag) { return l.CampoDoGrupo(tcDatHor, tag).AsDateTime(); }
-    TDateTime Hora(std::string_view tag) { return l.CampoDoGrupo(tcHor, tag).AsDateTime(); }
+    std::string S(const TNomeLido& tag) { return l.CampoDoGrupo(tcStr, tag).AsString(); }
+    std::string E(const TNomeLido& tag) { return l.CampoDoGrupo(tcEsp, tag).AsString(); }
+    int I(const TNomeLido& tag) { return l.CampoDoGrupo(tcInt, tag).AsInteger(); }
+    double D2(const TNomeLido& tag) { return l.CampoDoGrupo(tcDe2, tag).AsFloat(); }
+    double D3(const TNomeLido& tag) { return l.CampoDoGrupo(tcDe3, tag).AsFloat(); }
+    double D4(const TNomeLido& tag) { return l.CampoDoGrupo(tcDe4, tag).AsFloat(); }
+    double D10(const TNomeLido& tag) { return l.CampoDoGrupo(tcDe10, tag).AsFloat(); }
+    TDateTime Data(const TNomeLido& tag) { return l.CampoDoGrupo(tcDat, tag).AsDateTime(); }
+    TDateTime DataHora(const TNomeLido& tag) { return l.CampoDoGrupo(tcDatHor, tag).AsDateTime(); }
+    TDateTime Hora(const TNomeLido& tag) { return l.CampoDoGrupo(tcHor, tag).AsDateTime(); }
     std::string CNPJCPF() { return l.CampoCNPJCPFDoGrupo(); }
     std::string Atributo(const char* nome) { return l.AtributoDoGrupo(nome).AsString(); }
-    // A text through its code table; no match gives the table's first value.
+    // A field's text through its code table; no match gives the table's first value.
     template <class F>
-    auto Codigo(F conversao, const char* tag) {
+    auto Codigo(F conversao, const TNomeLido& tag) {
         bool ok = false;
         return conversao(ok, S(tag));
     }
+    // The same for a text of the reader's own.
     template <class F>
-    auto Codigo(F conversao, const std::string& texto) {
+    auto CodigoDe(F conversao, const std::string& texto) {
         bool ok = false;
         return conversao(ok, texto);
     }
-    bool Grupo(int nivel, std::string_view tag, int item = 1) { return l.ExtraiGrupo(nivel, tag, item); }
+    bool Grupo(int nivel, const TNomeLido& tag, int item = 1) { return l.ExtraiGrupo(nivel, tag, item); }
 };
 
 // The parts of an NF-e the parser found: the NFe's infNFe, infNFeSupl and Signature, and the
@@ -131,24 +132,34 @@ bool TemElementos(std::string_view texto) {
 }  // namespace
 
 bool TNFeR::LerXml() {
-    Leitor.NormalizarArquivo();
-    const Partes partes = PartesDaNFe(Leitor.Raiz());
-    // The document is read in place: every part by where the parser found it in Arquivo.
-    const std::string& documento = Leitor.Arquivo;
-
-    TNFe anterior;
-    anterior.Assign(NFe);
-    // The document's elements are read by the element, in the portal's namespace only.
+    // The document's elements are read by the element, in the portal's namespace only (the parse
+    // indexes them so).
     const bool estrito = Leitor.Estrito;
     const std::string namespaceLido = Leitor.NamespaceLido;
-    auto devolve = [&] {
-        Leitor.Grupo = documento;
+    auto modos = [&] {
         Leitor.Estrito = estrito;
         Leitor.NamespaceLido = namespaceLido;
         Leitor.SemQuebrasDeLinha = false;
     };
     Leitor.Estrito = true;
     Leitor.NamespaceLido = NAME_SPACE;
+    Partes partes;
+    try {
+        Leitor.NormalizarArquivo();
+        partes = PartesDaNFe(Leitor.Raiz());
+    } catch (...) {
+        modos();
+        throw;
+    }
+    // The document is read in place: every part by where the parser found it in Arquivo.
+    const std::string& documento = Leitor.Arquivo;
+
+    TNFe anterior;
+    anterior.Assign(NFe);
+    auto devolve = [&] {
+        Leitor.Grupo = documento;
+        modos();
+    };
     try {
         // The document's groups are read from its infNFe alone.
         Leitor.LerTrecho(partes.infNFe->Inicio, partes.infNFe->Fim);
@@ -310,7 +321,7 @@ void TNFeR::LerDest() {
     if (c.Grupo(2, "enderDest")) LerEndereco(c, dest.EnderDest);
 }
 
-void TNFeR::LerLocal(TLocal& local, const char* grupo) {
+void TNFeR::LerLocal(TLocal& local, const TNomeLido& grupo) {
     Campos c{Leitor};
     if (!c.Grupo(1, grupo)) return;
     local.CNPJCPF = c.CNPJCPF();
@@ -410,7 +421,7 @@ void TNFeR::LerProd(TProd& p) {
     p.vSeg = c.D2("vSeg");
     p.vDesc = c.D2("vDesc");
     p.vOutro = c.D2("vOutro");
-    p.IndTot = c.Codigo(StrToIndicadorTotal, FloatToStr(c.D2("indTot")));
+    p.IndTot = c.CodigoDe(StrToIndicadorTotal, FloatToStr(c.D2("indTot")));
     p.xPed = c.S("xPed");
     p.nItemPed = c.S("nItemPed");
     p.nRECOPI = c.S("nRECOPI");
@@ -427,9 +438,9 @@ void TNFeR::LerProd(TProd& p) {
         di.xLocDesemb = c.S("xLocDesemb");
         di.UFDesemb = c.S("UFDesemb");
         di.dDesemb = c.Data("dDesemb");
-        di.tpViaTransp = c.Codigo(StrToTipoViaTransp, IntToStr(c.I("tpViaTransp")));
+        di.tpViaTransp = c.CodigoDe(StrToTipoViaTransp, IntToStr(c.I("tpViaTransp")));
         di.vAFRMM = c.D2("vAFRMM");
-        di.tpIntermedio = c.Codigo(StrToTipoIntermedio, IntToStr(c.I("tpIntermedio")));
+        di.tpIntermedio = c.CodigoDe(StrToTipoIntermedio, IntToStr(c.I("tpIntermedio")));
         di.CNPJ = c.CNPJCPF();
         di.UFTerceiro = c.S("UFTerceiro");
         di.cExportador = c.S("cExportador");
@@ -698,7 +709,7 @@ void TNFeR::LerICMS(TICMS& i) {
     Campos c{Leitor};
     i.orig = c.Codigo(StrToOrigemMercadoria, "orig");
     i.CST = c.Codigo(StrToCSTIcms, "CST");
-    i.CSOSN = c.Codigo(StrToCSOSNIcms, IntToStr(c.I("CSOSN")));
+    i.CSOSN = c.CodigoDe(StrToCSOSNIcms, IntToStr(c.I("CSOSN")));
     i.modBC = c.Codigo(StrToDeterminacaoBaseIcms, "modBC");
     i.pRedBC = c.D2("pRedBC");
     i.vBC = c.D2("vBC");
@@ -821,7 +832,7 @@ void TNFeR::LerTotal() {
             s.vDescCond = c.D2("vDescCond");
             s.vISSRet = c.D2("vISSRet");
             const std::string regime = c.S("cRegTrib");
-            s.cRegTrib = regime.empty() ? RTISSNenhum : c.Codigo(StrToRegTribISSQN, regime);
+            s.cRegTrib = regime.empty() ? RTISSNenhum : c.CodigoDe(StrToRegTribISSQN, regime);
         }
     }
     if (c.Grupo(2, "retTrib")) {
@@ -907,7 +918,7 @@ void TNFeR::LerPag() {
     if (Versao() < 3) return;
     Campos c{Leitor};
     NFe.pag.Clear();
-    const char* grupo = "pag";
+    TNomeLido grupo = "pag";
     if (Versao() >= 4) {
         if (c.Grupo(1, "pag")) NFe.pag.vTroco = c.D2("vTroco");
         grupo = "detPag";

@@ -47,7 +47,7 @@ private:
     void LerEmit();
     void LerAvulsa();
     void LerDest();
-    void LerLocal(TLocal& local, const char* grupo);
+    void LerLocal(TLocal& local, const TNomeLido& grupo);
     void LerAutXML();
     void LerDet();
     void LerItem(TDetCollectionItem& item);
