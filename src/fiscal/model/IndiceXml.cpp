@@ -1,6 +1,7 @@
 #include "fiscal/model/IndiceXml.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace vantre {
@@ -16,6 +17,11 @@ constexpr uint64_t HashMaiusculo(std::string_view s) { return HashEmMaiusculas(s
 // high ones on all of them.
 size_t Vaga0(uint64_t hash) { return size_t((hash ^ (hash >> 32)) ^ (hash >> 47)); }
 
+uint64_t NovaSerie() {
+    static std::atomic<uint64_t> serie{0};
+    return ++serie;
+}
+
 bool IguaisEmMaiusculas(std::string_view maiusculo, std::string_view nome) {
     if (maiusculo.size() != nome.size()) return false;
     for (size_t i = 0; i < nome.size(); ++i)
@@ -25,7 +31,7 @@ bool IguaisEmMaiusculas(std::string_view maiusculo, std::string_view nome) {
 
 }  // namespace
 
-TIndiceXml::TIndiceXml(std::string texto, std::string_view ns) : texto_(std::move(texto)), ns_(ns) {
+TIndiceXml::TIndiceXml(std::string texto, std::string_view ns) : texto_(std::move(texto)), ns_(ns), serie_(NovaSerie()) {
     valido_ = Indexar(ns);
     if (!valido_) {
         elementos_.clear();
@@ -35,7 +41,7 @@ TIndiceXml::TIndiceXml(std::string texto, std::string_view ns) : texto_(std::mov
     }
 }
 
-TIndiceXml::TIndiceXml(std::string_view ns) : ns_(ns), vistos_(128) { elementos_.reserve(256); }
+TIndiceXml::TIndiceXml(std::string_view ns) : ns_(ns), serie_(NovaSerie()), vistos_(128) { elementos_.reserve(256); }
 
 void TIndiceXml::Abre(size_t inicio, std::string_view nome, std::string_view uri, size_t fimAbertura,
                       const void* chave) {

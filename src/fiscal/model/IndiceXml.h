@@ -32,9 +32,11 @@ constexpr uint64_t HashEmMaiusculas(std::string_view s) {
 struct TNomeLido {
     std::string_view Nome;
     uint64_t Hash = 0;
+    bool Literal = false;  // a literal's text: the same place always holds the same name
 
     template <size_t N>
-    consteval TNomeLido(const char (&s)[N]) : Nome(Aparado(std::string_view(s, N - 1))), Hash(HashEmMaiusculas(Nome)) {}
+    consteval TNomeLido(const char (&s)[N])
+        : Nome(Aparado(std::string_view(s, N - 1))), Hash(HashEmMaiusculas(Nome)), Literal(true) {}
     explicit constexpr TNomeLido(std::string_view s) : Nome(Aparado(s)), Hash(HashEmMaiusculas(Nome)) {}
 
 private:
@@ -81,6 +83,8 @@ public:
     void Conclui(const std::string& texto);
 
     bool Valido() const { return valido_; }
+    // A number no other index of the program bears.
+    uint64_t Serie() const { return serie_; }
     const std::string& Texto() const { return texto_; }
     const std::string& Namespace() const { return ns_; }
     const std::vector<TElementoIndice>& Elementos() const { return elementos_; }
@@ -101,6 +105,7 @@ public:
     int32_t NumeroDaLista(std::string_view nomeMaiusculo) const;
     int32_t NumeroDaLista(const TNomeLido& nome) const;
     size_t NumeroDeListas() const { return listas_.size(); }
+    const TListaNome& Lista(int32_t n) const { return listas_[size_t(n)]; }
 
     // The position in `lista` of its first element that starts at or after `inicio` (its size
     // when none).
@@ -115,6 +120,7 @@ private:
     };
 
     std::string texto_, ns_;
+    uint64_t serie_;
     std::vector<TElementoIndice> elementos_;
     std::string nomes_;
     std::vector<Vaga> vagas_;

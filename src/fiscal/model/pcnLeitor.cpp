@@ -135,7 +135,9 @@ double LerDecimal(std::string_view texto, bool inteiroComCasas, int casas) {
 
 }  // namespace
 
-TLeitor::TLeitor() : FNivel(kNiveis), FContinuaEstrita(kNiveis), FFaixa(kNiveis), FGeracao(kNiveis, 0), FContinua(kNiveis) {}
+TLeitor::TLeitor()
+    : FNivel(kNiveis), FContinuaEstrita(kNiveis), FFaixa(kNiveis), FGeracao(kNiveis, 0), FContinua(kNiveis),
+      FNomes(256) {}
 
 TLeitor::~TLeitor() = default;
 
@@ -246,8 +248,9 @@ bool TLeitor::ExtraiEm(const Faixa& fonte, int nivel, std::string_view inicio, c
     const size_t espaco = inicio.find(' ');
     const std::string_view nome = nomeLido.Nome;
     const TIndiceXml& indice = *fonte.Indice;
-    const TListaNome* lista = indice.Nomeados(nomeLido);
-    if (!lista) return false;
+    const int32_t n = ListaDe(indice, nomeLido);
+    if (n < 0) return false;
+    const TListaNome* lista = &indice.Lista(n);
     const auto& elementos = indice.Elementos();
     const std::string_view texto = indice.Texto();
     int achados = 0;
@@ -311,9 +314,12 @@ bool TLeitor::ExtraiGrupo(int nivel, const TNomeLido& TagInicio, int item) {
     return false;
 }
 
-Variant TLeitor::CampoDoGrupo(TpcnTipoCampo Tipo, const TNomeLido& TAG) {
-    if (FGrupoEmTexto) return rCampo(Tipo, TAG.Nome);
-    return CampoEm(FFaixaGrupo, Tipo, TAG, {});
+std::string_view TLeitor::ConteudoDoGrupo(const TNomeLido& TAG) {
+    if (FGrupoEmTexto) {
+        FConteudo = rCampo(tcEsp, TAG.Nome).AsString();
+        return FConteudo;
+    }
+    return ConteudoEm(FFaixaGrupo, TAG, {});
 }
 
 std::string_view TLeitor::TextoDoGrupo() const {
@@ -326,24 +332,29 @@ Variant TLeitor::rCampoEstrito(TpcnTipoCampo Tipo, std::string_view TAG, std::st
     const NomeMaiusculo nome(TAG);
     if (!nome.cabe) return rCampoTexto(Tipo, TAG, TAGparada);
     if (!FaixaServe(FFaixaGrupo, Grupo)) FFaixaGrupo = FaixaDe(Grupo, FFaixaGrupo);
-    return CampoEm(FFaixaGrupo, Tipo, TNomeLido(nome.Nome()), TAGparada);
+    if (!FFaixaGrupo.Indice->Valido()) return rCampoTexto(Tipo, TAG, TAGparada);
+    return ConverterCampoLido(Tipo, ConteudoEm(FFaixaGrupo, TNomeLido(nome.Nome()), TAGparada), FloatIsIntString,
+                              nome.Nome());
 }
 
-Variant TLeitor::CampoEm(const Faixa& grupo, TpcnTipoCampo Tipo, const TNomeLido& nome, std::string_view TAGparada) {
-    const std::string_view tag = nome.Nome;
-    // The value converted by its kind; the tag named in capitals when the kind has no reading.
-    auto converte = [&](std::string_view conteudo) {
-        std::optional<Variant> v = CampoConvertido(Tipo, conteudo, FloatIsIntString);
-        if (!v) SemLeitura(UpperCase(tag), conteudo);
-        return std::move(*v);
-    };
-    if (!grupo.Indice) return converte({});  // no group: nothing in it
+int32_t TLeitor::ListaDe(const TIndiceXml& indice, const TNomeLido& nome) {
+    // The same name asked for again (a reader's own literal, at the same place) is not looked up.
+    if (!nome.Literal) return indice.NumeroDaLista(nome);
+    NomeEmCache& c = FNomes[size_t(nome.Hash >> 56)];
+    if (c.Dados == nome.Nome.data() && c.Tamanho == nome.Nome.size() && c.Serie == indice.Serie()) return c.Lista;
+    c = {nome.Nome.data(), nome.Nome.size(), indice.Serie(), indice.NumeroDaLista(nome)};
+    return c.Lista;
+}
+
+std::string_view TLeitor::ConteudoEm(const Faixa& grupo, const TNomeLido& nome, std::string_view TAGparada) {
+    if (!grupo.Indice) return {};  // no group: nothing in it
     const TIndiceXml& indice = *grupo.Indice;
-    if (!indice.Valido()) return rCampoTexto(Tipo, tag, TAGparada);
+    const std::string_view tag = nome.Nome;
     const auto& elementos = indice.Elementos();
     // The first element so named that lies whole in the group: its place in its name's list.
     auto primeiro = [&](const TNomeLido& procurado, const TListaNome*& lista) -> size_t {
-        lista = indice.Nomeados(procurado);
+        const int32_t n = ListaDe(indice, procurado);
+        lista = n >= 0 ? &indice.Lista(n) : nullptr;
         if (!lista) return 0;
         for (size_t k = TIndiceXml::PrimeiroDesde(*lista, grupo.De); k < lista->size(); ++k) {
             if ((*lista)[k].Inicio >= grupo.Ate) break;
@@ -363,7 +374,7 @@ Variant TLeitor::CampoEm(const Faixa& grupo, TpcnTipoCampo Tipo, const TNomeLido
         // A name the group lacks costs a look at its signature, or at its list's mark.
         const int32_t n = tag.empty() || (FMapa.Assinatura & BitDoNome(tag[0], tag.size())) == 0
                               ? -1
-                              : indice.NumeroDaLista(nome);
+                              : ListaDe(indice, nome);
         if (n >= 0 && FMapa.Marca[size_t(n)] == FMapa.Geracao) {
             const TElementoIndice& e = elementos[FMapa.Primeiro[size_t(n)]];
             if (FMapa.Repetido[size_t(n)] >= 0) throw repetido(e);
@@ -383,10 +394,10 @@ Variant TLeitor::CampoEm(const Faixa& grupo, TpcnTipoCampo Tipo, const TNomeLido
         }
     }
     if (SemQuebrasDeLinha && conteudo.find('\n') != std::string_view::npos) {
-        const std::string semQuebras = StringReplaceAll(StringReplaceAll(std::string(conteudo), "\r\n", ""), "\n", "");
-        return converte(TrimView(semQuebras));
+        FSemQuebras = StringReplaceAll(StringReplaceAll(std::string(conteudo), "\r\n", ""), "\n", "");
+        return TrimView(FSemQuebras);
     }
-    return converte(conteudo);
+    return conteudo;
 }
 
 bool TLeitor::MapaServe(const Faixa& grupo) {
@@ -561,33 +572,43 @@ namespace {
 
 std::optional<Variant> CampoConvertido(TpcnTipoCampo Tipo, std::string_view conteudo, bool FloatIsIntString) {
     switch (Tipo) {
-        case tcStr: return DecodificarTextoXML(conteudo);
-        case tcEsp: return std::string(conteudo);
-        case tcInt:
-        case tcInt64: {
-            int64_t v = 0;
-            if (InteiroSimples(conteudo, v)) {
-                if (Tipo == tcInt && (v < INT32_MIN || v > INT32_MAX)) v = 0;
-                return Variant(v);
-            }
-            // A leading minus sign stays; every other character that is not a digit is dropped.
-            std::string numero = !conteudo.empty() && conteudo[0] == '-' ? "-" : "";
-            numero += SomenteDigitos(conteudo);
-            if (!TryStrToInt64(numero, v)) v = 0;
-            if (Tipo == tcInt && (v < INT32_MIN || v > INT32_MAX)) v = 0;
-            return Variant(v);
-        }
+        case tcStr: case tcEsp: return CampoComoTexto(Tipo, conteudo);
+        case tcInt: case tcInt64: return Variant(CampoComoInteiro(Tipo, conteudo));
         case tcDe2: case tcDe3: case tcDe4: case tcDe5: case tcDe6: case tcDe7: case tcDe8: case tcDe10:
-            if (conteudo.empty()) return Variant(0.0);
-            return Variant(LerDecimal(conteudo, FloatIsIntString, CasasDecimais(Tipo)));
+            return Variant(CampoComoDecimal(Tipo, conteudo, FloatIsIntString));
         case tcDat: case tcDatHor: case tcHor: case tcDatCFe: case tcHorCFe: case tcDatHorCFe: case tcDatVcto:
         case tcDatBol:
-            break;
+            return Variant(CampoComoData(Tipo, conteudo));
         default:
             return std::nullopt;
     }
+}
 
-    if (conteudo.empty()) return Variant(TDateTime(0));
+}  // namespace
+
+std::string CampoComoTexto(TpcnTipoCampo Tipo, std::string_view conteudo) {
+    return Tipo == tcEsp ? std::string(conteudo) : DecodificarTextoXML(conteudo);
+}
+
+int64_t CampoComoInteiro(TpcnTipoCampo Tipo, std::string_view conteudo) {
+    int64_t v = 0;
+    if (!InteiroSimples(conteudo, v)) {
+        // A leading minus sign stays; every other character that is not a digit is dropped.
+        std::string numero = !conteudo.empty() && conteudo[0] == '-' ? "-" : "";
+        numero += SomenteDigitos(conteudo);
+        if (!TryStrToInt64(numero, v)) v = 0;
+    }
+    if (Tipo == tcInt && (v < INT32_MIN || v > INT32_MAX)) v = 0;
+    return v;
+}
+
+double CampoComoDecimal(TpcnTipoCampo Tipo, std::string_view conteudo, bool FloatIsIntString) {
+    if (conteudo.empty()) return 0.0;
+    return LerDecimal(conteudo, FloatIsIntString, CasasDecimais(Tipo));
+}
+
+TDateTime CampoComoData(TpcnTipoCampo Tipo, std::string_view conteudo) {
+    if (conteudo.empty()) return TDateTime(0);
     const std::string_view c = conteudo;
     auto hora = [&](size_t h, size_t m, size_t s) {
         return std::tuple{NumeroOuZero(Trecho(c, h, 2)), NumeroOuZero(Trecho(c, m, 2)), NumeroOuZero(Trecho(c, s, 2))};
@@ -611,15 +632,17 @@ std::optional<Variant> CampoConvertido(TpcnTipoCampo Tipo, std::string_view cont
                                   Numero(Trecho(c, 9, 2)), Numero(Trecho(c, 11, 2)), Numero(Trecho(c, 13, 2)));
         case tcDatVcto: return EncodeDate(Numero(Trecho(c, 7, 4)), Numero(Trecho(c, 4, 2)), Numero(Trecho(c, 1, 2)));
         case tcDatBol: return EncodeDate(Numero(Trecho(c, 5, 4)), Numero(Trecho(c, 3, 2)), Numero(Trecho(c, 1, 2)));
-        default: return Variant();
+        default: return TDateTime(0);
     }
 }
+
+namespace {
 
 // A party's number: its CNPJ, or else its CPF, as `ler` reads a text field.
 template <class Ler>
 std::string CNPJOuCPF(Ler ler) {
-    std::string r = Trim(ler(TNomeLido("CNPJ")).AsString());
-    if (r.empty()) r = Trim(ler(TNomeLido("CPF")).AsString());
+    std::string r = Trim(ler(TNomeLido("CNPJ")));
+    if (r.empty()) r = Trim(ler(TNomeLido("CPF")));
     return r;
 }
 
@@ -661,11 +684,11 @@ Variant AtributoEm(std::string_view Grupo, const std::string& Atributo, const st
 }  // namespace
 
 std::string TLeitor::rCampoCNPJCPF(const std::string& TAGparada) {
-    return CNPJOuCPF([&](const TNomeLido& tag) { return rCampo(tcStr, tag.Nome, TAGparada); });
+    return CNPJOuCPF([&](const TNomeLido& tag) { return rCampo(tcStr, tag.Nome, TAGparada).AsString(); });
 }
 
 std::string TLeitor::CampoCNPJCPFDoGrupo() {
-    return CNPJOuCPF([&](const TNomeLido& tag) { return CampoDoGrupo(tcStr, tag); });
+    return CNPJOuCPF([&](const TNomeLido& tag) { return CampoComoTexto(tcStr, ConteudoDoGrupo(tag)); });
 }
 
 Variant TLeitor::rAtributo(const std::string& Atributo, const std::string& Tag) { return AtributoEm(Grupo, Atributo, Tag); }

@@ -44,6 +44,12 @@ std::string TextoDoArquivo(const std::string& CaminhoArquivo);
 // references once). ELeitorErro "Tag <tag> com conteúdo inválido. ..." for a kind with no reading.
 Variant ConverterCampoLido(TpcnTipoCampo Tipo, std::string_view conteudo, bool FloatIsIntString,
                            std::string_view tag);
+// The same conversions one reading at a time: as text (tcStr, tcEsp), as an integer (tcInt,
+// tcInt64), as a decimal (tcDe2 ... tcDe10), as a date or time (tcDat ... tcDatBol).
+std::string CampoComoTexto(TpcnTipoCampo Tipo, std::string_view conteudo);
+int64_t CampoComoInteiro(TpcnTipoCampo Tipo, std::string_view conteudo);
+double CampoComoDecimal(TpcnTipoCampo Tipo, std::string_view conteudo, bool FloatIsIntString);
+TDateTime CampoComoData(TpcnTipoCampo Tipo, std::string_view conteudo);
 
 class TLeitor {
 public:
@@ -78,12 +84,13 @@ public:
     // Strict reads by place, for a reader of the whole document that copies no text. LerTrecho
     // takes [De, Ate) of Arquivo (its normal form, indexed once) as level 0 and as the current
     // group; ExtraiGrupo finds a group as rExtrai does (the end tag its start's name), and the
-    // fields, attributes and text read next with CampoDoGrupo, CampoCNPJCPFDoGrupo,
-    // AtributoDoGrupo and TextoDoGrupo come from it, or from nothing when it was not found (the
-    // values rCampo gives for an empty group). Grupo and the levels' texts stay as they were.
+    // fields, attributes and text read next with ConteudoDoGrupo (a field's trimmed text, for
+    // the conversions above; valid until the next read), CampoCNPJCPFDoGrupo, AtributoDoGrupo
+    // and TextoDoGrupo come from it, or from nothing when it was not found (the values rCampo
+    // gives for an empty group). Grupo and the levels' texts stay as they were.
     void LerTrecho(size_t De, size_t Ate);
     bool ExtraiGrupo(int nivel, const TNomeLido& TagInicio, int item = 1);
-    Variant CampoDoGrupo(TpcnTipoCampo Tipo, const TNomeLido& TAG);
+    std::string_view ConteudoDoGrupo(const TNomeLido& TAG);
     std::string CampoCNPJCPFDoGrupo();
     Variant AtributoDoGrupo(const std::string& Atributo, const std::string& Tag = "");
     std::string_view TextoDoGrupo() const;
@@ -152,7 +159,17 @@ private:
     Variant rCampoEstrito(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada);
     bool FGrupoEmTexto = false;  // the current group of the reads by place is Grupo's text
     bool ExtraiEm(const Faixa& fonte, int nivel, std::string_view inicio, const TNomeLido& nome, int item);
-    Variant CampoEm(const Faixa& grupo, TpcnTipoCampo Tipo, const TNomeLido& nome, std::string_view TAGparada);
+    std::string_view ConteudoEm(const Faixa& grupo, const TNomeLido& nome, std::string_view TAGparada);
+    // The list of a name in an index, kept for the names asked for by literals.
+    struct NomeEmCache {
+        const char* Dados = nullptr;
+        size_t Tamanho = 0;
+        uint64_t Serie = 0;
+        int32_t Lista = -1;
+    };
+    std::vector<NomeEmCache> FNomes;
+    int32_t ListaDe(const TIndiceXml& indice, const TNomeLido& nome);
+    std::string FSemQuebras, FConteudo;  // a field's text made by the read
     Faixa FaixaDe(const std::string& texto, const Faixa& registrada);
     bool MapaServe(const Faixa& grupo);
     bool FaixaServe(const Faixa& registrada, const std::string& texto) const;

@@ -15,16 +15,19 @@ namespace {
 struct Campos {
     TLeitor& l;
 
-    std::string S(const TNomeLido& tag) { return l.CampoDoGrupo(tcStr, tag).AsString(); }
-    std::string E(const TNomeLido& tag) { return l.CampoDoGrupo(tcEsp, tag).AsString(); }
-    int I(const TNomeLido& tag) { return l.CampoDoGrupo(tcInt, tag).AsInteger(); }
-    double D2(const TNomeLido& tag) { return l.CampoDoGrupo(tcDe2, tag).AsFloat(); }
-    double D3(const TNomeLido& tag) { return l.CampoDoGrupo(tcDe3, tag).AsFloat(); }
-    double D4(const TNomeLido& tag) { return l.CampoDoGrupo(tcDe4, tag).AsFloat(); }
-    double D10(const TNomeLido& tag) { return l.CampoDoGrupo(tcDe10, tag).AsFloat(); }
-    TDateTime Data(const TNomeLido& tag) { return l.CampoDoGrupo(tcDat, tag).AsDateTime(); }
-    TDateTime DataHora(const TNomeLido& tag) { return l.CampoDoGrupo(tcDatHor, tag).AsDateTime(); }
-    TDateTime Hora(const TNomeLido& tag) { return l.CampoDoGrupo(tcHor, tag).AsDateTime(); }
+    std::string S(const TNomeLido& tag) { return CampoComoTexto(tcStr, l.ConteudoDoGrupo(tag)); }
+    std::string E(const TNomeLido& tag) { return CampoComoTexto(tcEsp, l.ConteudoDoGrupo(tag)); }
+    int I(const TNomeLido& tag) { return int(CampoComoInteiro(tcInt, l.ConteudoDoGrupo(tag))); }
+    double D(TpcnTipoCampo tipo, const TNomeLido& tag) {
+        return CampoComoDecimal(tipo, l.ConteudoDoGrupo(tag), l.FloatIsIntString);
+    }
+    double D2(const TNomeLido& tag) { return D(tcDe2, tag); }
+    double D3(const TNomeLido& tag) { return D(tcDe3, tag); }
+    double D4(const TNomeLido& tag) { return D(tcDe4, tag); }
+    double D10(const TNomeLido& tag) { return D(tcDe10, tag); }
+    TDateTime Data(const TNomeLido& tag) { return CampoComoData(tcDat, l.ConteudoDoGrupo(tag)); }
+    TDateTime DataHora(const TNomeLido& tag) { return CampoComoData(tcDatHor, l.ConteudoDoGrupo(tag)); }
+    TDateTime Hora(const TNomeLido& tag) { return CampoComoData(tcHor, l.ConteudoDoGrupo(tag)); }
     std::string CNPJCPF() { return l.CampoCNPJCPFDoGrupo(); }
     std::string Atributo(const char* nome) { return l.AtributoDoGrupo(nome).AsString(); }
     // A field's text through its code table; no match gives the table's first value.
