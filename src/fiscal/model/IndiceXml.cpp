@@ -41,7 +41,9 @@ TIndiceXml::TIndiceXml(std::string texto, std::string_view ns) : texto_(std::mov
     }
 }
 
-TIndiceXml::TIndiceXml(std::string_view ns) : ns_(ns), serie_(NovaSerie()), vistos_(128) { elementos_.reserve(256); }
+TIndiceXml::TIndiceXml(std::string_view ns, size_t tamanhoPrevisto) : ns_(ns), serie_(NovaSerie()), vistos_(128) {
+    elementos_.reserve(tamanhoPrevisto / 20 + 16);  // about one element in that many bytes of a fiscal document
+}
 
 void TIndiceXml::Abre(size_t inicio, std::string_view nome, std::string_view uri, size_t fimAbertura,
                       const void* chave) {
@@ -247,7 +249,7 @@ int32_t TIndiceXml::ListaPara(std::string_view nome) {
     if (vaga.Lista < 0) {
         vaga = {hash, uint32_t(nomes_.size()), uint32_t(nome.size()), int32_t(listas_.size())};
         for (char c : nome) nomes_ += Maiuscula(c);
-        listas_.emplace_back();
+        listas_.emplace_back().reserve(8);
     }
     return vaga.Lista;
 }

@@ -27,17 +27,26 @@ constexpr uint64_t HashEmMaiusculas(std::string_view s) {
     return h;
 }
 
+// A name's bit in the signature of a group (a bit for each name's length and first letter): the
+// names a group holds set theirs, so most of the names it lacks are told apart at a glance.
+constexpr uint64_t BitDoNome(std::string_view nome) {
+    const unsigned c = nome.empty() ? 0u : static_cast<unsigned char>(MaiusculaDoIndice(nome[0]));
+    return uint64_t(1) << ((c * 7u + unsigned(nome.size())) & 63u);
+}
+
 // A name to look up, trimmed, with its hash worked out once: for a literal, when the program is
 // compiled.
 struct TNomeLido {
     std::string_view Nome;
     uint64_t Hash = 0;
+    uint64_t Bit = 0;      // BitDoNome
     bool Literal = false;  // a literal's text: the same place always holds the same name
 
     template <size_t N>
     consteval TNomeLido(const char (&s)[N])
-        : Nome(Aparado(std::string_view(s, N - 1))), Hash(HashEmMaiusculas(Nome)), Literal(true) {}
-    explicit constexpr TNomeLido(std::string_view s) : Nome(Aparado(s)), Hash(HashEmMaiusculas(Nome)) {}
+        : Nome(Aparado(std::string_view(s, N - 1))), Hash(HashEmMaiusculas(Nome)), Bit(BitDoNome(Nome)), Literal(true) {}
+    explicit constexpr TNomeLido(std::string_view s)
+        : Nome(Aparado(s)), Hash(HashEmMaiusculas(Nome)), Bit(BitDoNome(Nome)) {}
 
 private:
     static constexpr std::string_view Aparado(std::string_view s) {
@@ -76,8 +85,9 @@ public:
     // element's namespace (the parse's normal form, XmlSeguro.h): Abre when a start tag has been
     // written ([inicio, fimAbertura) of the text, its name, its namespace, a key the writer gives
     // every element of that name alike), Fecha when its end tag has, and Conclui with the whole
-    // text. The same index as of the text, made without reading it again.
-    explicit TIndiceXml(std::string_view ns);
+    // text (of about `tamanhoPrevisto` bytes). The same index as of the text, made without reading
+    // it again.
+    TIndiceXml(std::string_view ns, size_t tamanhoPrevisto);
     void Abre(size_t inicio, std::string_view nome, std::string_view uri, size_t fimAbertura, const void* chave);
     void Fecha(size_t inicioFecho, size_t fim);
     void Conclui(const std::string& texto);

@@ -84,13 +84,6 @@ std::string Marcacao(std::string_view abertura, std::string_view nome) {
     return r;
 }
 
-// A name's bit in a group's signature: names the group holds set theirs, so most of the names
-// it lacks are told apart without looking them up.
-uint64_t BitDoNome(char primeira, size_t tamanho) {
-    const unsigned c = static_cast<unsigned char>(primeira >= 'a' && primeira <= 'z' ? char(primeira - 'a' + 'A') : primeira);
-    return uint64_t(1) << ((c * 7u + unsigned(tamanho)) & 63u);
-}
-
 int NumeroOuZero(const std::string& s) { return StrToIntDef(s, 0); }
 
 // Digits with at most a leading minus sign, short enough not to overflow: read as they stand.
@@ -182,7 +175,7 @@ bool TLeitor::CarregarArquivo(std::istream& Stream) {
 
 void TLeitor::CarregarXML(std::string_view XML) {
     // A strict reader reads by the index: made by the parse as it writes the normal form.
-    std::shared_ptr<TIndiceXml> indice = Estrito ? std::make_shared<TIndiceXml>(NamespaceLido) : nullptr;
+    std::shared_ptr<TIndiceXml> indice = Estrito ? std::make_shared<TIndiceXml>(NamespaceLido, XML.size()) : nullptr;
     TXmlNormal normal = indice ? NormalizarXml(XML, *indice) : NormalizarXml(XML);
     FRaiz = std::move(normal.Raiz);
     Arquivo = std::move(normal.Texto);
@@ -282,6 +275,7 @@ bool TLeitor::ExtraiEm(const Faixa& fonte, int nivel, std::string_view inicio, c
         FFaixa[size_t(nivel)] = {fonte.Indice, e.Inicio, e.Fim};
         ++FGeracao[size_t(nivel)];
         FFaixaGrupo = FFaixa[size_t(nivel)];
+        FMapaDoGrupo = false;
         return true;
     }
     return false;
@@ -293,11 +287,13 @@ void TLeitor::LerTrecho(size_t De, size_t Ate) {
     De = std::min(De, Ate);
     FFaixa[0] = {FIndiceArquivo, uint32_t(De), uint32_t(Ate)};
     FFaixaGrupo = FFaixa[0];
+    FMapaDoGrupo = false;
     FGrupoEmTexto = !FIndiceArquivo->Valido();
     if (FGrupoEmTexto) Grupo = Arquivo.substr(De, Ate - De);
 }
 
 bool TLeitor::ExtraiGrupo(int nivel, const TNomeLido& TagInicio, int item) {
+    FMapaDoGrupo = false;
     NivelRef(nivel);
     if (nivel < 1) Nivel(nivel - 1);
     const Faixa& anterior = FFaixa[size_t(nivel - 1)];
@@ -311,10 +307,11 @@ bool TLeitor::ExtraiGrupo(int nivel, const TNomeLido& TagInicio, int item) {
     if (ExtraiEm(fonte, nivel, TagInicio.Nome, nome.size() == TagInicio.Nome.size() ? TagInicio : TNomeLido(nome), item))
         return true;
     FFaixaGrupo = Faixa{};
+    FMapaDoGrupo = false;
     return false;
 }
 
-std::string_view TLeitor::ConteudoDoGrupo(const TNomeLido& TAG) {
+std::string_view TLeitor::ConteudoDoGrupoLido(const TNomeLido& TAG) {
     if (FGrupoEmTexto) {
         FConteudo = rCampo(tcEsp, TAG.Nome).AsString();
         return FConteudo;
@@ -331,7 +328,10 @@ std::string_view TLeitor::TextoDoGrupo() const {
 Variant TLeitor::rCampoEstrito(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada) {
     const NomeMaiusculo nome(TAG);
     if (!nome.cabe) return rCampoTexto(Tipo, TAG, TAGparada);
-    if (!FaixaServe(FFaixaGrupo, Grupo)) FFaixaGrupo = FaixaDe(Grupo, FFaixaGrupo);
+    if (!FaixaServe(FFaixaGrupo, Grupo)) {
+        FFaixaGrupo = FaixaDe(Grupo, FFaixaGrupo);
+        FMapaDoGrupo = false;
+    }
     if (!FFaixaGrupo.Indice->Valido()) return rCampoTexto(Tipo, TAG, TAGparada);
     return ConverterCampoLido(Tipo, ConteudoEm(FFaixaGrupo, TNomeLido(nome.Nome()), TAGparada), FloatIsIntString,
                               nome.Nome());
@@ -372,7 +372,8 @@ std::string_view TLeitor::ConteudoEm(const Faixa& grupo, const TNomeLido& nome, 
     const TListaNome* lista = nullptr;
     if (TAGparada.empty() && MapaServe(grupo)) {
         // A name the group lacks costs a look at its signature, or at its list's mark.
-        const int32_t n = tag.empty() || (FMapa.Assinatura & BitDoNome(tag[0], tag.size())) == 0
+        FMapaDoGrupo = true;
+        const int32_t n = tag.empty() || (FMapa.Assinatura & nome.Bit) == 0
                               ? -1
                               : ListaDe(indice, nome);
         if (n >= 0 && FMapa.Marca[size_t(n)] == FMapa.Geracao) {
@@ -404,6 +405,14 @@ bool TLeitor::MapaServe(const Faixa& grupo) {
     MapaDoGrupo& m = FMapa;
     if (m.Indice == grupo.Indice && m.De == grupo.De && m.Ate == grupo.Ate) return !m.Grande;
     const TIndiceXml& indice = *grupo.Indice;
+    // A group's first field is read by its name: many groups are read for one field (an item for
+    // its additional text, its taxes for their total), and the walk pays from the second on.
+    if (m.VistoSerie != indice.Serie() || m.VistoDe != grupo.De || m.VistoAte != grupo.Ate) {
+        m.VistoSerie = indice.Serie();
+        m.VistoDe = grupo.De;
+        m.VistoAte = grupo.Ate;
+        return false;
+    }
     if (m.Indice != grupo.Indice) {
         m.Marca.assign(indice.NumeroDeListas(), 0);
         m.Primeiro.resize(indice.NumeroDeListas());
@@ -433,7 +442,7 @@ bool TLeitor::MapaServe(const Faixa& grupo) {
         const TElementoIndice& e = elementos[j];
         if (e.Lista < 0 || e.Fim > grupo.Ate) continue;
         const size_t n = size_t(e.Lista);
-        m.Assinatura |= BitDoNome(indice.Texto()[e.NomeInicio], e.NomeTamanho);
+        m.Assinatura |= BitDoNome(indice.Nome(e));
         if (m.Marca[n] != m.Geracao) {
             m.Marca[n] = m.Geracao;
             m.Primeiro[n] = uint32_t(j);

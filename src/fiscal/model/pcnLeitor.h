@@ -90,7 +90,11 @@ public:
     // gives for an empty group). Grupo and the levels' texts stay as they were.
     void LerTrecho(size_t De, size_t Ate);
     bool ExtraiGrupo(int nivel, const TNomeLido& TagInicio, int item = 1);
-    std::string_view ConteudoDoGrupo(const TNomeLido& TAG);
+    std::string_view ConteudoDoGrupo(const TNomeLido& TAG) {
+        // A name the group's signature lacks is not in it: told without a call.
+        if (FMapaDoGrupo && (FMapa.Assinatura & TAG.Bit) == 0) return {};
+        return ConteudoDoGrupoLido(TAG);
+    }
     std::string CampoCNPJCPFDoGrupo();
     Variant AtributoDoGrupo(const std::string& Atributo, const std::string& Tag = "");
     std::string_view TextoDoGrupo() const;
@@ -123,6 +127,8 @@ private:
         std::shared_ptr<const TIndiceXml> Indice;
         uint32_t De = 0, Ate = 0;
         bool Grande = false;  // too many elements for the walk to pay off: read field by field
+        uint64_t VistoSerie = 0;  // the group whose first field was read last, by its name
+        uint32_t VistoDe = 0, VistoAte = 0;
         uint32_t Geracao = 0;
         uint64_t Assinatura = 0;  // a bit for each name's length and first letter (BitDoNome)
         std::vector<uint32_t> Marca, Primeiro;  // per name list: Geracao when present, its element
@@ -158,6 +164,8 @@ private:
     std::string rExtraiEstrito(int nivel, std::string_view TagInicio, std::string_view TagFim, int item);
     Variant rCampoEstrito(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada);
     bool FGrupoEmTexto = false;  // the current group of the reads by place is Grupo's text
+    bool FMapaDoGrupo = false;   // FMapa is the map of the current group
+    std::string_view ConteudoDoGrupoLido(const TNomeLido& TAG);
     bool ExtraiEm(const Faixa& fonte, int nivel, std::string_view inicio, const TNomeLido& nome, int item);
     std::string_view ConteudoEm(const Faixa& grupo, const TNomeLido& nome, std::string_view TAGparada);
     // The list of a name in an index, kept for the names asked for by literals.

@@ -15,11 +15,19 @@ namespace {
 struct Campos {
     TLeitor& l;
 
-    std::string S(const TNomeLido& tag) { return CampoComoTexto(tcStr, l.ConteudoDoGrupo(tag)); }
-    std::string E(const TNomeLido& tag) { return CampoComoTexto(tcEsp, l.ConteudoDoGrupo(tag)); }
-    int I(const TNomeLido& tag) { return int(CampoComoInteiro(tcInt, l.ConteudoDoGrupo(tag))); }
+    // An absent field (an empty text) reads as the conversions read an empty text, without them.
+    std::string S(const TNomeLido& tag) {
+        const std::string_view t = l.ConteudoDoGrupo(tag);
+        return t.empty() ? std::string() : CampoComoTexto(tcStr, t);
+    }
+    std::string E(const TNomeLido& tag) { return std::string(l.ConteudoDoGrupo(tag)); }
+    int I(const TNomeLido& tag) {
+        const std::string_view t = l.ConteudoDoGrupo(tag);
+        return t.empty() ? 0 : int(CampoComoInteiro(tcInt, t));
+    }
     double D(TpcnTipoCampo tipo, const TNomeLido& tag) {
-        return CampoComoDecimal(tipo, l.ConteudoDoGrupo(tag), l.FloatIsIntString);
+        const std::string_view t = l.ConteudoDoGrupo(tag);
+        return t.empty() ? 0.0 : CampoComoDecimal(tipo, t, l.FloatIsIntString);
     }
     double D2(const TNomeLido& tag) { return D(tcDe2, tag); }
     double D3(const TNomeLido& tag) { return D(tcDe3, tag); }
@@ -30,11 +38,18 @@ struct Campos {
     TDateTime Hora(const TNomeLido& tag) { return CampoComoData(tcHor, l.ConteudoDoGrupo(tag)); }
     std::string CNPJCPF() { return l.CampoCNPJCPFDoGrupo(); }
     std::string Atributo(const char* nome) { return l.AtributoDoGrupo(nome).AsString(); }
-    // A field's text through its code table; no match gives the table's first value.
-    template <class F>
-    auto Codigo(F conversao, const TNomeLido& tag) {
+    // A field's text through the code table `Conversao`; no match gives the table's first value.
+    // The tables are constant: what an empty text gives is found once.
+    template <auto Conversao>
+    auto Codigo(const TNomeLido& tag) {
+        const std::string texto = S(tag);
         bool ok = false;
-        return conversao(ok, S(tag));
+        if (!texto.empty()) return Conversao(ok, texto);
+        static const auto vazio = [] {
+            bool nada = false;
+            return Conversao(nada, std::string());
+        }();
+        return vazio;
     }
     // The same for a text of the reader's own.
     template <class F>
@@ -213,7 +228,7 @@ void TNFeR::LerIde() {
         ide.cNF = c.I("cNF");
         if (ide.cNF == 0) ide.cNF = -2;
         ide.natOp = c.S("natOp");
-        ide.indPag = c.Codigo(StrToIndicadorPagamento, "indPag");
+        ide.indPag = c.Codigo<StrToIndicadorPagamento>("indPag");
         ide.modelo = c.I("mod");
         ide.serie = c.I("serie");
         ide.nNF = c.I("nNF");
@@ -225,20 +240,20 @@ void TNFeR::LerIde() {
             ide.dEmi = c.DataHora("dhEmi");
             ide.dSaiEnt = c.DataHora("dhSaiEnt");
         }
-        ide.tpNF = c.Codigo(StrToTipoNFe, "tpNF");
-        if (Versao() >= 3) ide.idDest = c.Codigo(StrToDestinoOperacao, "idDest");
+        ide.tpNF = c.Codigo<StrToTipoNFe>("tpNF");
+        if (Versao() >= 3) ide.idDest = c.Codigo<StrToDestinoOperacao>("idDest");
         ide.cMunFG = c.I("cMunFG");
-        ide.tpImp = c.Codigo(StrToTipoImpressao, "tpImp");
-        ide.tpEmis = c.Codigo(StrToTipoEmissao, "tpEmis");
+        ide.tpImp = c.Codigo<StrToTipoImpressao>("tpImp");
+        ide.tpEmis = c.Codigo<StrToTipoEmissao>("tpEmis");
         ide.cDV = c.I("cDV");
-        ide.tpAmb = c.Codigo(StrToTipoAmbiente, "tpAmb");
-        ide.finNFe = c.Codigo(StrToFinalidadeNFe, "finNFe");
+        ide.tpAmb = c.Codigo<StrToTipoAmbiente>("tpAmb");
+        ide.finNFe = c.Codigo<StrToFinalidadeNFe>("finNFe");
         if (Versao() >= 3) {
-            ide.indFinal = c.Codigo(StrToConsumidorFinal, "indFinal");
-            ide.indPres = c.Codigo(StrToPresencaComprador, "indPres");
+            ide.indFinal = c.Codigo<StrToConsumidorFinal>("indFinal");
+            ide.indPres = c.Codigo<StrToPresencaComprador>("indPres");
         }
-        if (Versao() >= 4) ide.indIntermed = c.Codigo(StrToIndIntermed, "indIntermed");
-        ide.procEmi = c.Codigo(StrToProcessoEmissao, "procEmi");
+        if (Versao() >= 4) ide.indIntermed = c.Codigo<StrToIndIntermed>("indIntermed");
+        ide.procEmi = c.Codigo<StrToProcessoEmissao>("procEmi");
         ide.verProc = c.S("verProc");
         ide.dhCont = c.DataHora("dhCont");
         ide.xJust = c.S("xJust");
@@ -268,7 +283,7 @@ void TNFeR::LerIde() {
             ref.RefNFP.nNF = c.I("nNF");
         }
         ref.refCTe = c.E("refCTe");
-        ref.RefECF.modelo = c.Codigo(StrToECFModRef, "mod");
+        ref.RefECF.modelo = c.Codigo<StrToECFModRef>("mod");
         ref.RefECF.nECF = c.S("nECF");
         ref.RefECF.nCOO = c.S("nCOO");
     }
@@ -285,7 +300,7 @@ void TNFeR::LerEmit() {
     emit.IEST = c.S("IEST");
     emit.IM = c.S("IM");
     emit.CNAE = c.S("CNAE");
-    emit.CRT = c.Codigo(StrToCRT, "CRT");
+    emit.CRT = c.Codigo<StrToCRT>("CRT");
     if (c.Grupo(2, "enderEmit")) LerEndereco(c, emit.EnderEmit);
 }
 
@@ -316,7 +331,7 @@ void TNFeR::LerDest() {
     dest.CNPJCPF = c.CNPJCPF();
     if (Versao() >= 3) dest.idEstrangeiro = c.S("idEstrangeiro");
     dest.xNome = c.S("xNome");
-    if (Versao() >= 3) dest.indIEDest = c.Codigo(StrToIndIEDest, "indIEDest");
+    if (Versao() >= 3) dest.indIEDest = c.Codigo<StrToIndIEDest>("indIEDest");
     dest.IE = c.S("IE");
     dest.ISUF = c.S("ISUF");
     if (Versao() >= 3) dest.IM = c.S("IM");
@@ -393,7 +408,7 @@ void TNFeR::LerProd(TProd& p) {
     p.NCM = c.S("NCM");
     p.CEST = c.S("CEST");
     if (Versao() >= 4) {
-        p.indEscala = c.Codigo(StrToIndEscala, "indEscala");
+        p.indEscala = c.Codigo<StrToIndEscala>("indEscala");
         p.CNPJFab = c.S("CNPJFab");
         p.cBenef = c.S("cBenef");
         // Each gCred with the percentage and the value found at the same position of the item.
@@ -481,7 +496,7 @@ void TNFeR::LerProd(TProd& p) {
 
     if (c.Grupo(4, "veicProd")) {
         TveicProd& v = p.veicProd;
-        v.tpOP = c.Codigo(StrToTipoOperacao, "tpOp");
+        v.tpOP = c.Codigo<StrToTipoOperacao>("tpOp");
         v.chassi = c.S("chassi");
         v.cCor = c.S("cCor");
         v.xCor = c.S("xCor");
@@ -500,7 +515,7 @@ void TNFeR::LerProd(TProd& p) {
         v.tpVeic = c.I("tpVeic");
         v.espVeic = c.I("espVeic");
         v.VIN = c.S("VIN");
-        v.condVeic = c.Codigo(StrToCondicaoVeiculo, "condVeic");
+        v.condVeic = c.Codigo<StrToCondicaoVeiculo>("condVeic");
         v.cMod = c.S("cMod");
         v.cCorDENATRAN = c.S("cCorDENATRAN");
         v.lota = c.I("lota");
@@ -522,7 +537,7 @@ void TNFeR::LerProd(TProd& p) {
     p.arma.Clear();
     for (int i = 1; c.Grupo(4, "arma", i); ++i) {
         TarmaCollectionItem& a = p.arma.New();
-        a.tpArma = c.Codigo(StrToTipoArma, "tpArma");
+        a.tpArma = c.Codigo<StrToTipoArma>("tpArma");
         a.nSerie = c.S("nSerie");
         a.nCano = c.S("nCano");
         a.descr = c.S("descr");
@@ -548,7 +563,7 @@ void TNFeR::LerComb(TComb& comb) {
     comb.origComb.Clear();
     for (int i = 1; c.Grupo(5, "origComb", i); ++i) {
         TorigCombCollectionItem& o = comb.origComb.New();
-        o.indImport = c.Codigo(StrToIndImport, "indImport");
+        o.indImport = c.Codigo<StrToIndImport>("indImport");
         o.cUFOrig = c.I("cUFOrig");
         o.pOrig = c.D4("pOrig");
     }
@@ -614,14 +629,14 @@ void TNFeR::LerImposto(TDetCollectionItem& item) {
             if (NFe.Ide.tpNF == tnEntrada) ipi.CST = ipi53;
             if (NFe.Ide.tpNF == tnSaida) ipi.CST = ipi03;
             if (c.Grupo(4, "IPITrib")) {
-                ipi.CST = c.Codigo(StrToCstIpi, "CST");
+                ipi.CST = c.Codigo<StrToCstIpi>("CST");
                 ipi.vBC = c.D2("vBC");
                 ipi.qUnid = c.D4("qUnid");
                 ipi.vUnid = c.D4("vUnid");
                 ipi.pIPI = c.D2("pIPI");
                 ipi.vIPI = c.D2("vIPI");
             }
-            if (c.Grupo(4, "IPINT")) ipi.CST = c.Codigo(StrToCstIpi, "CST");
+            if (c.Grupo(4, "IPINT")) ipi.CST = c.Codigo<StrToCstIpi>("CST");
         }
 
         if (c.Grupo(4, "II")) {
@@ -632,7 +647,7 @@ void TNFeR::LerImposto(TDetCollectionItem& item) {
         }
 
         if (c.Grupo(4, "PIS")) {
-            imp.PIS.CST = c.Codigo(StrToCstPis, "CST");
+            imp.PIS.CST = c.Codigo<StrToCstPis>("CST");
             imp.PIS.vBC = c.D2("vBC");
             imp.PIS.pPIS = c.D2("pPIS");
             imp.PIS.vPIS = c.D2("vPIS");
@@ -646,11 +661,11 @@ void TNFeR::LerImposto(TDetCollectionItem& item) {
             imp.PISST.qBCProd = c.D4("qBCProd");
             imp.PISST.vAliqProd = c.D4("vAliqProd");
             imp.PISST.vPIS = c.D2("vPIS");
-            imp.PISST.indSomaPISST = c.Codigo(StrToIndSomaPISST, "indSomaPISST");
+            imp.PISST.indSomaPISST = c.Codigo<StrToIndSomaPISST>("indSomaPISST");
         }
 
         if (c.Grupo(4, "COFINS")) {
-            imp.COFINS.CST = c.Codigo(StrToCstCofins, "CST");
+            imp.COFINS.CST = c.Codigo<StrToCstCofins>("CST");
             imp.COFINS.vBC = c.D2("vBC");
             imp.COFINS.pCOFINS = c.D2("pCOFINS");
             imp.COFINS.qBCProd = c.D4("qBCProd");
@@ -664,7 +679,7 @@ void TNFeR::LerImposto(TDetCollectionItem& item) {
             imp.COFINSST.qBCProd = c.D4("qBCProd");
             imp.COFINSST.vAliqProd = c.D4("vAliqProd");
             imp.COFINSST.vCOFINS = c.D2("vCOFINS");
-            imp.COFINSST.indSomaCOFINSST = c.Codigo(StrToIndSomaCOFINSST, "indSomaCOFINSST");
+            imp.COFINSST.indSomaCOFINSST = c.Codigo<StrToIndSomaCOFINSST>("indSomaCOFINSST");
         }
 
         if (c.Grupo(4, "ISSQN")) {
@@ -674,18 +689,18 @@ void TNFeR::LerImposto(TDetCollectionItem& item) {
             s.vISSQN = c.D2("vISSQN");
             s.cMunFG = c.I("cMunFG");
             s.cListServ = c.S("cListServ");
-            s.cSitTrib = c.Codigo(StrToISSQNcSitTrib, "cSitTrib");
+            s.cSitTrib = c.Codigo<StrToISSQNcSitTrib>("cSitTrib");
             s.vDeducao = c.D2("vDeducao");
             s.vOutro = c.D2("vOutro");
             s.vDescIncond = c.D2("vDescIncond");
             s.vDescCond = c.D2("vDescCond");
             s.vISSRet = c.D2("vISSRet");
-            s.indISS = c.Codigo(StrToIndISS, "indISS");
+            s.indISS = c.Codigo<StrToIndISS>("indISS");
             s.cServico = c.S("cServico");
             s.cMun = c.I("cMun");
             s.cPais = c.I("cPais");
             s.nProcesso = c.S("nProcesso");
-            s.indIncentivo = c.Codigo(StrToIndIncentivo, "indIncentivo");
+            s.indIncentivo = c.Codigo<StrToIndIncentivo>("indIncentivo");
         }
     }
 
@@ -710,10 +725,10 @@ void TNFeR::LerICMS(TICMS& i) {
     // The variant group (ICMS00, ICMSSN102 ...) is not cut out: the tags are looked for in the
     // whole ICMS group, so the tags a variant lacks read as empty or zero.
     Campos c{Leitor};
-    i.orig = c.Codigo(StrToOrigemMercadoria, "orig");
-    i.CST = c.Codigo(StrToCSTIcms, "CST");
+    i.orig = c.Codigo<StrToOrigemMercadoria>("orig");
+    i.CST = c.Codigo<StrToCSTIcms>("CST");
     i.CSOSN = c.CodigoDe(StrToCSOSNIcms, IntToStr(c.I("CSOSN")));
-    i.modBC = c.Codigo(StrToDeterminacaoBaseIcms, "modBC");
+    i.modBC = c.Codigo<StrToDeterminacaoBaseIcms>("modBC");
     i.pRedBC = c.D2("pRedBC");
     i.vBC = c.D2("vBC");
     i.pICMS = c.D2("pICMS");
@@ -724,7 +739,7 @@ void TNFeR::LerICMS(TICMS& i) {
     i.vBCFCP = c.D2("vBCFCP");
     i.pFCP = c.D4("pFCP");
     i.vFCP = c.D2("vFCP");
-    i.modBCST = c.Codigo(StrToDeterminacaoBaseIcmsST, "modBCST");
+    i.modBCST = c.Codigo<StrToDeterminacaoBaseIcmsST>("modBCST");
     i.pMVAST = c.D2("pMVAST");
     i.pRedBCST = c.D2("pRedBCST");
     i.vBCST = c.D2("vBCST");
@@ -742,7 +757,7 @@ void TNFeR::LerICMS(TICMS& i) {
     i.pFCPSTRet = c.D4("pFCPSTRet");
     i.vFCPSTRet = c.D2("vFCPSTRet");
     i.pST = c.D4("pST");
-    i.motDesICMS = c.Codigo(StrToMotivoDesoneracaoICMS, "motDesICMS");
+    i.motDesICMS = c.Codigo<StrToMotivoDesoneracaoICMS>("motDesICMS");
     i.pCredSN = c.D2("pCredSN");
     i.vCredICMSSN = c.D2("vCredICMSSN");
     i.vBCSTDest = c.D2("vBCSTDest");
@@ -752,7 +767,7 @@ void TNFeR::LerICMS(TICMS& i) {
     i.pICMSEfet = c.D4("pICMSEfet");
     i.vICMSEfet = c.D2("vICMSEfet");
     i.vICMSSTDeson = c.D2("vICMSSTDeson");
-    i.motDesICMSST = c.Codigo(StrToMotivoDesoneracaoICMS, "motDesICMSST");
+    i.motDesICMSST = c.Codigo<StrToMotivoDesoneracaoICMS>("motDesICMSST");
     i.pFCPDif = c.D4("pFCPDif");
     i.vFCPDif = c.D2("vFCPDif");
     i.vFCPEfet = c.D2("vFCPEfet");
@@ -766,7 +781,7 @@ void TNFeR::LerICMS(TICMS& i) {
     i.qBCMono = c.D4("qBCMono");
     i.qBCMonoReten = c.D4("qBCMonoReten");
     i.pRedAdRem = c.D4("pRedAdRem");
-    if (i.pRedAdRem != 0) i.motRedAdRem = c.Codigo(StrToMotRedAdRem, "motRedAdRem");
+    if (i.pRedAdRem != 0) i.motRedAdRem = c.Codigo<StrToMotRedAdRem>("motRedAdRem");
     i.qBCMonoRet = c.D4("qBCMonoRet");
     i.vICMSMonoOp = c.D2("vICMSMonoOp");
     i.vICMSSubstituto = c.D2("vICMSSubstituto");
@@ -854,7 +869,7 @@ void TNFeR::LerTransp() {
     Campos c{Leitor};
     if (!c.Grupo(1, "transp")) return;
     TTransp& t = NFe.Transp;
-    t.modFrete = c.Codigo(StrToModalidadeFrete, "modFrete");
+    t.modFrete = c.Codigo<StrToModalidadeFrete>("modFrete");
     t.vagao = c.S("vagao");
     t.balsa = c.S("balsa");
     if (c.Grupo(2, "transporta")) {
@@ -928,17 +943,17 @@ void TNFeR::LerPag() {
     }
     for (int i = 1; c.Grupo(1, grupo, i); ++i) {
         TpagCollectionItem& p = NFe.pag.New();
-        p.indPag = c.Codigo(StrToIndicadorPagamento, "indPag");
-        p.tPag = c.Codigo(StrToFormaPagamento, "tPag");
+        p.indPag = c.Codigo<StrToIndicadorPagamento>("indPag");
+        p.tPag = c.Codigo<StrToFormaPagamento>("tPag");
         p.xPag = c.S("xPag");
         p.vPag = c.D2("vPag");
         p.dPag = c.Data("dPag");
         p.CNPJPag = c.S("CNPJPag");
         p.UFPag = c.S("UFPag");
         if (c.Grupo(2, "card")) {
-            p.tpIntegra = c.Codigo(StrToTpIntegra, "tpIntegra");
+            p.tpIntegra = c.Codigo<StrToTpIntegra>("tpIntegra");
             p.CNPJ = c.S("CNPJ");
-            p.tBand = c.Codigo(StrToBandeiraCartao, "tBand");
+            p.tBand = c.Codigo<StrToBandeiraCartao>("tBand");
             p.cAut = c.S("cAut");
             p.CNPJReceb = c.S("CNPJReceb");
             p.idTermPag = c.S("idTermPag");
@@ -973,8 +988,8 @@ void TNFeR::LerInfAdic() {
     for (int i = 1; c.Grupo(2, "procRef", i); ++i) {
         TprocRefCollectionItem& p = a.procRef.New();
         p.nProc = c.S("nProc");
-        p.indProc = c.Codigo(StrToIndicadorProcesso, "indProc");
-        p.tpAto = c.Codigo(StrToTpAto, "tpAto");
+        p.indProc = c.Codigo<StrToIndicadorProcesso>("indProc");
+        p.tpAto = c.Codigo<StrToTpAto>("tpAto");
     }
 }
 
@@ -1052,7 +1067,7 @@ void TNFeR::LerSuplementoEProtocolo(const TElementoXml* suplemento, const TEleme
     trecho(protocolo);
     if (c.Grupo(1, "protNFe")) {
         TProcNFe& p = NFe.procNFe;
-        p.tpAmb = c.Codigo(StrToTipoAmbiente, "tpAmb");
+        p.tpAmb = c.Codigo<StrToTipoAmbiente>("tpAmb");
         p.verAplic = c.S("verAplic");
         p.chNFe = c.S("chNFe");
         p.dhRecbto = c.DataHora("dhRecbto");
