@@ -45,7 +45,7 @@ TIndiceXml::TIndiceXml(std::string_view ns, size_t tamanhoPrevisto) : ns_(ns), s
     elementos_.reserve(tamanhoPrevisto / 20 + 16);  // about one element in that many bytes of a fiscal document
 }
 
-void TIndiceXml::Abre(size_t inicio, std::string_view nome, std::string_view uri, size_t fimAbertura,
+void TIndiceXml::Abre(size_t inicio, std::string_view nome, const char* uriDado, size_t fimAbertura,
                       const void* chave) {
     if (fimAbertura >= UINT32_MAX) {
         falhou_ = true;
@@ -66,6 +66,10 @@ void TIndiceXml::Abre(size_t inicio, std::string_view nome, std::string_view uri
     };
     const Aberto* pai = abertos_.empty() ? nullptr : &abertos_.back();
     e.Pai = pai ? int32_t(pai->Elemento) : -1;
+    // The namespace the parent was given, handed over again: measured once.
+    const std::string_view uri = pai && uriDado == pai->UriDado ? pai->Uri
+                                 : uriDado                      ? std::string_view(uriDado)
+                                                                : std::string_view();
     std::string_view efetivo = !iguais(uri, pai ? pai->Uri : std::string_view()) ? uri
                                : pai                                             ? pai->Efetivo
                                                                                  : std::string_view(ns_);
@@ -81,7 +85,7 @@ void TIndiceXml::Abre(size_t inicio, std::string_view nome, std::string_view uri
         listas_[size_t(e.Lista)].push_back({e.Inicio, posicao});
     }
     elementos_.push_back(e);
-    abertos_.push_back({posicao, uri, efetivo});
+    abertos_.push_back({posicao, uriDado, uri, efetivo});
 }
 
 void TIndiceXml::Fecha(size_t inicioFecho, size_t fim) {

@@ -83,12 +83,13 @@ public:
 
     // An index made while its text is written, element by element, by a parser that knows each
     // element's namespace (the parse's normal form, XmlSeguro.h): Abre when a start tag has been
-    // written ([inicio, fimAbertura) of the text, its name, its namespace, a key the writer gives
+    // written ([inicio, fimAbertura) of the text, its name, its namespace (a text the writer
+    // keeps until Conclui; null for none), a key the writer gives
     // every element of that name alike), Fecha when its end tag has, and Conclui with the whole
     // text (of about `tamanhoPrevisto` bytes). The same index as of the text, made without reading
     // it again.
     TIndiceXml(std::string_view ns, size_t tamanhoPrevisto);
-    void Abre(size_t inicio, std::string_view nome, std::string_view uri, size_t fimAbertura, const void* chave);
+    void Abre(size_t inicio, std::string_view nome, const char* uri, size_t fimAbertura, const void* chave);
     void Fecha(size_t inicioFecho, size_t fim);
     void Conclui(const std::string& texto);
 
@@ -141,6 +142,7 @@ private:
     // met last by their writer's key.
     struct Aberto {
         uint32_t Elemento;
+        const char* UriDado;            // its namespace as the writer gave it
         std::string_view Uri, Efetivo;  // its namespace, and the one it reads as
     };
     struct NomeVisto {

@@ -165,7 +165,7 @@ struct Normalizador {
         Normalizador& n = De(ctx);
         const size_t inicio = n.r.Texto.size();
         Inicio(ctx, nome, prefixo, uri, nNs, nss, nAtributos, nPadrao, atributos);
-        n.indice->Abre(inicio, Texto(nome), Texto(uri), n.r.Texto.size(), nome);
+        n.indice->Abre(inicio, Texto(nome), reinterpret_cast<const char*>(uri), n.r.Texto.size(), nome);
     }
 
     static void FimIndexado(void* ctx, const xmlChar* nome, const xmlChar* prefixo, const xmlChar* uri) {

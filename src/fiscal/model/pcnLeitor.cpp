@@ -266,15 +266,24 @@ bool TLeitor::ExtraiEm(const Faixa& fonte, int nivel, std::string_view inicio, c
             if (depois != '>' && depois != ' ' && depois != '/') continue;
         }
         if (++achados < item) continue;
-        c.Indice = fonte.Indice;
+        // The index held already is not taken again (each taking counts its users).
+        auto toma = [&](std::shared_ptr<const TIndiceXml>& p) {
+            if (p != fonte.Indice) p = fonte.Indice;
+        };
+        toma(c.Indice);
         c.De = fonte.De;
         c.Ate = fonte.Ate;
         c.Inicio.assign(inicio);
         c.Item = item;
         c.Posicao = k;
-        FFaixa[size_t(nivel)] = {fonte.Indice, e.Inicio, e.Fim};
+        Faixa& destino = FFaixa[size_t(nivel)];
+        toma(destino.Indice);
+        destino.De = e.Inicio;
+        destino.Ate = e.Fim;
         ++FGeracao[size_t(nivel)];
-        FFaixaGrupo = FFaixa[size_t(nivel)];
+        toma(FFaixaGrupo.Indice);
+        FFaixaGrupo.De = e.Inicio;
+        FFaixaGrupo.Ate = e.Fim;
         FMapaDoGrupo = false;
         return true;
     }
@@ -294,20 +303,22 @@ void TLeitor::LerTrecho(size_t De, size_t Ate) {
 
 bool TLeitor::ExtraiGrupo(int nivel, const TNomeLido& TagInicio, int item) {
     FMapaDoGrupo = false;
-    NivelRef(nivel);
-    if (nivel < 1) Nivel(nivel - 1);
+    if (nivel < 1 || nivel >= kNiveis) {  // refused as rExtrai refuses it
+        NivelRef(nivel);
+        Nivel(nivel - 1);
+    }
+    // A level read by place is a place in the index LerTrecho took, of the namespace read then.
     const Faixa& anterior = FFaixa[size_t(nivel - 1)];
-    const Faixa fonte = anterior.Indice && anterior.Indice->Namespace() == NamespaceLido
-                            ? anterior
-                            : FaixaDe(Nivel(nivel - 1), Faixa{});
+    Faixa avulsa;
+    const Faixa& fonte = anterior.Indice ? anterior : (avulsa = FaixaDe(Nivel(nivel - 1), Faixa{}));
     // Only a text whose tags do not pair up has no index to read by; the normal form always has.
     FGrupoEmTexto = !fonte.Indice->Valido();
     if (FGrupoEmTexto) return !rExtraiTexto(nivel, TagInicio.Nome, "", item).empty();
     const std::string_view nome = TagInicio.Nome.substr(0, TagInicio.Nome.find(' '));
     if (ExtraiEm(fonte, nivel, TagInicio.Nome, nome.size() == TagInicio.Nome.size() ? TagInicio : TNomeLido(nome), item))
         return true;
-    FFaixaGrupo = Faixa{};
-    FMapaDoGrupo = false;
+    // None found: the current group is an empty place of the same text.
+    FFaixaGrupo.De = FFaixaGrupo.Ate = 0;
     return false;
 }
 
@@ -347,7 +358,7 @@ int32_t TLeitor::ListaDe(const TIndiceXml& indice, const TNomeLido& nome) {
 }
 
 std::string_view TLeitor::ConteudoEm(const Faixa& grupo, const TNomeLido& nome, std::string_view TAGparada) {
-    if (!grupo.Indice) return {};  // no group: nothing in it
+    if (!grupo.Indice || grupo.De == grupo.Ate) return {};  // no group: nothing in it
     const TIndiceXml& indice = *grupo.Indice;
     const std::string_view tag = nome.Nome;
     const auto& elementos = indice.Elementos();
@@ -370,7 +381,9 @@ std::string_view TLeitor::ConteudoEm(const Faixa& grupo, const TNomeLido& nome, 
     };
     std::string_view conteudo;
     const TListaNome* lista = nullptr;
-    if (TAGparada.empty() && MapaServe(grupo)) {
+    const MapaDoGrupo& m = FMapa;
+    const bool mesmoMapa = m.Indice == grupo.Indice && m.De == grupo.De && m.Ate == grupo.Ate;
+    if (TAGparada.empty() && (mesmoMapa ? !m.Grande : MapaServe(grupo))) {
         // A name the group lacks costs a look at its signature, or at its list's mark.
         FMapaDoGrupo = true;
         const int32_t n = tag.empty() || (FMapa.Assinatura & nome.Bit) == 0

@@ -82,8 +82,8 @@ public:
     static int PosLast(const std::string& SubStr, const std::string& S);
 
     // Strict reads by place, for a reader of the whole document that copies no text. LerTrecho
-    // takes [De, Ate) of Arquivo (its normal form, indexed once) as level 0 and as the current
-    // group; ExtraiGrupo finds a group as rExtrai does (the end tag its start's name), and the
+    // takes [De, Ate) of Arquivo (its normal form, indexed once for the namespace read then) as
+    // level 0 and as the current group; ExtraiGrupo finds a group as rExtrai does (the end tag its start's name), and the
     // fields, attributes and text read next with ConteudoDoGrupo (a field's trimmed text, for
     // the conversions above; valid until the next read), CampoCNPJCPFDoGrupo, AtributoDoGrupo
     // and TextoDoGrupo come from it, or from nothing when it was not found (the values rCampo
