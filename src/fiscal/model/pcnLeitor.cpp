@@ -179,12 +179,21 @@ void TLeitor::CarregarXML(std::string_view XML) {
     TXmlNormal normal = indice ? NormalizarXml(XML, *indice) : NormalizarXml(XML);
     FRaiz = std::move(normal.Raiz);
     Arquivo = std::move(normal.Texto);
-    FNormal = Arquivo;
-    if (indice) FIndiceArquivo = std::move(indice);
+    // The normal form is kept once: in the index when one was made.
+    if (indice) {
+        FNormal.clear();
+        FIndiceArquivo = std::move(indice);
+        FSerieDoNormal = FIndiceArquivo->Serie();
+    } else {
+        FNormal = Arquivo;
+        FSerieDoNormal = 0;
+    }
 }
 
 void TLeitor::NormalizarArquivo() {
-    if (Arquivo != FNormal || FNormal.empty()) CarregarXML(Arquivo);
+    const bool noIndice = FSerieDoNormal != 0 && FIndiceArquivo && FIndiceArquivo->Serie() == FSerieDoNormal;
+    const std::string& normal = noIndice ? FIndiceArquivo->Texto() : FNormal;
+    if (Arquivo != normal || normal.empty()) CarregarXML(Arquivo);
 }
 
 std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_view TagFim, int item) {

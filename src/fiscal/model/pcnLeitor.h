@@ -155,7 +155,8 @@ private:
     std::string FArquivoVisto;       // the Arquivo the generation of level 0 stands for
     std::string FGrupoVisto, FGrupoMaiusculo;
     std::vector<std::string> FPilha;
-    std::string FNormal;  // the normal form made last
+    std::string FNormal;         // the normal form made last, unless its index holds it:
+    uint64_t FSerieDoNormal = 0;  // the index made with it
     TElementoXml FRaiz;
     std::string& NivelRef(int n);
     const std::string& GrupoMaiusculo();

@@ -1,5 +1,8 @@
 #include "fiscal/model/pcnNFeR.h"
 
+#include <string>
+#include <utility>
+
 #include "base/Format.h"
 #include "base/Text.h"
 #include "fiscal/model/pcnAuxiliar.h"
@@ -39,23 +42,28 @@ struct Campos {
     std::string CNPJCPF() { return l.CampoCNPJCPFDoGrupo(); }
     std::string Atributo(const char* nome) { return l.AtributoDoGrupo(nome).AsString(); }
     // A field's text through the code table `Conversao`; no match gives the table's first value.
-    // The tables are constant: what an empty text gives is found once.
     template <auto Conversao>
     auto Codigo(const TNomeLido& tag) {
-        const std::string texto = S(tag);
-        bool ok = false;
-        if (!texto.empty()) return Conversao(ok, texto);
-        static const auto vazio = [] {
-            bool nada = false;
-            return Conversao(nada, std::string());
-        }();
-        return vazio;
+        return CodigoDe<Conversao>(S(tag));
     }
-    // The same for a text of the reader's own.
-    template <class F>
-    auto CodigoDe(F conversao, const std::string& texto) {
-        bool ok = false;
-        return conversao(ok, texto);
+    // The same for a text of the reader's own. The tables are constant, and an item's codes are
+    // mostly its neighbour's: the text converted last (an empty one too) is not looked up again.
+    template <auto Conversao>
+    auto CodigoDe(const std::string& texto) {
+        using Valor = decltype(Conversao(std::declval<bool&>(), texto));
+        struct Ultimo {
+            bool feito = false;
+            std::string texto;
+            Valor valor{};
+        };
+        thread_local Ultimo ultimo;
+        if (!ultimo.feito || ultimo.texto != texto) {
+            bool ok = false;
+            ultimo.valor = Conversao(ok, texto);
+            ultimo.texto = texto;
+            ultimo.feito = true;
+        }
+        return ultimo.valor;
     }
     bool Grupo(int nivel, const TNomeLido& tag, int item = 1) { return l.ExtraiGrupo(nivel, tag, item); }
 };
@@ -439,7 +447,7 @@ void TNFeR::LerProd(TProd& p) {
     p.vSeg = c.D2("vSeg");
     p.vDesc = c.D2("vDesc");
     p.vOutro = c.D2("vOutro");
-    p.IndTot = c.CodigoDe(StrToIndicadorTotal, FloatToStr(c.D2("indTot")));
+    p.IndTot = c.CodigoDe<StrToIndicadorTotal>(FloatToStr(c.D2("indTot")));
     p.xPed = c.S("xPed");
     p.nItemPed = c.S("nItemPed");
     p.nRECOPI = c.S("nRECOPI");
@@ -456,9 +464,9 @@ void TNFeR::LerProd(TProd& p) {
         di.xLocDesemb = c.S("xLocDesemb");
         di.UFDesemb = c.S("UFDesemb");
         di.dDesemb = c.Data("dDesemb");
-        di.tpViaTransp = c.CodigoDe(StrToTipoViaTransp, IntToStr(c.I("tpViaTransp")));
+        di.tpViaTransp = c.CodigoDe<StrToTipoViaTransp>(IntToStr(c.I("tpViaTransp")));
         di.vAFRMM = c.D2("vAFRMM");
-        di.tpIntermedio = c.CodigoDe(StrToTipoIntermedio, IntToStr(c.I("tpIntermedio")));
+        di.tpIntermedio = c.CodigoDe<StrToTipoIntermedio>(IntToStr(c.I("tpIntermedio")));
         di.CNPJ = c.CNPJCPF();
         di.UFTerceiro = c.S("UFTerceiro");
         di.cExportador = c.S("cExportador");
@@ -727,7 +735,7 @@ void TNFeR::LerICMS(TICMS& i) {
     Campos c{Leitor};
     i.orig = c.Codigo<StrToOrigemMercadoria>("orig");
     i.CST = c.Codigo<StrToCSTIcms>("CST");
-    i.CSOSN = c.CodigoDe(StrToCSOSNIcms, IntToStr(c.I("CSOSN")));
+    i.CSOSN = c.CodigoDe<StrToCSOSNIcms>(IntToStr(c.I("CSOSN")));
     i.modBC = c.Codigo<StrToDeterminacaoBaseIcms>("modBC");
     i.pRedBC = c.D2("pRedBC");
     i.vBC = c.D2("vBC");
@@ -850,7 +858,7 @@ void TNFeR::LerTotal() {
             s.vDescCond = c.D2("vDescCond");
             s.vISSRet = c.D2("vISSRet");
             const std::string regime = c.S("cRegTrib");
-            s.cRegTrib = regime.empty() ? RTISSNenhum : c.CodigoDe(StrToRegTribISSQN, regime);
+            s.cRegTrib = regime.empty() ? RTISSNenhum : c.CodigoDe<StrToRegTribISSQN>(regime);
         }
     }
     if (c.Grupo(2, "retTrib")) {
