@@ -130,7 +130,7 @@ double LerDecimal(std::string_view texto, bool inteiroComCasas, int casas) {
 
 TLeitor::TLeitor()
     : FNivel(kNiveis), FContinuaEstrita(kNiveis), FFaixa(kNiveis), FGeracao(kNiveis, 0), FContinua(kNiveis),
-      FNomes(256) {}
+      FNomes(1024) {}
 
 TLeitor::~TLeitor() = default;
 
@@ -256,12 +256,14 @@ bool TLeitor::ExtraiEm(const Faixa& fonte, int nivel, std::string_view inicio, c
     const auto& elementos = indice.Elementos();
     const std::string_view texto = indice.Texto();
     int achados = 0;
-    size_t k = TIndiceXml::PrimeiroDesde(*lista, fonte.De);
+    size_t k;
     ContinuacaoEstrita& c = FContinuaEstrita[size_t(nivel)];
     if (item > 1 && c.Item == item - 1 && c.Indice == fonte.Indice && c.De == fonte.De && c.Ate == fonte.Ate &&
         c.Inicio == inicio) {
         achados = c.Item;
         k = c.Posicao + 1;
+    } else {
+        k = TIndiceXml::PrimeiroDesde(*lista, fonte.De);
     }
     for (; k < lista->size(); ++k) {
         if ((*lista)[k].Inicio >= fonte.Ate) break;
@@ -282,7 +284,7 @@ bool TLeitor::ExtraiEm(const Faixa& fonte, int nivel, std::string_view inicio, c
         toma(c.Indice);
         c.De = fonte.De;
         c.Ate = fonte.Ate;
-        c.Inicio.assign(inicio);
+        if (c.Inicio != inicio) c.Inicio.assign(inicio);
         c.Item = item;
         c.Posicao = k;
         Faixa& destino = FFaixa[size_t(nivel)];
@@ -323,8 +325,9 @@ bool TLeitor::ExtraiGrupo(int nivel, const TNomeLido& TagInicio, int item) {
     // Only a text whose tags do not pair up has no index to read by; the normal form always has.
     FGrupoEmTexto = !fonte.Indice->Valido();
     if (FGrupoEmTexto) return !rExtraiTexto(nivel, TagInicio.Nome, "", item).empty();
-    const std::string_view nome = TagInicio.Nome.substr(0, TagInicio.Nome.find(' '));
-    if (ExtraiEm(fonte, nivel, TagInicio.Nome, nome.size() == TagInicio.Nome.size() ? TagInicio : TNomeLido(nome), item))
+    const size_t espaco = TagInicio.Nome.find(' ');
+    if (espaco == std::string_view::npos ? ExtraiEm(fonte, nivel, TagInicio.Nome, TagInicio, item)
+                                         : ExtraiEm(fonte, nivel, TagInicio.Nome, TNomeLido(TagInicio.Nome.substr(0, espaco)), item))
         return true;
     // None found: the current group is an empty place of the same text.
     FFaixaGrupo.De = FFaixaGrupo.Ate = 0;
@@ -360,7 +363,7 @@ Variant TLeitor::rCampoEstrito(TpcnTipoCampo Tipo, std::string_view TAG, std::st
 int32_t TLeitor::ListaDe(const TIndiceXml& indice, const TNomeLido& nome) {
     // The same name asked for again (a reader's own literal, at the same place) is not looked up.
     if (!nome.Literal) return indice.NumeroDaLista(nome);
-    NomeEmCache& c = FNomes[size_t(nome.Hash >> 56)];
+    NomeEmCache& c = FNomes[size_t(nome.Hash) & (FNomes.size() - 1)];
     if (c.Dados == nome.Nome.data() && c.Tamanho == nome.Nome.size() && c.Serie == indice.Serie()) return c.Lista;
     c = {nome.Nome.data(), nome.Nome.size(), indice.Serie(), indice.NumeroDaLista(nome)};
     return c.Lista;
