@@ -43,6 +43,7 @@ TIndiceXml::TIndiceXml(std::string texto, std::string_view ns) : texto_(std::mov
 
 TIndiceXml::TIndiceXml(std::string_view ns, size_t tamanhoPrevisto) : ns_(ns), serie_(NovaSerie()), vistos_(128) {
     elementos_.reserve(tamanhoPrevisto / 20 + 16);  // about one element in that many bytes of a fiscal document
+    vagas_.resize(512);  // room for the names of a fiscal document, whatever its length
 }
 
 void TIndiceXml::Abre(size_t inicio, std::string_view nome, const char* uriDado, size_t fimAbertura,

@@ -34,26 +34,29 @@ constexpr uint64_t BitDoNome(std::string_view nome) {
     return uint64_t(1) << ((c * 7u + unsigned(nome.size())) & 63u);
 }
 
+// A text without the blanks and control characters at its ends (TrimView, worked out in place).
+constexpr std::string_view Aparado(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+    return s;
+}
+
 // A name to look up, trimmed, with its hash worked out once: for a literal, when the program is
 // compiled.
 struct TNomeLido {
     std::string_view Nome;
     uint64_t Hash = 0;
     uint64_t Bit = 0;      // BitDoNome
+    size_t Espaco = 0;     // where the name's first blank is (a start tag's attributes follow), npos for none
     bool Literal = false;  // a literal's text: the same place always holds the same name
 
     template <size_t N>
     consteval TNomeLido(const char (&s)[N])
-        : Nome(Aparado(std::string_view(s, N - 1))), Hash(HashEmMaiusculas(Nome)), Bit(BitDoNome(Nome)), Literal(true) {}
+        : Nome(Aparado(std::string_view(s, N - 1))), Hash(HashEmMaiusculas(Nome)), Bit(BitDoNome(Nome)),
+          Espaco(Nome.find(' ')), Literal(true) {}
     explicit constexpr TNomeLido(std::string_view s)
-        : Nome(Aparado(s)), Hash(HashEmMaiusculas(Nome)), Bit(BitDoNome(Nome)) {}
+        : Nome(Aparado(s)), Hash(HashEmMaiusculas(Nome)), Bit(BitDoNome(Nome)), Espaco(Nome.find(' ')) {}
 
-private:
-    static constexpr std::string_view Aparado(std::string_view s) {
-        while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-        while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-        return s;
-    }
 };
 
 struct TElementoIndice {

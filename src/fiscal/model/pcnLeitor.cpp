@@ -129,8 +129,7 @@ double LerDecimal(std::string_view texto, bool inteiroComCasas, int casas) {
 }  // namespace
 
 TLeitor::TLeitor()
-    : FNivel(kNiveis), FContinuaEstrita(kNiveis), FFaixa(kNiveis), FGeracao(kNiveis, 0), FContinua(kNiveis),
-      FNomes(1024) {}
+    : FNivel(kNiveis), FContinuaEstrita(kNiveis), FFaixa(kNiveis), FGeracao(kNiveis, 0), FContinua(kNiveis) {}
 
 TLeitor::~TLeitor() = default;
 
@@ -325,7 +324,7 @@ bool TLeitor::ExtraiGrupo(int nivel, const TNomeLido& TagInicio, int item) {
     // Only a text whose tags do not pair up has no index to read by; the normal form always has.
     FGrupoEmTexto = !fonte.Indice->Valido();
     if (FGrupoEmTexto) return !rExtraiTexto(nivel, TagInicio.Nome, "", item).empty();
-    const size_t espaco = TagInicio.Nome.find(' ');
+    const size_t espaco = TagInicio.Espaco;
     if (espaco == std::string_view::npos ? ExtraiEm(fonte, nivel, TagInicio.Nome, TagInicio, item)
                                          : ExtraiEm(fonte, nivel, TagInicio.Nome, TNomeLido(TagInicio.Nome.substr(0, espaco)), item))
         return true;
@@ -363,6 +362,7 @@ Variant TLeitor::rCampoEstrito(TpcnTipoCampo Tipo, std::string_view TAG, std::st
 int32_t TLeitor::ListaDe(const TIndiceXml& indice, const TNomeLido& nome) {
     // The same name asked for again (a reader's own literal, at the same place) is not looked up.
     if (!nome.Literal) return indice.NumeroDaLista(nome);
+    if (FNomes.empty()) FNomes.resize(512);
     NomeEmCache& c = FNomes[size_t(nome.Hash) & (FNomes.size() - 1)];
     if (c.Dados == nome.Nome.data() && c.Tamanho == nome.Nome.size() && c.Serie == indice.Serie()) return c.Lista;
     c = {nome.Nome.data(), nome.Nome.size(), indice.Serie(), indice.NumeroDaLista(nome)};
@@ -404,7 +404,7 @@ std::string_view TLeitor::ConteudoEm(const Faixa& grupo, const TNomeLido& nome, 
         if (n >= 0 && FMapa.Marca[size_t(n)] == FMapa.Geracao) {
             const TElementoIndice& e = elementos[FMapa.Primeiro[size_t(n)]];
             if (FMapa.Repetido[size_t(n)] >= 0) throw repetido(e);
-            conteudo = TrimView(indice.Conteudo(e));
+            conteudo = Aparado(indice.Conteudo(e));
         }
     } else if (const size_t k = primeiro(nome, lista); lista) {
         const TElementoIndice& e = elementos[(*lista)[k].Elemento];
@@ -416,12 +416,12 @@ std::string_view TLeitor::ConteudoEm(const Faixa& grupo, const TNomeLido& nome, 
             const uint32_t limite = e.Pai >= 0 ? std::min(elementos[size_t(e.Pai)].Fim, grupo.Ate) : grupo.Ate;
             for (size_t j = k + 1; j < lista->size() && (*lista)[j].Inicio < limite; ++j)
                 if (elementos[(*lista)[j].Elemento].Pai == e.Pai) throw repetido(e);
-            conteudo = TrimView(indice.Conteudo(e));
+            conteudo = Aparado(indice.Conteudo(e));
         }
     }
     if (SemQuebrasDeLinha && conteudo.find('\n') != std::string_view::npos) {
         FSemQuebras = StringReplaceAll(StringReplaceAll(std::string(conteudo), "\r\n", ""), "\n", "");
-        return TrimView(FSemQuebras);
+        return Aparado(FSemQuebras);
     }
     return conteudo;
 }
