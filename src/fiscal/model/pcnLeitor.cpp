@@ -238,18 +238,35 @@ std::string TLeitor::rExtraiEstrito(int nivel, std::string_view TagInicio, std::
     }
     if (!fonte.Indice->Valido() || fimTag != nome) return rExtraiTexto(nivel, TagInicio, TagFim, item);
     Grupo.clear();
-    if (!ExtraiEm(fonte, nivel, inicio, TNomeLido(nome), item)) return "";
+    const TNomeLido nomeLido(nome);
+    if (!ExtraiEm(fonte, nivel, inicio, nomeLido, item, ListaDe(*fonte.Indice, nomeLido))) return "";
     const Faixa& achado = FFaixa[size_t(nivel)];
     destino.assign(std::string_view(achado.Indice->Texto()).substr(achado.De, achado.Ate - achado.De));
     Grupo = destino;
     return destino;
 }
 
-bool TLeitor::ExtraiEm(const Faixa& fonte, int nivel, std::string_view inicio, const TNomeLido& nomeLido, int item) {
+size_t TLeitor::PrimeiroDaLista(const TIndiceXml& indice, int32_t n, uint32_t de) {
+    const TListaNome& lista = indice.Lista(n);
+    if (FSerieDasDicas != indice.Serie()) {
+        FDicas.assign(indice.NumeroDeListas(), 0);
+        FSerieDasDicas = indice.Serie();
+    }
+    // Groups are read in document order: the next of a name mostly follows the one found last.
+    size_t k = FDicas[size_t(n)];
+    if (k < lista.size() && lista[k].Inicio < de) {
+        for (int passos = 0; k < lista.size() && lista[k].Inicio < de; ++k)
+            if (++passos > 8) return TIndiceXml::PrimeiroDesde(lista, de);
+        return k;
+    }
+    return TIndiceXml::PrimeiroDesde(lista, de);
+}
+
+bool TLeitor::ExtraiEm(const Faixa& fonte, int nivel, std::string_view inicio, const TNomeLido& nomeLido, int item,
+                       int32_t n) {
     const size_t espaco = inicio.find(' ');
     const std::string_view nome = nomeLido.Nome;
     const TIndiceXml& indice = *fonte.Indice;
-    const int32_t n = ListaDe(indice, nomeLido);
     if (n < 0) return false;
     const TListaNome* lista = &indice.Lista(n);
     const auto& elementos = indice.Elementos();
@@ -262,7 +279,7 @@ bool TLeitor::ExtraiEm(const Faixa& fonte, int nivel, std::string_view inicio, c
         achados = c.Item;
         k = c.Posicao + 1;
     } else {
-        k = TIndiceXml::PrimeiroDesde(*lista, fonte.De);
+        k = PrimeiroDaLista(indice, n, fonte.De);
     }
     for (; k < lista->size(); ++k) {
         if ((*lista)[k].Inicio >= fonte.Ate) break;
@@ -286,6 +303,7 @@ bool TLeitor::ExtraiEm(const Faixa& fonte, int nivel, std::string_view inicio, c
         if (c.Inicio != inicio) c.Inicio.assign(inicio);
         c.Item = item;
         c.Posicao = k;
+        if (FSerieDasDicas == indice.Serie()) FDicas[size_t(n)] = uint32_t(k);
         Faixa& destino = FFaixa[size_t(nivel)];
         toma(destino.Indice);
         destino.De = e.Inicio;
@@ -325,9 +343,8 @@ bool TLeitor::ExtraiGrupo(int nivel, const TNomeLido& TagInicio, int item) {
     FGrupoEmTexto = !fonte.Indice->Valido();
     if (FGrupoEmTexto) return !rExtraiTexto(nivel, TagInicio.Nome, "", item).empty();
     const size_t espaco = TagInicio.Espaco;
-    if (espaco == std::string_view::npos ? ExtraiEm(fonte, nivel, TagInicio.Nome, TagInicio, item)
-                                         : ExtraiEm(fonte, nivel, TagInicio.Nome, TNomeLido(TagInicio.Nome.substr(0, espaco)), item))
-        return true;
+    const TNomeLido& nome = espaco == std::string_view::npos ? TagInicio : TNomeLido(TagInicio.Nome.substr(0, espaco));
+    if (ExtraiEm(fonte, nivel, TagInicio.Nome, nome, item, ListaDe(*fonte.Indice, nome))) return true;
     // None found: the current group is an empty place of the same text.
     FFaixaGrupo.De = FFaixaGrupo.Ate = 0;
     return false;
@@ -362,11 +379,17 @@ Variant TLeitor::rCampoEstrito(TpcnTipoCampo Tipo, std::string_view TAG, std::st
 int32_t TLeitor::ListaDe(const TIndiceXml& indice, const TNomeLido& nome) {
     // The same name asked for again (a reader's own literal, at the same place) is not looked up.
     if (!nome.Literal) return indice.NumeroDaLista(nome);
-    if (FNomes.empty()) FNomes.resize(512);
-    NomeEmCache& c = FNomes[size_t(nome.Hash) & (FNomes.size() - 1)];
-    if (c.Dados == nome.Nome.data() && c.Tamanho == nome.Nome.size() && c.Serie == indice.Serie()) return c.Lista;
-    c = {nome.Nome.data(), nome.Nome.size(), indice.Serie(), indice.NumeroDaLista(nome)};
-    return c.Lista;
+    // Two places for each hash, so that two names of one hash do not push each other out.
+    if (FNomes.empty()) FNomes.resize(1024);
+    NomeEmCache* par = &FNomes[(size_t(nome.Hash) & (FNomes.size() / 2 - 1)) * 2];
+    auto guarda = [&](const NomeEmCache& c) {
+        return c.Dados == nome.Nome.data() && c.Tamanho == nome.Nome.size() && c.Serie == indice.Serie();
+    };
+    if (guarda(par[0])) return par[0].Lista;
+    if (guarda(par[1])) return par[1].Lista;
+    par[1] = par[0];
+    par[0] = {nome.Nome.data(), nome.Nome.size(), indice.Serie(), indice.NumeroDaLista(nome)};
+    return par[0].Lista;
 }
 
 std::string_view TLeitor::ConteudoEm(const Faixa& grupo, const TNomeLido& nome, std::string_view TAGparada) {

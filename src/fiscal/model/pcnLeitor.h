@@ -167,7 +167,12 @@ private:
     bool FGrupoEmTexto = false;  // the current group of the reads by place is Grupo's text
     bool FMapaDoGrupo = false;   // FMapa is the map of the current group
     std::string_view ConteudoDoGrupoLido(const TNomeLido& TAG);
-    bool ExtraiEm(const Faixa& fonte, int nivel, std::string_view inicio, const TNomeLido& nome, int item);
+    // The group named `nome` (its list `n` in the source's index) found as rExtrai finds it.
+    bool ExtraiEm(const Faixa& fonte, int nivel, std::string_view inicio, const TNomeLido& nome, int item, int32_t n);
+    // The first of list `n` at or after `de`, looked for from where that list was found last.
+    std::vector<uint32_t> FDicas;
+    uint64_t FSerieDasDicas = 0;
+    size_t PrimeiroDaLista(const TIndiceXml& indice, int32_t n, uint32_t de);
     std::string_view ConteudoEm(const Faixa& grupo, const TNomeLido& nome, std::string_view TAGparada);
     // The list of a name in an index, kept for the names asked for by literals.
     struct NomeEmCache {
