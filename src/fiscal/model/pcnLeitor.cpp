@@ -337,14 +337,21 @@ bool TLeitor::ExtraiGrupo(int nivel, const TNomeLido& TagInicio, int item) {
     }
     // A level read by place is a place in the index LerTrecho took, of the namespace read then.
     const Faixa& anterior = FFaixa[size_t(nivel - 1)];
+    const Faixa* fonte = &anterior;
     Faixa avulsa;
-    const Faixa& fonte = anterior.Indice ? anterior : (avulsa = FaixaDe(Nivel(nivel - 1), Faixa{}));
+    if (!anterior.Indice) {
+        avulsa = FaixaDe(Nivel(nivel - 1), Faixa{});
+        fonte = &avulsa;
+    }
     // Only a text whose tags do not pair up has no index to read by; the normal form always has.
-    FGrupoEmTexto = !fonte.Indice->Valido();
+    FGrupoEmTexto = !fonte->Indice->Valido();
     if (FGrupoEmTexto) return !rExtraiTexto(nivel, TagInicio.Nome, "", item).empty();
-    const size_t espaco = TagInicio.Espaco;
-    const TNomeLido& nome = espaco == std::string_view::npos ? TagInicio : TNomeLido(TagInicio.Nome.substr(0, espaco));
-    if (ExtraiEm(fonte, nivel, TagInicio.Nome, nome, item, ListaDe(*fonte.Indice, nome))) return true;
+    std::optional<TNomeLido> semAtributos;
+    if (TagInicio.Espaco != std::string_view::npos) semAtributos.emplace(TagInicio.Nome.substr(0, TagInicio.Espaco));
+    const TNomeLido& nome = semAtributos ? *semAtributos : TagInicio;
+    // A name the text does not hold (most of the groups an item may have) ends here.
+    const int32_t n = ListaDe(*fonte->Indice, nome);
+    if (n >= 0 && ExtraiEm(*fonte, nivel, TagInicio.Nome, nome, item, n)) return true;
     // None found: the current group is an empty place of the same text.
     FFaixaGrupo.De = FFaixaGrupo.Ate = 0;
     return false;
@@ -376,7 +383,7 @@ Variant TLeitor::rCampoEstrito(TpcnTipoCampo Tipo, std::string_view TAG, std::st
                               nome.Nome());
 }
 
-int32_t TLeitor::ListaDe(const TIndiceXml& indice, const TNomeLido& nome) {
+int32_t TLeitor::ListaProcurada(const TIndiceXml& indice, const TNomeLido& nome) {
     // The same name asked for again (a reader's own literal, at the same place) is not looked up.
     if (!nome.Literal) return indice.NumeroDaLista(nome);
     // Two places for each hash, so that two names of one hash do not push each other out.

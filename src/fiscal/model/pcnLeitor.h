@@ -182,7 +182,16 @@ private:
         int32_t Lista = -1;
     };
     std::vector<NomeEmCache> FNomes;
-    int32_t ListaDe(const TIndiceXml& indice, const TNomeLido& nome);
+    int32_t ListaDe(const TIndiceXml& indice, const TNomeLido& nome) {
+        if (nome.Literal && !FNomes.empty()) {
+            const NomeEmCache* par = &FNomes[(size_t(nome.Hash) & (FNomes.size() / 2 - 1)) * 2];
+            for (int i = 0; i < 2; ++i)
+                if (par[i].Dados == nome.Nome.data() && par[i].Tamanho == nome.Nome.size() && par[i].Serie == indice.Serie())
+                    return par[i].Lista;
+        }
+        return ListaProcurada(indice, nome);
+    }
+    int32_t ListaProcurada(const TIndiceXml& indice, const TNomeLido& nome);
     std::string FSemQuebras, FConteudo;  // a field's text made by the read
     Faixa FaixaDe(const std::string& texto, const Faixa& registrada);
     bool MapaServe(const Faixa& grupo);
