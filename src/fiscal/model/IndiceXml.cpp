@@ -32,12 +32,14 @@ bool IguaisEmMaiusculas(std::string_view maiusculo, std::string_view nome) {
 }  // namespace
 
 TIndiceXml::TIndiceXml(std::string texto, std::string_view ns) : texto_(std::move(texto)), ns_(ns), serie_(NovaSerie()) {
+    quebras_ = texto_.find('\n') != std::string::npos;
     valido_ = Indexar(ns);
     if (!valido_) {
         elementos_.clear();
         nomes_.clear();
         vagas_.clear();
         listas_.clear();
+        bits_.clear();
     }
 }
 
@@ -102,6 +104,7 @@ void TIndiceXml::Fecha(size_t inicioFecho, size_t fim) {
 
 void TIndiceXml::Conclui(const std::string& texto) {
     texto_ = texto;
+    quebras_ = texto_.find('\n') != std::string::npos;
     valido_ = !falhou_ && abertos_.empty();
     abertos_ = {};
     vistos_ = {};
@@ -110,6 +113,7 @@ void TIndiceXml::Conclui(const std::string& texto) {
         nomes_.clear();
         vagas_.clear();
         listas_.clear();
+        bits_.clear();
     }
 }
 
@@ -255,6 +259,7 @@ int32_t TIndiceXml::ListaPara(std::string_view nome) {
         vaga = {hash, uint32_t(nomes_.size()), uint32_t(nome.size()), int32_t(listas_.size())};
         for (char c : nome) nomes_ += Maiuscula(c);
         listas_.emplace_back().reserve(8);
+        bits_.push_back(BitDoNome(nome));
     }
     return vaga.Lista;
 }

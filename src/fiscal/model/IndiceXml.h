@@ -100,6 +100,8 @@ public:
     // A number no other index of the program bears.
     uint64_t Serie() const { return serie_; }
     const std::string& Texto() const { return texto_; }
+    // Whether the text holds a line break anywhere.
+    bool TemQuebras() const { return quebras_; }
     const std::string& Namespace() const { return ns_; }
     const std::vector<TElementoIndice>& Elementos() const { return elementos_; }
     std::string_view Nome(const TElementoIndice& e) const {
@@ -120,6 +122,8 @@ public:
     int32_t NumeroDaLista(const TNomeLido& nome) const;
     size_t NumeroDeListas() const { return listas_.size(); }
     const TListaNome& Lista(int32_t n) const { return listas_[size_t(n)]; }
+    // The signature bit of the names of list n (BitDoNome: they share their length and first letter).
+    uint64_t BitDaLista(int32_t n) const { return bits_[size_t(n)]; }
 
     // The position in `lista` of its first element that starts at or after `inicio` (its size
     // when none).
@@ -139,7 +143,9 @@ private:
     std::string nomes_;
     std::vector<Vaga> vagas_;
     std::vector<TListaNome> listas_;
+    std::vector<uint64_t> bits_;
     bool valido_ = false;
+    bool quebras_ = false;
 
     // While the index is made by Abre and Fecha: the open elements, and the lists of the names
     // met last by their writer's key.

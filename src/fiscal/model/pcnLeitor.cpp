@@ -308,10 +308,12 @@ bool TLeitor::ExtraiEm(const Faixa& fonte, int nivel, std::string_view inicio, c
         toma(destino.Indice);
         destino.De = e.Inicio;
         destino.Ate = e.Fim;
+        destino.Elemento = int32_t((*lista)[k].Elemento);
         ++FGeracao[size_t(nivel)];
         toma(FFaixaGrupo.Indice);
         FFaixaGrupo.De = e.Inicio;
         FFaixaGrupo.Ate = e.Fim;
+        FFaixaGrupo.Elemento = destino.Elemento;
         FMapaDoGrupo = false;
         return true;
     }
@@ -354,6 +356,7 @@ bool TLeitor::ExtraiGrupo(int nivel, const TNomeLido& TagInicio, int item) {
     if (n >= 0 && ExtraiEm(*fonte, nivel, TagInicio.Nome, nome, item, n)) return true;
     // None found: the current group is an empty place of the same text.
     FFaixaGrupo.De = FFaixaGrupo.Ate = 0;
+    FFaixaGrupo.Elemento = -1;
     return false;
 }
 
@@ -449,7 +452,7 @@ std::string_view TLeitor::ConteudoEm(const Faixa& grupo, const TNomeLido& nome, 
             conteudo = Aparado(indice.Conteudo(e));
         }
     }
-    if (SemQuebrasDeLinha && conteudo.find('\n') != std::string_view::npos) {
+    if (SemQuebrasDeLinha && indice.TemQuebras() && conteudo.find('\n') != std::string_view::npos) {
         FSemQuebras = StringReplaceAll(StringReplaceAll(std::string(conteudo), "\r\n", ""), "\n", "");
         return Aparado(FSemQuebras);
     }
@@ -484,9 +487,11 @@ bool TLeitor::MapaServe(const Faixa& grupo) {
     // An item's group holds some tens of elements; a whole document is read name by name.
     constexpr size_t kElementosDoMapa = 256;
     const auto& elementos = indice.Elementos();
-    size_t j = size_t(std::lower_bound(elementos.begin(), elementos.end(), grupo.De,
-                                       [](const TElementoIndice& e, uint32_t de) { return e.Inicio < de; }) -
-                      elementos.begin());
+    size_t j = grupo.Elemento >= 0
+                   ? size_t(grupo.Elemento)
+                   : size_t(std::lower_bound(elementos.begin(), elementos.end(), grupo.De,
+                                             [](const TElementoIndice& e, uint32_t de) { return e.Inicio < de; }) -
+                            elementos.begin());
     m.Grande = false;
     m.Assinatura = 0;
     for (size_t vistos = 0; j < elementos.size() && elementos[j].Inicio < grupo.Ate; ++j) {
@@ -497,7 +502,7 @@ bool TLeitor::MapaServe(const Faixa& grupo) {
         const TElementoIndice& e = elementos[j];
         if (e.Lista < 0 || e.Fim > grupo.Ate) continue;
         const size_t n = size_t(e.Lista);
-        m.Assinatura |= BitDoNome(indice.Nome(e));
+        m.Assinatura |= indice.BitDaLista(e.Lista);
         if (m.Marca[n] != m.Geracao) {
             m.Marca[n] = m.Geracao;
             m.Primeiro[n] = uint32_t(j);

@@ -119,6 +119,7 @@ private:
     struct Faixa {
         std::shared_ptr<const TIndiceXml> Indice;
         uint32_t De = 0, Ate = 0;
+        int32_t Elemento = -1;  // the element at De when known
     };
 
     // The first element of each name in the current group, and whether a sibling of it bears
