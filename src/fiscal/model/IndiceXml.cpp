@@ -32,9 +32,13 @@ bool IguaisEmMaiusculas(std::string_view maiusculo, std::string_view nome) {
 }  // namespace
 
 TIndiceXml::TIndiceXml(std::string texto, std::string_view ns) : texto_(std::move(texto)), ns_(ns), serie_(NovaSerie()) {
+    Termina(Indexar(ns));
+}
+
+void TIndiceXml::Termina(bool valido) {
     quebras_ = texto_.find('\n') != std::string::npos;
-    valido_ = Indexar(ns);
-    if (!valido_) {
+    valido_ = valido;
+    if (!valido_) {  // an index of nothing
         elementos_.clear();
         nomes_.clear();
         vagas_.clear();
@@ -104,17 +108,10 @@ void TIndiceXml::Fecha(size_t inicioFecho, size_t fim) {
 
 void TIndiceXml::Conclui(const std::string& texto) {
     texto_ = texto;
-    quebras_ = texto_.find('\n') != std::string::npos;
-    valido_ = !falhou_ && abertos_.empty();
+    const bool valido = !falhou_ && abertos_.empty();
     abertos_ = {};
     vistos_ = {};
-    if (!valido_) {
-        elementos_.clear();
-        nomes_.clear();
-        vagas_.clear();
-        listas_.clear();
-        bits_.clear();
-    }
+    Termina(valido);
 }
 
 bool TIndiceXml::Indexar(std::string_view ns) {

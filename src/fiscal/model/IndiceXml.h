@@ -163,6 +163,7 @@ private:
     bool falhou_ = false;
 
     bool Indexar(std::string_view ns);
+    void Termina(bool valido);  // the index made: kept when valid
     int32_t ListaPara(std::string_view nome);
     const Vaga* Procura(std::string_view nome, uint64_t hash) const;  // the name in any case
     void Crescer();
