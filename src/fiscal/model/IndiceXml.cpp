@@ -1,6 +1,7 @@
 #include "fiscal/model/IndiceXml.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace vantre {
@@ -9,18 +10,17 @@ namespace {
 
 bool EspacoDoIndice(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-char Maiuscula(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
-// FNV-1a over the name in ASCII capitals: the names are short.
-uint64_t HashMaiusculo(std::string_view s) {
-    uint64_t h = 14695981039346656037ull;
-    for (char c : s) h = (h ^ static_cast<unsigned char>(Maiuscula(c))) * 1099511628211ull;
-    return h;
-}
+constexpr char Maiuscula(char c) { return MaiusculaDoIndice(c); }
+constexpr uint64_t HashMaiusculo(std::string_view s) { return HashEmMaiusculas(s); }
 
 // The first slot to try: the product's low bits depend on the low bits of the bytes alone, the
 // high ones on all of them.
 size_t Vaga0(uint64_t hash) { return size_t((hash ^ (hash >> 32)) ^ (hash >> 47)); }
+
+uint64_t NovaSerie() {
+    static std::atomic<uint64_t> serie{0};
+    return ++serie;
+}
 
 bool IguaisEmMaiusculas(std::string_view maiusculo, std::string_view nome) {
     if (maiusculo.size() != nome.size()) return false;
@@ -31,14 +31,87 @@ bool IguaisEmMaiusculas(std::string_view maiusculo, std::string_view nome) {
 
 }  // namespace
 
-TIndiceXml::TIndiceXml(std::string texto, std::string_view ns) : texto_(std::move(texto)), ns_(ns) {
-    valido_ = Indexar(ns);
-    if (!valido_) {
+TIndiceXml::TIndiceXml(std::string texto, std::string_view ns) : texto_(std::move(texto)), ns_(ns), serie_(NovaSerie()) {
+    Termina(Indexar(ns));
+}
+
+void TIndiceXml::Termina(bool valido) {
+    quebras_ = texto_.find('\n') != std::string::npos;
+    valido_ = valido;
+    if (!valido_) {  // an index of nothing
         elementos_.clear();
         nomes_.clear();
         vagas_.clear();
         listas_.clear();
+        bits_.clear();
     }
+}
+
+TIndiceXml::TIndiceXml(std::string_view ns, size_t tamanhoPrevisto) : ns_(ns), serie_(NovaSerie()), vistos_(128) {
+    elementos_.reserve(tamanhoPrevisto / 20 + 16);  // about one element in that many bytes of a fiscal document
+    vagas_.resize(512);  // room for the names of a fiscal document, whatever its length
+}
+
+void TIndiceXml::Abre(size_t inicio, std::string_view nome, const char* uriDado, size_t fimAbertura,
+                      const void* chave) {
+    if (fimAbertura >= UINT32_MAX) {
+        falhou_ = true;
+        return;
+    }
+    TElementoIndice e;
+    e.Inicio = uint32_t(inicio);
+    e.NomeInicio = uint32_t(inicio + 1);
+    e.NomeTamanho = uint32_t(nome.size());
+    e.FimAbertura = uint32_t(fimAbertura);
+    e.InicioFecho = e.FimAbertura;
+    e.Fim = e.FimAbertura;
+    // As the text reads: a namespace other than the parent's is declared on the element, and an
+    // element that declares none reads as its parent's (the top one as the namespace given).
+    // The parser hands the same namespace over as the same text, mostly: compared in place first.
+    auto iguais = [](std::string_view a, std::string_view b) {
+        return (a.data() == b.data() && a.size() == b.size()) || a == b;
+    };
+    const Aberto* pai = abertos_.empty() ? nullptr : &abertos_.back();
+    e.Pai = pai ? int32_t(pai->Elemento) : -1;
+    // The namespace the parent was given, handed over again: measured once.
+    const std::string_view uri = pai && uriDado == pai->UriDado ? pai->Uri
+                                 : uriDado                      ? std::string_view(uriDado)
+                                                                : std::string_view();
+    std::string_view efetivo = !iguais(uri, pai ? pai->Uri : std::string_view()) ? uri
+                               : pai                                             ? pai->Efetivo
+                                                                                 : std::string_view(ns_);
+    const bool lido = iguais(efetivo, ns_);
+    if (lido) efetivo = ns_;  // so that its children compare it in place
+    e.Estrangeiro = (pai && elementos_[pai->Elemento].Estrangeiro) || !lido || nome.find(':') != std::string_view::npos;
+    const uint32_t posicao = uint32_t(elementos_.size());
+    if (!e.Estrangeiro) {
+        const uint64_t espalhado = uint64_t(reinterpret_cast<uintptr_t>(chave)) * 0x9E3779B97F4A7C15ull;
+        NomeVisto& visto = vistos_[size_t(espalhado >> 57)];  // 128 places
+        if (visto.Chave != chave || visto.Lista < 0) visto = {chave, ListaPara(nome)};
+        e.Lista = visto.Lista;
+        listas_[size_t(e.Lista)].push_back({e.Inicio, posicao});
+    }
+    elementos_.push_back(e);
+    abertos_.push_back({posicao, uriDado, uri, efetivo});
+}
+
+void TIndiceXml::Fecha(size_t inicioFecho, size_t fim) {
+    if (abertos_.empty() || fim >= UINT32_MAX) {
+        falhou_ = true;
+        return;
+    }
+    TElementoIndice& e = elementos_[abertos_.back().Elemento];
+    e.InicioFecho = uint32_t(inicioFecho);
+    e.Fim = uint32_t(fim);
+    abertos_.pop_back();
+}
+
+void TIndiceXml::Conclui(const std::string& texto) {
+    texto_ = texto;
+    const bool valido = !falhou_ && abertos_.empty();
+    abertos_ = {};
+    vistos_ = {};
+    Termina(valido);
 }
 
 bool TIndiceXml::Indexar(std::string_view ns) {
@@ -182,7 +255,8 @@ int32_t TIndiceXml::ListaPara(std::string_view nome) {
     if (vaga.Lista < 0) {
         vaga = {hash, uint32_t(nomes_.size()), uint32_t(nome.size()), int32_t(listas_.size())};
         for (char c : nome) nomes_ += Maiuscula(c);
-        listas_.emplace_back();
+        listas_.emplace_back().reserve(8);
+        bits_.push_back(BitDoNome(nome));
     }
     return vaga.Lista;
 }
@@ -190,6 +264,16 @@ int32_t TIndiceXml::ListaPara(std::string_view nome) {
 int32_t TIndiceXml::NumeroDaLista(std::string_view nomeMaiusculo) const {
     const Vaga* vaga = Procura(nomeMaiusculo, HashMaiusculo(nomeMaiusculo));
     return vaga ? vaga->Lista : -1;
+}
+
+int32_t TIndiceXml::NumeroDaLista(const TNomeLido& nome) const {
+    const Vaga* vaga = Procura(nome.Nome, nome.Hash);
+    return vaga ? vaga->Lista : -1;
+}
+
+const TListaNome* TIndiceXml::Nomeados(const TNomeLido& nome) const {
+    const int32_t lista = NumeroDaLista(nome);
+    return lista >= 0 ? &listas_[size_t(lista)] : nullptr;
 }
 
 const TListaNome* TIndiceXml::NomeadosEmMaiusculas(std::string_view nomeMaiusculo) const {

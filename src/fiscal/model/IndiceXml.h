@@ -18,6 +18,47 @@
 
 namespace vantre {
 
+// A name's letter in capitals (ASCII), and the hash the index files names under (FNV-1a over the
+// name in capitals: the names are short).
+constexpr char MaiusculaDoIndice(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+constexpr uint64_t HashEmMaiusculas(std::string_view s) {
+    uint64_t h = 14695981039346656037ull;
+    for (char c : s) h = (h ^ static_cast<unsigned char>(MaiusculaDoIndice(c))) * 1099511628211ull;
+    return h;
+}
+
+// A name's bit in the signature of a group (a bit for each name's length and first letter): the
+// names a group holds set theirs, so most of the names it lacks are told apart at a glance.
+constexpr uint64_t BitDoNome(std::string_view nome) {
+    const unsigned c = nome.empty() ? 0u : static_cast<unsigned char>(MaiusculaDoIndice(nome[0]));
+    return uint64_t(1) << ((c * 7u + unsigned(nome.size())) & 63u);
+}
+
+// A text without the blanks and control characters at its ends (TrimView, worked out in place).
+constexpr std::string_view Aparado(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+    return s;
+}
+
+// A name to look up, trimmed, with its hash worked out once: for a literal, when the program is
+// compiled.
+struct TNomeLido {
+    std::string_view Nome;
+    uint64_t Hash = 0;
+    uint64_t Bit = 0;      // BitDoNome
+    size_t Espaco = 0;     // where the name's first blank is (a start tag's attributes follow), npos for none
+    bool Literal = false;  // a literal's text: the same place always holds the same name
+
+    template <size_t N>
+    consteval TNomeLido(const char (&s)[N])
+        : Nome(Aparado(std::string_view(s, N - 1))), Hash(HashEmMaiusculas(Nome)), Bit(BitDoNome(Nome)),
+          Espaco(Nome.find(' ')), Literal(true) {}
+    explicit constexpr TNomeLido(std::string_view s)
+        : Nome(Aparado(s)), Hash(HashEmMaiusculas(Nome)), Bit(BitDoNome(Nome)), Espaco(Nome.find(' ')) {}
+
+};
+
 struct TElementoIndice {
     uint32_t Inicio = 0;       // the "<" of the start tag
     uint32_t FimAbertura = 0;  // just after the start tag
@@ -43,8 +84,24 @@ public:
     // Indexes `texto` (kept) for the namespace `ns`, which the text's top elements inherit.
     TIndiceXml(std::string texto, std::string_view ns);
 
+    // An index made while its text is written, element by element, by a parser that knows each
+    // element's namespace (the parse's normal form, XmlSeguro.h): Abre when a start tag has been
+    // written ([inicio, fimAbertura) of the text, its name, its namespace (a text the writer
+    // keeps until Conclui; null for none), a key the writer gives
+    // every element of that name alike), Fecha when its end tag has, and Conclui with the whole
+    // text (of about `tamanhoPrevisto` bytes). The same index as of the text, made without reading
+    // it again.
+    TIndiceXml(std::string_view ns, size_t tamanhoPrevisto);
+    void Abre(size_t inicio, std::string_view nome, const char* uri, size_t fimAbertura, const void* chave);
+    void Fecha(size_t inicioFecho, size_t fim);
+    void Conclui(const std::string& texto);
+
     bool Valido() const { return valido_; }
+    // A number no other index of the program bears.
+    uint64_t Serie() const { return serie_; }
     const std::string& Texto() const { return texto_; }
+    // Whether the text holds a line break anywhere.
+    bool TemQuebras() const { return quebras_; }
     const std::string& Namespace() const { return ns_; }
     const std::vector<TElementoIndice>& Elementos() const { return elementos_; }
     std::string_view Nome(const TElementoIndice& e) const {
@@ -58,10 +115,15 @@ public:
     // given in capitals), in document order; null for none. An exact name is these elements
     // whose Nome() is it.
     const TListaNome* NomeadosEmMaiusculas(std::string_view nomeMaiusculo) const;
+    const TListaNome* Nomeados(const TNomeLido& nome) const;
     // The number of that list (an element's Lista), -1 for none; the lists are numbered from 0
     // to NumeroDeListas() - 1.
     int32_t NumeroDaLista(std::string_view nomeMaiusculo) const;
+    int32_t NumeroDaLista(const TNomeLido& nome) const;
     size_t NumeroDeListas() const { return listas_.size(); }
+    const TListaNome& Lista(int32_t n) const { return listas_[size_t(n)]; }
+    // The signature bit of the names of list n (BitDoNome: they share their length and first letter).
+    uint64_t BitDaLista(int32_t n) const { return bits_[size_t(n)]; }
 
     // The position in `lista` of its first element that starts at or after `inicio` (its size
     // when none).
@@ -76,13 +138,32 @@ private:
     };
 
     std::string texto_, ns_;
+    uint64_t serie_;
     std::vector<TElementoIndice> elementos_;
     std::string nomes_;
     std::vector<Vaga> vagas_;
     std::vector<TListaNome> listas_;
+    std::vector<uint64_t> bits_;
     bool valido_ = false;
+    bool quebras_ = false;
+
+    // While the index is made by Abre and Fecha: the open elements, and the lists of the names
+    // met last by their writer's key.
+    struct Aberto {
+        uint32_t Elemento;
+        const char* UriDado;            // its namespace as the writer gave it
+        std::string_view Uri, Efetivo;  // its namespace, and the one it reads as
+    };
+    struct NomeVisto {
+        const void* Chave = nullptr;
+        int32_t Lista = -1;
+    };
+    std::vector<Aberto> abertos_;
+    std::vector<NomeVisto> vistos_;
+    bool falhou_ = false;
 
     bool Indexar(std::string_view ns);
+    void Termina(bool valido);  // the index made: kept when valid
     int32_t ListaPara(std::string_view nome);
     const Vaga* Procura(std::string_view nome, uint64_t hash) const;  // the name in any case
     void Crescer();

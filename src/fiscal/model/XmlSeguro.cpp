@@ -13,6 +13,7 @@
 #include "base/Format.h"
 #include "base/ProtectedValue.h"
 #include "base/Text.h"
+#include "fiscal/model/IndiceXml.h"
 
 namespace vantre {
 
@@ -155,6 +156,25 @@ struct Normalizador {
         }
     }
 
+    // The same, with each element entered in the index as it is written. The parser gives every
+    // element of one name the same name pointer (its dictionary's), the index's key for the name.
+    TIndiceXml* indice = nullptr;
+
+    static void InicioIndexado(void* ctx, const xmlChar* nome, const xmlChar* prefixo, const xmlChar* uri, int nNs,
+                               const xmlChar** nss, int nAtributos, int nPadrao, const xmlChar** atributos) {
+        Normalizador& n = De(ctx);
+        const size_t inicio = n.r.Texto.size();
+        Inicio(ctx, nome, prefixo, uri, nNs, nss, nAtributos, nPadrao, atributos);
+        n.indice->Abre(inicio, Texto(nome), reinterpret_cast<const char*>(uri), n.r.Texto.size(), nome);
+    }
+
+    static void FimIndexado(void* ctx, const xmlChar* nome, const xmlChar* prefixo, const xmlChar* uri) {
+        Normalizador& n = De(ctx);
+        const size_t inicio = n.r.Texto.size();
+        Fim(ctx, nome, prefixo, uri);
+        n.indice->Fecha(inicio, n.r.Texto.size());
+    }
+
     static void Caracteres(void* ctx, const xmlChar* texto, int tamanho) {
         EscaparTexto(De(ctx).r.Texto, Texto(texto), size_t(tamanho));
     }
@@ -183,8 +203,8 @@ void Normaliza(std::string_view texto, const char* encoding, Normalizador& n) {
     xmlSAXHandler& sax = *c.ctxt->sax;
     sax = xmlSAXHandler{};
     sax.initialized = XML_SAX2_MAGIC;
-    sax.startElementNs = Normalizador::Inicio;
-    sax.endElementNs = Normalizador::Fim;
+    sax.startElementNs = n.indice ? Normalizador::InicioIndexado : Normalizador::Inicio;
+    sax.endElementNs = n.indice ? Normalizador::FimIndexado : Normalizador::Fim;
     sax.characters = Normalizador::Caracteres;
     sax.ignorableWhitespace = Normalizador::Caracteres;
     sax.cdataBlock = Normalizador::Caracteres;
@@ -217,6 +237,14 @@ void ConfereTamanhoArquivoXml(const std::string& caminho) {
 TXmlNormal NormalizarXml(std::string_view texto) {
     Normalizador n;
     Normaliza(texto, "UTF-8", n);
+    return std::move(n.r);
+}
+
+TXmlNormal NormalizarXml(std::string_view texto, TIndiceXml& indice) {
+    Normalizador n;
+    n.indice = &indice;
+    Normaliza(texto, "UTF-8", n);
+    indice.Conclui(n.r.Texto);
     return std::move(n.r);
 }
 

@@ -58,6 +58,11 @@ struct TXmlNormal {
 // ELeitorErro with a Portuguese text when the text is refused or is not well-formed.
 TXmlNormal NormalizarXml(std::string_view texto);
 
+class TIndiceXml;
+// The same, making `indice` (made for its namespace, empty) the index of the normal form as it is
+// written.
+TXmlNormal NormalizarXml(std::string_view texto, TIndiceXml& indice);
+
 // The first NF-e of a file from outside (a supplier's): the bytes parsed with the encoding their
 // declaration or byte-order mark gives (UTF-8 when none; bytes that are not UTF-8 and declare
 // nothing read as CP1252), under the rules of NormalizarXml; the first element NFe of the portal's

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <tuple>
 
@@ -54,6 +55,10 @@ size_t Procura(std::string_view texto, std::string_view alvo, size_t de = 0) {
 
 int Numero(const std::string& s) { return StrToInt(s); }
 
+[[noreturn]] void SemLeitura(std::string_view tag, std::string_view conteudo);
+// A field's trimmed text converted by its kind; none for a kind with no reading.
+std::optional<Variant> CampoConvertido(TpcnTipoCampo Tipo, std::string_view conteudo, bool FloatIsIntString);
+
 // A tag's name trimmed, in ASCII capitals, in a buffer of the caller's (names of up to 64 bytes).
 struct NomeMaiusculo {
     char texto[64];
@@ -77,13 +82,6 @@ std::string Marcacao(std::string_view abertura, std::string_view nome) {
     r.reserve(abertura.size() + nome.size() + 1);
     r.append(abertura).append(nome) += '>';
     return r;
-}
-
-// A name's bit in a group's signature: names the group holds set theirs, so most of the names
-// it lacks are told apart without looking them up.
-uint64_t BitDoNome(char primeira, size_t tamanho) {
-    const unsigned c = static_cast<unsigned char>(primeira >= 'a' && primeira <= 'z' ? char(primeira - 'a' + 'A') : primeira);
-    return uint64_t(1) << ((c * 7u + unsigned(tamanho)) & 63u);
 }
 
 int NumeroOuZero(const std::string& s) { return StrToIntDef(s, 0); }
@@ -130,7 +128,8 @@ double LerDecimal(std::string_view texto, bool inteiroComCasas, int casas) {
 
 }  // namespace
 
-TLeitor::TLeitor() : FNivel(kNiveis), FContinuaEstrita(kNiveis), FFaixa(kNiveis), FGeracao(kNiveis, 0), FContinua(kNiveis) {}
+TLeitor::TLeitor()
+    : FNivel(kNiveis), FContinuaEstrita(kNiveis), FFaixa(kNiveis), FGeracao(kNiveis, 0), FContinua(kNiveis) {}
 
 TLeitor::~TLeitor() = default;
 
@@ -174,14 +173,26 @@ bool TLeitor::CarregarArquivo(std::istream& Stream) {
 }
 
 void TLeitor::CarregarXML(std::string_view XML) {
-    TXmlNormal normal = NormalizarXml(XML);
+    // A strict reader reads by the index: made by the parse as it writes the normal form.
+    std::shared_ptr<TIndiceXml> indice = Estrito ? std::make_shared<TIndiceXml>(NamespaceLido, XML.size()) : nullptr;
+    TXmlNormal normal = indice ? NormalizarXml(XML, *indice) : NormalizarXml(XML);
     FRaiz = std::move(normal.Raiz);
     Arquivo = std::move(normal.Texto);
-    FNormal = Arquivo;
+    // The normal form is kept once: in the index when one was made.
+    if (indice) {
+        FNormal.clear();
+        FIndiceArquivo = std::move(indice);
+        FSerieDoNormal = FIndiceArquivo->Serie();
+    } else {
+        FNormal = Arquivo;
+        FSerieDoNormal = 0;
+    }
 }
 
 void TLeitor::NormalizarArquivo() {
-    if (Arquivo != FNormal || FNormal.empty()) CarregarXML(Arquivo);
+    const bool noIndice = FSerieDoNormal != 0 && FIndiceArquivo && FIndiceArquivo->Serie() == FSerieDoNormal;
+    const std::string& normal = noIndice ? FIndiceArquivo->Texto() : FNormal;
+    if (Arquivo != normal || normal.empty()) CarregarXML(Arquivo);
 }
 
 std::string TLeitor::rExtrai(int nivel, std::string_view TagInicio, std::string_view TagFim, int item) {
@@ -211,10 +222,10 @@ TLeitor::Faixa TLeitor::FaixaDe(const std::string& texto, const Faixa& registrad
 
 std::string TLeitor::rExtraiEstrito(int nivel, std::string_view TagInicio, std::string_view TagFim, int item) {
     const std::string_view inicio = TrimView(TagInicio);
-    const size_t espaco = inicio.find(' ');
-    const std::string_view nome = inicio.substr(0, espaco);
+    const std::string_view nome = inicio.substr(0, inicio.find(' '));
     const std::string_view fimTag = TrimView(TagFim).empty() ? nome : TrimView(TagFim);
     std::string& destino = NivelRef(nivel);
+    if (nivel < 1) Nivel(nivel - 1);  // level 0 is the document itself: refused as the text reads refuse it
     Faixa fonte;
     if (nivel == 1) {
         if (!IndiceServe(FIndiceArquivo, Arquivo)) FIndiceArquivo = std::make_shared<const TIndiceXml>(Arquivo, NamespaceLido);
@@ -225,20 +236,50 @@ std::string TLeitor::rExtraiEstrito(int nivel, std::string_view TagInicio, std::
         fonte = anterior.Indice && anterior.Indice->Namespace() == NamespaceLido ? anterior
                                                                                   : FaixaDe(Nivel(nivel - 1), Faixa{});
     }
-    const TIndiceXml& indice = *fonte.Indice;
-    if (!indice.Valido() || fimTag != nome) return rExtraiTexto(nivel, TagInicio, TagFim, item);
+    if (!fonte.Indice->Valido() || fimTag != nome) return rExtraiTexto(nivel, TagInicio, TagFim, item);
     Grupo.clear();
-    const TListaNome* lista = indice.NomeadosEmMaiusculas(nome);
-    if (!lista) return "";
+    const TNomeLido nomeLido(nome);
+    if (!ExtraiEm(fonte, nivel, inicio, nomeLido, item, ListaDe(*fonte.Indice, nomeLido))) return "";
+    const Faixa& achado = FFaixa[size_t(nivel)];
+    destino.assign(std::string_view(achado.Indice->Texto()).substr(achado.De, achado.Ate - achado.De));
+    Grupo = destino;
+    return destino;
+}
+
+size_t TLeitor::PrimeiroDaLista(const TIndiceXml& indice, int32_t n, uint32_t de) {
+    const TListaNome& lista = indice.Lista(n);
+    if (FSerieDasDicas != indice.Serie()) {
+        FDicas.assign(indice.NumeroDeListas(), 0);
+        FSerieDasDicas = indice.Serie();
+    }
+    // Groups are read in document order: the next of a name mostly follows the one found last.
+    size_t k = FDicas[size_t(n)];
+    if (k < lista.size() && lista[k].Inicio < de) {
+        for (int passos = 0; k < lista.size() && lista[k].Inicio < de; ++k)
+            if (++passos > 8) return TIndiceXml::PrimeiroDesde(lista, de);
+        return k;
+    }
+    return TIndiceXml::PrimeiroDesde(lista, de);
+}
+
+bool TLeitor::ExtraiEm(const Faixa& fonte, int nivel, std::string_view inicio, const TNomeLido& nomeLido, int item,
+                       int32_t n) {
+    const size_t espaco = inicio.find(' ');
+    const std::string_view nome = nomeLido.Nome;
+    const TIndiceXml& indice = *fonte.Indice;
+    if (n < 0) return false;
+    const TListaNome* lista = &indice.Lista(n);
     const auto& elementos = indice.Elementos();
     const std::string_view texto = indice.Texto();
     int achados = 0;
-    size_t k = TIndiceXml::PrimeiroDesde(*lista, fonte.De);
+    size_t k;
     ContinuacaoEstrita& c = FContinuaEstrita[size_t(nivel)];
     if (item > 1 && c.Item == item - 1 && c.Indice == fonte.Indice && c.De == fonte.De && c.Ate == fonte.Ate &&
         c.Inicio == inicio) {
         achados = c.Item;
         k = c.Posicao + 1;
+    } else {
+        k = PrimeiroDaLista(indice, n, fonte.De);
     }
     for (; k < lista->size(); ++k) {
         if ((*lista)[k].Inicio >= fonte.Ate) break;
@@ -252,34 +293,124 @@ std::string TLeitor::rExtraiEstrito(int nivel, std::string_view TagInicio, std::
             if (depois != '>' && depois != ' ' && depois != '/') continue;
         }
         if (++achados < item) continue;
-        c.Indice = fonte.Indice;
+        // The index held already is not taken again (each taking counts its users).
+        auto toma = [&](std::shared_ptr<const TIndiceXml>& p) {
+            if (p != fonte.Indice) p = fonte.Indice;
+        };
+        toma(c.Indice);
         c.De = fonte.De;
         c.Ate = fonte.Ate;
-        c.Inicio.assign(inicio);
+        if (c.Inicio != inicio) c.Inicio.assign(inicio);
         c.Item = item;
         c.Posicao = k;
-        destino.assign(texto.substr(e.Inicio, e.Fim - e.Inicio));
-        FFaixa[size_t(nivel)] = {fonte.Indice, e.Inicio, e.Fim};
+        if (FSerieDasDicas == indice.Serie()) FDicas[size_t(n)] = uint32_t(k);
+        Faixa& destino = FFaixa[size_t(nivel)];
+        toma(destino.Indice);
+        destino.De = e.Inicio;
+        destino.Ate = e.Fim;
+        destino.Elemento = int32_t((*lista)[k].Elemento);
         ++FGeracao[size_t(nivel)];
-        Grupo = destino;
-        FFaixaGrupo = FFaixa[size_t(nivel)];
-        return destino;
+        toma(FFaixaGrupo.Indice);
+        FFaixaGrupo.De = e.Inicio;
+        FFaixaGrupo.Ate = e.Fim;
+        FFaixaGrupo.Elemento = destino.Elemento;
+        FMapaDoGrupo = false;
+        return true;
     }
-    return "";
+    return false;
+}
+
+void TLeitor::LerTrecho(size_t De, size_t Ate) {
+    if (!IndiceServe(FIndiceArquivo, Arquivo)) FIndiceArquivo = std::make_shared<const TIndiceXml>(Arquivo, NamespaceLido);
+    Ate = std::min(Ate, Arquivo.size());
+    De = std::min(De, Ate);
+    FFaixa[0] = {FIndiceArquivo, uint32_t(De), uint32_t(Ate)};
+    FFaixaGrupo = FFaixa[0];
+    FMapaDoGrupo = false;
+    FGrupoEmTexto = !FIndiceArquivo->Valido();
+    if (FGrupoEmTexto) Grupo = Arquivo.substr(De, Ate - De);
+}
+
+bool TLeitor::ExtraiGrupo(int nivel, const TNomeLido& TagInicio, int item) {
+    FMapaDoGrupo = false;
+    if (nivel < 1 || nivel >= kNiveis) {  // refused as rExtrai refuses it
+        NivelRef(nivel);
+        Nivel(nivel - 1);
+    }
+    // A level read by place is a place in the index LerTrecho took, of the namespace read then.
+    const Faixa& anterior = FFaixa[size_t(nivel - 1)];
+    const Faixa* fonte = &anterior;
+    Faixa avulsa;
+    if (!anterior.Indice) {
+        avulsa = FaixaDe(Nivel(nivel - 1), Faixa{});
+        fonte = &avulsa;
+    }
+    // Only a text whose tags do not pair up has no index to read by; the normal form always has.
+    FGrupoEmTexto = !fonte->Indice->Valido();
+    if (FGrupoEmTexto) return !rExtraiTexto(nivel, TagInicio.Nome, "", item).empty();
+    std::optional<TNomeLido> semAtributos;
+    if (TagInicio.Espaco != std::string_view::npos) semAtributos.emplace(TagInicio.Nome.substr(0, TagInicio.Espaco));
+    const TNomeLido& nome = semAtributos ? *semAtributos : TagInicio;
+    // A name the text does not hold (most of the groups an item may have) ends here.
+    const int32_t n = ListaDe(*fonte->Indice, nome);
+    if (n >= 0 && ExtraiEm(*fonte, nivel, TagInicio.Nome, nome, item, n)) return true;
+    // None found: the current group is an empty place of the same text.
+    FFaixaGrupo.De = FFaixaGrupo.Ate = 0;
+    FFaixaGrupo.Elemento = -1;
+    return false;
+}
+
+std::string_view TLeitor::ConteudoDoGrupoLido(const TNomeLido& TAG) {
+    if (FGrupoEmTexto) {
+        FConteudo = rCampo(tcEsp, TAG.Nome).AsString();
+        return FConteudo;
+    }
+    return ConteudoEm(FFaixaGrupo, TAG, {});
+}
+
+std::string_view TLeitor::TextoDoGrupo() const {
+    if (FGrupoEmTexto) return Grupo;
+    if (!FFaixaGrupo.Indice) return {};
+    return std::string_view(FFaixaGrupo.Indice->Texto()).substr(FFaixaGrupo.De, FFaixaGrupo.Ate - FFaixaGrupo.De);
 }
 
 Variant TLeitor::rCampoEstrito(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada) {
-    if (!FaixaServe(FFaixaGrupo, Grupo)) FFaixaGrupo = FaixaDe(Grupo, FFaixaGrupo);
-    const Faixa& grupo = FFaixaGrupo;
+    const NomeMaiusculo nome(TAG);
+    if (!nome.cabe) return rCampoTexto(Tipo, TAG, TAGparada);
+    if (!FaixaServe(FFaixaGrupo, Grupo)) {
+        FFaixaGrupo = FaixaDe(Grupo, FFaixaGrupo);
+        FMapaDoGrupo = false;
+    }
+    if (!FFaixaGrupo.Indice->Valido()) return rCampoTexto(Tipo, TAG, TAGparada);
+    return ConverterCampoLido(Tipo, ConteudoEm(FFaixaGrupo, TNomeLido(nome.Nome()), TAGparada), FloatIsIntString,
+                              nome.Nome());
+}
+
+int32_t TLeitor::ListaProcurada(const TIndiceXml& indice, const TNomeLido& nome) {
+    // The same name asked for again (a reader's own literal, at the same place) is not looked up.
+    if (!nome.Literal) return indice.NumeroDaLista(nome);
+    // Two places for each hash, so that two names of one hash do not push each other out.
+    if (FNomes.empty()) FNomes.resize(1024);
+    NomeEmCache* par = &FNomes[(size_t(nome.Hash) & (FNomes.size() / 2 - 1)) * 2];
+    auto guarda = [&](const NomeEmCache& c) {
+        return c.Dados == nome.Nome.data() && c.Tamanho == nome.Nome.size() && c.Serie == indice.Serie();
+    };
+    if (guarda(par[0])) return par[0].Lista;
+    if (guarda(par[1])) return par[1].Lista;
+    par[1] = par[0];
+    par[0] = {nome.Nome.data(), nome.Nome.size(), indice.Serie(), indice.NumeroDaLista(nome)};
+    return par[0].Lista;
+}
+
+std::string_view TLeitor::ConteudoEm(const Faixa& grupo, const TNomeLido& nome, std::string_view TAGparada) {
+    if (!grupo.Indice || grupo.De == grupo.Ate) return {};  // no group: nothing in it
     const TIndiceXml& indice = *grupo.Indice;
-    if (!indice.Valido()) return rCampoTexto(Tipo, TAG, TAGparada);
+    const std::string_view tag = nome.Nome;
     const auto& elementos = indice.Elementos();
-    const NomeMaiusculo nomeTag(TAG);
-    if (!nomeTag.cabe) return rCampoTexto(Tipo, TAG, TAGparada);
-    const std::string_view tag = nomeTag.Nome();
     // The first element so named that lies whole in the group: its place in its name's list.
-    auto primeiro = [&](std::string_view nome, const TListaNome*& lista) -> size_t {
-        lista = indice.NomeadosEmMaiusculas(nome);
+    auto primeiro = [&](const TNomeLido& procurado, const TListaNome*& lista) -> size_t {
+        const int32_t n = ListaDe(indice, procurado);
+        lista = n >= 0 ? &indice.Lista(n) : nullptr;
         if (!lista) return 0;
         for (size_t k = TIndiceXml::PrimeiroDesde(*lista, grupo.De); k < lista->size(); ++k) {
             if ((*lista)[k].Inicio >= grupo.Ate) break;
@@ -295,40 +426,51 @@ Variant TLeitor::rCampoEstrito(TpcnTipoCampo Tipo, std::string_view TAG, std::st
     };
     std::string_view conteudo;
     const TListaNome* lista = nullptr;
-    if (TAGparada.empty() && MapaServe(grupo)) {
+    const MapaDoGrupo& m = FMapa;
+    const bool mesmoMapa = m.Indice == grupo.Indice && m.De == grupo.De && m.Ate == grupo.Ate;
+    if (TAGparada.empty() && (mesmoMapa ? !m.Grande : MapaServe(grupo))) {
         // A name the group lacks costs a look at its signature, or at its list's mark.
-        const int32_t n = tag.empty() || (FMapa.Assinatura & BitDoNome(tag[0], tag.size())) == 0
+        FMapaDoGrupo = true;
+        const int32_t n = tag.empty() || (FMapa.Assinatura & nome.Bit) == 0
                               ? -1
-                              : indice.NumeroDaLista(tag);
+                              : ListaDe(indice, nome);
         if (n >= 0 && FMapa.Marca[size_t(n)] == FMapa.Geracao) {
             const TElementoIndice& e = elementos[FMapa.Primeiro[size_t(n)]];
             if (FMapa.Repetido[size_t(n)] >= 0) throw repetido(e);
-            conteudo = TrimView(indice.Conteudo(e));
+            conteudo = Aparado(indice.Conteudo(e));
         }
-    } else if (const size_t k = primeiro(tag, lista); lista) {
+    } else if (const size_t k = primeiro(nome, lista); lista) {
         const TElementoIndice& e = elementos[(*lista)[k].Elemento];
         const TListaNome* listaParada = nullptr;
         size_t p = 0;
-        if (!TAGparada.empty()) p = primeiro(NomeMaiusculo(TAGparada).Nome(), listaParada);
+        if (!TAGparada.empty()) p = primeiro(TNomeLido(NomeMaiusculo(TAGparada).Nome()), listaParada);
         // A field after the stop tag is not read.
         if (!listaParada || (*listaParada)[p].Inicio >= e.Inicio) {
             const uint32_t limite = e.Pai >= 0 ? std::min(elementos[size_t(e.Pai)].Fim, grupo.Ate) : grupo.Ate;
             for (size_t j = k + 1; j < lista->size() && (*lista)[j].Inicio < limite; ++j)
                 if (elementos[(*lista)[j].Elemento].Pai == e.Pai) throw repetido(e);
-            conteudo = TrimView(indice.Conteudo(e));
+            conteudo = Aparado(indice.Conteudo(e));
         }
     }
-    if (SemQuebrasDeLinha && conteudo.find('\n') != std::string_view::npos) {
-        const std::string semQuebras = StringReplaceAll(StringReplaceAll(std::string(conteudo), "\r\n", ""), "\n", "");
-        return ConverterCampoLido(Tipo, Trim(semQuebras), FloatIsIntString, tag);
+    if (SemQuebrasDeLinha && indice.TemQuebras() && conteudo.find('\n') != std::string_view::npos) {
+        FSemQuebras = StringReplaceAll(StringReplaceAll(std::string(conteudo), "\r\n", ""), "\n", "");
+        return Aparado(FSemQuebras);
     }
-    return ConverterCampoLido(Tipo, conteudo, FloatIsIntString, tag);
+    return conteudo;
 }
 
 bool TLeitor::MapaServe(const Faixa& grupo) {
     MapaDoGrupo& m = FMapa;
     if (m.Indice == grupo.Indice && m.De == grupo.De && m.Ate == grupo.Ate) return !m.Grande;
     const TIndiceXml& indice = *grupo.Indice;
+    // A group's first field is read by its name: many groups are read for one field (an item for
+    // its additional text, its taxes for their total), and the walk pays from the second on.
+    if (m.VistoSerie != indice.Serie() || m.VistoDe != grupo.De || m.VistoAte != grupo.Ate) {
+        m.VistoSerie = indice.Serie();
+        m.VistoDe = grupo.De;
+        m.VistoAte = grupo.Ate;
+        return false;
+    }
     if (m.Indice != grupo.Indice) {
         m.Marca.assign(indice.NumeroDeListas(), 0);
         m.Primeiro.resize(indice.NumeroDeListas());
@@ -345,9 +487,11 @@ bool TLeitor::MapaServe(const Faixa& grupo) {
     // An item's group holds some tens of elements; a whole document is read name by name.
     constexpr size_t kElementosDoMapa = 256;
     const auto& elementos = indice.Elementos();
-    size_t j = size_t(std::lower_bound(elementos.begin(), elementos.end(), grupo.De,
-                                       [](const TElementoIndice& e, uint32_t de) { return e.Inicio < de; }) -
-                      elementos.begin());
+    size_t j = grupo.Elemento >= 0
+                   ? size_t(grupo.Elemento)
+                   : size_t(std::lower_bound(elementos.begin(), elementos.end(), grupo.De,
+                                             [](const TElementoIndice& e, uint32_t de) { return e.Inicio < de; }) -
+                            elementos.begin());
     m.Grande = false;
     m.Assinatura = 0;
     for (size_t vistos = 0; j < elementos.size() && elementos[j].Inicio < grupo.Ate; ++j) {
@@ -358,7 +502,7 @@ bool TLeitor::MapaServe(const Faixa& grupo) {
         const TElementoIndice& e = elementos[j];
         if (e.Lista < 0 || e.Fim > grupo.Ate) continue;
         const size_t n = size_t(e.Lista);
-        m.Assinatura |= BitDoNome(indice.Texto()[e.NomeInicio], e.NomeTamanho);
+        m.Assinatura |= indice.BitDaLista(e.Lista);
         if (m.Marca[n] != m.Geracao) {
             m.Marca[n] = m.Geracao;
             m.Primeiro[n] = uint32_t(j);
@@ -484,34 +628,56 @@ Variant TLeitor::rCampoTexto(TpcnTipoCampo Tipo, std::string_view TAG, std::stri
 
 Variant ConverterCampoLido(TpcnTipoCampo Tipo, std::string_view conteudo, bool FloatIsIntString,
                            std::string_view tag) {
+    std::optional<Variant> v = CampoConvertido(Tipo, conteudo, FloatIsIntString);
+    if (!v) SemLeitura(tag, conteudo);
+    return std::move(*v);
+}
+
+namespace {
+
+[[noreturn]] void SemLeitura(std::string_view tag, std::string_view conteudo) {
+    throw ELeitorErro("Tag <" + std::string(tag) + "> com conteúdo inválido. " + std::string(conteudo));
+}
+
+std::optional<Variant> CampoConvertido(TpcnTipoCampo Tipo, std::string_view conteudo, bool FloatIsIntString) {
     switch (Tipo) {
-        case tcStr: return DecodificarTextoXML(conteudo);
-        case tcEsp: return std::string(conteudo);
-        case tcInt:
-        case tcInt64: {
-            int64_t v = 0;
-            if (InteiroSimples(conteudo, v)) {
-                if (Tipo == tcInt && (v < INT32_MIN || v > INT32_MAX)) v = 0;
-                return Variant(v);
-            }
-            // A leading minus sign stays; every other character that is not a digit is dropped.
-            std::string numero = !conteudo.empty() && conteudo[0] == '-' ? "-" : "";
-            numero += SomenteDigitos(conteudo);
-            if (!TryStrToInt64(numero, v)) v = 0;
-            if (Tipo == tcInt && (v < INT32_MIN || v > INT32_MAX)) v = 0;
-            return Variant(v);
-        }
+        case tcStr: case tcEsp: return CampoComoTexto(Tipo, conteudo);
+        case tcInt: case tcInt64: return Variant(CampoComoInteiro(Tipo, conteudo));
         case tcDe2: case tcDe3: case tcDe4: case tcDe5: case tcDe6: case tcDe7: case tcDe8: case tcDe10:
-            if (conteudo.empty()) return Variant(0.0);
-            return Variant(LerDecimal(conteudo, FloatIsIntString, CasasDecimais(Tipo)));
+            return Variant(CampoComoDecimal(Tipo, conteudo, FloatIsIntString));
         case tcDat: case tcDatHor: case tcHor: case tcDatCFe: case tcHorCFe: case tcDatHorCFe: case tcDatVcto:
         case tcDatBol:
-            break;
+            return Variant(CampoComoData(Tipo, conteudo));
         default:
-            throw ELeitorErro("Tag <" + std::string(tag) + "> com conteúdo inválido. " + std::string(conteudo));
+            return std::nullopt;
     }
+}
 
-    if (conteudo.empty()) return Variant(TDateTime(0));
+}  // namespace
+
+std::string CampoComoTexto(TpcnTipoCampo Tipo, std::string_view conteudo) {
+    return Tipo == tcEsp ? std::string(conteudo) : DecodificarTextoXML(conteudo);
+}
+
+int64_t CampoComoInteiro(TpcnTipoCampo Tipo, std::string_view conteudo) {
+    int64_t v = 0;
+    if (!InteiroSimples(conteudo, v)) {
+        // A leading minus sign stays; every other character that is not a digit is dropped.
+        std::string numero = !conteudo.empty() && conteudo[0] == '-' ? "-" : "";
+        numero += SomenteDigitos(conteudo);
+        if (!TryStrToInt64(numero, v)) v = 0;
+    }
+    if (Tipo == tcInt && (v < INT32_MIN || v > INT32_MAX)) v = 0;
+    return v;
+}
+
+double CampoComoDecimal(TpcnTipoCampo Tipo, std::string_view conteudo, bool FloatIsIntString) {
+    if (conteudo.empty()) return 0.0;
+    return LerDecimal(conteudo, FloatIsIntString, CasasDecimais(Tipo));
+}
+
+TDateTime CampoComoData(TpcnTipoCampo Tipo, std::string_view conteudo) {
+    if (conteudo.empty()) return TDateTime(0);
     const std::string_view c = conteudo;
     auto hora = [&](size_t h, size_t m, size_t s) {
         return std::tuple{NumeroOuZero(Trecho(c, h, 2)), NumeroOuZero(Trecho(c, m, 2)), NumeroOuZero(Trecho(c, s, 2))};
@@ -535,17 +701,22 @@ Variant ConverterCampoLido(TpcnTipoCampo Tipo, std::string_view conteudo, bool F
                                   Numero(Trecho(c, 9, 2)), Numero(Trecho(c, 11, 2)), Numero(Trecho(c, 13, 2)));
         case tcDatVcto: return EncodeDate(Numero(Trecho(c, 7, 4)), Numero(Trecho(c, 4, 2)), Numero(Trecho(c, 1, 2)));
         case tcDatBol: return EncodeDate(Numero(Trecho(c, 5, 4)), Numero(Trecho(c, 3, 2)), Numero(Trecho(c, 1, 2)));
-        default: return Variant();
+        default: return TDateTime(0);
     }
 }
 
-std::string TLeitor::rCampoCNPJCPF(const std::string& TAGparada) {
-    std::string r = Trim(rCampo(tcStr, "CNPJ", TAGparada).AsString());
-    if (r.empty()) r = Trim(rCampo(tcStr, "CPF", TAGparada).AsString());
+namespace {
+
+// A party's number: its CNPJ, or else its CPF, as `ler` reads a text field.
+template <class Ler>
+std::string CNPJOuCPF(Ler ler) {
+    std::string r = Trim(ler(TNomeLido("CNPJ")));
+    if (r.empty()) r = Trim(ler(TNomeLido("CPF")));
     return r;
 }
 
-Variant TLeitor::rAtributo(const std::string& Atributo, const std::string& Tag) {
+// The value of the attribute `Atributo` in `Grupo` (after the tag `Tag` when it is given).
+Variant AtributoEm(std::string_view Grupo, const std::string& Atributo, const std::string& Tag) {
     if (Trim(Atributo).empty()) return std::string();
     std::string nome = Atributo;
     size_t p;
@@ -568,13 +739,31 @@ Variant TLeitor::rAtributo(const std::string& Atributo, const std::string& Tag) 
         if (pTag != std::string::npos && p != std::string::npos && p < pTag) p = procura(pTag);
     }
     if (p == std::string::npos) return std::string();
-    const std::string resto = TrimLeft(std::string_view(Grupo).substr(p + nome.size()));
+    // The rest of the group looked at in place (a document's group can be long), blanks passed.
+    std::string_view resto = Grupo.substr(p + nome.size());
+    while (!resto.empty() && static_cast<unsigned char>(resto.front()) <= ' ') resto.remove_prefix(1);
     const size_t aspas = resto.find_first_of("\"'");
     if (aspas == std::string::npos) return std::string();
     const size_t fim = resto.find(resto[aspas], aspas + 1);
     if (fim == std::string::npos) return std::string();
-    const std::string valor = TrimLeft(std::string_view(resto).substr(aspas + 1, fim - aspas - 1));
+    const std::string valor = TrimLeft(resto.substr(aspas + 1, fim - aspas - 1));
     return DecodificarTextoXML(valor);
+}
+
+}  // namespace
+
+std::string TLeitor::rCampoCNPJCPF(const std::string& TAGparada) {
+    return CNPJOuCPF([&](const TNomeLido& tag) { return rCampo(tcStr, tag.Nome, TAGparada).AsString(); });
+}
+
+std::string TLeitor::CampoCNPJCPFDoGrupo() {
+    return CNPJOuCPF([&](const TNomeLido& tag) { return CampoComoTexto(tcStr, ConteudoDoGrupo(tag)); });
+}
+
+Variant TLeitor::rAtributo(const std::string& Atributo, const std::string& Tag) { return AtributoEm(Grupo, Atributo, Tag); }
+
+Variant TLeitor::AtributoDoGrupo(const std::string& Atributo, const std::string& Tag) {
+    return AtributoEm(TextoDoGrupo(), Atributo, Tag);
 }
 
 int TLeitor::PosLast(const std::string& SubStr, const std::string& S) {

@@ -29,12 +29,11 @@
 #include <vector>
 
 #include "base/Variant.h"
+#include "fiscal/model/IndiceXml.h"
 #include "fiscal/model/XmlSeguro.h"
 #include "fiscal/model/pcnConversao.h"
 
 namespace vantre {
-
-class TIndiceXml;
 
 // The text of a file as the readers load it: decoded by its byte-order mark (UTF-8, UTF-16), or
 // else by the program's decoder (UTF-8, CP1252 for bytes that are not UTF-8). EInOutError when the
@@ -45,6 +44,12 @@ std::string TextoDoArquivo(const std::string& CaminhoArquivo);
 // references once). ELeitorErro "Tag <tag> com conteúdo inválido. ..." for a kind with no reading.
 Variant ConverterCampoLido(TpcnTipoCampo Tipo, std::string_view conteudo, bool FloatIsIntString,
                            std::string_view tag);
+// The same conversions one reading at a time: as text (tcStr, tcEsp), as an integer (tcInt,
+// tcInt64), as a decimal (tcDe2 ... tcDe10), as a date or time (tcDat ... tcDatBol).
+std::string CampoComoTexto(TpcnTipoCampo Tipo, std::string_view conteudo);
+int64_t CampoComoInteiro(TpcnTipoCampo Tipo, std::string_view conteudo);
+double CampoComoDecimal(TpcnTipoCampo Tipo, std::string_view conteudo, bool FloatIsIntString);
+TDateTime CampoComoData(TpcnTipoCampo Tipo, std::string_view conteudo);
 
 class TLeitor {
 public:
@@ -76,6 +81,24 @@ public:
     Variant rAtributo(const std::string& Atributo, const std::string& Tag = "");
     static int PosLast(const std::string& SubStr, const std::string& S);
 
+    // Strict reads by place, for a reader of the whole document that copies no text. LerTrecho
+    // takes [De, Ate) of Arquivo (its normal form, indexed once for the namespace read then) as
+    // level 0 and as the current group; ExtraiGrupo finds a group as rExtrai does (the end tag its start's name), and the
+    // fields, attributes and text read next with ConteudoDoGrupo (a field's trimmed text, for
+    // the conversions above; valid until the next read), CampoCNPJCPFDoGrupo, AtributoDoGrupo
+    // and TextoDoGrupo come from it, or from nothing when it was not found (the values rCampo
+    // gives for an empty group). Grupo and the levels' texts stay as they were.
+    void LerTrecho(size_t De, size_t Ate);
+    bool ExtraiGrupo(int nivel, const TNomeLido& TagInicio, int item = 1);
+    std::string_view ConteudoDoGrupo(const TNomeLido& TAG) {
+        // A name the group's signature lacks is not in it: told without a call.
+        if (FMapaDoGrupo && (FMapa.Assinatura & TAG.Bit) == 0) return {};
+        return ConteudoDoGrupoLido(TAG);
+    }
+    std::string CampoCNPJCPFDoGrupo();
+    Variant AtributoDoGrupo(const std::string& Atributo, const std::string& Tag = "");
+    std::string_view TextoDoGrupo() const;
+
     void GroupStore() { FPilha.push_back(Grupo); }
     void GroupRestore(bool ARemoveLast = true);
 
@@ -96,6 +119,7 @@ private:
     struct Faixa {
         std::shared_ptr<const TIndiceXml> Indice;
         uint32_t De = 0, Ate = 0;
+        int32_t Elemento = -1;  // the element at De when known
     };
 
     // The first element of each name in the current group, and whether a sibling of it bears
@@ -104,6 +128,8 @@ private:
         std::shared_ptr<const TIndiceXml> Indice;
         uint32_t De = 0, Ate = 0;
         bool Grande = false;  // too many elements for the walk to pay off: read field by field
+        uint64_t VistoSerie = 0;  // the group whose first field was read last, by its name
+        uint32_t VistoDe = 0, VistoAte = 0;
         uint32_t Geracao = 0;
         uint64_t Assinatura = 0;  // a bit for each name's length and first letter (BitDoNome)
         std::vector<uint32_t> Marca, Primeiro;  // per name list: Geracao when present, its element
@@ -130,7 +156,8 @@ private:
     std::string FArquivoVisto;       // the Arquivo the generation of level 0 stands for
     std::string FGrupoVisto, FGrupoMaiusculo;
     std::vector<std::string> FPilha;
-    std::string FNormal;  // the normal form made last
+    std::string FNormal;         // the normal form made last, unless its index holds it:
+    uint64_t FSerieDoNormal = 0;  // the index made with it
     TElementoXml FRaiz;
     std::string& NivelRef(int n);
     const std::string& GrupoMaiusculo();
@@ -138,6 +165,35 @@ private:
     Variant rCampoTexto(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada);
     std::string rExtraiEstrito(int nivel, std::string_view TagInicio, std::string_view TagFim, int item);
     Variant rCampoEstrito(TpcnTipoCampo Tipo, std::string_view TAG, std::string_view TAGparada);
+    bool FGrupoEmTexto = false;  // the current group of the reads by place is Grupo's text
+    bool FMapaDoGrupo = false;   // FMapa is the map of the current group
+    std::string_view ConteudoDoGrupoLido(const TNomeLido& TAG);
+    // The group named `nome` (its list `n` in the source's index) found as rExtrai finds it.
+    bool ExtraiEm(const Faixa& fonte, int nivel, std::string_view inicio, const TNomeLido& nome, int item, int32_t n);
+    // The first of list `n` at or after `de`, looked for from where that list was found last.
+    std::vector<uint32_t> FDicas;
+    uint64_t FSerieDasDicas = 0;
+    size_t PrimeiroDaLista(const TIndiceXml& indice, int32_t n, uint32_t de);
+    std::string_view ConteudoEm(const Faixa& grupo, const TNomeLido& nome, std::string_view TAGparada);
+    // The list of a name in an index, kept for the names asked for by literals.
+    struct NomeEmCache {
+        const char* Dados = nullptr;
+        size_t Tamanho = 0;
+        uint64_t Serie = 0;
+        int32_t Lista = -1;
+    };
+    std::vector<NomeEmCache> FNomes;
+    int32_t ListaDe(const TIndiceXml& indice, const TNomeLido& nome) {
+        if (nome.Literal && !FNomes.empty()) {
+            const NomeEmCache* par = &FNomes[(size_t(nome.Hash) & (FNomes.size() / 2 - 1)) * 2];
+            for (int i = 0; i < 2; ++i)
+                if (par[i].Dados == nome.Nome.data() && par[i].Tamanho == nome.Nome.size() && par[i].Serie == indice.Serie())
+                    return par[i].Lista;
+        }
+        return ListaProcurada(indice, nome);
+    }
+    int32_t ListaProcurada(const TIndiceXml& indice, const TNomeLido& nome);
+    std::string FSemQuebras, FConteudo;  // a field's text made by the read
     Faixa FaixaDe(const std::string& texto, const Faixa& registrada);
     bool MapaServe(const Faixa& grupo);
     bool FaixaServe(const Faixa& registrada, const std::string& texto) const;

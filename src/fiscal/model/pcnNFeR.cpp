@@ -1,5 +1,8 @@
 #include "fiscal/model/pcnNFeR.h"
 
+#include <string>
+#include <utility>
+
 #include "base/Format.h"
 #include "base/Text.h"
 #include "fiscal/model/pcnAuxiliar.h"
@@ -15,29 +18,54 @@ namespace {
 struct Campos {
     TLeitor& l;
 
-    std::string S(std::string_view tag) { return l.rCampo(tcStr, tag).AsString(); }
-    std::string E(std::string_view tag) { return l.rCampo(tcEsp, tag).AsString(); }
-    int I(std::string_view tag) { return l.rCampo(tcInt, tag).AsInteger(); }
-    double D2(std::string_view tag) { return l.rCampo(tcDe2, tag).AsFloat(); }
-    double D3(std::string_view tag) { return l.rCampo(tcDe3, tag).AsFloat(); }
-    double D4(std::string_view tag) { return l.rCampo(tcDe4, tag).AsFloat(); }
-    double D10(std::string_view tag) { return l.rCampo(tcDe10, tag).AsFloat(); }
-    TDateTime Data(std::string_view tag) { return l.rCampo(tcDat, tag).AsDateTime(); }
-    TDateTime DataHora(std::string_view tag) { return l.rCampo(tcDatHor, tag).AsDateTime(); }
-    TDateTime Hora(std::string_view tag) { return l.rCampo(tcHor, tag).AsDateTime(); }
-    std::string Atributo(const char* nome) { return l.rAtributo(nome).AsString(); }
-    // A text through its code table; no match gives the table's first value.
-    template <class F>
-    auto Codigo(F conversao, const char* tag) {
-        bool ok = false;
-        return conversao(ok, S(tag));
+    // An absent field (an empty text) reads as the conversions read an empty text, without them.
+    std::string S(const TNomeLido& tag) {
+        const std::string_view t = l.ConteudoDoGrupo(tag);
+        return t.empty() ? std::string() : CampoComoTexto(tcStr, t);
     }
-    template <class F>
-    auto Codigo(F conversao, const std::string& texto) {
-        bool ok = false;
-        return conversao(ok, texto);
+    std::string E(const TNomeLido& tag) { return std::string(l.ConteudoDoGrupo(tag)); }
+    int I(const TNomeLido& tag) {
+        const std::string_view t = l.ConteudoDoGrupo(tag);
+        return t.empty() ? 0 : int(CampoComoInteiro(tcInt, t));
     }
-    bool Grupo(int nivel, std::string_view tag, int item = 1) { return !l.rExtrai(nivel, tag, "", item).empty(); }
+    double D(TpcnTipoCampo tipo, const TNomeLido& tag) {
+        const std::string_view t = l.ConteudoDoGrupo(tag);
+        return t.empty() ? 0.0 : CampoComoDecimal(tipo, t, l.FloatIsIntString);
+    }
+    double D2(const TNomeLido& tag) { return D(tcDe2, tag); }
+    double D3(const TNomeLido& tag) { return D(tcDe3, tag); }
+    double D4(const TNomeLido& tag) { return D(tcDe4, tag); }
+    double D10(const TNomeLido& tag) { return D(tcDe10, tag); }
+    TDateTime Data(const TNomeLido& tag) { return CampoComoData(tcDat, l.ConteudoDoGrupo(tag)); }
+    TDateTime DataHora(const TNomeLido& tag) { return CampoComoData(tcDatHor, l.ConteudoDoGrupo(tag)); }
+    TDateTime Hora(const TNomeLido& tag) { return CampoComoData(tcHor, l.ConteudoDoGrupo(tag)); }
+    std::string CNPJCPF() { return l.CampoCNPJCPFDoGrupo(); }
+    std::string Atributo(const char* nome) { return l.AtributoDoGrupo(nome).AsString(); }
+    // A field's text through the code table `Conversao`; no match gives the table's first value.
+    template <auto Conversao>
+    auto Codigo(const TNomeLido& tag) {
+        return CodigoDe<Conversao>(S(tag));
+    }
+    // The same for a text of the reader's own. The tables are constant, and an item's codes are
+    // mostly its neighbour's: the text converted last (an empty one too) is not looked up again.
+    template <auto Conversao>
+    auto CodigoDe(const std::string& texto) {
+        using Valor = decltype(Conversao(std::declval<bool&>(), texto));
+        struct Ultimo {
+            bool feito = false;
+            std::string texto;
+            Valor valor{};
+        };
+        thread_local Ultimo ultimo;
+        if (!ultimo.feito || ultimo.texto != texto) {
+            bool ok = false;
+            ultimo.valor = Conversao(ok, texto);
+            ultimo.texto = texto;
+            ultimo.feito = true;
+        }
+        return ultimo.valor;
+    }
+    bool Grupo(int nivel, const TNomeLido& tag, int item = 1) { return l.ExtraiGrupo(nivel, tag, item); }
 };
 
 // The parts of an NF-e the parser found: the NFe's infNFe, infNFeSupl and Signature, and the
@@ -108,7 +136,7 @@ void LerEndereco(Campos& c, TEndereco& e) {
 
 // Whether the element `texto` holds an element: a "<" between the end of its start tag and its
 // end tag.
-bool TemElementos(const std::string& texto) {
+bool TemElementos(std::string_view texto) {
     char aspas = 0;
     size_t i = 0;
     for (; i < texto.size(); ++i) {
@@ -124,41 +152,49 @@ bool TemElementos(const std::string& texto) {
     if (i >= texto.size() || (i > 0 && texto[i - 1] == '/')) return false;
     const size_t fecho = texto.rfind("</");
     const size_t proximo = texto.find('<', i + 1);
-    return proximo != std::string::npos && fecho != std::string::npos && proximo < fecho;
+    return proximo != std::string_view::npos && fecho != std::string_view::npos && proximo < fecho;
 }
 
 }  // namespace
 
 bool TNFeR::LerXml() {
-    Leitor.NormalizarArquivo();
-    const Partes partes = PartesDaNFe(Leitor.Raiz());
-    const std::string documento = Leitor.Arquivo;
-    auto texto = [&](const TElementoXml* e) { return e ? documento.substr(e->Inicio, e->Fim - e->Inicio) : std::string(); };
-
-    TNFe anterior;
-    anterior.Assign(NFe);
-    // The document's elements are read by the element, in the portal's namespace only.
+    // The document's elements are read by the element, in the portal's namespace only (the parse
+    // indexes them so).
     const bool estrito = Leitor.Estrito;
     const std::string namespaceLido = Leitor.NamespaceLido;
-    auto devolve = [&] {
-        Leitor.Arquivo = documento;
-        Leitor.Grupo = documento;
+    auto modos = [&] {
         Leitor.Estrito = estrito;
         Leitor.NamespaceLido = namespaceLido;
         Leitor.SemQuebrasDeLinha = false;
     };
     Leitor.Estrito = true;
     Leitor.NamespaceLido = NAME_SPACE;
+    Partes partes;
+    try {
+        Leitor.NormalizarArquivo();
+        partes = PartesDaNFe(Leitor.Raiz());
+    } catch (...) {
+        modos();
+        throw;
+    }
+    // The document is read in place: every part by where the parser found it in Arquivo.
+    const std::string& documento = Leitor.Arquivo;
+
+    TNFe anterior;
+    anterior.Assign(NFe);
+    auto devolve = [&] {
+        Leitor.Grupo = documento;
+        modos();
+    };
     try {
         // The document's groups are read from its infNFe alone.
-        Leitor.Arquivo = texto(partes.infNFe);
-        Leitor.Grupo = Leitor.Arquivo;
-        if (!TemElementos(Leitor.Arquivo)) NaoEhNFe("o elemento <infNFe> está vazio");
+        Leitor.LerTrecho(partes.infNFe->Inicio, partes.infNFe->Fim);
+        if (!TemElementos(Leitor.TextoDoGrupo())) NaoEhNFe("o elemento <infNFe> está vazio");
         FAspas = '"';  // the normal form quotes every attribute value so
 
-        NFe.infNFe.ID = Leitor.rAtributo("Id=", "infNFe").AsString();
+        NFe.infNFe.ID = Leitor.AtributoDoGrupo("Id=", "infNFe").AsString();
         if (SomenteDigitos(NFe.infNFe.ID).empty()) throw ELeitorErro("Não encontrei o atributo: Id");
-        const std::string versao = StringReplaceAll(Trim(Leitor.rAtributo("versao=", "infNFe").AsString()), ",", ".");
+        const std::string versao = StringReplaceAll(Trim(Leitor.AtributoDoGrupo("versao=", "infNFe").AsString()), ",", ".");
         double numero = 0;
         if (versao.empty() || !TryStrToFloat(versao, numero)) throw ELeitorErro("Não encontrei o atributo: versao");
         NFe.infNFe.Versao = numero;
@@ -177,8 +213,10 @@ bool TNFeR::LerXml() {
         LerPag();
         LerInfAdic();
         LerFinal();
-        LerAssinatura(texto(partes.Signature));
-        LerSuplementoEProtocolo(texto(partes.infNFeSupl), texto(partes.protNFe));
+        LerAssinatura(partes.Signature ? documento.substr(partes.Signature->Inicio,
+                                                          partes.Signature->Fim - partes.Signature->Inicio)
+                                       : std::string());
+        LerSuplementoEProtocolo(partes.infNFeSupl, partes.protNFe);
     } catch (...) {
         NFe.Assign(anterior);
         devolve();
@@ -198,7 +236,7 @@ void TNFeR::LerIde() {
         ide.cNF = c.I("cNF");
         if (ide.cNF == 0) ide.cNF = -2;
         ide.natOp = c.S("natOp");
-        ide.indPag = c.Codigo(StrToIndicadorPagamento, "indPag");
+        ide.indPag = c.Codigo<StrToIndicadorPagamento>("indPag");
         ide.modelo = c.I("mod");
         ide.serie = c.I("serie");
         ide.nNF = c.I("nNF");
@@ -210,27 +248,27 @@ void TNFeR::LerIde() {
             ide.dEmi = c.DataHora("dhEmi");
             ide.dSaiEnt = c.DataHora("dhSaiEnt");
         }
-        ide.tpNF = c.Codigo(StrToTipoNFe, "tpNF");
-        if (Versao() >= 3) ide.idDest = c.Codigo(StrToDestinoOperacao, "idDest");
+        ide.tpNF = c.Codigo<StrToTipoNFe>("tpNF");
+        if (Versao() >= 3) ide.idDest = c.Codigo<StrToDestinoOperacao>("idDest");
         ide.cMunFG = c.I("cMunFG");
-        ide.tpImp = c.Codigo(StrToTipoImpressao, "tpImp");
-        ide.tpEmis = c.Codigo(StrToTipoEmissao, "tpEmis");
+        ide.tpImp = c.Codigo<StrToTipoImpressao>("tpImp");
+        ide.tpEmis = c.Codigo<StrToTipoEmissao>("tpEmis");
         ide.cDV = c.I("cDV");
-        ide.tpAmb = c.Codigo(StrToTipoAmbiente, "tpAmb");
-        ide.finNFe = c.Codigo(StrToFinalidadeNFe, "finNFe");
+        ide.tpAmb = c.Codigo<StrToTipoAmbiente>("tpAmb");
+        ide.finNFe = c.Codigo<StrToFinalidadeNFe>("finNFe");
         if (Versao() >= 3) {
-            ide.indFinal = c.Codigo(StrToConsumidorFinal, "indFinal");
-            ide.indPres = c.Codigo(StrToPresencaComprador, "indPres");
+            ide.indFinal = c.Codigo<StrToConsumidorFinal>("indFinal");
+            ide.indPres = c.Codigo<StrToPresencaComprador>("indPres");
         }
-        if (Versao() >= 4) ide.indIntermed = c.Codigo(StrToIndIntermed, "indIntermed");
-        ide.procEmi = c.Codigo(StrToProcessoEmissao, "procEmi");
+        if (Versao() >= 4) ide.indIntermed = c.Codigo<StrToIndIntermed>("indIntermed");
+        ide.procEmi = c.Codigo<StrToProcessoEmissao>("procEmi");
         ide.verProc = c.S("verProc");
         ide.dhCont = c.DataHora("dhCont");
         ide.xJust = c.S("xJust");
     }
 
     ide.NFref.Clear();
-    Leitor.rExtrai(1, "ide");
+    c.Grupo(1, "ide");
     for (int i = 1; c.Grupo(2, "NFref", i); ++i) {
         TNFrefCollectionItem& ref = ide.NFref.New();
         ref.refNFe = c.E("refNFe");
@@ -246,14 +284,14 @@ void TNFeR::LerIde() {
         if (!Trim(c.E("refNFP")).empty()) {
             ref.RefNFP.cUF = c.I("cUF");
             ref.RefNFP.AAMM = c.E("AAMM");
-            ref.RefNFP.CNPJCPF = Leitor.rCampoCNPJCPF();
+            ref.RefNFP.CNPJCPF = c.CNPJCPF();
             ref.RefNFP.IE = c.E("IE");
             ref.RefNFP.modelo = IntToStr(c.I("mod"));
             ref.RefNFP.serie = c.I("serie");
             ref.RefNFP.nNF = c.I("nNF");
         }
         ref.refCTe = c.E("refCTe");
-        ref.RefECF.modelo = c.Codigo(StrToECFModRef, "mod");
+        ref.RefECF.modelo = c.Codigo<StrToECFModRef>("mod");
         ref.RefECF.nECF = c.S("nECF");
         ref.RefECF.nCOO = c.S("nCOO");
     }
@@ -263,14 +301,14 @@ void TNFeR::LerEmit() {
     Campos c{Leitor};
     if (!c.Grupo(1, "emit")) return;
     TEmit& emit = NFe.Emit;
-    emit.CNPJCPF = Leitor.rCampoCNPJCPF();
+    emit.CNPJCPF = c.CNPJCPF();
     emit.xNome = c.S("xNome");
     emit.xFant = c.S("xFant");
     emit.IE = c.S("IE");
     emit.IEST = c.S("IEST");
     emit.IM = c.S("IM");
     emit.CNAE = c.S("CNAE");
-    emit.CRT = c.Codigo(StrToCRT, "CRT");
+    emit.CRT = c.Codigo<StrToCRT>("CRT");
     if (c.Grupo(2, "enderEmit")) LerEndereco(c, emit.EnderEmit);
 }
 
@@ -298,10 +336,10 @@ void TNFeR::LerDest() {
         dest.indIEDest = inNaoContribuinte;
         return;
     }
-    dest.CNPJCPF = Leitor.rCampoCNPJCPF();
+    dest.CNPJCPF = c.CNPJCPF();
     if (Versao() >= 3) dest.idEstrangeiro = c.S("idEstrangeiro");
     dest.xNome = c.S("xNome");
-    if (Versao() >= 3) dest.indIEDest = c.Codigo(StrToIndIEDest, "indIEDest");
+    if (Versao() >= 3) dest.indIEDest = c.Codigo<StrToIndIEDest>("indIEDest");
     dest.IE = c.S("IE");
     dest.ISUF = c.S("ISUF");
     if (Versao() >= 3) dest.IM = c.S("IM");
@@ -309,10 +347,10 @@ void TNFeR::LerDest() {
     if (c.Grupo(2, "enderDest")) LerEndereco(c, dest.EnderDest);
 }
 
-void TNFeR::LerLocal(TLocal& local, const char* grupo) {
+void TNFeR::LerLocal(TLocal& local, const TNomeLido& grupo) {
     Campos c{Leitor};
     if (!c.Grupo(1, grupo)) return;
-    local.CNPJCPF = Leitor.rCampoCNPJCPF();
+    local.CNPJCPF = c.CNPJCPF();
     local.xNome = c.S("xNome");
     local.xLgr = c.S("xLgr");
     local.nro = c.S("nro");
@@ -332,7 +370,7 @@ void TNFeR::LerLocal(TLocal& local, const char* grupo) {
 void TNFeR::LerAutXML() {
     Campos c{Leitor};
     NFe.autXML.Clear();
-    for (int i = 1; c.Grupo(1, "autXML", i); ++i) NFe.autXML.New().CNPJCPF = Leitor.rCampoCNPJCPF();
+    for (int i = 1; c.Grupo(1, "autXML", i); ++i) NFe.autXML.New().CNPJCPF = c.CNPJCPF();
 }
 
 // ---- Items --------------------------------------------------------------------------------------
@@ -348,8 +386,9 @@ void TNFeR::LerDet() {
     if (!c.Grupo(1, "infNFe")) return;
     Leitor.SemQuebrasDeLinha = true;
     for (int i = 1; c.Grupo(2, "det", i); ++i) {
-        if (!Leitor.Grupo.starts_with(marca)) continue;
-        const std::string depois = Leitor.Grupo.substr(marca.size());
+        const std::string_view det = Leitor.TextoDoGrupo();
+        if (!det.starts_with(marca)) continue;
+        const std::string_view depois = det.substr(marca.size());
         std::string numeroTexto;
         if (!depois.empty() && depois[0] == FAspas) numeroTexto = depois.substr(1, depois.find(FAspas, 1) - 1);
         const int numero = StrToInt(numeroTexto);  // EConvertError for a number that is none
@@ -358,7 +397,6 @@ void TNFeR::LerDet() {
         LerItem(item);
     }
     Leitor.SemQuebrasDeLinha = false;
-    Leitor.Grupo = Leitor.Arquivo;
 }
 
 void TNFeR::LerItem(TDetCollectionItem& item) {
@@ -378,7 +416,7 @@ void TNFeR::LerProd(TProd& p) {
     p.NCM = c.S("NCM");
     p.CEST = c.S("CEST");
     if (Versao() >= 4) {
-        p.indEscala = c.Codigo(StrToIndEscala, "indEscala");
+        p.indEscala = c.Codigo<StrToIndEscala>("indEscala");
         p.CNPJFab = c.S("CNPJFab");
         p.cBenef = c.S("cBenef");
         // Each gCred with the percentage and the value found at the same position of the item.
@@ -386,9 +424,9 @@ void TNFeR::LerProd(TProd& p) {
         for (int n = 1; c.Grupo(3, "gCred", n); ++n) {
             TCredPresumidoCollectionItem& cred = p.CredPresumido.New();
             cred.cCredPresumido = c.S("cCredPresumido");
-            Leitor.rExtrai(3, "pCredPresumido", "", n);
+            c.Grupo(3, "pCredPresumido", n);
             cred.pCredPresumido = c.D2("pCredPresumido");
-            Leitor.rExtrai(3, "vCredPresumido", "", n);
+            c.Grupo(3, "vCredPresumido", n);
             cred.vCredPresumido = c.D2("vCredPresumido");
         }
     }
@@ -409,7 +447,7 @@ void TNFeR::LerProd(TProd& p) {
     p.vSeg = c.D2("vSeg");
     p.vDesc = c.D2("vDesc");
     p.vOutro = c.D2("vOutro");
-    p.IndTot = c.Codigo(StrToIndicadorTotal, FloatToStr(c.D2("indTot")));
+    p.IndTot = c.CodigoDe<StrToIndicadorTotal>(FloatToStr(c.D2("indTot")));
     p.xPed = c.S("xPed");
     p.nItemPed = c.S("nItemPed");
     p.nRECOPI = c.S("nRECOPI");
@@ -426,10 +464,10 @@ void TNFeR::LerProd(TProd& p) {
         di.xLocDesemb = c.S("xLocDesemb");
         di.UFDesemb = c.S("UFDesemb");
         di.dDesemb = c.Data("dDesemb");
-        di.tpViaTransp = c.Codigo(StrToTipoViaTransp, IntToStr(c.I("tpViaTransp")));
+        di.tpViaTransp = c.CodigoDe<StrToTipoViaTransp>(IntToStr(c.I("tpViaTransp")));
         di.vAFRMM = c.D2("vAFRMM");
-        di.tpIntermedio = c.Codigo(StrToTipoIntermedio, IntToStr(c.I("tpIntermedio")));
-        di.CNPJ = Leitor.rCampoCNPJCPF();
+        di.tpIntermedio = c.CodigoDe<StrToTipoIntermedio>(IntToStr(c.I("tpIntermedio")));
+        di.CNPJ = c.CNPJCPF();
         di.UFTerceiro = c.S("UFTerceiro");
         di.cExportador = c.S("cExportador");
         di.adi.Clear();
@@ -466,7 +504,7 @@ void TNFeR::LerProd(TProd& p) {
 
     if (c.Grupo(4, "veicProd")) {
         TveicProd& v = p.veicProd;
-        v.tpOP = c.Codigo(StrToTipoOperacao, "tpOp");
+        v.tpOP = c.Codigo<StrToTipoOperacao>("tpOp");
         v.chassi = c.S("chassi");
         v.cCor = c.S("cCor");
         v.xCor = c.S("xCor");
@@ -485,7 +523,7 @@ void TNFeR::LerProd(TProd& p) {
         v.tpVeic = c.I("tpVeic");
         v.espVeic = c.I("espVeic");
         v.VIN = c.S("VIN");
-        v.condVeic = c.Codigo(StrToCondicaoVeiculo, "condVeic");
+        v.condVeic = c.Codigo<StrToCondicaoVeiculo>("condVeic");
         v.cMod = c.S("cMod");
         v.cCorDENATRAN = c.S("cCorDENATRAN");
         v.lota = c.I("lota");
@@ -507,7 +545,7 @@ void TNFeR::LerProd(TProd& p) {
     p.arma.Clear();
     for (int i = 1; c.Grupo(4, "arma", i); ++i) {
         TarmaCollectionItem& a = p.arma.New();
-        a.tpArma = c.Codigo(StrToTipoArma, "tpArma");
+        a.tpArma = c.Codigo<StrToTipoArma>("tpArma");
         a.nSerie = c.S("nSerie");
         a.nCano = c.S("nCano");
         a.descr = c.S("descr");
@@ -533,7 +571,7 @@ void TNFeR::LerComb(TComb& comb) {
     comb.origComb.Clear();
     for (int i = 1; c.Grupo(5, "origComb", i); ++i) {
         TorigCombCollectionItem& o = comb.origComb.New();
-        o.indImport = c.Codigo(StrToIndImport, "indImport");
+        o.indImport = c.Codigo<StrToIndImport>("indImport");
         o.cUFOrig = c.I("cUFOrig");
         o.pOrig = c.D4("pOrig");
     }
@@ -599,14 +637,14 @@ void TNFeR::LerImposto(TDetCollectionItem& item) {
             if (NFe.Ide.tpNF == tnEntrada) ipi.CST = ipi53;
             if (NFe.Ide.tpNF == tnSaida) ipi.CST = ipi03;
             if (c.Grupo(4, "IPITrib")) {
-                ipi.CST = c.Codigo(StrToCstIpi, "CST");
+                ipi.CST = c.Codigo<StrToCstIpi>("CST");
                 ipi.vBC = c.D2("vBC");
                 ipi.qUnid = c.D4("qUnid");
                 ipi.vUnid = c.D4("vUnid");
                 ipi.pIPI = c.D2("pIPI");
                 ipi.vIPI = c.D2("vIPI");
             }
-            if (c.Grupo(4, "IPINT")) ipi.CST = c.Codigo(StrToCstIpi, "CST");
+            if (c.Grupo(4, "IPINT")) ipi.CST = c.Codigo<StrToCstIpi>("CST");
         }
 
         if (c.Grupo(4, "II")) {
@@ -617,7 +655,7 @@ void TNFeR::LerImposto(TDetCollectionItem& item) {
         }
 
         if (c.Grupo(4, "PIS")) {
-            imp.PIS.CST = c.Codigo(StrToCstPis, "CST");
+            imp.PIS.CST = c.Codigo<StrToCstPis>("CST");
             imp.PIS.vBC = c.D2("vBC");
             imp.PIS.pPIS = c.D2("pPIS");
             imp.PIS.vPIS = c.D2("vPIS");
@@ -631,11 +669,11 @@ void TNFeR::LerImposto(TDetCollectionItem& item) {
             imp.PISST.qBCProd = c.D4("qBCProd");
             imp.PISST.vAliqProd = c.D4("vAliqProd");
             imp.PISST.vPIS = c.D2("vPIS");
-            imp.PISST.indSomaPISST = c.Codigo(StrToIndSomaPISST, "indSomaPISST");
+            imp.PISST.indSomaPISST = c.Codigo<StrToIndSomaPISST>("indSomaPISST");
         }
 
         if (c.Grupo(4, "COFINS")) {
-            imp.COFINS.CST = c.Codigo(StrToCstCofins, "CST");
+            imp.COFINS.CST = c.Codigo<StrToCstCofins>("CST");
             imp.COFINS.vBC = c.D2("vBC");
             imp.COFINS.pCOFINS = c.D2("pCOFINS");
             imp.COFINS.qBCProd = c.D4("qBCProd");
@@ -649,7 +687,7 @@ void TNFeR::LerImposto(TDetCollectionItem& item) {
             imp.COFINSST.qBCProd = c.D4("qBCProd");
             imp.COFINSST.vAliqProd = c.D4("vAliqProd");
             imp.COFINSST.vCOFINS = c.D2("vCOFINS");
-            imp.COFINSST.indSomaCOFINSST = c.Codigo(StrToIndSomaCOFINSST, "indSomaCOFINSST");
+            imp.COFINSST.indSomaCOFINSST = c.Codigo<StrToIndSomaCOFINSST>("indSomaCOFINSST");
         }
 
         if (c.Grupo(4, "ISSQN")) {
@@ -659,18 +697,18 @@ void TNFeR::LerImposto(TDetCollectionItem& item) {
             s.vISSQN = c.D2("vISSQN");
             s.cMunFG = c.I("cMunFG");
             s.cListServ = c.S("cListServ");
-            s.cSitTrib = c.Codigo(StrToISSQNcSitTrib, "cSitTrib");
+            s.cSitTrib = c.Codigo<StrToISSQNcSitTrib>("cSitTrib");
             s.vDeducao = c.D2("vDeducao");
             s.vOutro = c.D2("vOutro");
             s.vDescIncond = c.D2("vDescIncond");
             s.vDescCond = c.D2("vDescCond");
             s.vISSRet = c.D2("vISSRet");
-            s.indISS = c.Codigo(StrToIndISS, "indISS");
+            s.indISS = c.Codigo<StrToIndISS>("indISS");
             s.cServico = c.S("cServico");
             s.cMun = c.I("cMun");
             s.cPais = c.I("cPais");
             s.nProcesso = c.S("nProcesso");
-            s.indIncentivo = c.Codigo(StrToIndIncentivo, "indIncentivo");
+            s.indIncentivo = c.Codigo<StrToIndIncentivo>("indIncentivo");
         }
     }
 
@@ -695,10 +733,10 @@ void TNFeR::LerICMS(TICMS& i) {
     // The variant group (ICMS00, ICMSSN102 ...) is not cut out: the tags are looked for in the
     // whole ICMS group, so the tags a variant lacks read as empty or zero.
     Campos c{Leitor};
-    i.orig = c.Codigo(StrToOrigemMercadoria, "orig");
-    i.CST = c.Codigo(StrToCSTIcms, "CST");
-    i.CSOSN = c.Codigo(StrToCSOSNIcms, IntToStr(c.I("CSOSN")));
-    i.modBC = c.Codigo(StrToDeterminacaoBaseIcms, "modBC");
+    i.orig = c.Codigo<StrToOrigemMercadoria>("orig");
+    i.CST = c.Codigo<StrToCSTIcms>("CST");
+    i.CSOSN = c.CodigoDe<StrToCSOSNIcms>(IntToStr(c.I("CSOSN")));
+    i.modBC = c.Codigo<StrToDeterminacaoBaseIcms>("modBC");
     i.pRedBC = c.D2("pRedBC");
     i.vBC = c.D2("vBC");
     i.pICMS = c.D2("pICMS");
@@ -709,7 +747,7 @@ void TNFeR::LerICMS(TICMS& i) {
     i.vBCFCP = c.D2("vBCFCP");
     i.pFCP = c.D4("pFCP");
     i.vFCP = c.D2("vFCP");
-    i.modBCST = c.Codigo(StrToDeterminacaoBaseIcmsST, "modBCST");
+    i.modBCST = c.Codigo<StrToDeterminacaoBaseIcmsST>("modBCST");
     i.pMVAST = c.D2("pMVAST");
     i.pRedBCST = c.D2("pRedBCST");
     i.vBCST = c.D2("vBCST");
@@ -727,7 +765,7 @@ void TNFeR::LerICMS(TICMS& i) {
     i.pFCPSTRet = c.D4("pFCPSTRet");
     i.vFCPSTRet = c.D2("vFCPSTRet");
     i.pST = c.D4("pST");
-    i.motDesICMS = c.Codigo(StrToMotivoDesoneracaoICMS, "motDesICMS");
+    i.motDesICMS = c.Codigo<StrToMotivoDesoneracaoICMS>("motDesICMS");
     i.pCredSN = c.D2("pCredSN");
     i.vCredICMSSN = c.D2("vCredICMSSN");
     i.vBCSTDest = c.D2("vBCSTDest");
@@ -737,7 +775,7 @@ void TNFeR::LerICMS(TICMS& i) {
     i.pICMSEfet = c.D4("pICMSEfet");
     i.vICMSEfet = c.D2("vICMSEfet");
     i.vICMSSTDeson = c.D2("vICMSSTDeson");
-    i.motDesICMSST = c.Codigo(StrToMotivoDesoneracaoICMS, "motDesICMSST");
+    i.motDesICMSST = c.Codigo<StrToMotivoDesoneracaoICMS>("motDesICMSST");
     i.pFCPDif = c.D4("pFCPDif");
     i.vFCPDif = c.D2("vFCPDif");
     i.vFCPEfet = c.D2("vFCPEfet");
@@ -751,7 +789,7 @@ void TNFeR::LerICMS(TICMS& i) {
     i.qBCMono = c.D4("qBCMono");
     i.qBCMonoReten = c.D4("qBCMonoReten");
     i.pRedAdRem = c.D4("pRedAdRem");
-    if (i.pRedAdRem != 0) i.motRedAdRem = c.Codigo(StrToMotRedAdRem, "motRedAdRem");
+    if (i.pRedAdRem != 0) i.motRedAdRem = c.Codigo<StrToMotRedAdRem>("motRedAdRem");
     i.qBCMonoRet = c.D4("qBCMonoRet");
     i.vICMSMonoOp = c.D2("vICMSMonoOp");
     i.vICMSSubstituto = c.D2("vICMSSubstituto");
@@ -820,7 +858,7 @@ void TNFeR::LerTotal() {
             s.vDescCond = c.D2("vDescCond");
             s.vISSRet = c.D2("vISSRet");
             const std::string regime = c.S("cRegTrib");
-            s.cRegTrib = regime.empty() ? RTISSNenhum : c.Codigo(StrToRegTribISSQN, regime);
+            s.cRegTrib = regime.empty() ? RTISSNenhum : c.CodigoDe<StrToRegTribISSQN>(regime);
         }
     }
     if (c.Grupo(2, "retTrib")) {
@@ -839,11 +877,11 @@ void TNFeR::LerTransp() {
     Campos c{Leitor};
     if (!c.Grupo(1, "transp")) return;
     TTransp& t = NFe.Transp;
-    t.modFrete = c.Codigo(StrToModalidadeFrete, "modFrete");
+    t.modFrete = c.Codigo<StrToModalidadeFrete>("modFrete");
     t.vagao = c.S("vagao");
     t.balsa = c.S("balsa");
     if (c.Grupo(2, "transporta")) {
-        t.Transporta.CNPJCPF = Leitor.rCampoCNPJCPF();
+        t.Transporta.CNPJCPF = c.CNPJCPF();
         t.Transporta.xNome = c.S("xNome");
         t.Transporta.IE = c.S("IE");
         t.Transporta.xEnder = c.S("xEnder");
@@ -906,24 +944,24 @@ void TNFeR::LerPag() {
     if (Versao() < 3) return;
     Campos c{Leitor};
     NFe.pag.Clear();
-    const char* grupo = "pag";
+    TNomeLido grupo = "pag";
     if (Versao() >= 4) {
         if (c.Grupo(1, "pag")) NFe.pag.vTroco = c.D2("vTroco");
         grupo = "detPag";
     }
     for (int i = 1; c.Grupo(1, grupo, i); ++i) {
         TpagCollectionItem& p = NFe.pag.New();
-        p.indPag = c.Codigo(StrToIndicadorPagamento, "indPag");
-        p.tPag = c.Codigo(StrToFormaPagamento, "tPag");
+        p.indPag = c.Codigo<StrToIndicadorPagamento>("indPag");
+        p.tPag = c.Codigo<StrToFormaPagamento>("tPag");
         p.xPag = c.S("xPag");
         p.vPag = c.D2("vPag");
         p.dPag = c.Data("dPag");
         p.CNPJPag = c.S("CNPJPag");
         p.UFPag = c.S("UFPag");
         if (c.Grupo(2, "card")) {
-            p.tpIntegra = c.Codigo(StrToTpIntegra, "tpIntegra");
+            p.tpIntegra = c.Codigo<StrToTpIntegra>("tpIntegra");
             p.CNPJ = c.S("CNPJ");
-            p.tBand = c.Codigo(StrToBandeiraCartao, "tBand");
+            p.tBand = c.Codigo<StrToBandeiraCartao>("tBand");
             p.cAut = c.S("cAut");
             p.CNPJReceb = c.S("CNPJReceb");
             p.idTermPag = c.S("idTermPag");
@@ -958,8 +996,8 @@ void TNFeR::LerInfAdic() {
     for (int i = 1; c.Grupo(2, "procRef", i); ++i) {
         TprocRefCollectionItem& p = a.procRef.New();
         p.nProc = c.S("nProc");
-        p.indProc = c.Codigo(StrToIndicadorProcesso, "indProc");
-        p.tpAto = c.Codigo(StrToTpAto, "tpAto");
+        p.indProc = c.Codigo<StrToIndicadorProcesso>("indProc");
+        p.tpAto = c.Codigo<StrToTpAto>("tpAto");
     }
 }
 
@@ -1012,20 +1050,20 @@ void TNFeR::LerFinal() {
 
 void TNFeR::LerAssinatura(const std::string& assinatura) {
     // The NFe's own Signature (none: the values are empty).
-    Campos c{Leitor};
-    Leitor.Arquivo = assinatura;
     Leitor.Grupo = assinatura;
     Leitor.NamespaceLido = NAME_SPACE_DSIG;  // the signature's elements are of its own namespace
-    NFe.signature.URI = c.Atributo("Reference URI=");
-    NFe.signature.DigestValue = c.S("DigestValue");
-    NFe.signature.SignatureValue = c.S("SignatureValue");
-    NFe.signature.X509Certificate = c.S("X509Certificate");
+    NFe.signature.URI = Leitor.rAtributo("Reference URI=").AsString();
+    NFe.signature.DigestValue = Leitor.rCampo(tcStr, "DigestValue").AsString();
+    NFe.signature.SignatureValue = Leitor.rCampo(tcStr, "SignatureValue").AsString();
+    NFe.signature.X509Certificate = Leitor.rCampo(tcStr, "X509Certificate").AsString();
     Leitor.NamespaceLido = NAME_SPACE;
 }
 
-void TNFeR::LerSuplementoEProtocolo(const std::string& suplemento, const std::string& protocolo) {
+void TNFeR::LerSuplementoEProtocolo(const TElementoXml* suplemento, const TElementoXml* protocolo) {
+    // Each from its own element (none: from nothing).
     Campos c{Leitor};
-    Leitor.Arquivo = suplemento;
+    auto trecho = [&](const TElementoXml* e) { Leitor.LerTrecho(e ? e->Inicio : 0, e ? e->Fim : 0); };
+    trecho(suplemento);
     if (c.Grupo(1, "infNFeSupl")) {
         std::string qr = c.S("qrCode");
         if (const size_t p = qr.find("<![CDATA["); p != std::string::npos) qr.erase(p, 9);
@@ -1034,10 +1072,10 @@ void TNFeR::LerSuplementoEProtocolo(const std::string& suplemento, const std::st
         NFe.infNFeSupl.urlChave = c.S("urlChave");
     }
 
-    Leitor.Arquivo = protocolo;
+    trecho(protocolo);
     if (c.Grupo(1, "protNFe")) {
         TProcNFe& p = NFe.procNFe;
-        p.tpAmb = c.Codigo(StrToTipoAmbiente, "tpAmb");
+        p.tpAmb = c.Codigo<StrToTipoAmbiente>("tpAmb");
         p.verAplic = c.S("verAplic");
         p.chNFe = c.S("chNFe");
         p.dhRecbto = c.DataHora("dhRecbto");

@@ -47,7 +47,7 @@ private:
     void LerEmit();
     void LerAvulsa();
     void LerDest();
-    void LerLocal(TLocal& local, const char* grupo);
+    void LerLocal(TLocal& local, const TNomeLido& grupo);
     void LerAutXML();
     void LerDet();
     void LerItem(TDetCollectionItem& item);
@@ -62,7 +62,7 @@ private:
     void LerInfAdic();
     void LerFinal();
     void LerAssinatura(const std::string& assinatura);
-    void LerSuplementoEProtocolo(const std::string& suplemento, const std::string& protocolo);
+    void LerSuplementoEProtocolo(const TElementoXml* suplemento, const TElementoXml* protocolo);
     double Versao() const { return NFe.infNFe.Versao; }
 };
 

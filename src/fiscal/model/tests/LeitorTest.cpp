@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
+#include <tuple>
 
 #include "base/Exception.h"
+#include "fiscal/model/IndiceXml.h"
+#include "fiscal/model/XmlSeguro.h"
 #include "fiscal/model/pcnGerador.h"
 #include "fiscal/model/pcnLeitor.h"
 #include "support/TempFolder.h"
@@ -133,7 +137,9 @@ TEST(Leitor, StrictGroupsSmallAndLargeReadAlike) {
     for (int item : {1, 2, 3, 4, 2, 1, 3}) {
         const bool achou = !l.rExtrai(2, "i", "", item).empty();
         EXPECT_EQ(achou, item <= 3) << item;
-        if (achou) EXPECT_EQ(l.rCampo(tcInt, "v").AsInteger(), item) << item;
+        if (achou) {
+            EXPECT_EQ(l.rCampo(tcInt, "v").AsInteger(), item) << item;
+        }
     }
 }
 
@@ -195,6 +201,14 @@ TEST(Leitor, ExtractsGroupsByLevel) {
     EXPECT_EQ(l.rExtrai(3, "prod"), "<prod><cProd>A</cProd></prod>");
     EXPECT_EQ(l.rExtrai(1, "semGrupo"), "");
     EXPECT_THROW(l.rExtrai(11, "det"), ELeitorErro);
+    // A level outside the list is refused by the strict reads too, by place or not.
+    TLeitor estrito;
+    estrito.Estrito = true;
+    estrito.CarregarXML("<a><det>1</det></a>");
+    for (int nivel : {0, -1, 11}) {
+        EXPECT_THROW(estrito.rExtrai(nivel, "det"), ELeitorErro) << nivel;
+        EXPECT_THROW(estrito.ExtraiGrupo(nivel, TNomeLido(std::string_view("det"))), ELeitorErro) << nivel;
+    }
 
     // Items read one after another, out of order, and from a replaced text of the same length.
     l.Arquivo = "<a><i>1</i><i>2</i><i>3</i></a>";
@@ -347,4 +361,45 @@ TEST(Leitor, ReadsBackWhatTheWriterWrote) {
         EXPECT_EQ(l.rCampo(tcInt64, "nFCI").AsInt64(), -9000000000LL);
     }
     EXPECT_EQ(itens, 3);
+}
+
+// The index the parse makes as it writes the normal form is the index of that text: the same
+// elements, places, parents, namespaces read and lists, whatever namespaces and prefixes the
+// document uses and whichever namespace is read.
+TEST(Leitor, TheIndexMadeByTheParseIsTheIndexOfItsText) {
+    const char* documentos[] = {
+        "<r xmlns=\"urn:n\"><g a=\"1\"><v>1</v><V>2</V></g><x xmlns=\"urn:o\"><v>9</v><y xmlns=\"urn:n\"><v>3</v></y></x>"
+        "<e/><g><v>4</v></g></r>",
+        "<p:r xmlns:p=\"urn:n\" xmlns:q=\"urn:o\"><p:g><q:v>1</q:v><p:v q:k=\"x\">2</p:v></p:g><w xmlns=\"\"><v/></w></p:r>",
+        "<r><g><v>1</v></g><h xmlns=\"urn:n\"><v>2</v><i xmlns=\"\"><v>3</v></i></h></r>",
+        "<?xml version=\"1.0\"?><!--c--><r xmlns=\"urn:n\"><a><![CDATA[<v>x</v>]]></a><?pi <v>?><b>&lt;v&gt;</b></r>",
+    };
+    for (const char* xml : documentos)
+        for (const char* ns : {"", "urn:n", "urn:o"}) {
+            TIndiceXml feito(ns, std::strlen(xml));
+            const TXmlNormal normal = NormalizarXml(xml, feito);
+            const TIndiceXml lido(normal.Texto, ns);
+            const std::string caso = std::string(xml) + " / " + ns;
+            ASSERT_TRUE(lido.Valido()) << caso;
+            ASSERT_TRUE(feito.Valido()) << caso;
+            EXPECT_EQ(feito.Texto(), normal.Texto) << caso;
+            ASSERT_EQ(feito.Elementos().size(), lido.Elementos().size()) << caso;
+            for (size_t i = 0; i < lido.Elementos().size(); ++i) {
+                const TElementoIndice& a = feito.Elementos()[i];
+                const TElementoIndice& b = lido.Elementos()[i];
+                EXPECT_EQ(std::tie(a.Inicio, a.FimAbertura, a.InicioFecho, a.Fim, a.Pai, a.NomeInicio, a.NomeTamanho,
+                                   a.Lista, a.Estrangeiro),
+                          std::tie(b.Inicio, b.FimAbertura, b.InicioFecho, b.Fim, b.Pai, b.NomeInicio, b.NomeTamanho,
+                                   b.Lista, b.Estrangeiro))
+                    << caso << " element " << i;
+            }
+            ASSERT_EQ(feito.NumeroDeListas(), lido.NumeroDeListas()) << caso;
+            for (int32_t n = 0; n < int32_t(lido.NumeroDeListas()); ++n) {
+                ASSERT_EQ(feito.Lista(n).size(), lido.Lista(n).size()) << caso;
+                for (size_t k = 0; k < lido.Lista(n).size(); ++k)
+                    EXPECT_EQ(feito.Lista(n)[k].Elemento, lido.Lista(n)[k].Elemento) << caso;
+            }
+            for (const char* nome : {"V", "G", "W", "Y", "A", "B"})
+                EXPECT_EQ(feito.NumeroDaLista(nome), lido.NumeroDaLista(nome)) << caso << " " << nome;
+        }
 }
