@@ -155,13 +155,14 @@ const char* const kResumoMovimentos = R"SQL(
    coalesce(sum(g.recebidas) filter (where g.ven_024='C'), 0)::bigint as qtde_vendas_comanda,
    coalesce(sum(g.recebidas) filter (where g.ven_024='P'), 0)::bigint as qtde_vendas_pdv,
    coalesce(sum(g.desconto_venda) filter (where g.sit_001=1), 0) as total_desconto_venda,
-   (select coalesce(sum(vi.desconto) filter (where tv.sit_001=1), 0)
-      from (select vi.ven_001, vi.desconto from vendaitem vi
-             where vi.emp_001=c.id_empresa and vi.ven_001 between fx.vlo and fx.vhi
-            union all
-            select vi.ven_001, vi.desconto from vendaitem vi
-             where vi.emp_001=c.id_empresa and vi.ven_001 = any(fx.vendas_fora)) vi
-      join tv on tv.ven_001=vi.ven_001) as total_desconto_item,
+   (select coalesce(d.faixa + d.fora, d.faixa, d.fora, 0)
+      from (select (select sum(vi.desconto) filter (where tv.sit_001=1) from vendaitem vi
+                     join tv on tv.ven_001=vi.ven_001
+                    where vi.emp_001=c.id_empresa and vi.ven_001 between fx.vlo and fx.vhi) as faixa,
+                   (select sum(vi.desconto) filter (where tv.sit_001=1) from vendaitem vi
+                     join tv on tv.ven_001=vi.ven_001
+                    where vi.emp_001=c.id_empresa and vi.ven_001 = any(fx.vendas_fora)) as fora offset 0) d)
+     as total_desconto_item,
    coalesce(sum(g.nro_pessoas) filter (where g.sit_001=1), 0)::bigint as nro_pessoas,
    coalesce(sum(g.nro_couvert_f) filter (where g.sit_001=1), 0)::bigint as nro_couvert_f,
    coalesce(sum(g.nro_couvert_m) filter (where g.sit_001=1), 0)::bigint as nro_couvert_m,
@@ -208,20 +209,20 @@ std::string SqlResumo(const std::string& filtro) {
            std::string(kResumoMovimentos) + " where " + filtro + ") x order by x.data_abertura";
 }
 
-}  // namespace
-
-namespace {
-
 // Opens a summary with the planner settings it is read with: no cache of the key ranges, which
-// differ from shift to shift; and a prepared summary keeps its one plan, which is the same for any
+// differ from shift to shift; no join that looks rows up one by one (the estimates of a generic
+// plan, made for any shift, may make one look cheap: a shift's movements probing a list of its
+// payment lines, row by row); and a prepared summary keeps its one plan, which is the same for any
 // shift, instead of being planned again at every reading. A list of shifts is mostly history that
-// the server's autovacuum has marked all visible, read from the summary's covering indexes alone;
-// one shift is most often the one being closed or just closed, whose pages are not marked yet:
-// it is read by bitmap, every page once, never a visit to the table per index entry.
+// the server's autovacuum has marked all visible, read from the summary's covering indexes alone,
+// each shift's sales grouped by hash rather than sorted first; one shift is most often the one
+// being closed or just closed, whose pages are not marked yet: it is read by bitmap, every page
+// once, never a visit to the table per index entry.
 bool AbreResumo(TQuery& q, const std::string& sql, const VariantArray& parametros, bool um_caixa) {
     std::vector<std::pair<std::string, std::string>> ajustes = {
-        {"jit", "off"}, {"enable_memoize", "off"}, {"plan_cache_mode", "force_generic_plan"}};
+        {"jit", "off"}, {"enable_memoize", "off"}, {"enable_nestloop", "off"}, {"plan_cache_mode", "force_generic_plan"}};
     if (um_caixa) ajustes.emplace_back("enable_indexscan", "off");
+    else ajustes.emplace_back("enable_sort", "off");
     return AbreSQLComAjustes(q, sql, parametros, ajustes);
 }
 
