@@ -161,7 +161,8 @@ const char* const kResumoMovimentos = R"SQL(
                     where vi.emp_001=c.id_empresa and vi.ven_001 between fx.vlo and fx.vhi) as faixa,
                    (select sum(vi.desconto) filter (where tv.sit_001=1) from vendaitem vi
                      join tv on tv.ven_001=vi.ven_001
-                    where vi.emp_001=c.id_empresa and vi.ven_001 = any(fx.vendas_fora)) as fora offset 0) d)
+                    where cardinality(fx.vendas_fora) > 0 and vi.emp_001=c.id_empresa
+                      and vi.ven_001 = any(fx.vendas_fora)) as fora offset 0) d)
      as total_desconto_item,
    coalesce(sum(g.nro_pessoas) filter (where g.sit_001=1), 0)::bigint as nro_pessoas,
    coalesce(sum(g.nro_couvert_f) filter (where g.sit_001=1), 0)::bigint as nro_couvert_f,
