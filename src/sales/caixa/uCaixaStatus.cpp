@@ -156,13 +156,13 @@ const char* const kResumoMovimentos = R"SQL(
    coalesce(sum(g.recebidas) filter (where g.ven_024='P'), 0)::bigint as qtde_vendas_pdv,
    coalesce(sum(g.desconto_venda) filter (where g.sit_001=1), 0) as total_desconto_venda,
    (select coalesce(d.faixa + d.fora, d.faixa, d.fora, 0)
-      from (select (select sum(vi.desconto) filter (where tv.sit_001=1) from vendaitem vi
-                     join tv on tv.ven_001=vi.ven_001
-                    where vi.emp_001=c.id_empresa and vi.ven_001 between fx.vlo and fx.vhi) as faixa,
-                   (select sum(vi.desconto) filter (where tv.sit_001=1) from vendaitem vi
-                     join tv on tv.ven_001=vi.ven_001
+      from (select (select sum(vi.desconto) from vendaitem vi
+                    where vi.emp_001=c.id_empresa and vi.ven_001 between fx.vlo and fx.vhi
+                      and vi.ven_001 in (select tv.ven_001 from tv where tv.sit_001=1)) as faixa,
+                   (select sum(vi.desconto) from vendaitem vi
                     where cardinality(fx.vendas_fora) > 0 and vi.emp_001=c.id_empresa
-                      and vi.ven_001 = any(fx.vendas_fora)) as fora offset 0) d)
+                      and vi.ven_001 = any(fx.vendas_fora)
+                      and vi.ven_001 in (select tv.ven_001 from tv where tv.sit_001=1)) as fora offset 0) d)
      as total_desconto_item,
    coalesce(sum(g.nro_pessoas) filter (where g.sit_001=1), 0)::bigint as nro_pessoas,
    coalesce(sum(g.nro_couvert_f) filter (where g.sit_001=1), 0)::bigint as nro_couvert_f,
