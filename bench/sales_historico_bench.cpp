@@ -19,10 +19,12 @@
 #include <QComboBox>
 #include <QRadioButton>
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "BenchConexao.h"
 #include "BenchRegua.h"
@@ -127,6 +129,7 @@ public:
         bench::ExecutaComEstatisticas(c, kLimpa);
         bench::ExecutaComEstatisticas(c, std::string(kEmpresa) + kMovimentosCaixa);
         bench::ExecutaComEstatisticas(c, Vendas(kTotal - kRecentes + 1, kTotal));
+        Vacuo();
         vendas = kRecentes;
         RegistraPlanos();
     }
@@ -135,6 +138,21 @@ public:
         try {
             bench::ExecutaComEstatisticas(c, kLimpa);
         } catch (...) {
+        }
+    }
+    // A year of history has been through the server's autovacuum: its pages are all visible, so
+    // reads by covering indexes need no visit to the table. A page is marked only when no open
+    // snapshot predates its rows, and the autovacuum's own analyses of the load may hold one for a
+    // moment: the vacuum is run again until every page of the tables is marked (a few times at most).
+    void Vacuo() {
+        for (int vez = 0; vez < 50; ++vez) {
+            c.Executa("vacuum analyze caixa, caixaitem, venda, vendaitem, encerravenda, encerravendaitem, devolucaoitem,"
+                      " creceber");
+            TQuery q(c);
+            AbreSQL(q, "select count(*) from pg_class where relpages > relallvisible and relname in ('caixa', 'caixaitem',"
+                       " 'venda', 'vendaitem', 'encerravenda', 'encerravendaitem', 'devolucaoitem', 'creceber')");
+            if (q.Field(0).AsInteger() == 0) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
     }
     void RegistraPlanos() {
@@ -146,6 +164,7 @@ public:
         if (ate <= vendas) return;
         c.Executa("reset all");
         bench::ExecutaComEstatisticas(c, Vendas(1, kTotal - vendas));
+        Vacuo();
         vendas = kTotal;
         RegistraPlanos();
     }

@@ -18,5 +18,15 @@ ALTER TABLE movimentocontacorrente ADD COLUMN IF NOT EXISTS estornado boolean NO
 CREATE INDEX IF NOT EXISTS movimentocontacorrente_caixa_idx ON movimentocontacorrente (id_empresa, id_caixa)
     WHERE id_caixa IS NOT NULL;
 
--- The shift summary reads the shift's movements by type and classification, and its sales.
-CREATE INDEX IF NOT EXISTS caixaitem_caixa_venda_idx ON caixaitem (id_empresa, id_caixa, id_venda);
+-- The cash register status screen's shift summary (its list of shifts, a shift's tickets and
+-- report) reads narrow index entries. The shift's movements in the order of their
+-- type, classification and payment form, the order the summary groups them in, with what it sums.
+DROP INDEX IF EXISTS caixaitem_caixa_venda_idx;
+CREATE INDEX IF NOT EXISTS caixaitem_caixa_resumo_idx ON caixaitem
+    (id_empresa, id_caixa, tipo_movimento, classificacao, antecipado, id_formapgto)
+    INCLUDE (valor, id_venda, id_encerravenda, item_encerravenda);
+-- The lines' discounts of the sales of the shift's range of numbers (the sales themselves are read
+-- by their key).
+CREATE INDEX IF NOT EXISTS vendaitem_desconto_idx ON vendaitem (emp_001, ven_001) INCLUDE (desconto);
+-- The valid closings of the range (their payment lines come from encerravendaitem's key).
+CREATE INDEX IF NOT EXISTS encerravenda_valida_idx ON encerravenda (emp_001, enc_001) WHERE sit_001 = 1;

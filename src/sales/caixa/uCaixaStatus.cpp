@@ -46,17 +46,20 @@ namespace {
 
 // The summary of each shift, read as sets: the shift's movements once summed by type and
 // classification (grouped first, so each total looks at a few groups, not at every movement), and
-// once per sale; its sales, their items and its closings each in one scan, joined by hash to the
-// movements. A scan reads the key range of the shift's numbers: the sales and closings of a shift
-// are numbered close together, whichever workstations share the company, and then the range from
-// the lowest to the highest, taken with the movement totals, is at most four numbers per movement.
-// When it is wider (a sale of another day returned, a table opened before the shift), the range
-// is the one that holds the bulk of the numbers and the few far from it are taken by key, so an
-// old number never stretches the range over the company's history. "offset 0" keeps each set a
-// set: the planner does not turn it back into one lookup per movement. Per sale of the shift
-// ("t"): the money it took in through a valid closing (not cancelled, its item still there), and
-// whether it took in any. The balance is the movement groups' in less out, as fn_saldo_caixa sums
-// it, so the movements are not read again for it.
+// once per sale; its sales and its closings each in one scan, joined by hash to the movements. A
+// scan reads the key range of the shift's numbers: the sales and closings of a shift are numbered
+// close together, whichever workstations share the company, and then the range from the lowest to
+// the highest, taken with the movement totals, is at most four numbers per movement. When it is
+// wider (a sale of another day returned, a table opened before the shift), the range is the one
+// that holds the bulk of the numbers and the few far from it are taken by key, so an old number
+// never stretches the range over the company's history. "offset 0" keeps the ranges worked out
+// once per shift, before the scans that take them. Per sale of the shift ("t"): the
+// money it took in through a valid closing (not cancelled, its payment line still there), and
+// whether it took in any; with the sale's columns ("tv") it is summed once per kind and state of
+// sale, so each total looks at a few groups. The lines' discounts of the shift's valid sales are
+// added up straight from the range's lines. The balance is the movement groups' in less out, as
+// fn_saldo_caixa sums it, so the movements are not read again for it. The movements, lines and
+// closings have covering indexes made for the summary (db/schema, the cash register's file).
 const char* const kResumoMovimentos = R"SQL(
  cross join lateral (
   select
@@ -107,55 +110,76 @@ const char* const kResumoMovimentos = R"SQL(
   offset 0
  ) fx
  cross join lateral (
+  with tv as materialized (
+   select t.valor, t.recebida, v.*
+   from (
+    select ci.id_venda,
+     sum(ci.valor) filter (where ci.tipo_movimento='E' and ci.classificacao='V' and ei.enc_001 is not null) as valor,
+     bool_or(ci.tipo_movimento='E' and ci.classificacao='V') as recebida
+    from caixaitem ci
+    left join (select ei.enc_001, ei.ite_001
+                 from (select ei.enc_001, ei.ite_001 from encerravendaitem ei
+                        where ei.emp_001=c.id_empresa and ei.enc_001 between fx.elo and fx.ehi offset 0) ei
+                 join (select e.enc_001 from encerravenda e
+                        where e.emp_001=c.id_empresa and e.sit_001=1 and e.enc_001 between fx.elo and fx.ehi offset 0) e
+                   on e.enc_001=ei.enc_001
+               union all
+               select ei.enc_001, ei.ite_001
+                 from (select ei.enc_001, ei.ite_001 from encerravendaitem ei
+                        where ei.emp_001=c.id_empresa and ei.enc_001 = any(fx.encs_fora) offset 0) ei
+                 join (select e.enc_001 from encerravenda e
+                        where e.emp_001=c.id_empresa and e.sit_001=1 and e.enc_001 = any(fx.encs_fora) offset 0) e
+                   on e.enc_001=ei.enc_001) ei
+           on ei.enc_001=ci.id_encerravenda and ei.ite_001=ci.item_encerravenda
+    where ci.id_empresa=c.id_empresa and ci.id_caixa=c.id_caixa and ci.id_venda is not null
+    group by ci.id_venda
+   ) t
+   join (select v.ven_001, v.ven_024, v.sit_001, v.ven_007, v.ven_008, v.nro_pessoas, v.nro_couvert_f, v.nro_couvert_m,
+                v.valor_couvert_f, v.valor_couvert_m, v.caixinha_entregador
+           from venda v where v.emp_001=c.id_empresa and v.ven_001 between fx.vlo and fx.vhi
+         union all
+         select v.ven_001, v.ven_024, v.sit_001, v.ven_007, v.ven_008, v.nro_pessoas, v.nro_couvert_f, v.nro_couvert_m,
+                v.valor_couvert_f, v.valor_couvert_m, v.caixinha_entregador
+           from venda v where v.emp_001=c.id_empresa and v.ven_001 = any(fx.vendas_fora)) v
+     on v.ven_001=t.id_venda
+  )
   select
-   coalesce(sum(t.valor) filter (where v.ven_024='M'), 0) as total_mesa,
-   coalesce(sum(t.valor) filter (where v.ven_024='D'), 0) as total_delivery,
-   coalesce(sum(t.valor) filter (where v.ven_024='B'), 0) as total_balcao,
-   coalesce(sum(t.valor) filter (where v.ven_024='C'), 0) as total_comanda,
-   coalesce(sum(t.valor) filter (where v.ven_024='P'), 0) as total_pdv,
-   count(*) filter (where t.recebida and v.ven_024='M') as qtde_vendas_mesa,
-   count(*) filter (where t.recebida and v.ven_024='D') as qtde_vendas_delivery,
-   count(*) filter (where t.recebida and v.ven_024='B') as qtde_vendas_balcao,
-   count(*) filter (where t.recebida and v.ven_024='C') as qtde_vendas_comanda,
-   count(*) filter (where t.recebida and v.ven_024='P') as qtde_vendas_pdv,
-   coalesce(sum(v.ven_007) filter (where v.sit_001=1), 0) as total_desconto_venda,
-   coalesce(sum(vi.desconto) filter (where v.sit_001=1), 0) as total_desconto_item,
-   coalesce(sum(v.nro_pessoas) filter (where v.sit_001=1), 0) as nro_pessoas,
-   coalesce(sum(v.nro_couvert_f) filter (where v.sit_001=1), 0) as nro_couvert_f,
-   coalesce(sum(v.nro_couvert_m) filter (where v.sit_001=1), 0) as nro_couvert_m,
-   coalesce(sum(v.ven_008 - coalesce(v.valor_couvert_f, 0) - coalesce(v.valor_couvert_m, 0))
-              filter (where v.sit_001=1), 0) as acrescimo_venda,
-   coalesce(sum(coalesce(v.valor_couvert_f, 0) + coalesce(v.valor_couvert_m, 0)) filter (where v.sit_001=1), 0)
-     as valor_couvert,
-   coalesce(sum(v.caixinha_entregador) filter (where v.sit_001=1), 0) as caixinha_entregador
-  from (
-   select ci.id_venda,
-    sum(ci.valor) filter (where ci.tipo_movimento='E' and ci.classificacao='V'
-                            and e.enc_001 is not null and ei.enc_001 is not null) as valor,
-    bool_or(ci.tipo_movimento='E' and ci.classificacao='V') as recebida
-   from caixaitem ci
-   left join (select e.enc_001 from encerravenda e
-               where e.emp_001=c.id_empresa and e.sit_001=1
-                 and (e.enc_001 between fx.elo and fx.ehi or e.enc_001 = any(fx.encs_fora)) offset 0) e
-          on e.enc_001=ci.id_encerravenda
-   left join (select ei.enc_001, ei.ite_001 from encerravendaitem ei
-               where ei.emp_001=c.id_empresa
-                 and (ei.enc_001 between fx.elo and fx.ehi or ei.enc_001 = any(fx.encs_fora)) offset 0) ei
-          on ei.enc_001=ci.id_encerravenda and ei.ite_001=ci.item_encerravenda
-   where ci.id_empresa=c.id_empresa and ci.id_caixa=c.id_caixa and ci.id_venda is not null
-   group by ci.id_venda
-  ) t
-  join (select v.ven_001, v.ven_024, v.sit_001, v.ven_007, v.ven_008, v.nro_pessoas, v.nro_couvert_f, v.nro_couvert_m,
-               v.valor_couvert_f, v.valor_couvert_m, v.caixinha_entregador
-          from venda v
-         where v.emp_001=c.id_empresa
-           and (v.ven_001 between fx.vlo and fx.vhi or v.ven_001 = any(fx.vendas_fora)) offset 0) v
-    on v.ven_001=t.id_venda
-  left join (select vi.ven_001, sum(vi.desconto) as desconto from vendaitem vi
-              where vi.emp_001=c.id_empresa
-                and (vi.ven_001 between fx.vlo and fx.vhi or vi.ven_001 = any(fx.vendas_fora))
-              group by vi.ven_001) vi
-         on vi.ven_001=t.id_venda
+   coalesce(sum(g.valor) filter (where g.ven_024='M'), 0) as total_mesa,
+   coalesce(sum(g.valor) filter (where g.ven_024='D'), 0) as total_delivery,
+   coalesce(sum(g.valor) filter (where g.ven_024='B'), 0) as total_balcao,
+   coalesce(sum(g.valor) filter (where g.ven_024='C'), 0) as total_comanda,
+   coalesce(sum(g.valor) filter (where g.ven_024='P'), 0) as total_pdv,
+   coalesce(sum(g.recebidas) filter (where g.ven_024='M'), 0)::bigint as qtde_vendas_mesa,
+   coalesce(sum(g.recebidas) filter (where g.ven_024='D'), 0)::bigint as qtde_vendas_delivery,
+   coalesce(sum(g.recebidas) filter (where g.ven_024='B'), 0)::bigint as qtde_vendas_balcao,
+   coalesce(sum(g.recebidas) filter (where g.ven_024='C'), 0)::bigint as qtde_vendas_comanda,
+   coalesce(sum(g.recebidas) filter (where g.ven_024='P'), 0)::bigint as qtde_vendas_pdv,
+   coalesce(sum(g.desconto_venda) filter (where g.sit_001=1), 0) as total_desconto_venda,
+   (select coalesce(d.faixa + d.fora, d.faixa, d.fora, 0)
+      from (select (select sum(vi.desconto) from vendaitem vi
+                    where vi.emp_001=c.id_empresa and vi.ven_001 between fx.vlo and fx.vhi
+                      and vi.ven_001 in (select tv.ven_001 from tv where tv.sit_001=1)) as faixa,
+                   (select sum(vi.desconto) from vendaitem vi
+                    where cardinality(fx.vendas_fora) > 0 and vi.emp_001=c.id_empresa
+                      and vi.ven_001 = any(fx.vendas_fora)
+                      and vi.ven_001 in (select tv.ven_001 from tv where tv.sit_001=1)) as fora offset 0) d)
+     as total_desconto_item,
+   coalesce(sum(g.nro_pessoas) filter (where g.sit_001=1), 0)::bigint as nro_pessoas,
+   coalesce(sum(g.nro_couvert_f) filter (where g.sit_001=1), 0)::bigint as nro_couvert_f,
+   coalesce(sum(g.nro_couvert_m) filter (where g.sit_001=1), 0)::bigint as nro_couvert_m,
+   coalesce(sum(g.ven_008) filter (where g.sit_001=1) - coalesce(sum(g.couvert_f) filter (where g.sit_001=1), 0)
+              - coalesce(sum(g.couvert_m) filter (where g.sit_001=1), 0), 0) as acrescimo_venda,
+   case when count(*) filter (where g.sit_001=1) > 0
+        then coalesce(sum(g.couvert_f) filter (where g.sit_001=1), 0)
+             + coalesce(sum(g.couvert_m) filter (where g.sit_001=1), 0)
+        else 0 end as valor_couvert,
+   coalesce(sum(g.caixinha_entregador) filter (where g.sit_001=1), 0) as caixinha_entregador
+  from (select tv.ven_024, tv.sit_001, sum(tv.valor) as valor, count(*) filter (where tv.recebida) as recebidas,
+               sum(tv.ven_007) as desconto_venda, sum(tv.nro_pessoas) as nro_pessoas,
+               sum(tv.nro_couvert_f) as nro_couvert_f, sum(tv.nro_couvert_m) as nro_couvert_m,
+               sum(tv.ven_008) as ven_008, sum(tv.valor_couvert_f) as couvert_f, sum(tv.valor_couvert_m) as couvert_m,
+               sum(tv.caixinha_entregador) as caixinha_entregador
+          from tv group by tv.ven_024, tv.sit_001) g
  ) s
 )SQL";
 
@@ -186,18 +210,27 @@ std::string SqlResumo(const std::string& filtro) {
            std::string(kResumoMovimentos) + " where " + filtro + ") x order by x.data_abertura";
 }
 
+// Opens a summary with the planner settings it is read with: no cache of the key ranges, which
+// differ from shift to shift; no join that looks rows up one by one (the estimates of a generic
+// plan, made for any shift, may make one look cheap: a shift's movements probing a list of its
+// payment lines, row by row); and a prepared summary keeps its one plan, which is the same for any
+// shift, instead of being planned again at every reading. A list of shifts is mostly history that
+// the server's autovacuum has marked all visible, read from the summary's covering indexes alone,
+// each shift's sales grouped by hash rather than sorted first; one shift is most often the one
+// being closed or just closed, whose pages are not marked yet: it is read by bitmap, every page
+// once, never a visit to the table per index entry.
+bool AbreResumo(TQuery& q, const std::string& sql, const VariantArray& parametros, bool um_caixa) {
+    std::vector<std::pair<std::string, std::string>> ajustes = {
+        {"jit", "off"}, {"enable_memoize", "off"}, {"enable_nestloop", "off"}, {"plan_cache_mode", "force_generic_plan"}};
+    if (um_caixa) ajustes.emplace_back("enable_indexscan", "off");
+    else ajustes.emplace_back("enable_sort", "off");
+    return AbreSQLComAjustes(q, sql, parametros, ajustes);
+}
+
 }  // namespace
 
 bool AbreSQLResumoCaixa(TQuery& q, const std::string& sql, const VariantArray& parametros) {
-    // Each table is read as a set: by bitmap, every page once, never a heap visit per index entry
-    // (the movements of a sale sit apart when its payments came at different times); no cache of
-    // the key ranges, which differ from shift to shift; and a prepared summary keeps its one plan,
-    // which is the same for any shift, instead of being planned again at every reading.
-    return AbreSQLComAjustes(q, sql, parametros,
-                             {{"jit", "off"},
-                              {"enable_indexscan", "off"},
-                              {"enable_memoize", "off"},
-                              {"plan_cache_mode", "force_generic_plan"}});
+    return AbreResumo(q, sql, parametros, false);
 }
 
 std::string SqlResumoCaixa() {
@@ -213,8 +246,8 @@ bool AbreResumoCaixa(TQuery& q, int id_caixa, int id_empresa) {
         ~Devolve() { q.Preparada = preparada; }
     } devolve{q, q.Preparada};
     q.Preparada = true;
-    return AbreSQLResumoCaixa(q, SqlResumo("c.id_caixa = :id_caixa and c.id_empresa = :id_empresa"),
-                              {id_caixa, id_empresa});
+    return AbreResumo(q, SqlResumo("c.id_caixa = :id_caixa and c.id_empresa = :id_empresa"), {id_caixa, id_empresa},
+                      true);
 }
 
 std::string TextoTipoVenda(const std::string& k) {

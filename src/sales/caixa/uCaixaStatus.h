@@ -25,7 +25,8 @@ namespace vantre {
 // by opening date (parameters data1, data2, id_empresa).
 std::string SqlResumoCaixa();
 // Opens a summary query (SqlResumoCaixa's text, as is or with an ending of its own) into `q`, in a
-// transaction whose planner reads each table as a set; false when it has no rows.
+// transaction whose planner reads each table as a set, from the summary's covering indexes; false
+// when it has no rows.
 bool AbreSQLResumoCaixa(TQuery& q, const std::string& sql, const VariantArray& parametros);
 // The summary of one shift (parameters id_caixa, id_empresa) into `q`; false when there is none.
 bool AbreResumoCaixa(TQuery& q, int id_caixa, int id_empresa);

@@ -243,6 +243,18 @@ TEST_F(CaixaStatus, TheSummaryCountsSalesNumberedFarFromTheRestAndOnlyValidClosi
     };
     for (auto [campo, valor] : esperados) EXPECT_DOUBLE_EQ(q->FieldByName(campo).AsFloat(), valor) << campo;
     EXPECT_FALSE(q->Preparada);  // the caller's query left as it came
+    // The list of shifts reads the same summary with a plan of its own (index entries alone, sales
+    // grouped by hash): its row is the shift's summary, column for column, text for text.
+    auto lista = CriaQuery();
+    const TDateTime agora = DataHoraServidor();
+    ASSERT_TRUE(AbreSQLResumoCaixa(*lista, SqlResumoCaixa(), {agora - 1, agora + 1, 1}));
+    ASSERT_EQ(lista->RecordCount(), 1);
+    ASSERT_EQ(lista->FieldCount(), q->FieldCount());
+    for (int i = 0; i < q->FieldCount(); ++i) {
+        EXPECT_EQ(lista->FieldDef(i).Name, q->FieldDef(i).Name);
+        EXPECT_EQ(lista->FieldDef(i).Type, q->FieldDef(i).Type) << q->FieldDef(i).Name;
+        EXPECT_EQ(lista->Field(i).AsString(), q->Field(i).AsString()) << q->FieldDef(i).Name;
+    }
 }
 
 TEST_F(CaixaStatus, TheStatusScreenListsPrintsAndReopensAndTheBankEndsAsAfterOneClosing) {
