@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/TelasPrograma.h"
+#include "base/Alocador.h"
 #include "ecf/drivers/DAZaECFDrivers.h"
 #include "ecf/screens/DAZaECFFormMsgQt.h"
 #include "fiscal/emission/EmissaoFiscalVendas.h"
@@ -64,6 +65,7 @@ int Programa() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    AjustaAlocadorDoProcesso();
     QApplication app(argc, argv);
     // The last catch: what escapes the start-up ends the program with its message, in a window
     // while the application still stands, never with an abort and no word.
