@@ -24,13 +24,6 @@ std::string TrimRight(std::string_view s) {
 
 std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
 
-std::string_view TrimView(std::string_view s) {
-    size_t i = 0, n = s.size();
-    while (i < n && static_cast<unsigned char>(s[i]) <= ' ') ++i;
-    while (n > i && static_cast<unsigned char>(s[n - 1]) <= ' ') --n;
-    return s.substr(i, n - i);
-}
-
 std::string UpperCase(std::string_view s) {
     std::string r(s);
     for (char& c : r)

@@ -10,7 +10,12 @@ namespace vantre {
 
 // Trimming as the platform does it: every character up to and including the blank (code <= 32).
 std::string Trim(std::string_view s);
-std::string_view TrimView(std::string_view s);  // Trim without a copy: a view into `s`
+// Trim without a copy: a view into `s` (constant-evaluable, for names known when compiling).
+constexpr std::string_view TrimView(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+    return s;
+}
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 

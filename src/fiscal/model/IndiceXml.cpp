@@ -10,8 +10,6 @@ namespace {
 
 bool EspacoDoIndice(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-constexpr char Maiuscula(char c) { return MaiusculaDoIndice(c); }
-constexpr uint64_t HashMaiusculo(std::string_view s) { return HashEmMaiusculas(s); }
 
 // The first slot to try: the product's low bits depend on the low bits of the bytes alone, the
 // high ones on all of them.
@@ -25,7 +23,7 @@ uint64_t NovaSerie() {
 bool IguaisEmMaiusculas(std::string_view maiusculo, std::string_view nome) {
     if (maiusculo.size() != nome.size()) return false;
     for (size_t i = 0; i < nome.size(); ++i)
-        if (maiusculo[i] != Maiuscula(nome[i])) return false;
+        if (maiusculo[i] != MaiusculaDoIndice(nome[i])) return false;
     return true;
 }
 
@@ -249,12 +247,12 @@ void TIndiceXml::Crescer() {
 }
 
 int32_t TIndiceXml::ListaPara(std::string_view nome) {
-    const uint64_t hash = HashMaiusculo(nome);
+    const uint64_t hash = HashEmMaiusculas(nome);
     if ((listas_.size() + 1) * 2 > vagas_.size()) Crescer();
     Vaga& vaga = const_cast<Vaga&>(*Procura(nome, hash));
     if (vaga.Lista < 0) {
         vaga = {hash, uint32_t(nomes_.size()), uint32_t(nome.size()), int32_t(listas_.size())};
-        for (char c : nome) nomes_ += Maiuscula(c);
+        for (char c : nome) nomes_ += MaiusculaDoIndice(c);
         listas_.emplace_back().reserve(8);
         bits_.push_back(BitDoNome(nome));
     }
@@ -262,7 +260,7 @@ int32_t TIndiceXml::ListaPara(std::string_view nome) {
 }
 
 int32_t TIndiceXml::NumeroDaLista(std::string_view nomeMaiusculo) const {
-    const Vaga* vaga = Procura(nomeMaiusculo, HashMaiusculo(nomeMaiusculo));
+    const Vaga* vaga = Procura(nomeMaiusculo, HashEmMaiusculas(nomeMaiusculo));
     return vaga ? vaga->Lista : -1;
 }
 

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Text.h"
+
 namespace vantre {
 
 // A name's letter in capitals (ASCII), and the hash the index files names under (FNV-1a over the
@@ -34,13 +36,6 @@ constexpr uint64_t BitDoNome(std::string_view nome) {
     return uint64_t(1) << ((c * 7u + unsigned(nome.size())) & 63u);
 }
 
-// A text without the blanks and control characters at its ends (TrimView, worked out in place).
-constexpr std::string_view Aparado(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-    return s;
-}
-
 // A name to look up, trimmed, with its hash worked out once: for a literal, when the program is
 // compiled.
 struct TNomeLido {
@@ -52,10 +47,10 @@ struct TNomeLido {
 
     template <size_t N>
     consteval TNomeLido(const char (&s)[N])
-        : Nome(Aparado(std::string_view(s, N - 1))), Hash(HashEmMaiusculas(Nome)), Bit(BitDoNome(Nome)),
+        : Nome(TrimView(std::string_view(s, N - 1))), Hash(HashEmMaiusculas(Nome)), Bit(BitDoNome(Nome)),
           Espaco(Nome.find(' ')), Literal(true) {}
     explicit constexpr TNomeLido(std::string_view s)
-        : Nome(Aparado(s)), Hash(HashEmMaiusculas(Nome)), Bit(BitDoNome(Nome)), Espaco(Nome.find(' ')) {}
+        : Nome(TrimView(s)), Hash(HashEmMaiusculas(Nome)), Bit(BitDoNome(Nome)), Espaco(Nome.find(' ')) {}
 
 };
 

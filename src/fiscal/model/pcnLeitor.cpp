@@ -437,7 +437,7 @@ std::string_view TLeitor::ConteudoEm(const Faixa& grupo, const TNomeLido& nome, 
         if (n >= 0 && FMapa.Marca[size_t(n)] == FMapa.Geracao) {
             const TElementoIndice& e = elementos[FMapa.Primeiro[size_t(n)]];
             if (FMapa.Repetido[size_t(n)] >= 0) throw repetido(e);
-            conteudo = Aparado(indice.Conteudo(e));
+            conteudo = TrimView(indice.Conteudo(e));
         }
     } else if (const size_t k = primeiro(nome, lista); lista) {
         const TElementoIndice& e = elementos[(*lista)[k].Elemento];
@@ -449,12 +449,12 @@ std::string_view TLeitor::ConteudoEm(const Faixa& grupo, const TNomeLido& nome, 
             const uint32_t limite = e.Pai >= 0 ? std::min(elementos[size_t(e.Pai)].Fim, grupo.Ate) : grupo.Ate;
             for (size_t j = k + 1; j < lista->size() && (*lista)[j].Inicio < limite; ++j)
                 if (elementos[(*lista)[j].Elemento].Pai == e.Pai) throw repetido(e);
-            conteudo = Aparado(indice.Conteudo(e));
+            conteudo = TrimView(indice.Conteudo(e));
         }
     }
     if (SemQuebrasDeLinha && indice.TemQuebras() && conteudo.find('\n') != std::string_view::npos) {
         FSemQuebras = StringReplaceAll(StringReplaceAll(std::string(conteudo), "\r\n", ""), "\n", "");
-        return Aparado(FSemQuebras);
+        return TrimView(FSemQuebras);
     }
     return conteudo;
 }
