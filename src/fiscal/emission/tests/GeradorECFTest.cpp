@@ -372,6 +372,25 @@ TEST_F(GeradorECFTeste, RetomadaDepoisDaAprovacaoDoCartao) {
     gp.Matar();
 }
 
+// Another workstation marks the coupon's record cancelled as this one closes the coupon: the late
+// close leaves it cancelled (a record changes only from the state it leaves).
+TEST_F(GeradorECFTeste, UmCupomCanceladoPorOutraEstacaoNaoVoltaAFechado) {
+    Venda(50, {{1, 1, 10.00}}, {{1, 10.00}});
+    const int antes = COO();
+    TConexao outra;
+    test::ConectaTeste(outra);
+    GerarECF::PontoTeste = [&](const char* p) {
+        if (std::string(p) == "fechado")
+            ExecutaSQLParametros("update venda_ecf set situacao = 'C' where emp_001 = 94 and ven_001 = 50", VariantArray{}, outra);
+    };
+    {
+        GerarECF g(cfg);
+        g.Emitir(50, kEmp);
+    }
+    GerarECF::PontoTeste = nullptr;
+    EXPECT_EQ(Cupons(50), IntToStr(antes + 1) + "C ");
+}
+
 TEST_F(GeradorECFTeste, RetomadaRecusadaQuandoOECFSeguiu) {
     Venda(5, {{1, 1, 10.00}}, {{1, 10.00}});
     Venda(6, {{1, 1, 10.00}}, {{1, 10.00}});
