@@ -56,10 +56,10 @@ namespace {
 // once per shift, before the scans that take them. Per sale of the shift ("t"): the
 // money it took in through a valid closing (not cancelled, its payment line still there), and
 // whether it took in any; with the sale's columns ("tv") it is summed once per kind and state of
-// sale, so each total looks at a few groups. The lines' discounts of the shift's valid sales are
-// added up straight from the range's lines. The balance is the movement groups' in less out, as
-// fn_saldo_caixa sums it, so the movements are not read again for it. The movements, lines and
-// closings have covering indexes made for the summary (db/schema, the cash register's file).
+// sale, so each total looks at a few groups; the lines' discounts come with the sale, which keeps
+// their sum (db/schema, the cash register's file). The balance is the movement groups' in less out, as
+// fn_saldo_caixa sums it, so the movements are not read again for it. The movements and closings
+// have covering indexes made for the summary.
 const char* const kResumoMovimentos = R"SQL(
  cross join lateral (
   select
@@ -110,7 +110,7 @@ const char* const kResumoMovimentos = R"SQL(
   offset 0
  ) fx
  cross join lateral (
-  with tv as materialized (
+  with tv as (
    select t.valor, t.recebida, v.*
    from (
     select ci.id_venda,
@@ -135,11 +135,13 @@ const char* const kResumoMovimentos = R"SQL(
     group by ci.id_venda
    ) t
    join (select v.ven_001, v.ven_024, v.sit_001, v.ven_007, v.ven_008, v.nro_pessoas, v.nro_couvert_f, v.nro_couvert_m,
-                v.valor_couvert_f, v.valor_couvert_m, v.caixinha_entregador
+                v.valor_couvert_f, v.valor_couvert_m, v.caixinha_entregador,
+                v.desconto_itens
            from venda v where v.emp_001=c.id_empresa and v.ven_001 between fx.vlo and fx.vhi
          union all
          select v.ven_001, v.ven_024, v.sit_001, v.ven_007, v.ven_008, v.nro_pessoas, v.nro_couvert_f, v.nro_couvert_m,
-                v.valor_couvert_f, v.valor_couvert_m, v.caixinha_entregador
+                v.valor_couvert_f, v.valor_couvert_m, v.caixinha_entregador,
+                v.desconto_itens
            from venda v where v.emp_001=c.id_empresa and v.ven_001 = any(fx.vendas_fora)) v
      on v.ven_001=t.id_venda
   )
@@ -155,14 +157,7 @@ const char* const kResumoMovimentos = R"SQL(
    coalesce(sum(g.recebidas) filter (where g.ven_024='C'), 0)::bigint as qtde_vendas_comanda,
    coalesce(sum(g.recebidas) filter (where g.ven_024='P'), 0)::bigint as qtde_vendas_pdv,
    coalesce(sum(g.desconto_venda) filter (where g.sit_001=1), 0) as total_desconto_venda,
-   (select coalesce(d.faixa + d.fora, d.faixa, d.fora, 0)
-      from (select (select sum(vi.desconto) from vendaitem vi
-                    where vi.emp_001=c.id_empresa and vi.ven_001 between fx.vlo and fx.vhi
-                      and vi.ven_001 in (select tv.ven_001 from tv where tv.sit_001=1)) as faixa,
-                   (select sum(vi.desconto) from vendaitem vi
-                    where cardinality(fx.vendas_fora) > 0 and vi.emp_001=c.id_empresa
-                      and vi.ven_001 = any(fx.vendas_fora)
-                      and vi.ven_001 in (select tv.ven_001 from tv where tv.sit_001=1)) as fora offset 0) d)
+   coalesce(sum(g.desconto_itens) filter (where g.sit_001=1), 0)
      as total_desconto_item,
    coalesce(sum(g.nro_pessoas) filter (where g.sit_001=1), 0)::bigint as nro_pessoas,
    coalesce(sum(g.nro_couvert_f) filter (where g.sit_001=1), 0)::bigint as nro_couvert_f,
@@ -178,7 +173,7 @@ const char* const kResumoMovimentos = R"SQL(
                sum(tv.ven_007) as desconto_venda, sum(tv.nro_pessoas) as nro_pessoas,
                sum(tv.nro_couvert_f) as nro_couvert_f, sum(tv.nro_couvert_m) as nro_couvert_m,
                sum(tv.ven_008) as ven_008, sum(tv.valor_couvert_f) as couvert_f, sum(tv.valor_couvert_m) as couvert_m,
-               sum(tv.caixinha_entregador) as caixinha_entregador
+               sum(tv.caixinha_entregador) as caixinha_entregador, sum(tv.desconto_itens) as desconto_itens
           from tv group by tv.ven_024, tv.sit_001) g
  ) s
 )SQL";

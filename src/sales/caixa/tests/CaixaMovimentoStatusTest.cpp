@@ -5,6 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 #include "CaixaTeste.h"
 #include "report/ReportRender.h"
@@ -12,7 +16,9 @@
 #include "sales/caixa/uCaixaAberturaFechamento.h"
 #include "sales/caixa/uCaixaLancaMovimento.h"
 #include "sales/caixa/uCaixaStatus.h"
+#include "shell/db/Transacao.h"
 #include "shell/venda/uMovimentos.h"
+#include "support/CaminhosTeste.h"
 #include "support/CupsTestServer.h"
 
 using namespace vantre;
@@ -255,6 +261,63 @@ TEST_F(CaixaStatus, TheSummaryCountsSalesNumberedFarFromTheRestAndOnlyValidClosi
         EXPECT_EQ(lista->FieldDef(i).Type, q->FieldDef(i).Type) << q->FieldDef(i).Name;
         EXPECT_EQ(lista->Field(i).AsString(), q->Field(i).AsString()) << q->FieldDef(i).Name;
     }
+}
+
+// The sale keeps the sum of its lines' discounts, which the summary reads, through every write of a
+// line: launched with or without one, its discount or another column changed, moved to another sale
+// (with its discount changed or not), many at once, removed, and the sale removed with its lines;
+// two workstations giving discounts on one sale at once; and a database whose sales predate the sum.
+TEST_F(CaixaStatus, EachSaleKeepsTheSumOfItsLinesDiscountsThroughEveryWriteOfThem) {
+    Sql("insert into venda (ven_001, emp_001, ven_024, sit_001) select n, 1, 'M', 8 from generate_series(1, 3) n");
+    auto diferentes = [&] {
+        return Inteiro("select count(*) from venda v where v.desconto_itens <> (select coalesce(sum(i.desconto), 0)"
+                       " from vendaitem i where i.emp_001 = v.emp_001 and i.ven_001 = v.ven_001)");
+    };
+    const char* const escritas[] = {
+        "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, desconto) values (1, 1, 1, 1, 2.50), (1, 1, 2, 1, 0)",
+        "update vendaitem set desconto = 1.25 where ven_001 = 1 and ite_001 = 2",
+        "update vendaitem set ite_002 = 3, ite_006 = 'SEM GELO', desconto = desconto where ven_001 = 1",
+        "update vendaitem set ven_001 = 2 where ven_001 = 1 and ite_001 = 1",
+        "update vendaitem set ven_001 = 3, desconto = 4 where ven_001 = 1 and ite_001 = 2",
+        "insert into vendaitem (emp_001, ven_001, ite_001, mat_001, desconto)"
+        " select 1, 1, n, 1, 0.10 from generate_series(10, 29) n",
+        "update vendaitem set desconto = 0 where ven_001 = 1 and ite_001 between 10 and 14",
+        "delete from vendaitem where ven_001 = 1 and ite_001 between 15 and 19",
+        "delete from venda where ven_001 = 3",
+    };
+    for (const char* escrita : escritas) {
+        Sql(escrita);
+        EXPECT_EQ(diferentes(), 0) << escrita;
+    }
+    EXPECT_DOUBLE_EQ(Valor("select desconto_itens from venda where ven_001 = 1"), 1.00);
+    EXPECT_DOUBLE_EQ(Valor("select desconto_itens from venda where ven_001 = 2"), 2.50);
+
+    // The second workstation's line waits for the first one's transaction and adds to what it left.
+    TConexao outra;
+    ConectaTeste(outra);
+    {
+        TTransacao t(outra);
+        ExecutaSQLParametros("insert into vendaitem (emp_001, ven_001, ite_001, mat_001, desconto)"
+                             " values (1, 2, 5, 1, 2)", VariantArray{}, outra);
+        std::thread confirma([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            t.Commit();
+        });
+        Sql("insert into vendaitem (emp_001, ven_001, ite_001, mat_001, desconto) values (1, 2, 6, 1, 3)");
+        confirma.join();
+    }
+    EXPECT_DOUBLE_EQ(Valor("select desconto_itens from venda where ven_001 = 2"), 2.50 + 2 + 3);
+
+    // The cash register's schema file applied where the column is missing adds it with its sums.
+    Sql("alter table venda drop column desconto_itens");
+    std::ifstream arquivo(NasFontes("db/schema/07_caixa.sql"));
+    std::stringstream texto;
+    texto << arquivo.rdbuf();
+    Sql(texto.str());
+    EXPECT_EQ(diferentes(), 0);
+    EXPECT_DOUBLE_EQ(Valor("select desconto_itens from venda where ven_001 = 2"), 7.50);
+    Sql("update vendaitem set desconto = 0 where ven_001 = 2 and ite_001 = 6");
+    EXPECT_DOUBLE_EQ(Valor("select desconto_itens from venda where ven_001 = 2"), 4.50);
 }
 
 TEST_F(CaixaStatus, TheStatusScreenListsPrintsAndReopensAndTheBankEndsAsAfterOneClosing) {
