@@ -25,8 +25,9 @@ const char* const kSaldoProduto =
     " left join setor_estoque se on se.id_setor = sem.id_setor and se.id_empresa = :emp ";
 // "Estoque atual" in the order of its unit's abbreviation, its code and its sector, both texts in the
 // database's collation. The products come in code order from the company's code index, ranked as
-// they come (tied codes share a rank), and the units are ranked among the company's few: the sort
-// of all balances then compares one number per row instead of two texts.
+// they come (tied codes share a rank), and the units and sectors are ranked among the company's
+// few: the sort of all balances then compares one number per row, made of the three ranks, each
+// below the next one's multiplier (a unit or sector missing, last: after every rank the company has).
 const char* const kEstoqueAtual =
     "select m.mat_001 as id_produto, m.mat_004 as codigo, m.mat_003 as descricao, cat.cat_002 as categoria,"
     " uni.uni_003 as unidade, coalesce(sem.quantidade, 0) as estoque, coalesce(m.mat_015, 0) as"
@@ -37,9 +38,15 @@ const char* const kEstoqueAtualJuncoes =
     ") m left join (select u.uni_001, u.uni_003, case when u.uni_003 is not null then dense_rank() over"
     " (order by u.uni_003) end as ordem_unidade from unidades u where u.emp_001 = :emp) uni"
     " on uni.uni_001 = m.uni_001";
-// A product without a unit or abbreviation comes last, as a null sorts.
+const char* const kEstoqueAtualSaldos =
+    " left join setor_estoque_material sem on sem.id_material = m.mat_001 and sem.id_empresa = :emp"
+    " left join (select s.id_setor, s.descricao, row_number() over (order by s.id_setor) as ordem_setor"
+    " from setor_estoque s where s.id_empresa = :emp) se on se.id_setor = sem.id_setor";
+// A product without a unit or abbreviation, and a balance without its sector, come last, as a null sorts.
 const char* const kEstoqueAtualOrdem =
-    " order by coalesce(uni.ordem_unidade, 1048576) * 4294967296 + m.ordem_codigo, se.id_setor";
+    " order by ((coalesce(uni.ordem_unidade, (select count(*) from unidades u where u.emp_001 = :emp) + 1)"
+    " * 4294967296 + m.ordem_codigo) * ((select count(*) from setor_estoque s where s.id_empresa = :emp) + 2)"
+    " + coalesce(se.ordem_setor, (select count(*) from setor_estoque s where s.id_empresa = :emp) + 1))";
 
 using Coluna = TReportColumn;
 
@@ -199,7 +206,7 @@ ConsultaRelatorioEstoque ConsultaRelatorio(int relatorio, const FiltroRelatorioE
             s << kEstoqueAtual;
             s.Parametro(" where m.emp_001 = :emp", f.id_empresa);
             if (f.id_categoria > 0) s.Parametro(" and m.cat_001 = :categoria", f.id_categoria);
-            s << kEstoqueAtualJuncoes << kCategoria << kSaldoProduto << kEstoqueAtualOrdem;
+            s << kEstoqueAtualJuncoes << kCategoria << kEstoqueAtualSaldos << kEstoqueAtualOrdem;
             break;
         case reMovimento:
         case reMovimentoDetalhado:

@@ -186,14 +186,15 @@ TEST_F(RelatorioEstoque, ABalanceInTwoSectorsIsListedTwice) {
 
 // "Estoque atual" by unit abbreviation, code (as text) and sector, whatever order the units' and
 // products' own numbers would give: a unit numbered last that sorts first, codes where "10" comes
-// before "9", products without a code, without a unit or with a unit of another company.
+// before "9", products without a code, without a unit or with a unit of another company, and a
+// balance of a sector no longer there (after the product's others).
 TEST_F(RelatorioEstoque, CurrentStockRunsByUnitCodeAndSector) {
     Sql("insert into unidades (uni_001, emp_001, uni_002, uni_003) values (9, 1, 'AMARRADO', 'AM'), (7, 2, 'X', 'AA');"
         "insert into materiais (mat_001, emp_001, mat_004, mat_003, cat_001, uni_001) values"
         " (10, 1, '9', 'NOVE', 2, 9), (11, 1, '10', 'DEZ', 2, 9), (12, 1, null, 'SEM CODIGO A', 1, 1),"
         " (13, 1, null, 'SEM CODIGO B', 1, 1), (14, 1, '050', 'SEM UNIDADE', 2, null), (15, 1, '060', 'OUTRA', 1, 7);"
         "insert into setor_estoque_material (id_material, id_setor, id_empresa, quantidade) values"
-        " (10, 2, 1, 1), (10, 1, 1, 1), (11, 2, 1, 1), (12, 2, 1, 1), (12, 1, 1, 1), (13, 1, 1, 1), (13, 2, 1, 1),"
+        " (10, 2, 1, 1), (10, 1, 1, 1), (11, 99, 1, 1), (11, 2, 1, 1), (12, 2, 1, 1), (12, 1, 1, 1), (13, 1, 1, 1), (13, 2, 1, 1),"
         " (14, 2, 1, 1), (14, 1, 1, 1)");
     auto linhas = [](TDataSet& q) {
         std::vector<std::string> r;
