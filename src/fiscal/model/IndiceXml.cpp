@@ -40,14 +40,31 @@ void TIndiceXml::Termina(bool valido) {
         elementos_.clear();
         nomes_.clear();
         vagas_.clear();
-        listas_.clear();
         bits_.clear();
+        return;
     }
+    // Each list's place in the one array: counted, then filled in document order (the elements'
+    // order), each list's start moving on as it is filled and moved back after.
+    const size_t listas = bits_.size();
+    inicios_.assign(listas + 1, 0);
+    for (const TElementoIndice& e : elementos_)
+        if (e.Lista >= 0) ++inicios_[size_t(e.Lista) + 1];
+    for (size_t n = 1; n <= listas; ++n) inicios_[n] += inicios_[n - 1];
+    entradas_.resize(inicios_[listas]);
+    for (size_t j = 0; j < elementos_.size(); ++j) {
+        const TElementoIndice& e = elementos_[j];
+        if (e.Lista >= 0) entradas_[inicios_[size_t(e.Lista)]++] = {e.Inicio, uint32_t(j)};
+    }
+    for (size_t n = listas; n > 0; --n) inicios_[n] = inicios_[n - 1];
+    inicios_[0] = 0;
 }
 
 TIndiceXml::TIndiceXml(std::string_view ns, size_t tamanhoPrevisto) : ns_(ns), serie_(NovaSerie()), vistos_(128) {
     elementos_.reserve(tamanhoPrevisto / 20 + 16);  // about one element in that many bytes of a fiscal document
     vagas_.resize(512);  // room for the names of a fiscal document, whatever its length
+    nomes_.reserve(2048);
+    bits_.reserve(256);
+    abertos_.reserve(32);
 }
 
 void TIndiceXml::Abre(size_t inicio, std::string_view nome, const char* uriDado, size_t fimAbertura,
@@ -87,7 +104,6 @@ void TIndiceXml::Abre(size_t inicio, std::string_view nome, const char* uriDado,
         NomeVisto& visto = vistos_[size_t(espalhado >> 57)];  // 128 places
         if (visto.Chave != chave || visto.Lista < 0) visto = {chave, ListaPara(nome)};
         e.Lista = visto.Lista;
-        listas_[size_t(e.Lista)].push_back({e.Inicio, posicao});
     }
     elementos_.push_back(e);
     abertos_.push_back({posicao, uriDado, uri, efetivo});
@@ -214,7 +230,6 @@ bool TIndiceXml::Indexar(std::string_view ns) {
                 ultimoNome = nome;
             }
             e.Lista = ultimaLista;
-            listas_[size_t(ultimaLista)].push_back({e.Inicio, posicao});
         }
         elementos_.push_back(e);
         if (!vazio) pilha.push_back({posicao, nsElemento});
@@ -248,12 +263,13 @@ void TIndiceXml::Crescer() {
 
 int32_t TIndiceXml::ListaPara(std::string_view nome) {
     const uint64_t hash = HashEmMaiusculas(nome);
-    if ((listas_.size() + 1) * 2 > vagas_.size()) Crescer();
+    if ((bits_.size() + 1) * 2 > vagas_.size()) Crescer();
     Vaga& vaga = const_cast<Vaga&>(*Procura(nome, hash));
     if (vaga.Lista < 0) {
-        vaga = {hash, uint32_t(nomes_.size()), uint32_t(nome.size()), int32_t(listas_.size())};
-        for (char c : nome) nomes_ += MaiusculaDoIndice(c);
-        listas_.emplace_back().reserve(8);
+        const size_t de = nomes_.size();
+        vaga = {hash, uint32_t(de), uint32_t(nome.size()), int32_t(bits_.size())};
+        nomes_.resize(de + nome.size());
+        std::transform(nome.begin(), nome.end(), nomes_.begin() + std::ptrdiff_t(de), MaiusculaDoIndice);
         bits_.push_back(BitDoNome(nome));
     }
     return vaga.Lista;
@@ -269,17 +285,17 @@ int32_t TIndiceXml::NumeroDaLista(const TNomeLido& nome) const {
     return vaga ? vaga->Lista : -1;
 }
 
-const TListaNome* TIndiceXml::Nomeados(const TNomeLido& nome) const {
+TListaNome TIndiceXml::Nomeados(const TNomeLido& nome) const {
     const int32_t lista = NumeroDaLista(nome);
-    return lista >= 0 ? &listas_[size_t(lista)] : nullptr;
+    return lista >= 0 ? Lista(lista) : TListaNome();
 }
 
-const TListaNome* TIndiceXml::NomeadosEmMaiusculas(std::string_view nomeMaiusculo) const {
+TListaNome TIndiceXml::NomeadosEmMaiusculas(std::string_view nomeMaiusculo) const {
     const int32_t lista = NumeroDaLista(nomeMaiusculo);
-    return lista >= 0 ? &listas_[size_t(lista)] : nullptr;
+    return lista >= 0 ? Lista(lista) : TListaNome();
 }
 
-size_t TIndiceXml::PrimeiroDesde(const TListaNome& lista, uint32_t inicio) {
+size_t TIndiceXml::PrimeiroDesde(TListaNome lista, uint32_t inicio) {
     const auto it = std::lower_bound(lista.begin(), lista.end(), inicio,
                                      [](const TEntradaNome& e, uint32_t i) { return e.Inicio < i; });
     return size_t(it - lista.begin());

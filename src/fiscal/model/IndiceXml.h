@@ -12,6 +12,7 @@
 // text whose tags do not pair up is not valid (Valido() false), and nothing is listed.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,12 +68,13 @@ struct TElementoIndice {
 };
 
 // The elements of one name (any letter case) in document order, with where each starts, so a
-// group's first one is found by its position without touching the elements.
+// group's first one is found by its position without touching the elements. A list is a part of
+// the index's one array of them, valid while the index lives.
 struct TEntradaNome {
     uint32_t Inicio = 0;    // the element's Inicio
     uint32_t Elemento = 0;  // its position in Elementos()
 };
-using TListaNome = std::vector<TEntradaNome>;
+using TListaNome = std::span<const TEntradaNome>;
 
 class TIndiceXml {
 public:
@@ -107,22 +109,24 @@ public:
     }
 
     // The elements of the namespace read named `nomeMaiusculo` in any letter case (the name
-    // given in capitals), in document order; null for none. An exact name is these elements
+    // given in capitals), in document order; empty for none. An exact name is these elements
     // whose Nome() is it.
-    const TListaNome* NomeadosEmMaiusculas(std::string_view nomeMaiusculo) const;
-    const TListaNome* Nomeados(const TNomeLido& nome) const;
+    TListaNome NomeadosEmMaiusculas(std::string_view nomeMaiusculo) const;
+    TListaNome Nomeados(const TNomeLido& nome) const;
     // The number of that list (an element's Lista), -1 for none; the lists are numbered from 0
     // to NumeroDeListas() - 1.
     int32_t NumeroDaLista(std::string_view nomeMaiusculo) const;
     int32_t NumeroDaLista(const TNomeLido& nome) const;
-    size_t NumeroDeListas() const { return listas_.size(); }
-    const TListaNome& Lista(int32_t n) const { return listas_[size_t(n)]; }
+    size_t NumeroDeListas() const { return bits_.size(); }
+    TListaNome Lista(int32_t n) const {
+        return {entradas_.data() + inicios_[size_t(n)], inicios_[size_t(n) + 1] - inicios_[size_t(n)]};
+    }
     // The signature bit of the names of list n (BitDoNome: they share their length and first letter).
     uint64_t BitDaLista(int32_t n) const { return bits_[size_t(n)]; }
 
     // The position in `lista` of its first element that starts at or after `inicio` (its size
     // when none).
-    static size_t PrimeiroDesde(const TListaNome& lista, uint32_t inicio);
+    static size_t PrimeiroDesde(TListaNome lista, uint32_t inicio);
 
 private:
     // An open-addressing table of the names in capitals: their text in nomes_, their list.
@@ -137,8 +141,11 @@ private:
     std::vector<TElementoIndice> elementos_;
     std::string nomes_;
     std::vector<Vaga> vagas_;
-    std::vector<TListaNome> listas_;
-    std::vector<uint64_t> bits_;
+    // The lists one after another, each in document order: list n is [inicios_[n], inicios_[n + 1]),
+    // laid out once the elements are all known (every element bears its list).
+    std::vector<TEntradaNome> entradas_;
+    std::vector<uint32_t> inicios_;
+    std::vector<uint64_t> bits_;  // per list
     bool valido_ = false;
     bool quebras_ = false;
 
@@ -158,7 +165,7 @@ private:
     bool falhou_ = false;
 
     bool Indexar(std::string_view ns);
-    void Termina(bool valido);  // the index made: kept when valid
+    void Termina(bool valido);  // the index made: kept when valid, its lists laid out
     int32_t ListaPara(std::string_view nome);
     const Vaga* Procura(std::string_view nome, uint64_t hash) const;  // the name in any case
     void Crescer();
