@@ -24,9 +24,13 @@ namespace vantre {
 // A name's letter in capitals (ASCII), and the hash the index files names under (FNV-1a over the
 // name in capitals: the names are short).
 constexpr char MaiusculaDoIndice(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+constexpr uint64_t kHashVazio = 14695981039346656037ull;
+constexpr uint64_t PassoDoHash(uint64_t h, char maiuscula) {
+    return (h ^ static_cast<unsigned char>(maiuscula)) * 1099511628211ull;
+}
 constexpr uint64_t HashEmMaiusculas(std::string_view s) {
-    uint64_t h = 14695981039346656037ull;
-    for (char c : s) h = (h ^ static_cast<unsigned char>(MaiusculaDoIndice(c))) * 1099511628211ull;
+    uint64_t h = kHashVazio;
+    for (char c : s) h = PassoDoHash(h, MaiusculaDoIndice(c));
     return h;
 }
 
@@ -83,15 +87,15 @@ public:
 
     // An index made while its text is written, element by element, by a parser that knows each
     // element's namespace (the parse's normal form, XmlSeguro.h): Abre when a start tag has been
-    // written ([inicio, fimAbertura) of the text, its name, its namespace (a text the writer
-    // keeps until Conclui; null for none), a key the writer gives
-    // every element of that name alike), Fecha when its end tag has, and Conclui with the whole
-    // text (of about `tamanhoPrevisto` bytes). The same index as of the text, made without reading
-    // it again.
+    // written ([inicio, fimAbertura) of the text, its name and its namespace: texts the writer
+    // keeps until Conclui, the name's the same for every element of that name, the namespace
+    // null for none), Fecha when its end tag has, and Conclui with the whole text (of about
+    // `tamanhoPrevisto` bytes), which the index takes. The same index as of the text, made
+    // without reading it again.
     TIndiceXml(std::string_view ns, size_t tamanhoPrevisto);
-    void Abre(size_t inicio, std::string_view nome, const char* uri, size_t fimAbertura, const void* chave);
+    void Abre(size_t inicio, const char* nome, const char* uri, size_t fimAbertura);
     void Fecha(size_t inicioFecho, size_t fim);
-    void Conclui(const std::string& texto);
+    void Conclui(std::string texto);
 
     bool Valido() const { return valido_; }
     // A number no other index of the program bears.
@@ -149,15 +153,18 @@ private:
     bool valido_ = false;
     bool quebras_ = false;
 
-    // While the index is made by Abre and Fecha: the open elements, and the lists of the names
-    // met last by their writer's key.
+    // While the index is made by Abre and Fecha: the open elements, and the names met last, by
+    // the writer's text of them: their length, whether prefixed, their list once listed.
     struct Aberto {
         uint32_t Elemento;
+        bool Estrangeiro;               // the element's
         const char* UriDado;            // its namespace as the writer gave it
         std::string_view Uri, Efetivo;  // its namespace, and the one it reads as
     };
     struct NomeVisto {
-        const void* Chave = nullptr;
+        const char* Nome = nullptr;
+        uint32_t Tamanho = 0;
+        bool Prefixado = false;
         int32_t Lista = -1;
     };
     std::vector<Aberto> abertos_;

@@ -177,13 +177,15 @@ void TLeitor::CarregarXML(std::string_view XML) {
     std::shared_ptr<TIndiceXml> indice = Estrito ? std::make_shared<TIndiceXml>(NamespaceLido, XML.size()) : nullptr;
     TXmlNormal normal = indice ? NormalizarXml(XML, *indice) : NormalizarXml(XML);
     FRaiz = std::move(normal.Raiz);
-    Arquivo = std::move(normal.Texto);
-    // The normal form is kept once: in the index when one was made.
+    // Besides Arquivo, the normal form is kept once: in the index when one was made (copied to
+    // Arquivo into the room it has, mostly that of the text just parsed), else in FNormal.
     if (indice) {
+        Arquivo.assign(indice->Texto());
         FNormal.clear();
         FIndiceArquivo = std::move(indice);
         FSerieDoNormal = FIndiceArquivo->Serie();
     } else {
+        Arquivo = std::move(normal.Texto);
         FNormal = Arquivo;
         FSerieDoNormal = 0;
     }
@@ -390,7 +392,7 @@ int32_t TLeitor::ListaProcurada(const TIndiceXml& indice, const TNomeLido& nome)
     // The same name asked for again (a reader's own literal, at the same place) is not looked up.
     if (!nome.Literal) return indice.NumeroDaLista(nome);
     // Two places for each hash, so that two names of one hash do not push each other out.
-    if (FNomes.empty()) FNomes.resize(1024);
+    if (FNomes.empty()) FNomes.resize(512);
     NomeEmCache* par = &FNomes[(size_t(nome.Hash) & (FNomes.size() / 2 - 1)) * 2];
     auto guarda = [&](const NomeEmCache& c) {
         return c.Dados == nome.Nome.data() && c.Tamanho == nome.Nome.size() && c.Serie == indice.Serie();
@@ -398,7 +400,7 @@ int32_t TLeitor::ListaProcurada(const TIndiceXml& indice, const TNomeLido& nome)
     if (guarda(par[0])) return par[0].Lista;
     if (guarda(par[1])) return par[1].Lista;
     par[1] = par[0];
-    par[0] = {nome.Nome.data(), nome.Nome.size(), indice.Serie(), indice.NumeroDaLista(nome)};
+    par[0] = {nome.Nome.data(), indice.Serie(), uint32_t(nome.Nome.size()), indice.NumeroDaLista(nome)};
     return par[0].Lista;
 }
 

@@ -413,11 +413,12 @@ TEST(Leitor, TheIndexMadeByTheParseIsTheIndexOfItsText) {
         for (const char* ns : {"", "urn:n", "urn:o"}) {
             TIndiceXml feito(ns, xml.size());
             const TXmlNormal normal = NormalizarXml(xml, feito);
-            const TIndiceXml lido(normal.Texto, ns);
+            EXPECT_TRUE(normal.Texto.empty());
+            const TIndiceXml lido(feito.Texto(), ns);
             const std::string caso = xml.substr(0, 120) + " / " + ns;
             ASSERT_TRUE(lido.Valido()) << caso;
             ASSERT_TRUE(feito.Valido()) << caso;
-            EXPECT_EQ(feito.Texto(), normal.Texto) << caso;
+            EXPECT_EQ(feito.Texto(), NormalizarXml(xml).Texto) << caso;
             ASSERT_EQ(feito.Elementos().size(), lido.Elementos().size()) << caso;
             for (size_t i = 0; i < lido.Elementos().size(); ++i) {
                 const TElementoIndice& a = feito.Elementos()[i];
