@@ -40,57 +40,86 @@ void TIndiceXml::Termina(bool valido) {
         elementos_.clear();
         nomes_.clear();
         vagas_.clear();
-        listas_.clear();
         bits_.clear();
+        return;
     }
+    // Each list's place in the one array: counted, then filled in document order (the elements'
+    // order), each list's start moving on as it is filled and moved back after.
+    const size_t listas = bits_.size();
+    inicios_.assign(listas + 1, 0);
+    for (const TElementoIndice& e : elementos_)
+        if (e.Lista >= 0) ++inicios_[size_t(e.Lista) + 1];
+    for (size_t n = 1; n <= listas; ++n) inicios_[n] += inicios_[n - 1];
+    entradas_.resize(inicios_[listas]);
+    for (size_t j = 0; j < elementos_.size(); ++j) {
+        const TElementoIndice& e = elementos_[j];
+        if (e.Lista >= 0) entradas_[inicios_[size_t(e.Lista)]++] = {e.Inicio, uint32_t(j)};
+    }
+    for (size_t n = listas; n > 0; --n) inicios_[n] = inicios_[n - 1];
+    inicios_[0] = 0;
 }
 
 TIndiceXml::TIndiceXml(std::string_view ns, size_t tamanhoPrevisto) : ns_(ns), serie_(NovaSerie()), vistos_(128) {
     elementos_.reserve(tamanhoPrevisto / 20 + 16);  // about one element in that many bytes of a fiscal document
     vagas_.resize(512);  // room for the names of a fiscal document, whatever its length
+    nomes_.reserve(2048);
+    bits_.reserve(256);
+    abertos_.reserve(32);
 }
 
-void TIndiceXml::Abre(size_t inicio, std::string_view nome, const char* uriDado, size_t fimAbertura,
-                      const void* chave) {
+void TIndiceXml::Abre(size_t inicio, const char* nome, const char* uriDado, size_t fimAbertura) {
     if (fimAbertura >= UINT32_MAX) {
         falhou_ = true;
         return;
     }
-    TElementoIndice e;
+    const uint32_t posicao = uint32_t(elementos_.size());
+    const Aberto* pai = abertos_.empty() ? nullptr : &abertos_.back();
+    std::string_view uri, efetivo;
+    bool estrangeiro;
+    if (pai && uriDado == pai->UriDado) {
+        // The namespace the parent was given, handed over again (mostly): the parent's reading.
+        uri = pai->Uri;
+        efetivo = pai->Efetivo;
+        estrangeiro = pai->Estrangeiro;
+    } else {
+        // As the text reads: a namespace other than the parent's is declared on the element, and
+        // an element that declares none reads as its parent's (the top one as the namespace
+        // given). The parser hands the same namespace over as the same text, mostly: compared in
+        // place first.
+        auto iguais = [](std::string_view a, std::string_view b) {
+            return (a.data() == b.data() && a.size() == b.size()) || a == b;
+        };
+        uri = uriDado ? std::string_view(uriDado) : std::string_view();
+        efetivo = !iguais(uri, pai ? pai->Uri : std::string_view()) ? uri
+                  : pai                                             ? pai->Efetivo
+                                                                    : std::string_view(ns_);
+        const bool lido = iguais(efetivo, ns_);
+        if (lido) efetivo = ns_;  // so that its children compare it in place
+        estrangeiro = (pai && pai->Estrangeiro) || !lido;
+    }
+    const uint64_t espalhado = uint64_t(reinterpret_cast<uintptr_t>(nome)) * 0x9E3779B97F4A7C15ull;
+    NomeVisto& visto = vistos_[size_t(espalhado >> 57)];  // 128 places
+    if (visto.Nome != nome) {
+        const std::string_view texto(nome);
+        if (texto.size() >= UINT32_MAX) {
+            falhou_ = true;
+            return;
+        }
+        visto = {nome, uint32_t(texto.size()), texto.find(':') != std::string_view::npos, -1};
+    }
+    estrangeiro = estrangeiro || visto.Prefixado;
+    TElementoIndice& e = elementos_.emplace_back();
     e.Inicio = uint32_t(inicio);
     e.NomeInicio = uint32_t(inicio + 1);
-    e.NomeTamanho = uint32_t(nome.size());
-    e.FimAbertura = uint32_t(fimAbertura);
-    e.InicioFecho = e.FimAbertura;
-    e.Fim = e.FimAbertura;
-    // As the text reads: a namespace other than the parent's is declared on the element, and an
-    // element that declares none reads as its parent's (the top one as the namespace given).
-    // The parser hands the same namespace over as the same text, mostly: compared in place first.
-    auto iguais = [](std::string_view a, std::string_view b) {
-        return (a.data() == b.data() && a.size() == b.size()) || a == b;
-    };
-    const Aberto* pai = abertos_.empty() ? nullptr : &abertos_.back();
+    e.NomeTamanho = visto.Tamanho;
+    e.FimAbertura = e.InicioFecho = e.Fim = uint32_t(fimAbertura);
     e.Pai = pai ? int32_t(pai->Elemento) : -1;
-    // The namespace the parent was given, handed over again: measured once.
-    const std::string_view uri = pai && uriDado == pai->UriDado ? pai->Uri
-                                 : uriDado                      ? std::string_view(uriDado)
-                                                                : std::string_view();
-    std::string_view efetivo = !iguais(uri, pai ? pai->Uri : std::string_view()) ? uri
-                               : pai                                             ? pai->Efetivo
-                                                                                 : std::string_view(ns_);
-    const bool lido = iguais(efetivo, ns_);
-    if (lido) efetivo = ns_;  // so that its children compare it in place
-    e.Estrangeiro = (pai && elementos_[pai->Elemento].Estrangeiro) || !lido || nome.find(':') != std::string_view::npos;
-    const uint32_t posicao = uint32_t(elementos_.size());
-    if (!e.Estrangeiro) {
-        const uint64_t espalhado = uint64_t(reinterpret_cast<uintptr_t>(chave)) * 0x9E3779B97F4A7C15ull;
-        NomeVisto& visto = vistos_[size_t(espalhado >> 57)];  // 128 places
-        if (visto.Chave != chave || visto.Lista < 0) visto = {chave, ListaPara(nome)};
+    e.Estrangeiro = estrangeiro;
+    if (!estrangeiro) {
+        if (visto.Lista < 0) visto.Lista = ListaPara(std::string_view(nome, visto.Tamanho));
         e.Lista = visto.Lista;
-        listas_[size_t(e.Lista)].push_back({e.Inicio, posicao});
     }
-    elementos_.push_back(e);
-    abertos_.push_back({posicao, uriDado, uri, efetivo});
+    abertos_.push_back({posicao, estrangeiro, uriDado, uri, efetivo});
 }
 
 void TIndiceXml::Fecha(size_t inicioFecho, size_t fim) {
@@ -104,8 +133,8 @@ void TIndiceXml::Fecha(size_t inicioFecho, size_t fim) {
     abertos_.pop_back();
 }
 
-void TIndiceXml::Conclui(const std::string& texto) {
-    texto_ = texto;
+void TIndiceXml::Conclui(std::string texto) {
+    texto_ = std::move(texto);
     const bool valido = !falhou_ && abertos_.empty();
     abertos_ = {};
     vistos_ = {};
@@ -214,7 +243,6 @@ bool TIndiceXml::Indexar(std::string_view ns) {
                 ultimoNome = nome;
             }
             e.Lista = ultimaLista;
-            listas_[size_t(ultimaLista)].push_back({e.Inicio, posicao});
         }
         elementos_.push_back(e);
         if (!vazio) pilha.push_back({posicao, nsElemento});
@@ -247,15 +275,24 @@ void TIndiceXml::Crescer() {
 }
 
 int32_t TIndiceXml::ListaPara(std::string_view nome) {
-    const uint64_t hash = HashEmMaiusculas(nome);
-    if ((listas_.size() + 1) * 2 > vagas_.size()) Crescer();
-    Vaga& vaga = const_cast<Vaga&>(*Procura(nome, hash));
-    if (vaga.Lista < 0) {
-        vaga = {hash, uint32_t(nomes_.size()), uint32_t(nome.size()), int32_t(listas_.size())};
-        for (char c : nome) nomes_ += MaiusculaDoIndice(c);
-        listas_.emplace_back().reserve(8);
-        bits_.push_back(BitDoNome(nome));
+    if ((bits_.size() + 1) * 2 > vagas_.size()) Crescer();
+    // The name in capitals, written where a new name goes and taken back when it is not new.
+    const size_t de = nomes_.size();
+    nomes_.append(nome);
+    char* const maiusculo = nomes_.data() + de;
+    uint64_t hash = kHashVazio;  // HashEmMaiusculas, as the capitals are written
+    for (size_t k = 0; k < nome.size(); ++k) {
+        maiusculo[k] = MaiusculaDoIndice(maiusculo[k]);
+        hash = PassoDoHash(hash, maiusculo[k]);
     }
+    const std::string_view chave(maiusculo, nome.size());
+    Vaga& vaga = const_cast<Vaga&>(*Procura(chave, hash));
+    if (vaga.Lista >= 0) {
+        nomes_.resize(de);
+        return vaga.Lista;
+    }
+    vaga = {hash, uint32_t(de), uint32_t(nome.size()), int32_t(bits_.size())};
+    bits_.push_back(BitDoNome(chave));
     return vaga.Lista;
 }
 
@@ -269,17 +306,17 @@ int32_t TIndiceXml::NumeroDaLista(const TNomeLido& nome) const {
     return vaga ? vaga->Lista : -1;
 }
 
-const TListaNome* TIndiceXml::Nomeados(const TNomeLido& nome) const {
+TListaNome TIndiceXml::Nomeados(const TNomeLido& nome) const {
     const int32_t lista = NumeroDaLista(nome);
-    return lista >= 0 ? &listas_[size_t(lista)] : nullptr;
+    return lista >= 0 ? Lista(lista) : TListaNome();
 }
 
-const TListaNome* TIndiceXml::NomeadosEmMaiusculas(std::string_view nomeMaiusculo) const {
+TListaNome TIndiceXml::NomeadosEmMaiusculas(std::string_view nomeMaiusculo) const {
     const int32_t lista = NumeroDaLista(nomeMaiusculo);
-    return lista >= 0 ? &listas_[size_t(lista)] : nullptr;
+    return lista >= 0 ? Lista(lista) : TListaNome();
 }
 
-size_t TIndiceXml::PrimeiroDesde(const TListaNome& lista, uint32_t inicio) {
+size_t TIndiceXml::PrimeiroDesde(TListaNome lista, uint32_t inicio) {
     const auto it = std::lower_bound(lista.begin(), lista.end(), inicio,
                                      [](const TEntradaNome& e, uint32_t i) { return e.Inicio < i; });
     return size_t(it - lista.begin());

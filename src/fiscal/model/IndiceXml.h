@@ -12,6 +12,7 @@
 // text whose tags do not pair up is not valid (Valido() false), and nothing is listed.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,9 +24,13 @@ namespace vantre {
 // A name's letter in capitals (ASCII), and the hash the index files names under (FNV-1a over the
 // name in capitals: the names are short).
 constexpr char MaiusculaDoIndice(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+constexpr uint64_t kHashVazio = 14695981039346656037ull;
+constexpr uint64_t PassoDoHash(uint64_t h, char maiuscula) {
+    return (h ^ static_cast<unsigned char>(maiuscula)) * 1099511628211ull;
+}
 constexpr uint64_t HashEmMaiusculas(std::string_view s) {
-    uint64_t h = 14695981039346656037ull;
-    for (char c : s) h = (h ^ static_cast<unsigned char>(MaiusculaDoIndice(c))) * 1099511628211ull;
+    uint64_t h = kHashVazio;
+    for (char c : s) h = PassoDoHash(h, MaiusculaDoIndice(c));
     return h;
 }
 
@@ -67,12 +72,13 @@ struct TElementoIndice {
 };
 
 // The elements of one name (any letter case) in document order, with where each starts, so a
-// group's first one is found by its position without touching the elements.
+// group's first one is found by its position without touching the elements. A list is a part of
+// the index's one array of them, valid while the index lives.
 struct TEntradaNome {
     uint32_t Inicio = 0;    // the element's Inicio
     uint32_t Elemento = 0;  // its position in Elementos()
 };
-using TListaNome = std::vector<TEntradaNome>;
+using TListaNome = std::span<const TEntradaNome>;
 
 class TIndiceXml {
 public:
@@ -81,15 +87,15 @@ public:
 
     // An index made while its text is written, element by element, by a parser that knows each
     // element's namespace (the parse's normal form, XmlSeguro.h): Abre when a start tag has been
-    // written ([inicio, fimAbertura) of the text, its name, its namespace (a text the writer
-    // keeps until Conclui; null for none), a key the writer gives
-    // every element of that name alike), Fecha when its end tag has, and Conclui with the whole
-    // text (of about `tamanhoPrevisto` bytes). The same index as of the text, made without reading
-    // it again.
+    // written ([inicio, fimAbertura) of the text, its name and its namespace: texts the writer
+    // keeps until Conclui, the name's the same for every element of that name, the namespace
+    // null for none), Fecha when its end tag has, and Conclui with the whole text (of about
+    // `tamanhoPrevisto` bytes), which the index takes. The same index as of the text, made
+    // without reading it again.
     TIndiceXml(std::string_view ns, size_t tamanhoPrevisto);
-    void Abre(size_t inicio, std::string_view nome, const char* uri, size_t fimAbertura, const void* chave);
+    void Abre(size_t inicio, const char* nome, const char* uri, size_t fimAbertura);
     void Fecha(size_t inicioFecho, size_t fim);
-    void Conclui(const std::string& texto);
+    void Conclui(std::string texto);
 
     bool Valido() const { return valido_; }
     // A number no other index of the program bears.
@@ -107,22 +113,24 @@ public:
     }
 
     // The elements of the namespace read named `nomeMaiusculo` in any letter case (the name
-    // given in capitals), in document order; null for none. An exact name is these elements
+    // given in capitals), in document order; empty for none. An exact name is these elements
     // whose Nome() is it.
-    const TListaNome* NomeadosEmMaiusculas(std::string_view nomeMaiusculo) const;
-    const TListaNome* Nomeados(const TNomeLido& nome) const;
+    TListaNome NomeadosEmMaiusculas(std::string_view nomeMaiusculo) const;
+    TListaNome Nomeados(const TNomeLido& nome) const;
     // The number of that list (an element's Lista), -1 for none; the lists are numbered from 0
     // to NumeroDeListas() - 1.
     int32_t NumeroDaLista(std::string_view nomeMaiusculo) const;
     int32_t NumeroDaLista(const TNomeLido& nome) const;
-    size_t NumeroDeListas() const { return listas_.size(); }
-    const TListaNome& Lista(int32_t n) const { return listas_[size_t(n)]; }
+    size_t NumeroDeListas() const { return bits_.size(); }
+    TListaNome Lista(int32_t n) const {
+        return {entradas_.data() + inicios_[size_t(n)], inicios_[size_t(n) + 1] - inicios_[size_t(n)]};
+    }
     // The signature bit of the names of list n (BitDoNome: they share their length and first letter).
     uint64_t BitDaLista(int32_t n) const { return bits_[size_t(n)]; }
 
     // The position in `lista` of its first element that starts at or after `inicio` (its size
     // when none).
-    static size_t PrimeiroDesde(const TListaNome& lista, uint32_t inicio);
+    static size_t PrimeiroDesde(TListaNome lista, uint32_t inicio);
 
 private:
     // An open-addressing table of the names in capitals: their text in nomes_, their list.
@@ -137,20 +145,26 @@ private:
     std::vector<TElementoIndice> elementos_;
     std::string nomes_;
     std::vector<Vaga> vagas_;
-    std::vector<TListaNome> listas_;
-    std::vector<uint64_t> bits_;
+    // The lists one after another, each in document order: list n is [inicios_[n], inicios_[n + 1]),
+    // laid out once the elements are all known (every element bears its list).
+    std::vector<TEntradaNome> entradas_;
+    std::vector<uint32_t> inicios_;
+    std::vector<uint64_t> bits_;  // per list
     bool valido_ = false;
     bool quebras_ = false;
 
-    // While the index is made by Abre and Fecha: the open elements, and the lists of the names
-    // met last by their writer's key.
+    // While the index is made by Abre and Fecha: the open elements, and the names met last, by
+    // the writer's text of them: their length, whether prefixed, their list once listed.
     struct Aberto {
         uint32_t Elemento;
+        bool Estrangeiro;               // the element's
         const char* UriDado;            // its namespace as the writer gave it
         std::string_view Uri, Efetivo;  // its namespace, and the one it reads as
     };
     struct NomeVisto {
-        const void* Chave = nullptr;
+        const char* Nome = nullptr;
+        uint32_t Tamanho = 0;
+        bool Prefixado = false;
         int32_t Lista = -1;
     };
     std::vector<Aberto> abertos_;
@@ -158,7 +172,7 @@ private:
     bool falhou_ = false;
 
     bool Indexar(std::string_view ns);
-    void Termina(bool valido);  // the index made: kept when valid
+    void Termina(bool valido);  // the index made: kept when valid, its lists laid out
     int32_t ListaPara(std::string_view nome);
     const Vaga* Procura(std::string_view nome, uint64_t hash) const;  // the name in any case
     void Crescer();

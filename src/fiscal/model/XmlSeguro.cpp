@@ -157,7 +157,7 @@ struct Normalizador {
     }
 
     // The same, with each element entered in the index as it is written. The parser gives every
-    // element of one name the same name pointer (its dictionary's), the index's key for the name.
+    // element of one name the same name text (its dictionary's), which the index knows it by.
     TIndiceXml* indice = nullptr;
 
     static void InicioIndexado(void* ctx, const xmlChar* nome, const xmlChar* prefixo, const xmlChar* uri, int nNs,
@@ -165,7 +165,7 @@ struct Normalizador {
         Normalizador& n = De(ctx);
         const size_t inicio = n.r.Texto.size();
         Inicio(ctx, nome, prefixo, uri, nNs, nss, nAtributos, nPadrao, atributos);
-        n.indice->Abre(inicio, Texto(nome), reinterpret_cast<const char*>(uri), n.r.Texto.size(), nome);
+        n.indice->Abre(inicio, Texto(nome), reinterpret_cast<const char*>(uri), n.r.Texto.size());
     }
 
     static void FimIndexado(void* ctx, const xmlChar* nome, const xmlChar* prefixo, const xmlChar* uri) {
@@ -244,7 +244,8 @@ TXmlNormal NormalizarXml(std::string_view texto, TIndiceXml& indice) {
     Normalizador n;
     n.indice = &indice;
     Normaliza(texto, "UTF-8", n);
-    indice.Conclui(n.r.Texto);
+    indice.Conclui(std::move(n.r.Texto));
+    n.r.Texto.clear();
     return std::move(n.r);
 }
 

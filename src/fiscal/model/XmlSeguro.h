@@ -60,7 +60,7 @@ TXmlNormal NormalizarXml(std::string_view texto);
 
 class TIndiceXml;
 // The same, making `indice` (made for its namespace, empty) the index of the normal form as it is
-// written.
+// written; the normal form is handed over to the index (its Texto()), and Texto is left empty.
 TXmlNormal NormalizarXml(std::string_view texto, TIndiceXml& indice);
 
 // The first NF-e of a file from outside (a supplier's): the bytes parsed with the encoding their

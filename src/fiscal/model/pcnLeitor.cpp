@@ -177,13 +177,15 @@ void TLeitor::CarregarXML(std::string_view XML) {
     std::shared_ptr<TIndiceXml> indice = Estrito ? std::make_shared<TIndiceXml>(NamespaceLido, XML.size()) : nullptr;
     TXmlNormal normal = indice ? NormalizarXml(XML, *indice) : NormalizarXml(XML);
     FRaiz = std::move(normal.Raiz);
-    Arquivo = std::move(normal.Texto);
-    // The normal form is kept once: in the index when one was made.
+    // Besides Arquivo, the normal form is kept once: in the index when one was made (copied to
+    // Arquivo into the room it has, mostly that of the text just parsed), else in FNormal.
     if (indice) {
+        Arquivo.assign(indice->Texto());
         FNormal.clear();
         FIndiceArquivo = std::move(indice);
         FSerieDoNormal = FIndiceArquivo->Serie();
     } else {
+        Arquivo = std::move(normal.Texto);
         FNormal = Arquivo;
         FSerieDoNormal = 0;
     }
@@ -247,7 +249,7 @@ std::string TLeitor::rExtraiEstrito(int nivel, std::string_view TagInicio, std::
 }
 
 size_t TLeitor::PrimeiroDaLista(const TIndiceXml& indice, int32_t n, uint32_t de) {
-    const TListaNome& lista = indice.Lista(n);
+    const TListaNome lista = indice.Lista(n);
     if (FSerieDasDicas != indice.Serie()) {
         FDicas.assign(indice.NumeroDeListas(), 0);
         FSerieDasDicas = indice.Serie();
@@ -268,7 +270,7 @@ bool TLeitor::ExtraiEm(const Faixa& fonte, int nivel, std::string_view inicio, c
     const std::string_view nome = nomeLido.Nome;
     const TIndiceXml& indice = *fonte.Indice;
     if (n < 0) return false;
-    const TListaNome* lista = &indice.Lista(n);
+    const TListaNome lista = indice.Lista(n);
     const auto& elementos = indice.Elementos();
     const std::string_view texto = indice.Texto();
     int achados = 0;
@@ -281,9 +283,9 @@ bool TLeitor::ExtraiEm(const Faixa& fonte, int nivel, std::string_view inicio, c
     } else {
         k = PrimeiroDaLista(indice, n, fonte.De);
     }
-    for (; k < lista->size(); ++k) {
-        if ((*lista)[k].Inicio >= fonte.Ate) break;
-        const TElementoIndice& e = elementos[(*lista)[k].Elemento];
+    for (; k < lista.size(); ++k) {
+        if (lista[k].Inicio >= fonte.Ate) break;
+        const TElementoIndice& e = elementos[lista[k].Elemento];
         if (e.Fim > fonte.Ate || indice.Nome(e) != nome) continue;
         // A start given with its attributes ("det nItem=\"1\"") is matched as written.
         if (espaco != std::string::npos) {
@@ -308,7 +310,7 @@ bool TLeitor::ExtraiEm(const Faixa& fonte, int nivel, std::string_view inicio, c
         toma(destino.Indice);
         destino.De = e.Inicio;
         destino.Ate = e.Fim;
-        destino.Elemento = int32_t((*lista)[k].Elemento);
+        destino.Elemento = int32_t(lista[k].Elemento);
         ++FGeracao[size_t(nivel)];
         toma(FFaixaGrupo.Indice);
         FFaixaGrupo.De = e.Inicio;
@@ -390,7 +392,7 @@ int32_t TLeitor::ListaProcurada(const TIndiceXml& indice, const TNomeLido& nome)
     // The same name asked for again (a reader's own literal, at the same place) is not looked up.
     if (!nome.Literal) return indice.NumeroDaLista(nome);
     // Two places for each hash, so that two names of one hash do not push each other out.
-    if (FNomes.empty()) FNomes.resize(1024);
+    if (FNomes.empty()) FNomes.resize(512);
     NomeEmCache* par = &FNomes[(size_t(nome.Hash) & (FNomes.size() / 2 - 1)) * 2];
     auto guarda = [&](const NomeEmCache& c) {
         return c.Dados == nome.Nome.data() && c.Tamanho == nome.Nome.size() && c.Serie == indice.Serie();
@@ -398,7 +400,7 @@ int32_t TLeitor::ListaProcurada(const TIndiceXml& indice, const TNomeLido& nome)
     if (guarda(par[0])) return par[0].Lista;
     if (guarda(par[1])) return par[1].Lista;
     par[1] = par[0];
-    par[0] = {nome.Nome.data(), nome.Nome.size(), indice.Serie(), indice.NumeroDaLista(nome)};
+    par[0] = {nome.Nome.data(), indice.Serie(), uint32_t(nome.Nome.size()), indice.NumeroDaLista(nome)};
     return par[0].Lista;
 }
 
@@ -407,17 +409,18 @@ std::string_view TLeitor::ConteudoEm(const Faixa& grupo, const TNomeLido& nome, 
     const TIndiceXml& indice = *grupo.Indice;
     const std::string_view tag = nome.Nome;
     const auto& elementos = indice.Elementos();
-    // The first element so named that lies whole in the group: its place in its name's list.
-    auto primeiro = [&](const TNomeLido& procurado, const TListaNome*& lista) -> size_t {
+    // The first element so named that lies whole in the group: its place in its name's list
+    // (npos for none).
+    constexpr size_t nenhum = std::string_view::npos;
+    auto primeiro = [&](const TNomeLido& procurado, TListaNome& lista) -> size_t {
         const int32_t n = ListaDe(indice, procurado);
-        lista = n >= 0 ? &indice.Lista(n) : nullptr;
-        if (!lista) return 0;
-        for (size_t k = TIndiceXml::PrimeiroDesde(*lista, grupo.De); k < lista->size(); ++k) {
-            if ((*lista)[k].Inicio >= grupo.Ate) break;
-            if (elementos[(*lista)[k].Elemento].Fim <= grupo.Ate) return k;
+        if (n < 0) return nenhum;
+        lista = indice.Lista(n);
+        for (size_t k = TIndiceXml::PrimeiroDesde(lista, grupo.De); k < lista.size(); ++k) {
+            if (lista[k].Inicio >= grupo.Ate) break;
+            if (elementos[lista[k].Elemento].Fim <= grupo.Ate) return k;
         }
-        lista = nullptr;
-        return 0;
+        return nenhum;
     };
     auto repetido = [&](const TElementoIndice& e) {
         const std::string onde = e.Pai >= 0 ? "em <" + std::string(indice.Nome(elementos[size_t(e.Pai)])) + ">"
@@ -425,7 +428,7 @@ std::string_view TLeitor::ConteudoEm(const Faixa& grupo, const TNomeLido& nome, 
         return ELeitorErro("O elemento <" + std::string(indice.Nome(e)) + "> aparece mais de uma vez " + onde + ".");
     };
     std::string_view conteudo;
-    const TListaNome* lista = nullptr;
+    TListaNome lista;
     const MapaDoGrupo& m = FMapa;
     const bool mesmoMapa = m.Indice == grupo.Indice && m.De == grupo.De && m.Ate == grupo.Ate;
     if (TAGparada.empty() && (mesmoMapa ? !m.Grande : MapaServe(grupo))) {
@@ -439,16 +442,15 @@ std::string_view TLeitor::ConteudoEm(const Faixa& grupo, const TNomeLido& nome, 
             if (FMapa.Repetido[size_t(n)] >= 0) throw repetido(e);
             conteudo = TrimView(indice.Conteudo(e));
         }
-    } else if (const size_t k = primeiro(nome, lista); lista) {
-        const TElementoIndice& e = elementos[(*lista)[k].Elemento];
-        const TListaNome* listaParada = nullptr;
-        size_t p = 0;
-        if (!TAGparada.empty()) p = primeiro(TNomeLido(NomeMaiusculo(TAGparada).Nome()), listaParada);
+    } else if (const size_t k = primeiro(nome, lista); k != nenhum) {
+        const TElementoIndice& e = elementos[lista[k].Elemento];
+        TListaNome listaParada;
+        const size_t p = TAGparada.empty() ? nenhum : primeiro(TNomeLido(NomeMaiusculo(TAGparada).Nome()), listaParada);
         // A field after the stop tag is not read.
-        if (!listaParada || (*listaParada)[p].Inicio >= e.Inicio) {
+        if (p == nenhum || listaParada[p].Inicio >= e.Inicio) {
             const uint32_t limite = e.Pai >= 0 ? std::min(elementos[size_t(e.Pai)].Fim, grupo.Ate) : grupo.Ate;
-            for (size_t j = k + 1; j < lista->size() && (*lista)[j].Inicio < limite; ++j)
-                if (elementos[(*lista)[j].Elemento].Pai == e.Pai) throw repetido(e);
+            for (size_t j = k + 1; j < lista.size() && lista[j].Inicio < limite; ++j)
+                if (elementos[lista[j].Elemento].Pai == e.Pai) throw repetido(e);
             conteudo = TrimView(indice.Conteudo(e));
         }
     }

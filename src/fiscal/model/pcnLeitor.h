@@ -178,8 +178,8 @@ private:
     // The list of a name in an index, kept for the names asked for by literals.
     struct NomeEmCache {
         const char* Dados = nullptr;
-        size_t Tamanho = 0;
         uint64_t Serie = 0;
+        uint32_t Tamanho = 0;  // a literal's name is short
         int32_t Lista = -1;
     };
     std::vector<NomeEmCache> FNomes;

@@ -363,26 +363,62 @@ TEST(Leitor, ReadsBackWhatTheWriterWrote) {
     EXPECT_EQ(itens, 3);
 }
 
+namespace {
+// Each list of an index holds, in document order, every element of the namespace read whose name
+// is its own in capitals, and each such element is in its list once.
+void ConfereListas(const TIndiceXml& indice, const std::string& caso) {
+    std::vector<int> vezes(indice.Elementos().size(), 0);
+    for (int32_t n = 0; n < int32_t(indice.NumeroDeListas()); ++n) {
+        const TListaNome lista = indice.Lista(n);
+        ASSERT_FALSE(lista.empty()) << caso;
+        std::string nome(indice.Nome(indice.Elementos()[lista[0].Elemento]));
+        for (char& c : nome) c = MaiusculaDoIndice(c);
+        EXPECT_EQ(indice.NumeroDaLista(nome), n) << caso << " " << nome;
+        for (size_t k = 0; k < lista.size(); ++k) {
+            const TElementoIndice& e = indice.Elementos()[lista[k].Elemento];
+            std::string deste(indice.Nome(e));
+            for (char& c : deste) c = MaiusculaDoIndice(c);
+            EXPECT_EQ(deste, nome) << caso;
+            EXPECT_EQ(e.Lista, n) << caso;
+            EXPECT_EQ(lista[k].Inicio, e.Inicio) << caso;
+            if (k > 0) {
+                EXPECT_LT(lista[k - 1].Inicio, lista[k].Inicio) << caso;
+            }
+            ++vezes[lista[k].Elemento];
+        }
+    }
+    for (size_t i = 0; i < vezes.size(); ++i)
+        EXPECT_EQ(vezes[i], indice.Elementos()[i].Estrangeiro ? 0 : 1) << caso << " element " << i;
+}
+}  // namespace
+
 // The index the parse makes as it writes the normal form is the index of that text: the same
 // elements, places, parents, namespaces read and lists, whatever namespaces and prefixes the
-// document uses and whichever namespace is read.
+// document uses and whichever namespace is read, and however many names it holds (names met
+// again after many others, more of them than a fiscal document has).
 TEST(Leitor, TheIndexMadeByTheParseIsTheIndexOfItsText) {
-    const char* documentos[] = {
+    std::string muitos = "<r xmlns=\"urn:n\">";
+    for (int volta = 0; volta < 3; ++volta)
+        for (int i = 0; i < 700; i += 1 + volta) muitos += "<c" + std::to_string(i) + (i % 3 ? "/>" : "><C0>x</C0></c" + std::to_string(i) + ">");
+    muitos += "</r>";
+    const std::string documentos[] = {
         "<r xmlns=\"urn:n\"><g a=\"1\"><v>1</v><V>2</V></g><x xmlns=\"urn:o\"><v>9</v><y xmlns=\"urn:n\"><v>3</v></y></x>"
         "<e/><g><v>4</v></g></r>",
         "<p:r xmlns:p=\"urn:n\" xmlns:q=\"urn:o\"><p:g><q:v>1</q:v><p:v q:k=\"x\">2</p:v></p:g><w xmlns=\"\"><v/></w></p:r>",
         "<r><g><v>1</v></g><h xmlns=\"urn:n\"><v>2</v><i xmlns=\"\"><v>3</v></i></h></r>",
         "<?xml version=\"1.0\"?><!--c--><r xmlns=\"urn:n\"><a><![CDATA[<v>x</v>]]></a><?pi <v>?><b>&lt;v&gt;</b></r>",
+        muitos,
     };
-    for (const char* xml : documentos)
+    for (const std::string& xml : documentos)
         for (const char* ns : {"", "urn:n", "urn:o"}) {
-            TIndiceXml feito(ns, std::strlen(xml));
+            TIndiceXml feito(ns, xml.size());
             const TXmlNormal normal = NormalizarXml(xml, feito);
-            const TIndiceXml lido(normal.Texto, ns);
-            const std::string caso = std::string(xml) + " / " + ns;
+            EXPECT_TRUE(normal.Texto.empty());
+            const TIndiceXml lido(feito.Texto(), ns);
+            const std::string caso = xml.substr(0, 120) + " / " + ns;
             ASSERT_TRUE(lido.Valido()) << caso;
             ASSERT_TRUE(feito.Valido()) << caso;
-            EXPECT_EQ(feito.Texto(), normal.Texto) << caso;
+            EXPECT_EQ(feito.Texto(), NormalizarXml(xml).Texto) << caso;
             ASSERT_EQ(feito.Elementos().size(), lido.Elementos().size()) << caso;
             for (size_t i = 0; i < lido.Elementos().size(); ++i) {
                 const TElementoIndice& a = feito.Elementos()[i];
@@ -399,7 +435,9 @@ TEST(Leitor, TheIndexMadeByTheParseIsTheIndexOfItsText) {
                 for (size_t k = 0; k < lido.Lista(n).size(); ++k)
                     EXPECT_EQ(feito.Lista(n)[k].Elemento, lido.Lista(n)[k].Elemento) << caso;
             }
-            for (const char* nome : {"V", "G", "W", "Y", "A", "B"})
+            for (const char* nome : {"V", "G", "W", "Y", "A", "B", "C0", "C699"})
                 EXPECT_EQ(feito.NumeroDaLista(nome), lido.NumeroDaLista(nome)) << caso << " " << nome;
+            ConfereListas(feito, caso);
+            ConfereListas(lido, caso);
         }
 }
