@@ -13,7 +13,8 @@
 // After each load the bench checks the plan of the foreign-key check of a sale line (the lookup of
 // its sale): "fk_chave_venda" 1 when it is the sale's key with both columns. With
 // VANTRE_BENCH_PLANOS=1 the plans of the timed statements, with their times (EXPLAIN ANALYZE), go to
-// the server's log (auto_explain; the benchmarks connect as the superuser).
+// the server's log (auto_explain, which scripts/bench.sh loads for the program's role and copies the
+// log of to build-bench/planos.log).
 #include <benchmark/benchmark.h>
 
 #include <QComboBox>
@@ -157,7 +158,7 @@ public:
     }
     void RegistraPlanos() {
         if (std::getenv("VANTRE_BENCH_PLANOS") == nullptr) return;
-        c.Executa("load 'auto_explain'; set auto_explain.log_min_duration = 0; set auto_explain.log_analyze = on;"
+        c.Executa("set auto_explain.log_min_duration = 0; set auto_explain.log_analyze = on;"
                   " set auto_explain.log_buffers = on");
     }
     void Cresce(int ate) {

@@ -5,7 +5,8 @@
 #                                        expression (Google Benchmark's --benchmark_filter; default all)
 #   bash scripts/bench.sh --build-only   builds them and runs nothing (scripts/test.sh does this)
 #   VANTRE_BENCH_BUILD_DIR               the build folder (default build-bench/)
-# Extra Google Benchmark options can go in VANTRE_BENCH_ARGS (e.g. --benchmark_repetitions=3).
+# Extra Google Benchmark options can go in VANTRE_BENCH_ARGS (e.g. --benchmark_repetitions=3); with
+# VANTRE_BENCH_PLANOS=1 the benchmarks that log their plans do, into build-bench/planos.log.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -20,6 +21,12 @@ filtro=${1:-.}
 source "$root/scripts/testenv.sh"
 testenv_start "$build"
 psql -X -q -d postgres -c "CREATE DATABASE vantre_bench TEMPLATE vantre_template" >/dev/null
+if [ -n "${VANTRE_BENCH_PLANOS:-}" ]; then
+  # The benchmarks that log their plans (EXPLAIN ANALYZE, auto_explain) connect as the program's
+  # role: the module is loaded for it and its settings are its to change; the server's log is kept.
+  psql -X -q -d postgres -c "ALTER ROLE $VANTRE_PGAPPUSER SET session_preload_libraries = 'auto_explain'" \
+    -c "GRANT SET ON PARAMETER auto_explain.log_min_duration, auto_explain.log_analyze, auto_explain.log_buffers TO $VANTRE_PGAPPUSER"
+fi
 export VANTRE_PGDATABASE=vantre_bench VANTRE_SOURCE_DIR=$root VANTRE_BINARY_DIR=$build \
   VANTRE_SHARED_DIR=$root/../shared QT_QPA_PLATFORM=offscreen
 cd "$build"
@@ -29,4 +36,8 @@ for programa in bin/vantre_bench_*; do
   # shellcheck disable=SC2086
   "$programa" --benchmark_filter="$filtro" ${VANTRE_BENCH_ARGS:-} || rc=1
 done
+if [ -n "${VANTRE_BENCH_PLANOS:-}" ]; then
+  cp "$testenv_pgdir/server.log" "$build/planos.log"
+  echo "== the plans: $build/planos.log"
+fi
 exit $rc
