@@ -42,7 +42,8 @@ const char* const kEstoqueAtualSaldos =
     " left join setor_estoque_material sem on sem.id_material = m.mat_001 and sem.id_empresa = :emp"
     " left join (select s.id_setor, s.descricao, row_number() over (order by s.id_setor) as ordem_setor"
     " from setor_estoque s where s.id_empresa = :emp) se on se.id_setor = sem.id_setor";
-// A product without a unit or abbreviation, and a balance without its sector, come last, as a null sorts.
+// A product without a unit or abbreviation, and a balance without its sector, come last: their part is
+// one past the company's count of units or sectors.
 const char* const kEstoqueAtualOrdem =
     " order by ((coalesce(uni.ordem_unidade, (select count(*) from unidades u where u.emp_001 = :emp) + 1)"
     " * 4294967296 + m.ordem_codigo) * ((select count(*) from setor_estoque s where s.id_empresa = :emp) + 2)"
