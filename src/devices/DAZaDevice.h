@@ -101,6 +101,12 @@ public:
     void SetSendBytesInterval(int v) { fsSendBytesInterval = v; }
     bool ProcessMessages() const { return fProcessMessages; }
     void SetProcessMessages(bool v) { fProcessMessages = v; }
+    // A file or parallel port held by this device alone, among the program's processes of the
+    // workstation, from its activation to its deactivation (a fiscal printer's documents never
+    // interleave with another window's); another holder makes the activation fail with a message
+    // that names it. A serial port is always held so.
+    bool Exclusivo() const { return fsExclusivo; }
+    void SetExclusivo(bool v) { fsExclusivo = v; }
     std::string NomeDocumento();
     void SetNomeDocumento(const std::string& v);
     const std::string& ArqLOG() const { return fsArqLOG; }
@@ -173,6 +179,7 @@ private:
     TDAZaDeviceType fsDeviceType = dtNenhum;
     int fsTimeOutMilissegundos = 3000;
     bool fsAtivo = false;
+    bool fsExclusivo = false;
     int fsSendBytesCount = 0;
     int fsSendBytesInterval = 0;
     bool fProcessMessages = true;

@@ -127,15 +127,41 @@ void TDAZaDeviceLPT::Conectar(const std::string& porta, int timeOutMilissegundos
     TDAZaDeviceClass::Conectar(porta, timeOutMilissegundos);
     std::string nome = NomeArquivo();
     GravaLog("  NomeArq: " + nome);
-    // Only a regular file is deleted: a FILE: port naming a device or a folder is never removed.
-    if (fpOwner->DeviceType() == dtFile && RegularFileExists(nome)) {
-        GravaLog("  DeleteFile(" + nome + ")");
-        ::unlink(nome.c_str());
+    if (fpOwner->Exclusivo()) Reserva(nome);
+    try {
+        // Only a regular file is deleted: a FILE: port naming a device or a folder is never removed.
+        if (fpOwner->DeviceType() == dtFile && RegularFileExists(nome)) {
+            GravaLog("  DeleteFile(" + nome + ")");
+            ::unlink(nome.c_str());
+        }
+        EnviarStringNormal("");
+    } catch (...) {
+        fsTrava.Solta();
+        throw;
     }
-    EnviarStringNormal("");
 }
 
-void TDAZaDeviceLPT::Desconectar(bool ignorarErros) { TDAZaDeviceClass::Desconectar(ignorarErros); }
+void TDAZaDeviceLPT::Reserva(const std::string& nome) {
+    std::string trava;
+    try {
+        trava = ArquivoTrava(nome);
+        if (fsTrava.Trava(trava)) {
+            GravaLog("  Trava: " + trava);
+            return;
+        }
+    } catch (const Exception& e) {
+        DoException(EInOutError(Format("Não foi possível reservar a porta %s: %s", {fpPorta, e.Message()})));
+    }
+    const int pid = TravaArquivo::Detentor(trava);
+    DoException(EInOutError(Format("A porta %s está em uso por outra janela do programa nesta estação%s. Aguarde o "
+                                   "fim do documento dela e tente novamente.",
+                                   {fpPorta, pid > 0 ? Format(" (processo %d)", {pid}) : std::string()})));
+}
+
+void TDAZaDeviceLPT::Desconectar(bool ignorarErros) {
+    TDAZaDeviceClass::Desconectar(ignorarErros);
+    fsTrava.Solta();
+}
 
 void TDAZaDeviceLPT::EnviarStringNormal(const std::string& bytes) {
     try {

@@ -1,10 +1,13 @@
 #pragma once
 // The parallel-port and file driver. Nothing stays open between sends: each send opens the
 // output, writes and closes it. A parallel port (LPTn, /dev/lp*, /dev/usb/lp*) is rewritten on
-// every send; a file is emptied at opening and appended to by each send.
+// every send; a file is emptied at opening and appended to by each send. An exclusive device
+// (TDAZaDevice::Exclusivo) holds the port's lock file (base/TravaArquivo.h) from the opening,
+// before the file is emptied, to the closing.
 
 #include <string>
 
+#include "base/TravaArquivo.h"
 #include "devices/DAZaDeviceClass.h"
 
 namespace vantre {
@@ -43,6 +46,9 @@ public:
 private:
     TDAZaSaidaLPT Saida() const;
     void EnviarComThread(const std::string& bytes);
+    // Holds the port for this device, or raises naming the other window that holds it.
+    void Reserva(const std::string& nome);
+    TravaArquivo fsTrava;
 };
 
 }  // namespace vantre

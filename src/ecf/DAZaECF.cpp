@@ -94,6 +94,9 @@ struct ConfiguracaoLevada {
 TDAZaECF::TDAZaECF() {
     fsDevice.Name = "DAZaDevice";
     fsDevice.SetPorta("COM1");
+    // The printer is this component's from its activation to its deactivation: another window of
+    // the program on the same file or parallel port is told so and prints nothing between.
+    fsDevice.SetExclusivo(true);
     fsTagProcessor.AddTags({"<e>", "</e>", "<a>", "</a>", "<n>", "</n>", "<s>", "</s>", "<c>", "</c>", "<i>", "</i>",
                             "</fn>", "</linha_simples>", "</linha_dupla>", "</pular_linhas>"},
                            {"Liga Expandido", "Desliga Expandido", "Liga Altura Dupla", "Desliga Altura Dupla",

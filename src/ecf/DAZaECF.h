@@ -25,6 +25,11 @@
 //     go (base/Vinculo.h); the first two and the virtual printer cannot change while active. The
 //     file signature is the linked EAD or, when none, the internal one (DAZaECFEAD.h), created
 //     on first use, whose key comes from OnPAFGetKeyRSA.
+//   - The printer held. From Ativar to Desativar the printer is this component's alone among the
+//     program's windows of the workstation: its device holds a file or parallel port exclusively
+//     (a serial port always is), and the non-fiscal emulator holds its memory file. Another
+//     window's activation waits a moment and is then refused with a message that says so, so the
+//     documents of two windows never interleave.
 //   - Threads: none. Every call runs on the caller's (the screen's) thread, as the driver's waits.
 
 #include <cstdint>

@@ -37,10 +37,12 @@ std::string TextoDePontosNF(const std::u32string& s) { return CodePointsToUtf8(s
 
 std::string RepeteNF(char c, int n) { return std::string(size_t(std::max(n, 0)), c); }
 
-bool ArquivoNFExiste(const std::string& caminho, const std::string& nome) {
+bool ArquivoNFExiste(const std::string& caminho, const std::string& nome, FileIdentity* identidade = nullptr) {
     FileIdentity id;
     try {
-        return StatFile(caminho, id);
+        const bool existe = StatFile(caminho, id);
+        if (identidade) *identidade = id;
+        return existe;
     } catch (const Exception& e) {
         throw EDAZaECFErro("Não foi possível ler o arquivo " + nome + ": " + caminho + "\r\n" + e.Message());
     }
@@ -160,6 +162,7 @@ void TDAZaECFNaoFiscal::Ativar() {
             fsArqINI.clear();
             fsArqINI = NomeArqINI();
         }
+        ReservaArqINI();
         LeArqINI();
         if (fpDevice && fpDevice->IsSerialPort()) fpDevice->Limpar();
         if (!EmLinha(1)) throw EDAZaECFErro("Impressora: " + ModeloStr() + " não está pronta.");
@@ -199,7 +202,10 @@ void TDAZaECFNaoFiscal::Ativar() {
     }
 }
 
-void TDAZaECFNaoFiscal::Desativar() { TDAZaECFClass::Desativar(); }
+void TDAZaECFNaoFiscal::Desativar() {
+    TDAZaECFClass::Desativar();
+    fsTravaINI.Solta();
+}
 
 // ---- the legal warning ----
 
@@ -245,7 +251,7 @@ void TDAZaECFNaoFiscal::LeArqINI() {
     } catch (const Exception& e) {
         throw EDAZaECFErro("Não foi possível ler o arquivo de memória: " + fsArqINI + "\r\n" + e.Message());
     }
-    if (ini.ReadString(kVariaveisNF, "Aviso_Legal", "SIM") == "SIM") MostraAvisoLegal();
+    if (!fsRelendo && ini.ReadString(kVariaveisNF, "Aviso_Legal", "SIM") == "SIM") MostraAvisoLegal();
     if (fsNumECF.empty()) fsNumECF = ini.ReadString(kVariaveisNF, "NumECF", fsNumECF);
     fsIE = ini.ReadString(kVariaveisNF, "IE", fsIE);
     fsCNPJ = ini.ReadString(kVariaveisNF, "CNPJ", fsCNPJ);
@@ -374,6 +380,45 @@ void TDAZaECFNaoFiscal::LeArqINI() {
     for (const auto& c : fsCNFCupom)
         coerente = coerente && c.PosCNF >= 0 && c.PosCNF < int(fsComprovantesNaoFiscais.size());
     if (!coerente) throw EDAZaECFErro("Arquivo de memória inconsistente: " + fsArqINI);
+    ArquivoNFExiste(fsArqINI, "de memória", &fsIdentidadeINI);
+}
+
+void TDAZaECFNaoFiscal::ReservaArqINI() {
+    std::string trava;
+    bool reservado = false;
+    try {
+        trava = ArquivoTrava(fsArqINI);
+        reservado = fsTravaINI.Trava(trava);
+    } catch (const Exception& e) {
+        throw EDAZaECFErro("Não foi possível reservar o ECF " + ModeloStr() + " (" + fsArqINI + "): " + e.Message());
+    }
+    if (reservado) return;
+    const int pid = TravaArquivo::Detentor(trava);
+    throw EDAZaECFErro("O ECF " + ModeloStr() + " (" + fsArqINI + ") está em uso por outra janela do programa nesta estação" +
+                       (pid > 0 ? Format(" (processo %d)", {pid}) : std::string()) +
+                       ". Aguarde o fim do documento dela e tente novamente.");
+}
+
+void TDAZaECFNaoFiscal::RelerSeMudou() {
+    // Its content changed: another file in its place, or written over (a change of its mode is not).
+    FileIdentity atual;
+    if (fsArqINI.empty() || !ArquivoNFExiste(fsArqINI, "de memória", &atual)) return;
+    const FileIdentity& visto = fsIdentidadeINI;
+    if (atual.Device == visto.Device && atual.Inode == visto.Inode && atual.Size == visto.Size &&
+        atual.ModifiedNs == visto.ModifiedNs)
+        return;
+    fsRelendo = true;
+    try {
+        LeArqINI();
+    } catch (...) {
+        fsRelendo = false;
+        throw;
+    }
+    fsRelendo = false;
+    // The base's tables are loaded again from the tables read.
+    fpAliquotas.reset();
+    fpFormasPagamentos.reset();
+    fpComprovantesNaoFiscais.reset();
 }
 
 void TDAZaECFNaoFiscal::Grava(TMemIniFile& ini, bool novo) {
@@ -498,6 +543,7 @@ void TDAZaECFNaoFiscal::GravaArqINI() {
     } catch (const Exception& e) {
         throw EDAZaECFErro("Não foi possível gravar o arquivo de memória: " + fsArqINI + "\r\n" + e.Message());
     }
+    ArquivoNFExiste(fsArqINI, "de memória", &fsIdentidadeINI);
 }
 
 void TDAZaECFNaoFiscal::GravaOuRestaura() {
@@ -730,6 +776,7 @@ void TDAZaECFNaoFiscal::ImprimeOuRestaura(const std::function<void()>& passos) {
 
 TDAZaECFEstado TDAZaECFNaoFiscal::Estado() {
     if (!fpAtivo) return estNaoInicializada;
+    RelerSeMudou();
     const TDAZaECFEstado anterior = fpEstado;
     if (fpEstado > estDesconhecido && DateOf(Now()) > DateOf(fsDia)) {
         if (fpEstado == estBloqueada)

@@ -17,12 +17,19 @@
 // Memory file: sections and keys of the fiscal memory, numbers with the decimal comma, dates
 // "dd/mm/yyyy", commands as "#27,#64"; lists end at the first missing entry; UTF-8. An existing
 // file that cannot be read is an error naming it; it is never replaced by an initial memory.
+// The memory file is this driver's from its activation to its deactivation (its lock file,
+// base/TravaArquivo.h): another window of the program emulating the same printer waits a moment
+// and is refused, and the file is read under the hold, so each window starts from the counters
+// the other left. A file that changed under the hold all the same (a writer that does not take
+// it) is read again before the state is evaluated, as every document begins.
 
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "base/DateTime.h"
+#include "base/TravaArquivo.h"
+#include "base/Workstation.h"
 #include "ecf/DAZaECFClass.h"
 
 namespace vantre {
@@ -209,6 +216,10 @@ private:
     void Grava(TMemIniFile& ini, bool novo);
     // Writes the memory file; a failure restores the snapshot and raises the error naming it.
     void GravaOuRestaura();
+    // Holds the memory file, or raises naming the other window that holds it.
+    void ReservaArqINI();
+    // The memory file read again when it is no longer the one this driver read or wrote last.
+    void RelerSeMudou();
     void ImprimeOuRestaura(const std::function<void()>& passos);
     std::string Centraliza(const std::string& texto, int largura, char preenche = ' ') const;
     std::string Justifica(const std::string& texto, int largura) const;
@@ -221,6 +232,9 @@ private:
     TDAZaECFNaoFiscalFormaPagamento* FormaPorCodigo(const std::string& codigo, int* posicao = nullptr);
 
     std::string fsNomeArqINI;
+    TravaArquivo fsTravaINI;       // the memory file held while active
+    FileIdentity fsIdentidadeINI;  // the memory file as last read or written
+    bool fsRelendo = false;        // reading it again (no legal warning)
     std::string fsBufferArquivo;  // the pending-print file in use
     std::vector<std::string> fsBuffer;
     std::string fsArqINI;

@@ -109,6 +109,7 @@ void TfrmPDVMenuFiscalECF::Executa(const std::function<void()>& acao) {
     try {
         if (!erroConfiguracao_.empty()) throw Exception(erroConfiguracao_);
         DAZaECF1.Ativar();
+        ponte_->FechaRelatorioDeixado(DAZaTEFD1->tipo_tef);
         acao();
     } catch (const std::exception& e) {
         MessageBox("Erro ao completar o procedimento:\r\n" + std::string(e.what()), "Atenção", DialogIcon::Warning);

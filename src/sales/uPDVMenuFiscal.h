@@ -3,7 +3,9 @@
 // date or by reduction counter, the Z reduction) and the administrative functions of the
 // workstation's card-payment manager. The screen owns its printer and card-payment components,
 // set from the workstation's keys when it is created; the printer is activated for each action
-// and deactivated after it, whatever the outcome. A printer error is shown and the screen stays.
+// and deactivated after it, whatever the outcome. A report a cut-off run left open on the printer
+// is closed before each reading, the card manager's pending work settled first (TPonteECF). A
+// printer error is shown and the screen stays.
 
 #include <QDialog>
 #include <functional>

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/TravaArquivo.h"
 #include "devices/DAZaDevice.h"
 #include "devices/DAZaDeviceLPT.h"
 #include "devices/DAZaDeviceTCP.h"
@@ -116,6 +117,48 @@ TEST(FilePort, OnlyARegularFileIsDeletedAtOpening) {
         EXPECT_EQ(e.Message().rfind("EInOutError: ", 0), 0u) << e.Message();
     }
     EXPECT_FALSE(d.Ativo());
+}
+
+// An exclusive device (a fiscal printer's) holds its file or parallel port from opening to closing:
+// another window's device on that port, by any name of it, is refused before the file is emptied,
+// with the message that says why, and gets it once the first closes. A device that is not
+// exclusive (a receipt printer's) shares the port as before.
+TEST(FilePort, AnExclusiveDeviceHoldsItsPortUntilItCloses) {
+    test::TempFolder tmp;
+    TravaArquivo::EsperaPadraoMs = 50;
+    const std::string arq = tmp.File("ecf.prn");
+    struct Caso {
+        std::string porta;
+        TDAZaDeviceType tipo;
+    };
+    for (const Caso& c : {Caso{arq, dtFile}, Caso{"FILE:" + tmp.File("./ecf.prn"), dtFile}, Caso{arq, dtParallel}}) {
+        SCOPED_TRACE(c.porta);
+        TDAZaDevice primeira, segunda, recibo;
+        primeira.SetPorta(arq);
+        for (TDAZaDevice* d : {&segunda, &recibo}) d->SetPorta(c.porta);
+        for (TDAZaDevice* d : {&primeira, &segunda, &recibo}) d->SetDeviceType(c.tipo);
+        primeira.SetExclusivo(true);
+        segunda.SetExclusivo(true);
+        primeira.Ativar();
+        primeira.EnviaString("COO:000001");
+        try {
+            segunda.Ativar();
+            ADD_FAILURE() << "opened";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.Message(), "A porta " + c.porta + " está em uso por outra janela do programa nesta estação"
+                                   " (processo " + std::to_string(getpid()) + "). Aguarde o fim do documento dela e"
+                                   " tente novamente.");
+        }
+        EXPECT_FALSE(segunda.Ativo());
+        EXPECT_EQ(ReadFile(arq), "COO:000001");
+        recibo.Ativar();  // not exclusive: as before
+        recibo.Desativar();
+        primeira.Desativar();
+        segunda.Ativar();
+        EXPECT_TRUE(segunda.Ativo());
+        segunda.Desativar();
+    }
+    TravaArquivo::EsperaPadraoMs = 3000;
 }
 
 TEST(ParallelPort, RewrittenOnEverySend) {

@@ -17,6 +17,7 @@
 #include "base/DateTime.h"
 #include "base/Format.h"
 #include "base/IniFile.h"
+#include "base/TravaArquivo.h"
 #include "base/Text.h"
 #include "ecf/DAZaECF.h"
 #include "ecf/DAZaECFEmuladorNaoFiscal.h"
@@ -416,6 +417,43 @@ TEST_F(EmuladorNFArquivo, LinkedVouchersReportsAndCancellations) {
     nf().AbreRelatorioGerencial(0);
     nf().FechaRelatorio();
     EXPECT_EQ(ecf.Estado(), estRequerZ);
+}
+
+// Two windows emulate one printer (one memory file, each window on a port of its own): while one
+// holds it the other is told, after a moment, that it is in use; once it is free the other starts
+// from the counters the first left. A memory file written meanwhile by a writer that does not take
+// the hold is read again before the next document.
+TEST_F(EmuladorNFArquivo, OneWindowAtATimeOnTheMemoryFile) {
+    TravaArquivo::EsperaPadraoMs = 50;
+    Ativa();
+    ecf.AbreCupom();
+    ecf.VendeItem("1", "SUCO", "FF", 1, 6);
+    ecf.SubtotalizaCupom();
+    ecf.EfetuaPagamento("01", 6);
+    ecf.FechaCupom();
+    TDAZaECF outra;
+    outra.SetModelo(ecfNaoFiscal);
+    outra.SetPorta(pasta.File("outra.txt"));
+    EXPECT_EQ(MensagemDoErro<EDAZaECFErro>([&] { outra.Ativar(); }),
+              "O ECF NaoFiscal (" + pasta.File("DAZaECF001.INI") + ") está em uso por outra janela do programa nesta "
+              "estação (processo " + IntToStr(getpid()) + "). Aguarde o fim do documento dela e tente novamente.");
+    EXPECT_FALSE(outra.Ativo());
+
+    ecf.Desativar();
+    dialogos.Answer(DialogResult::Yes);
+    outra.Ativar();
+    EXPECT_EQ(outra.NumCupom(), "000001");
+    outra.LeituraX();
+    EXPECT_NE(pasta.Read("outra.txt").find("COO:000002"), std::string::npos);
+
+    TMemIniFile memoria(pasta.File("DAZaECF001.INI"));
+    memoria.WriteInteger("Variaveis", "NumCupom", 41);
+    memoria.UpdateFile();
+    outra.LeituraX();
+    EXPECT_NE(pasta.Read("outra.txt").find("COO:000042"), std::string::npos);
+    EXPECT_EQ(ValorMemoria("Variaveis", "NumCupom"), "42");
+    outra.Desativar();
+    TravaArquivo::EsperaPadraoMs = 3000;
 }
 
 TEST_F(EmuladorNFArquivo, TheNonFiscalVoucherAndTheDeviceCommands) {

@@ -5,6 +5,9 @@
 
 #include "base/Dialogs.h"
 #include "base/Format.h"
+#include "base/LogPrograma.h"
+#include "base/Text.h"
+#include "tef/DAZaTEFDClass.h"
 
 namespace vantre {
 
@@ -112,6 +115,26 @@ void TPonteECF::InfoECF(TDAZaTEFDInfoECF Operacao, std::string& RetornoECF) {
             break;
         case TDAZaTEFDInfoECF::ineTotalAPagar: RetornoECF = "0"; break;
     }
+}
+
+bool TPonteECF::FechaRelatorioDeixado(TDAZaTEFDTipo tipo) {
+    if (ecf_.Estado() != estRelatorio) return false;
+    const std::string ecf = Trim(ecf_.NumSerie()) + " (COO " + Trim(ecf_.NumCupom()) + ")";
+    GravaLogPrograma("ECF", "O ECF " + ecf + " estava em relatório gerencial ou comprovante vinculado deixado aberto.");
+    TDAZaTEFDClass* gerenciador = tipo == TDAZaTEFDTipo::gpNenhum ? nullptr : tef_.Gerenciador(tipo);
+    if (gerenciador && !gerenciador->ListarBackups().empty()) {
+        try {
+            if (!tef_.Inicializado(tipo)) tef_.Inicializar(tipo);
+            else gerenciador->VerificarTransacoesPendentesClass(tef_.ConfirmarAntesDosComprovantes);
+            GravaLogPrograma("ECF", "Transações TEF pendentes resolvidas pelo " + gerenciador->Name() + ".");
+        } catch (const std::exception& e) {
+            GravaLogPrograma("ECF", "Transações TEF pendentes não resolvidas agora pelo " + gerenciador->Name() + ": " +
+                                        e.what());
+        }
+    }
+    if (ecf_.Estado() == estRelatorio) ecf_.FechaRelatorio();
+    GravaLogPrograma("ECF", "Relatório do ECF " + ecf + " fechado.");
+    return true;
 }
 
 bool TPonteECF::ExibeMsg(TDAZaTEFDOperacaoMensagem Operacao, const std::string& Mensagem, int& AModalResult) {

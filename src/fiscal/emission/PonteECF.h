@@ -34,6 +34,14 @@ public:
     // the caller.
     bool ExibeMsg(TDAZaTEFDOperacaoMensagem Operacao, const std::string& Mensagem, int& AModalResult);
 
+    // Before a coupon or a reading: a printer found in a management report or a linked voucher (a
+    // run cut off while it printed a card voucher) is brought back. The card manager `tipo` settles
+    // first what was left pending (its start-up recovery, which reads the printer as it was left),
+    // then the report is closed by the component's own close; both logged. A manager that cannot
+    // settle now (it is logged) leaves its work for its next start and the report is closed all the
+    // same. True when a report was closed.
+    bool FechaRelatorioDeixado(TDAZaTEFDTipo tipo);
+
     // The question the component asks when a card paid less than the rest.
     static const char* const kOutrasFormas;
 

@@ -414,6 +414,8 @@ bool GerarECF::EmitirECF(std::string& Mensagem) {
     fechado_ = false;
     cds_transacoes_tef.clear();
     try {
+        // A report a cut-off run left open (its card voucher between the copies) is closed first.
+        TPonteECF(ecf, *FDAZaTef).FechaRelatorioDeixado(FDAZaTef->tipo_tef);
         ecf.TestaPodeAbrirCupom();
         std::string faltas;
         const bool aliquotas = VerificaAliquotasCadastradas(faltas);
@@ -504,6 +506,13 @@ bool GerarECF::EmitirECF(std::string& Mensagem) {
         } catch (const std::exception&) {
         }
         Mensagem = "Erro : " + MensagemParaOperador(e.what()) + "\r\n" + "Status do ECF: " + DescricaoEstadoECF(est);
+        // A voucher or report this coupon left open does not keep the printer from the next one.
+        if (est == estRelatorio) {
+            try {
+                ecf.FechaRelatorio();
+            } catch (const std::exception&) {
+            }
+        }
         if (fechado_) return false;
         if (est == estVenda || est == estPagamento) {
             try {
@@ -671,6 +680,7 @@ void GerarECF::DAZaTEFDDepoisConfirmarTransacoes(TDAZaTEFDRespostasPendentes& Re
 void GerarECF::DAZaTEFDExibeMsg(TDAZaTEFDOperacaoMensagem Operacao, const std::string& Mensagem, int& AModalResult) {
     if (!TPonteECF(*FDAZaECF, *FDAZaTef).ExibeMsg(Operacao, Mensagem, AModalResult) &&
         Operacao == TDAZaTEFDOperacaoMensagem::opmDestaqueVia) {
+        Ponto("vias");
         for (int i = 0; i < 15; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             ProcessMessages();

@@ -17,6 +17,9 @@
 // The card approvals of a coupon are rows of venda_transacao_tef: "A" at the approval, kept ("C")
 // when their coupon closed, undone through the manager when it did not, so the recovery of a
 // cut-off run settles them the same way.
+// A printer found in a report or a linked voucher when a coupon begins (a run cut off between the
+// copies of a card voucher) is closed first, once the card manager settled what was pending
+// (TPonteECF::FechaRelatorioDeixado); an error of the coupon closes a report it left open.
 // A cancellation cancels only the coupon the sale recorded, on the printer that printed it, while
 // it is that printer's last document.
 
@@ -102,7 +105,8 @@ public:
 
     // Tests: called at "item" (the first item sold), "aprovado" (a card approved, its row written),
     // "fechado" (the coupon closed, its row not yet updated), "registrado" (the coupon's row
-    // closed, the sale not yet updated) and "atualizado" (the sale updated).
+    // closed, the sale not yet updated), "atualizado" (the sale updated) and "vias" (a card voucher
+    // printed up to the pause between its copies).
     static std::function<void(const char* ponto)> PontoTeste;
 
     // The bridge handlers of the card-payment component.

@@ -6,13 +6,21 @@
 // included.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "BalcaoTeste.h"
+#include "EstacoesTeste.h"
 #include "base/Clock.h"
+#include "base/IniFile.h"
 #include "base/Installation.h"
+#include "base/LogPrograma.h"
 #include "base/SettingsStore.h"
+#include "base/Workstation.h"
 #include "ecf/DAZaECF.h"
 #include "fiscal/emission/PonteECF.h"
 #include "fiscal/emission/uGeradorECF.h"
@@ -174,6 +182,112 @@ TEST_F(MenuFiscalECF, ConfiguracaoRuimDitaAoUsar) {
     t.btLeituraXClick();
     EXPECT_EQ(dialogs.LastMessage().rfind("Erro ao completar o procedimento:\r\nVelocidade (baud) do ECF inválida", 0), 0u)
         << dialogs.LastMessage();
+}
+
+// The printer left in a card voucher by a program killed between the voucher's two copies (a
+// workstation of its own, on this one's printer and card manager), twice: the sale's closing
+// confirmed again keeps its coupon; the next sale's coupon goes through; after the second cut the
+// fiscal menu's X reading and Z go through. Each time the card manager settles the charge left
+// pending first (confirmed once, never undone, for its coupon stands), and the report's close is
+// logged.
+class CorteNoComprovanteECF : public test::BalcaoTeste {
+protected:
+    std::string cfg;
+    std::unique_ptr<test::GerenciadorTEFSimulado> gp;
+    std::string mensagem;
+
+    void SetUp() override {
+        BalcaoTeste::SetUp();
+        cfg = ArquivoConfiguracao();
+        test::ChavesEmuladorNaoFiscal(cfg, pasta.File("ecf.txt"));
+        GravaNumeroXML("cbTEFGP", int(TDAZaTEFDTipo::gpTefDial), cfg);
+        GravaNumeroXML("edTEFEsperaSleep", 10, cfg);
+        GravaNumeroXML("edTEFEsperaSTS", 5, cfg);
+        Sql("update materiais set cst_consumidor=60, cso_codigo=500 where emp_001=1;"
+            "update formapgto set codigo_ecf=for_001::text where emp_001=1 and for_001 in (1, 2)");
+        test::NoEmuladorNaoFiscal(dialogs, pasta.File("ecf.txt"), [](TDAZaECF& e) {
+            std::string cartao = "CARTAO";
+            e.ProgramaFormaPagamento(cartao);
+        });
+        gp = std::make_unique<test::GerenciadorTEFSimulado>(test::ConjuntoTEF::Dial);
+        gp->Iniciar();
+    }
+    void TearDown() override {
+        GerarECF::PontoTeste = nullptr;
+        gp.reset();
+        BalcaoTeste::TearDown();
+    }
+    // A sale closed with one X-BURGUER of 20.00 paid by `forma`, its coupon yet to be issued.
+    int Encerrada(int forma) {
+        const int id = NovaVenda({{kXBurguer, 1, 20.00}});
+        ExecutaSQLParametros("insert into encerravenda (enc_001, emp_001, ven_001) values (:e, 1, :v)", {id, id});
+        ExecutaSQLParametros("insert into encerravendaitem (emp_001, enc_001, ite_001, ite_003, id_formapgto,"
+                             " troco_dinheiro) values (1, :e, 1, 20, :f, 0)",
+                             {id, forma});
+        return id;
+    }
+    bool Emite(int venda) {
+        GerarECF g(cfg);
+        g.TEF().EsperaMinimaMensagemFinal = 0;
+        const bool ok = g.Emitir(venda, 1);
+        mensagem = g.mensagem;
+        return ok;
+    }
+    // The coupon issued by a program that is killed once the voucher's first copy is out.
+    bool CortadaEntreAsVias(int venda) {
+        const pid_t pid = test::EstacaoFilha([&] {
+            GerarECF::PontoTeste = [](const char* p) {
+                if (std::string(p) == "vias") kill(getpid(), SIGKILL);
+            };
+            Emite(venda);
+        });
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
+    int EstadoNaMemoria() const {
+        return TMemIniFile(pasta.File("DAZaECF001.INI")).ReadInteger("Variaveis", "Estado", -1);
+    }
+};
+
+TEST_F(CorteNoComprovanteECF, OProximoCupomALeituraXEAReducaoZPassam) {
+    const int a = Encerrada(kCartaoTef);
+    ASSERT_TRUE(CortadaEntreAsVias(a));
+    EXPECT_EQ(EstadoNaMemoria(), int(estRelatorio));
+    ASSERT_EQ(gp->Razao().size(), 1u);
+    EXPECT_EQ(gp->Razao()[0].Estado, test::EstadoLancamentoTEF::Pendente);
+
+    ASSERT_TRUE(Emite(a)) << mensagem;
+    const int b = Encerrada(kDinheiro);
+    ASSERT_TRUE(Emite(b)) << mensagem;
+    EXPECT_EQ(Texto("select tipofiscal from venda where ven_001=" + std::to_string(b)), "ECF");
+    EXPECT_NE(pasta.Read("ecf.txt").find("DINHEIRO"), std::string::npos) << pasta.Read("ecf.txt");
+    EXPECT_EQ(gp->Razao()[0].Estado, test::EstadoLancamentoTEF::Confirmada);
+
+    const int c = Encerrada(kCartaoTef);
+    ASSERT_TRUE(CortadaEntreAsVias(c));
+    EXPECT_EQ(EstadoNaMemoria(), int(estRelatorio));
+    TfrmPDVMenuFiscalECF menu;
+    dialogs.Clear();
+    menu.btLeituraXClick();
+    EXPECT_NE(pasta.Read("ecf.txt").find("LEITURA X"), std::string::npos) << pasta.Read("ecf.txt");
+    dialogs.Answer(DialogResult::Yes);
+    menu.btReducaoZClick();
+    EXPECT_NE(pasta.Read("ecf.txt").find("REDUCAO Z"), std::string::npos) << pasta.Read("ecf.txt");
+    for (const auto& m : dialogs.Messages()) EXPECT_EQ(m.find("Erro ao completar"), std::string::npos) << m;
+
+    const auto razao = gp->Razao();
+    ASSERT_EQ(razao.size(), 2u);
+    for (const auto& l : razao) {
+        EXPECT_EQ(l.Estado, test::EstadoLancamentoTEF::Confirmada) << l.NSU;
+        EXPECT_EQ(l.CNFs, 1) << l.NSU;
+        EXPECT_EQ(l.NCNs, 0) << l.NSU;
+    }
+    std::string log;
+    ASSERT_TRUE(ReadWholeFile(ArquivoLogPrograma(), log));
+    size_t fechados = 0;
+    for (size_t i = 0; (i = log.find("ECF: Relatório do ECF ", i)) != std::string::npos; ++i) ++fechados;
+    EXPECT_EQ(fechados, 2u) << log;
 }
 
 }  // namespace

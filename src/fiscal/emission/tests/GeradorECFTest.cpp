@@ -4,21 +4,29 @@
 // discount and surcharge netted; a retried closing after a program killed at each step, over a
 // coupon it may have left open; and the cancellation of the last coupon, refused for anything else.
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
+#include <thread>
 
 #include "base/Clock.h"
 #include "base/Format.h"
 #include "base/Installation.h"
 #include "base/SettingsStore.h"
+#include "base/Text.h"
 #include "ecf/DAZaECF.h"
 #include "fiscal/emission/EmissaoFiscalVendas.h"
 #include "fiscal/emission/uGeradorECF.h"
@@ -253,11 +261,13 @@ TEST_F(GeradorECFTeste, FaltasNoECFListadasSemImprimir) {
         "update materiais set icms=25 where mat_001=1 and emp_001=94");
     Venda(2, {{1, 1, 10.00}, {2, 1, 6.00}}, {{1, 10.00}, {7, 6.00}});
     const int antes = COO();
-    GerarECF g(cfg);
-    EXPECT_FALSE(g.Emitir(2, kEmp));
-    EXPECT_EQ(g.mensagem,
-              "Aliquota 25,00 do produto X-SALADA não encontrada no ECF!\r\n"
-              "Índice 07 da forma de pagamento VALE não encontrada no ECF!");
+    {
+        GerarECF g(cfg);
+        EXPECT_FALSE(g.Emitir(2, kEmp));
+        EXPECT_EQ(g.mensagem,
+                  "Aliquota 25,00 do produto X-SALADA não encontrada no ECF!\r\n"
+                  "Índice 07 da forma de pagamento VALE não encontrada no ECF!");
+    }
     EXPECT_EQ(Novo(), "");
     EXPECT_EQ(COO(), antes);
     EXPECT_EQ(V(2, "coalesce(tipofiscal, '-')"), "-");
@@ -502,6 +512,99 @@ TEST_F(GeradorECFTeste, CartaoCobradoDentroDoCupom) {
     EXPECT_EQ(Cupons(21).back(), ' ');
     EXPECT_EQ(Cupons(21).substr(Cupons(21).size() - 2), "C ");
     gp.Matar();
+}
+
+// Two windows of one workstation (two processes, one program folder) close sales at once on one
+// emulated printer whose paper is a pipe read here, each one 100 sales: a window finds the printer
+// free or held by the other, waits its moment and is told so, and confirms again. No COO is on two
+// records, every sale has its coupon, and each coupon printed holds its own sale's item and total.
+TEST_F(GeradorECFTeste, DuasJanelasNoMesmoECFNaoMisturamCupons) {
+    constexpr int kJanelas = 2, kVendas = 100, kPrimeira = 2000;
+    auto total = [](int venda) { return 10.00 + (venda - kPrimeira) * 0.01; };
+    for (int v = kPrimeira; v < kPrimeira + kJanelas * kVendas; ++v) Venda(v, {{2, 1, total(v)}}, {{1, total(v)}});
+    const int antes = COO();
+    const std::string bobina = pasta.File("bobina.fifo");
+    ASSERT_EQ(mkfifo(bobina.c_str(), 0600), 0);
+    GravaTextoXML("CBECFPORTA", bobina, cfg);
+    std::atomic<bool> lendo{true};
+    std::string papel;
+    const int leitura = ::open(bobina.c_str(), O_RDWR | O_CLOEXEC);  // the printer's side, never closed meanwhile
+    ASSERT_GE(leitura, 0);
+    std::thread impressora([&] {
+        char buf[8192];
+        for (;;) {
+            pollfd p{leitura, POLLIN, 0};
+            if (::poll(&p, 1, 50) > 0) {
+                const ssize_t n = ::read(leitura, buf, sizeof buf);
+                if (n > 0) papel.append(buf, size_t(n));
+            } else if (!lendo) {
+                break;
+            }
+        }
+    });
+
+    const auto saidas = test::Barreira::Executa(conexao, pasta.Path(), kJanelas, [&](int janela) {
+        int cupons = 0, recusas = 0;
+        for (int v = kPrimeira + janela * kVendas; v < kPrimeira + (janela + 1) * kVendas; ++v) {
+            for (int vez = 0;; ++vez) {
+                std::string motivo;
+                try {
+                    GerarECF g(cfg);
+                    if (g.Emitir(v, kEmp)) break;
+                    motivo = g.mensagem;
+                } catch (const std::exception& e) {
+                    motivo = e.what();
+                }
+                if (motivo.find("em uso por outra janela do programa nesta estação") == std::string::npos || vez > 50)
+                    return "erro venda " + IntToStr(v) + ": " + motivo;
+                ++recusas;
+            }
+            ++cupons;
+            usleep(useconds_t(v % 5) * 1000);
+        }
+        return Format("cupons=%d recusas=%d", {cupons, recusas});
+    });
+    lendo = false;
+    impressora.join();
+    ::close(leitura);
+    for (const std::string& s : saidas) EXPECT_EQ(s.rfind("cupons=100 ", 0), 0u) << s;
+
+    EXPECT_EQ(Texto("select count(*) || '|' || count(distinct coo) from venda_ecf where emp_001=94 and ven_001 >= 2000"
+                    " and situacao = 'F'"),
+              "200|200");
+    EXPECT_EQ(Texto("select count(*) from venda v where v.emp_001=94 and v.ven_001 >= 2000 and not exists (select 1"
+                    " from venda_ecf e where e.emp_001=94 and e.ven_001=v.ven_001 and e.situacao='F' and"
+                    " e.coo=v.numero_cupom and v.tipofiscal='ECF')"),
+              "0");
+    EXPECT_EQ(COO(), antes + kJanelas * kVendas);
+    // The paper, document by document (each begins with its COO line): one item, one total, the
+    // sale's, under the COO its record names.
+    std::map<int, std::string> documentos;
+    int coo = 0;
+    std::istringstream linhas(papel);
+    for (std::string l; std::getline(linhas, l);) {
+        const size_t p = l.find("COO:");
+        if (p != std::string::npos && l.size() >= p + 10) coo = StrToIntDef(l.substr(p + 4, 6), 0);
+        documentos[coo] += l + "\n";
+    }
+    EXPECT_EQ(documentos.size(), size_t(kJanelas * kVendas + (documentos.count(0) ? 1 : 0)));
+    TQuery q;
+    AbreSQL(q, "select ven_001, coo from venda_ecf where emp_001=94 and ven_001 >= 2000 and situacao='F'", {});
+    int conferidos = 0;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const int venda = q.FieldByName("ven_001").AsInteger();
+        const std::string& d = documentos[q.FieldByName("coo").AsInteger()];
+        const std::string valor = FormatFloat("0.00", total(venda));
+        size_t itens = 0, totais = 0;
+        for (size_t i = 0; (i = d.find("REFRIGERANTE LATA", i)) != std::string::npos; ++i) ++itens;
+        for (size_t i = 0; (i = d.find("TOTAL  R$", i)) != std::string::npos; ++i) ++totais;
+        const size_t t = d.find("TOTAL  R$");
+        const bool dela = t != std::string::npos && Trim(d.substr(t + 9, d.find('\x14', t) - t - 9)) == valor;
+        EXPECT_TRUE(itens == 1 && totais == 1 && dela) << "venda " << venda << "\n" << d;
+        conferidos += itens == 1 && totais == 1 && dela;
+    }
+    EXPECT_EQ(conferidos, kJanelas * kVendas);
+    std::printf("[ janelas ] %s | %s\n", saidas[0].c_str(), saidas[1].c_str());
 }
 
 TEST_F(GeradorECFTeste, EmissaoInstaladaOfereceOECFConfigurado) {
