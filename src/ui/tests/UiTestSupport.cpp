@@ -1,9 +1,14 @@
 #include "UiTestSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QStackedWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -14,6 +19,13 @@ bool ShowActive(QWidget& w) {
     w.activateWindow();
     w.raise();
     return QTest::qWaitForWindowActive(&w, 2000);
+}
+
+bool TrazAFrente(QWidget* controle) {
+    for (QWidget* w = controle; w; w = w->parentWidget())
+        if (auto* pilha = qobject_cast<QStackedWidget*>(w->parentWidget())) pilha->setCurrentWidget(w);
+    QApplication::processEvents();
+    return controle->isVisible();
 }
 
 void TypeText(QWidget* w, const QString& text) {
@@ -42,8 +54,22 @@ void Tecla(Qt::Key k, Qt::KeyboardModifiers m) {
 void Digita(const QString& texto) {
     QWidget* w = Foco();
     ASSERT_NE(w, nullptr);
-    if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
-    TypeText(w, texto);
+    DigitaEm(w, texto);
+}
+
+void DigitaEm(QWidget* controle, const QString& texto) {
+    if (auto* d = qobject_cast<QDateTimeEdit*>(controle)) {
+        d->setSelectedSection(d->sectionAt(0));
+        TypeText(controle, QString(texto).remove(QRegularExpression("[^0-9]")));
+        return;
+    }
+    if (auto* s = qobject_cast<QAbstractSpinBox*>(controle))
+        s->selectAll();
+    else if (auto* cb = qobject_cast<QComboBox*>(controle); cb && cb->lineEdit())
+        cb->lineEdit()->selectAll();
+    else if (auto* e = qobject_cast<QLineEdit*>(controle))
+        e->selectAll();
+    TypeText(controle, texto);
 }
 
 namespace {
