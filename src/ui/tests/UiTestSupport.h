@@ -4,9 +4,12 @@
 // person on the window on top (its keys, typing, Enter through its fields).
 
 #include <QApplication>
+#include <QTableView>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "base/Dialogs.h"
 
@@ -36,6 +39,13 @@ void TypeText(QWidget* w, const QString& text);
 // Brings up the pages (of tab widgets and stacks) that hold `controle`, as a click on their tabs
 // does; true when the control is then shown.
 bool TrazAFrente(QWidget* controle);
+
+// The texts a grid shows cut short, as "caption: text" (the header's as "caption"): each header
+// and each cell of the rows in view whose text, with the style's margins, is wider than its column.
+std::vector<std::string> TextosCortados(const QTableView& grade);
+// The width the grid's shown columns need for their whole texts (headers and the rows in view),
+// beside the room its view has.
+int LarguraDosTextos(const QTableView& grade);
 
 // Shows the window and waits until it is the active window (keyboard focus needs it).
 bool ShowActive(QWidget& w);
