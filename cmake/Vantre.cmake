@@ -15,7 +15,7 @@ function(vantre_library target)
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# vantre_test(<target> LABEL <subsystem> SOURCES ... LIBS ... [SHARDS <n>] [TIMEOUT <s>])
+# vantre_test(<target> LABEL <subsystem> SOURCES ... LIBS ... [SHARDS <n>] [TIMEOUT <s>] [SCREEN <w>x<h>])
 # One GoogleTest executable per folder, registered with ctest with its subsystem label. Tests run from
 # the build folder with QT_QPA_PLATFORM=offscreen; tests/support reads the private PostgreSQL cluster
 # from VANTRE_PGHOST / VANTRE_PGPORT / VANTRE_PGTEMPLATE. The build folder is the working directory,
@@ -24,9 +24,10 @@ endfunction()
 # The sources compile in unity batches on the tests' precompiled header (cmake/Speed.cmake). A program
 # that runs longer than about 4 minutes on one core is registered as SHARDS ctest entries
 # <target>_<i>, each running its share of the cases (GoogleTest sharding) in a process, and so a
-# database, of its own.
+# database, of its own. SCREEN gives the offscreen platform one screen of that size instead of its
+# 800x800 (a JSON file of the platform's in the build folder), for screens that follow the screen.
 function(vantre_test target)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;SHARDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT;SHARDS;SCREEN" "SOURCES;LIBS" ${ARGN})
   if(NOT VANTRE_TESTS OR NOT ARG_SOURCES)
     return()
   endif()
@@ -37,7 +38,18 @@ function(vantre_test target)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 1200)
   endif()
-  set(ambiente "QT_QPA_PLATFORM=offscreen;VANTRE_SOURCE_DIR=${CMAKE_SOURCE_DIR};VANTRE_BINARY_DIR=${CMAKE_BINARY_DIR};VANTRE_SHARED_DIR=${CMAKE_SOURCE_DIR}/../shared")
+  set(plataforma offscreen)
+  if(ARG_SCREEN)
+    string(REGEX MATCH "^([0-9]+)x([0-9]+)$" medidas "${ARG_SCREEN}")
+    if(NOT medidas)
+      message(FATAL_ERROR "vantre_test(${target}): SCREEN must be <width>x<height>, not ${ARG_SCREEN}")
+    endif()
+    set(config "${CMAKE_BINARY_DIR}/offscreen-${ARG_SCREEN}.json")
+    file(WRITE "${config}" "{\"screens\": [{\"name\": \"tela\", \"x\": 0, \"y\": 0, \"width\": ${CMAKE_MATCH_1}, "
+      "\"height\": ${CMAKE_MATCH_2}, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n")
+    set(plataforma "offscreen:configfile=${config}")
+  endif()
+  set(ambiente "QT_QPA_PLATFORM=${plataforma};VANTRE_SOURCE_DIR=${CMAKE_SOURCE_DIR};VANTRE_BINARY_DIR=${CMAKE_BINARY_DIR};VANTRE_SHARED_DIR=${CMAKE_SOURCE_DIR}/../shared")
   # Tests run from the build folder's root, the folder the compiler ran in: a source path that ccache
   # wrote relative to it (its base_dir setting) still names the same file.
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)

@@ -1,12 +1,37 @@
 #include "ui/DataGrid.h"
 
-#include <QPushButton>
-
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <algorithm>
 
 namespace vantre {
+
+namespace {
+
+// Rows measured for the columns' widths: the first pages a person reads.
+constexpr int kMeasuredRows = 1000;
+
+// Spreads `amount` pixels over the columns `take` chooses, in proportion to their widths (the
+// remainder to the last of them).
+template <class Take>
+void Spread(std::vector<int>& width, int amount, Take take) {
+    long long weight = 0;
+    int last = -1;
+    for (size_t c = 0; c < width.size(); ++c)
+        if (take(int(c))) weight += width[c], last = int(c);
+    if (last < 0 || weight <= 0) return;
+    int given = 0;
+    for (size_t c = 0; c < width.size(); ++c) {
+        if (!take(int(c))) continue;
+        const int share = int(amount * (long long)width[c] / weight);
+        width[c] += share;
+        given += share;
+    }
+    width[size_t(last)] += amount - given;
+}
+
+}  // namespace
 
 TDataGrid::TDataGrid(QWidget* parent) : QTableView(parent), model_(new TDataGridModel(this)) {
     setModel(model_);
@@ -19,8 +44,17 @@ TDataGrid::TDataGrid(QWidget* parent) : QTableView(parent), model_(new TDataGrid
     horizontalHeader()->setHighlightSections(false);
     connect(model_, &QAbstractItemModel::modelReset, this, [this] {
         ClearSearch();
-        ApplyWidths();
+        toContent_.resize(size_t(model_->columnCount()), false);
+        MeasureAll();
         if (model_->rowCount() > 0) SetCurrentRow(0);
+    });
+    connect(model_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        MeasureRows(first, last);
+        FitColumns();
+    });
+    connect(model_, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+        MeasureRows(from.row(), to.row());
+        FitColumns();
     });
 }
 
@@ -28,17 +62,94 @@ void TDataGrid::SetDataSet(TDataSet& ds) { model_->SetDataSet(ds); }
 
 void TDataGrid::SetSource(std::unique_ptr<RowSource> source) { model_->SetSource(std::move(source)); }
 
-void TDataGrid::SetColumns(std::vector<TGridColumn> columns) { model_->SetColumns(std::move(columns)); }
-
-void TDataGrid::SetColumnsFitWidth(bool fit) {
-    horizontalHeader()->setSectionResizeMode(fit ? QHeaderView::Stretch : QHeaderView::Interactive);
-    if (!fit) ApplyWidths();
+void TDataGrid::SetColumns(std::vector<TGridColumn> columns) {
+    toContent_.clear();
+    model_->SetColumns(std::move(columns));
 }
 
-void TDataGrid::ApplyWidths() {
+void TDataGrid::SetColumnsFitWidth(bool fit) {
+    fit_ = fit;
+    FitColumns();
+}
+
+void TDataGrid::SizeColumnToContent(int column) {
+    if (column < 0 || column >= int(toContent_.size())) return;
+    toContent_[size_t(column)] = true;
+    FitColumns();
+}
+
+void TDataGrid::MeasureAll() {
+    needs_.assign(size_t(model_->columnCount()), 0);
+    MeasureRows(0, model_->rowCount() - 1);
+    FitColumns();
+}
+
+void TDataGrid::MeasureRows(int first, int last) {
+    const int columns = model_->columnCount();
+    if (int(needs_.size()) != columns) needs_.assign(size_t(columns), 0);
+    last = std::min(last, kMeasuredRows - 1);
+    const int grid = showGrid() ? 1 : 0;  // the grid line is drawn inside the cell
+    for (int row = std::max(0, first); row <= last; ++row)
+        for (int c = 0; c < columns; ++c)
+            if (!isColumnHidden(c))
+                needs_[size_t(c)] = std::max(needs_[size_t(c)], sizeHintForIndex(model_->index(row, c)).width() + grid);
+}
+
+void TDataGrid::FitColumns() {
+    QHeaderView* header = horizontalHeader();
+    const int columns = model_->columnCount();
+    if (fitting_ || columns == 0 || int(needs_.size()) != columns) return;
+    toContent_.resize(size_t(columns), false);
     const auto& cols = model_->Columns();
-    for (size_t i = 0; i < cols.size(); ++i)
-        if (cols[i].Width > 0) setColumnWidth(int(i), cols[i].Width);
+    std::vector<int> width(size_t(columns), 0), least(size_t(columns), 0);
+    int total = 0;
+    for (int c = 0; c < columns; ++c) {
+        if (isColumnHidden(c)) continue;
+        const size_t i = size_t(c);
+        least[i] = std::max(header->isHidden() ? 0 : header->sectionSizeHint(c), header->minimumSectionSize());
+        width[i] = std::max(least[i], needs_[i]);
+        if (!toContent_[i]) width[i] = std::max(width[i], cols[i].Width);
+        total += width[i];
+    }
+    const int room = viewport()->width();
+    auto grows = [&](int c) { return !isColumnHidden(c) && !toContent_[size_t(c)] && model_->IsTextColumn(c); };
+    if (total < room) {
+        Spread(width, room - total, grows);
+    } else if (fit_ && total > room) {
+        // The text columns give up room first, down to their captions; then every column does.
+        int over = total - room;
+        std::vector<int> spare(size_t(columns), 0);
+        int spareTotal = 0;
+        for (int c = 0; c < columns; ++c)
+            if (model_->IsTextColumn(c) && !isColumnHidden(c))
+                spareTotal += spare[size_t(c)] = width[size_t(c)] - least[size_t(c)];
+        const int fromText = std::min(over, spareTotal);
+        if (fromText > 0) {
+            Spread(spare, -fromText, [&](int c) { return spare[size_t(c)] > 0; });
+            for (int c = 0; c < columns; ++c)
+                if (model_->IsTextColumn(c) && !isColumnHidden(c))
+                    width[size_t(c)] = least[size_t(c)] + std::max(spare[size_t(c)], 0);
+        }
+        over -= fromText;
+        if (over > 0) {
+            Spread(width, -over, [&](int c) { return !isColumnHidden(c); });
+            for (int& w : width) w = std::max(w, 0);
+        }
+    }
+    fitting_ = true;
+    for (int c = 0; c < columns; ++c)
+        if (!isColumnHidden(c) && columnWidth(c) != width[size_t(c)]) setColumnWidth(c, width[size_t(c)]);
+    fitting_ = false;
+}
+
+void TDataGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    FitColumns();
+}
+
+void TDataGrid::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) MeasureAll();
 }
 
 int TDataGrid::CurrentRow() const {

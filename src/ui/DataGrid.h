@@ -1,7 +1,14 @@
 #pragma once
 // The grid of the screens: a read-only table view over a TDataGridModel with whole-row selection,
-// zebra rows, optional columns fitted to the width, the current row following the data set's
-// current record, and incremental search on one column as the operator types.
+// zebra rows, the current row following the data set's current record, and incremental search on
+// one column as the operator types.
+//
+// Its columns take the room it has: each column is at least as wide as its caption and the texts
+// of the rows fetched so far need (and at least its given width), and the room left goes to the
+// text columns. Fitted to the width (SetColumnsFitWidth), the columns never pass the grid's width:
+// when they would, the text columns give up room first, down to their captions. A column sized to
+// its content (SizeColumnToContent) takes what its texts need and no more, until the columns are
+// set again.
 
 #include <QTableView>
 #include <functional>
@@ -22,10 +29,12 @@ public:
 
     void SetDataSet(TDataSet& ds);
     void SetSource(std::unique_ptr<RowSource> source);
-    // The columns, with their widths applied.
+    // The columns, sized as above.
     void SetColumns(std::vector<TGridColumn> columns);
     void SetColumnsFitWidth(bool fit);
-    void SizeColumnToContent(int column) { resizeColumnToContents(column); }
+    // Sizes the columns again (the grid does it when its rows, font or width change).
+    void FitColumns();
+    void SizeColumnToContent(int column);
 
     int CurrentRow() const;  // -1 when there is none
     void SetCurrentRow(int row);
@@ -48,14 +57,22 @@ Q_SIGNALS:
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    void ApplyWidths();
     void ClearSearch();
+    // Widens needs_ to the texts of rows [first, last] (the first kMeasuredRows rows at most).
+    void MeasureRows(int first, int last);
+    void MeasureAll();
 
     TDataGridModel* model_;
     int incColumn_ = -1;
     std::string incText_;
+    bool fit_ = false;
+    bool fitting_ = false;
+    std::vector<int> needs_;          // per column: the widest text of the rows measured
+    std::vector<bool> toContent_;     // per column: sized to its content
 };
 
 }  // namespace vantre

@@ -82,6 +82,13 @@ int TDataGridModel::FieldOfColumn(int column) const {
     return column >= 0 && column < int(fields_.size()) ? fields_[size_t(column)] : -1;
 }
 
+bool TDataGridModel::IsTextColumn(int column) const {
+    const int field = FieldOfColumn(column);
+    if (!source_ || field < 0) return false;
+    const TFieldType t = source_->FieldDef(field).Type;
+    return t == TFieldType::String || t == TFieldType::Memo;
+}
+
 void TDataGridModel::SetRowStyle(RowStyleFn fn) {
     rowStyle_ = std::move(fn);
     if (rows_ > 0) Q_EMIT dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));

@@ -45,6 +45,7 @@ public:
     const std::vector<TGridColumn>& Columns() const { return columns_; }
     int ColumnOf(const std::string& fieldName) const;  // -1 when not shown
     int FieldOfColumn(int column) const;                // -1 when the field is not in the source
+    bool IsTextColumn(int column) const;                // its field holds text
 
     void SetRowStyle(RowStyleFn fn);
     void SetZebra(bool on);

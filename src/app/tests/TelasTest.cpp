@@ -11,11 +11,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTest>
@@ -49,6 +52,7 @@
 #include "ui/IconesTema.h"
 #include "ui/Ribbon.h"
 #include "ui/StatusBar.h"
+#include "ui/tests/UiTestSupport.h"
 
 namespace vantre::test {
 namespace {
@@ -256,6 +260,66 @@ std::vector<std::string> TextosQueSaoChaves(QWidget& janela) {
     return achados;
 }
 
+// The boxes of a shown window that do not take what the operator types: every number box (spin
+// box, date edit) and editable list not read-only by design, on every page of the window, and on
+// the screens on TfrmPadrao also the first plain field of each kind of line edit. Each box gets
+// its value back.
+std::vector<std::string> NaoAceitamDigitacao(QWidget& janela) {
+    std::vector<std::string> recusam;
+    const bool padrao = qobject_cast<TfrmPadrao*>(&janela) != nullptr;
+    std::set<std::string> tiposDeLinha;
+    for (QWidget* w : janela.findChildren<QWidget*>()) {
+        const bool caixa = qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QComboBox*>(w) ||
+                           (padrao && qobject_cast<QLineEdit*>(w));
+        if (!caixa || !w->isEnabled() || w->window() != &janela || !TrazAFrente(w)) continue;
+        QString digitado;
+        std::function<QString()> le;
+        std::function<void()> devolve;
+        if (auto* s = qobject_cast<QSpinBox*>(w); s && !s->isReadOnly()) {
+            const int v = s->value() < s->maximum() && s->value() < 900 ? s->value() + 1 : s->minimum();
+            const int antes = s->value();
+            digitado = QString::number(v);
+            le = [s] { return s->cleanText(); };
+            devolve = [s, antes] { s->setValue(antes); };
+        } else if (auto* d = qobject_cast<QDoubleSpinBox*>(w); d && !d->isReadOnly()) {
+            const double v = d->value() < d->maximum() && d->value() < 900 ? d->value() + 1 : d->minimum();
+            const double antes = d->value();
+            digitado = d->locale().toString(v, 'f', d->decimals());
+            le = [d] { return d->cleanText(); };
+            devolve = [d, antes] { d->setValue(antes); };
+        } else if (auto* de = qobject_cast<QDateTimeEdit*>(w); de && !de->isReadOnly()) {
+            const QDateTime antes = de->dateTime();
+            digitado = antes.addDays(antes.date() < de->maximumDate() ? 1 : -1).toString(de->displayFormat());
+            le = [de] { return de->text(); };
+            devolve = [de, antes] { de->setDateTime(antes); };
+        } else if (auto* cb = qobject_cast<QComboBox*>(w); cb && cb->isEditable()) {
+            const QString antes = cb->currentText();
+            digitado = "9876";  // no item starts so: nothing completes it
+            le = [cb] { return cb->currentText(); };
+            devolve = [cb, antes] { cb->setEditText(antes); };
+        } else if (auto* e = qobject_cast<QLineEdit*>(w); padrao && e && !e->isReadOnly() &&
+                                                           !qobject_cast<QAbstractSpinBox*>(e->parentWidget()) &&
+                                                           !qobject_cast<QComboBox*>(e->parentWidget())) {
+            if (!tiposDeLinha.insert(e->metaObject()->className()).second) continue;
+            const QString antes = e->text();
+            auto* data = qobject_cast<TDateEdit*>(e);
+            digitado = data ? QString("15/03/2026") : QString("123");
+            le = [e] { return e->text(); };
+            devolve = [e, antes] { e->setText(antes); };
+        } else {
+            continue;
+        }
+        w->setFocus();
+        DigitaEm(w, digitado);
+        QApplication::processEvents();
+        if (le() != digitado)
+            recusam.push_back(w->objectName().toStdString() + " (" + w->metaObject()->className() + ": \"" +
+                              digitado.toStdString() + "\" typed, \"" + le().toStdString() + "\" held)");
+        devolve();
+    }
+    return recusam;
+}
+
 std::string Junta(const std::vector<std::string>& v) {
     std::string s;
     for (const auto& t : v) s += (s.empty() ? "" : ", ") + t;
@@ -322,6 +386,8 @@ TEST_P(CadaTela, CabeEm1366x768EFechaComEsc) {
             Mostra(*tela);
         }
     }
+    const auto recusam = NaoAceitamDigitacao(*tela);
+    EXPECT_TRUE(recusam.empty()) << t.classe << " refuses typing in: " << Junta(recusam);
     EscFecha(*tela, dialogs, t.classe);
 }
 
@@ -437,6 +503,8 @@ TEST_F(TelasTest, DialogosEJanelaPrincipalCabemEm1366x768) {
         Mostra(*d);
         const auto fora = BotoesForaDaTela(*d);
         EXPECT_TRUE(fora.empty()) << nome << ": " << Junta(fora);
+        const auto recusam = NaoAceitamDigitacao(*d);
+        EXPECT_TRUE(recusam.empty()) << nome << " refuses typing in: " << Junta(recusam);
     }
     dtmGerador().CancelaRelatorio();
 }

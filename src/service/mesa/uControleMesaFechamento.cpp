@@ -116,6 +116,9 @@ void TfrmControleMesaFechamento::MontaTela() {
     gridItens->setObjectName("gridItens");
     gridItens->setHorizontalHeaderLabels({"Produto", "Qtde", "Unitário", "Total"});
     gridItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The numbers take what they need, the product's name the rest, on one line.
+    gridItens->setWordWrap(false);
+    gridItens->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     gridItens->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     gridItens->verticalHeader()->hide();
     gridItens->setMinimumWidth(380);

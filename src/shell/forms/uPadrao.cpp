@@ -1,6 +1,8 @@
 #include "shell/forms/uPadrao.h"
 
+#include <QAbstractSpinBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -66,6 +68,13 @@ void Grava(const std::string& arquivo, const std::string& nome, const char* camp
         ds.SetValue(campo, valor);
     }
     SalvaArquivoDados(arquivo, ds);
+}
+
+// The editor inside a spin box, a date edit or an editable combo is borderless too, but it is the
+// box's own: the operator types into it.
+bool EditorDeOutroControle(const QLineEdit& e) {
+    QWidget* dono = e.parentWidget();
+    return qobject_cast<QAbstractSpinBox*>(dono) || qobject_cast<QComboBox*>(dono) || e.focusProxy();
 }
 
 }  // namespace
@@ -163,8 +172,8 @@ void TfrmPadrao::Ajusta_Componentes() {
         QWidget* w = filhos[idx];
         if (auto* g = qobject_cast<QGroupBox*>(w)) {
             g->setStyleSheet("QGroupBox { color: #0000FF; }");
-        } else if (auto* e = qobject_cast<QLineEdit*>(w); e && !e->hasFrame()) {
-            // A borderless editor shows a value: read-only, out of the tab order.
+        } else if (auto* e = qobject_cast<QLineEdit*>(w); e && !e->hasFrame() && !EditorDeOutroControle(*e)) {
+            // A borderless editor of the screen's own shows a value: read-only, out of the tab order.
             e->setReadOnly(true);
             e->setFocusPolicy(Qt::NoFocus);
             e->setStyleSheet("QLineEdit { color: maroon; font-weight: bold; background: #E8E8E8; }");

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ TEST(DataGrid, ShowsColumnsByFieldWithCaptionsMasksAndAlignment) {
     const TDataGridModel& m = grid.Model();
     ASSERT_EQ(m.columnCount(), 4);
     EXPECT_EQ(m.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QString::fromUtf8("Descrição"));
-    EXPECT_EQ(grid.columnWidth(1), 200);
+    EXPECT_GE(grid.columnWidth(1), 200) << "its given width at least (the text column takes the room left)";
     EXPECT_EQ(m.index(0, 0).data().toString(), "1");
     EXPECT_EQ(m.index(0, 1).data().toString(), "") << "a null shows empty";
     EXPECT_EQ(m.index(0, 2).data().toString(), "1.234,50");
@@ -223,4 +224,109 @@ TEST(DataGrid, IncrementalSearchFindsTheFirstRowByPrefixFetchingAsNeeded) {
     EXPECT_EQ(grid.IncSearchText(), "");
     EXPECT_EQ(grid.Model().IncSearchRow(), -1);
     EXPECT_EQ(Hex(grid.Model().index(19, 1).data(Qt::BackgroundRole)), "#E8F3FF");
+}
+
+namespace {
+
+// 120 rows of a register list: a code, a name (row 80's twice as long as the others, on the
+// second page), a price.
+std::unique_ptr<TMemDataSet> Register() {
+    auto ds = std::make_unique<TMemDataSet>(std::vector<TFieldDef>{
+        {"codigo", TFieldType::Integer}, {"nome", TFieldType::String, 100}, {"preco", TFieldType::Float}});
+    for (int i = 1; i <= 120; ++i) {
+        ds->Append();
+        ds->SetValue(0, 1000 + i);
+        ds->SetValue(1, std::string(i == 80 ? "PORÇÃO DE BATATA FRITA COM CHEDDAR E BACON" : "REFRIGERANTE LATA"));
+        ds->SetValue(2, 1234.5 + i);
+    }
+    ds->First();
+    return ds;
+}
+
+int Soma(const TDataGrid& g) {
+    int s = 0;
+    for (int c = 0; c < g.Model().columnCount(); ++c) s += g.columnWidth(c);
+    return s;
+}
+
+}  // namespace
+
+// Given widths narrower than the captions ("Código" in 30 pixels) and a name column without one:
+// with room, every caption and text is whole and the room left goes to the name; fitted to a grid
+// too narrow, the name gives up room first and nothing passes the grid; not fitted, the columns
+// keep what their texts need and the grid scrolls.
+TEST(DataGrid, TheColumnsTakeTheRoomTheGridHas) {
+    struct Caso {
+        const char* nome;
+        bool ajusta;
+        int largura;
+        bool inteiros;  // every caption and text whole
+    } casos[] = {{"room, not fitted", false, 700, true},
+                 {"room, fitted", true, 700, true},
+                 {"too narrow, fitted", true, 260, false},
+                 {"too narrow, not fitted", false, 260, true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto ds = Register();
+        TDataGrid grid;
+        grid.SetDataSet(*ds);
+        grid.SetColumns({{"codigo", "Código", 30, {}, {}},
+                         {"nome", "Produto", 0, {}, {}},
+                         {"preco", "Preço de venda", 60, {}, "#,##0.00"}});
+        grid.SetColumnsFitWidth(c.ajusta);
+        grid.resize(c.largura, 300);
+        ASSERT_TRUE(vantre::test::ShowActive(grid));
+        const int sala = grid.viewport()->width();
+        const auto cortados = vantre::test::TextosCortados(grid);
+        if (c.inteiros) {
+            EXPECT_TRUE(cortados.empty()) << cortados.front();
+        } else {
+            for (const auto& t : cortados) EXPECT_EQ(t.rfind("Produto: ", 0), 0u) << "only names are cut: " << t;
+        }
+        if (c.largura > 600) {
+            EXPECT_EQ(Soma(grid), sala) << "the room is used";
+            const int codigo = grid.columnWidth(0), preco = grid.columnWidth(2);
+            grid.resize(c.largura + 200, 300);
+            QApplication::processEvents();
+            EXPECT_EQ(grid.columnWidth(0), codigo) << "a number keeps what it needs";
+            EXPECT_EQ(grid.columnWidth(2), preco);
+            EXPECT_EQ(Soma(grid), grid.viewport()->width()) << "the name takes the new room";
+        } else if (c.ajusta) {
+            EXPECT_EQ(Soma(grid), sala) << "fitted, nothing passes the grid";
+        } else {
+            EXPECT_GT(Soma(grid), sala);
+            EXPECT_TRUE(grid.horizontalScrollBar()->isVisible());
+        }
+    }
+}
+
+// The columns follow what comes to be shown: a longer name on a page fetched by scrolling, a
+// bigger font; a column sized to its content keeps to it.
+TEST(DataGrid, TheWidthsFollowTheRowsFetchedAndTheFont) {
+    auto ds = Register();
+    TDataGrid grid;
+    grid.SetDataSet(*ds);
+    grid.SetColumns({{"codigo", "Código", 0, {}, {}}, {"nome", "Produto", 0, {}, {}},
+                     {"preco", "Preço", 0, {}, "#,##0.00"}});
+    grid.resize(900, 300);
+    ASSERT_TRUE(vantre::test::ShowActive(grid));
+    ASSERT_EQ(grid.Model().rowCount(), 50);
+    grid.SizeColumnToContent(1);
+    const int curto = grid.columnWidth(1);
+    EXPECT_LT(Soma(grid), grid.viewport()->width()) << "the name keeps to its content";
+    grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    ASSERT_GE(grid.Model().rowCount(), 80);
+    grid.scrollTo(grid.Model().index(79, 1));
+    QApplication::processEvents();
+    EXPECT_GT(grid.columnWidth(1), curto);
+    EXPECT_TRUE(vantre::test::TextosCortados(grid).empty());
+
+    const int preco = grid.columnWidth(2);
+    QFont f = grid.font();
+    f.setPixelSize(f.pixelSize() > 0 ? f.pixelSize() * 2 : 26);
+    grid.setFont(f);
+    QApplication::processEvents();
+    EXPECT_GT(grid.columnWidth(2), preco);
+    EXPECT_TRUE(vantre::test::TextosCortados(grid).empty());
 }

@@ -1,19 +1,93 @@
 #include "UiTestSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDialog>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vantre::test {
+
+namespace {
+
+// What a cell's text needs with the margins the item views' style paints around it and the grid
+// line drawn inside the cell; -1 for a cell that shows a widget or no text.
+int LarguraCelula(const QTableView& g, const QModelIndex& i) {
+    if (g.indexWidget(i)) return -1;
+    const QString texto = i.data(Qt::DisplayRole).toString();
+    if (texto.isEmpty()) return -1;
+    const QVariant fonte = i.data(Qt::FontRole);
+    const QFontMetrics fm(fonte.isValid() ? fonte.value<QFont>() : g.font());
+    const int margem = g.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &g) + 1;
+    return fm.horizontalAdvance(texto) + 2 * margem + (g.showGrid() ? 1 : 0);
+}
+
+template <class F>
+void CadaColunaMostrada(const QTableView& g, F&& f) {
+    const QAbstractItemModel* m = g.model();
+    if (!m) return;
+    int primeira = g.rowAt(0), ultima = g.rowAt(g.viewport()->height() - 1);
+    if (primeira < 0) primeira = 0;
+    if (ultima < 0) ultima = m->rowCount() - 1;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        if (g.isColumnHidden(c)) continue;
+        const QString titulo = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int cabecalho = g.horizontalHeader()->isHidden() ? 0 : g.horizontalHeader()->sectionSizeHint(c);
+        std::vector<std::pair<QString, int>> celulas;
+        for (int r = primeira; r <= ultima && r < m->rowCount(); ++r) {
+            const QModelIndex i = m->index(r, c);
+            const int l = LarguraCelula(g, i);
+            if (l > 0) celulas.emplace_back(i.data(Qt::DisplayRole).toString(), l);
+        }
+        f(c, titulo, cabecalho, celulas);
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> TextosCortados(const QTableView& grade) {
+    std::vector<std::string> cortados;
+    CadaColunaMostrada(grade, [&](int c, const QString& titulo, int cabecalho, const auto& celulas) {
+        const int largura = grade.columnWidth(c);
+        if (cabecalho > largura) cortados.push_back(titulo.toStdString());
+        for (const auto& [texto, l] : celulas)
+            if (l > largura) cortados.push_back(titulo.toStdString() + ": " + texto.toStdString());
+    });
+    return cortados;
+}
+
+int LarguraDosTextos(const QTableView& grade) {
+    int total = 0;
+    CadaColunaMostrada(grade, [&](int, const QString&, int cabecalho, const auto& celulas) {
+        int l = cabecalho;
+        for (const auto& c : celulas) l = std::max(l, c.second);
+        total += l;
+    });
+    return total;
+}
 
 bool ShowActive(QWidget& w) {
     w.show();
     w.activateWindow();
     w.raise();
     return QTest::qWaitForWindowActive(&w, 2000);
+}
+
+bool TrazAFrente(QWidget* controle) {
+    for (QWidget* w = controle; w; w = w->parentWidget())
+        if (auto* pilha = qobject_cast<QStackedWidget*>(w->parentWidget())) pilha->setCurrentWidget(w);
+    QApplication::processEvents();
+    return controle->isVisible();
 }
 
 void TypeText(QWidget* w, const QString& text) {
@@ -42,8 +116,22 @@ void Tecla(Qt::Key k, Qt::KeyboardModifiers m) {
 void Digita(const QString& texto) {
     QWidget* w = Foco();
     ASSERT_NE(w, nullptr);
-    if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
-    TypeText(w, texto);
+    DigitaEm(w, texto);
+}
+
+void DigitaEm(QWidget* controle, const QString& texto) {
+    if (auto* d = qobject_cast<QDateTimeEdit*>(controle)) {
+        d->setSelectedSection(d->sectionAt(0));
+        TypeText(controle, QString(texto).remove(QRegularExpression("[^0-9]")));
+        return;
+    }
+    if (auto* s = qobject_cast<QAbstractSpinBox*>(controle))
+        s->selectAll();
+    else if (auto* cb = qobject_cast<QComboBox*>(controle); cb && cb->lineEdit())
+        cb->lineEdit()->selectAll();
+    else if (auto* e = qobject_cast<QLineEdit*>(controle))
+        e->selectAll();
+    TypeText(controle, texto);
 }
 
 namespace {

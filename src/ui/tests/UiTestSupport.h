@@ -4,9 +4,12 @@
 // person on the window on top (its keys, typing, Enter through its fields).
 
 #include <QApplication>
+#include <QTableView>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "base/Dialogs.h"
 
@@ -33,6 +36,17 @@ inline void WhenModal(std::function<void(QWidget*)> act) {
 // Types text into a widget key by key, accented letters included (QTest::keyClicks takes ASCII only).
 void TypeText(QWidget* w, const QString& text);
 
+// Brings up the pages (of tab widgets and stacks) that hold `controle`, as a click on their tabs
+// does; true when the control is then shown.
+bool TrazAFrente(QWidget* controle);
+
+// The texts a grid shows cut short, as "caption: text" (the header's as "caption"): each header
+// and each cell of the rows in view whose text, with the style's margins, is wider than its column.
+std::vector<std::string> TextosCortados(const QTableView& grade);
+// The width the grid's shown columns need for their whole texts (headers and the rows in view),
+// beside the room its view has.
+int LarguraDosTextos(const QTableView& grade);
+
 // Shows the window and waits until it is the active window (keyboard focus needs it).
 bool ShowActive(QWidget& w);
 
@@ -40,8 +54,13 @@ bool ShowActive(QWidget& w);
 QWidget* Foco();
 // A key pressed on that control.
 void Tecla(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier);
-// Types into that control, replacing what a line edit holds.
+// Types into that control, replacing what it holds (DigitaEm).
 void Digita(const QString& texto);
+// Types into `controle` key by key, as the operator does once in it: what a line edit, a spin box
+// (its prefix and suffix apart) or an editable combo holds is selected first and replaced; a date
+// or time edit takes the text's digits from its first section on (its separators come by
+// themselves: "15/03/2026" is typed 15032026).
+void DigitaEm(QWidget* controle, const QString& texto);
 // Enter, as Tab, until the focus reaches the control named `nome`, never passing a cancel button.
 void EnterAte(const char* nome, int maximo = 12);
 // A modal screen run for real: `age` acts on it once it is up and has the keyboard (a busy machine

@@ -4,12 +4,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include "TelasTeste.h"
 #include "base/PasswordHash.h"
 #include "shell/access/uLogin.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/uProjeto.h"
+#include "ui/tests/UiTestSupport.h"
 
 using namespace vantre;
 using namespace vantre::test;
@@ -115,11 +117,14 @@ TEST_F(Login, AdminWithoutACompanyEntersWithItsOwnPasswordAndKeepsTheCompany) {
 TEST_F(Login, AUserWithoutPasswordSetsOneAndItIsStoredAsAHash) {
     CriaUsuario(5, "NOVO", "novo", "");
     dialogs.OnModal("TfrmNovaSenha", [](ModalScreen& s) {
-        auto& t = TelaDe<TfrmNovaSenha>(s);
-        t.edNovaSenha->setText("   ");
-        EXPECT_FALSE(t.Confirmar());
-        t.edNovaSenha->setText("minha nova");
-        return t.Confirmar() ? 1 : 2;
+        return Real(s, [](QWidget* w) {  // shown as the program shows it, the password typed
+            auto* t = qobject_cast<TfrmNovaSenha*>(w);
+            ASSERT_NE(t, nullptr);
+            t->edNovaSenha->setText("   ");
+            EXPECT_FALSE(t->Confirmar());
+            DigitaEm(t->edNovaSenha, "minha nova");
+            t->findChild<QPushButton*>("act_confirmar")->click();
+        });
     });
     TfrmLogin t;
     t.FormShow();

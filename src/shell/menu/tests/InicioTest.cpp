@@ -3,6 +3,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -19,6 +20,7 @@
 #include "shell/db/ArquivoServidor.h"
 #include "shell/menu/uMenu.h"
 #include "shell/menu/uServidor.h"
+#include "ui/tests/UiTestSupport.h"
 
 using namespace vantre;
 using namespace vantre::test;
@@ -93,6 +95,38 @@ TEST_F(Inicio, WithoutConfTheServerDialogAsksTestsAndStoresTheValuesAndTheNextSt
     segundo.FormCreate();
     EXPECT_TRUE(segundo.conexao.Connected());
     EXPECT_TRUE(dialogs.Shown().empty()) << dialogs.LastMessage();
+}
+
+// The server dialog as the program shows it: every field takes what the operator types, and the
+// confirmation stores the typed values in CONF/SERVER.XML.
+TEST_F(Inicio, TheServerDialogTakesTypingInEveryFieldAndStoresIt) {
+    auto& db = PgTestDatabase::Instance();
+    dialogs.OnModal("TfrmServidor", [&](ModalScreen& s) {
+        return Real(s, [&](QWidget* w) {
+            auto* t = qobject_cast<TfrmServidor*>(w);
+            ASSERT_NE(t, nullptr);
+            const std::pair<QLineEdit*, std::string> campos[] = {{t->edServidor, "127.0.0.1"},
+                                                                 {t->edPort, db.Port()},
+                                                                 {t->edUserName, db.User()},
+                                                                 {t->edPassword, "senha digitada"},
+                                                                 {t->edDataBase, db.Name()}};
+            for (const auto& [campo, texto] : campos) {
+                campo->setFocus();
+                DigitaEm(campo, QString::fromStdString(texto));
+                EXPECT_EQ(campo->text().toStdString(), texto) << campo->objectName().toStdString();
+            }
+            t->findChild<QPushButton*>("act_confirmar")->click();
+        });
+    });
+    TfrmMenu menu;
+    ASSERT_TRUE(menu.InformaServidor("Nenhum servidor do banco de dados foi informado nesta estação."));
+    DadosServidor d;
+    ASSERT_TRUE(LerArquivoServidor(ArquivoServidor(), d));
+    EXPECT_EQ(d.Servidor, "127.0.0.1");
+    EXPECT_EQ(d.Porta, db.Port());
+    EXPECT_EQ(d.Usuario, db.User());
+    EXPECT_EQ(d.Senha, "senha digitada");
+    EXPECT_EQ(d.Banco, db.Name());
 }
 
 TEST_F(Inicio, AClosedPortShowsTheFailureBoxThenTheServerDialogAndTheStartEnds) {

@@ -2,9 +2,14 @@
 // simple register's button states, delete and inactivation, the cities list.
 
 #include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
+#include <QSpinBox>
 #include <algorithm>
+#include <functional>
 
 #include "TelasTeste.h"
 #include "shell/db/Funcao_DB.h"
@@ -14,6 +19,7 @@
 #include "shell/forms/uPadrao.h"
 #include "shell/tools/uConsCidade.h"
 #include "ui/DataGrid.h"
+#include "ui/tests/UiTestSupport.h"
 
 using namespace vantre;
 using namespace vantre::test;
@@ -90,6 +96,46 @@ TEST_F(TelasBase, TheScreenSettingsFileDeletesZerosAndKeepsFalse) {
     EXPECT_THROW(t.GravaInteger("N", 1), Exception);
     t.GravaString("S", "novo");  // rewrites an unreadable file with only the new key
     EXPECT_EQ(t.LerString("S", ""), "novo");
+}
+
+// Shown, the screen turns its own borderless edits into read-only values out of the tab order;
+// a framed edit and the editors inside its spin boxes, date edits and editable lists keep taking
+// what the operator types.
+TEST_F(TelasBase, OnlyTheScreensOwnBorderlessEditsBecomeValuesTheBoxesEditorsTakeTyping) {
+    TfrmPadrao t;
+    auto* valor = new QLineEdit("R$ 10,00", &t);
+    valor->setFrame(false);
+    auto* campo = new QLineEdit(&t);
+    auto* inteiro = new QSpinBox(&t);
+    inteiro->setRange(0, 999);
+    auto* real = new QDoubleSpinBox(&t);
+    real->setLocale(QLocale(QLocale::Portuguese, QLocale::Brazil));  // as the program runs
+    auto* data = new QDateEdit(QDate(2026, 3, 15), &t);
+    data->setDisplayFormat("dd/MM/yyyy");
+    auto* lista = new QComboBox(&t);
+    lista->setEditable(true);
+    lista->addItems({"COM1", "COM2"});
+    ASSERT_TRUE(ShowActive(t));
+    EXPECT_TRUE(valor->isReadOnly());
+    EXPECT_EQ(valor->focusPolicy(), Qt::NoFocus);
+    struct Caso {
+        QWidget* controle;
+        QString teclas;
+        std::function<QString()> le;
+        QString esperado;
+    } casos[] = {
+        {campo, "abc", [&] { return campo->text(); }, "abc"},
+        {inteiro, "42", [&] { return inteiro->text(); }, "42"},
+        {real, "2,5", [&] { return QString::number(real->value()); }, "2.5"},
+        {data, "01/04/2026", [&] { return data->date().toString("dd/MM/yyyy"); }, "01/04/2026"},
+        {lista, "/dev/ttyUSB0", [&] { return lista->currentText(); }, "/dev/ttyUSB0"},
+    };
+    for (const Caso& c : casos) {
+        c.controle->setFocus();
+        DigitaEm(c.controle, c.teclas);
+        EXPECT_EQ(c.le(), c.esperado) << c.controle->metaObject()->className();
+        EXPECT_NE(c.controle->focusPolicy(), Qt::NoFocus) << c.controle->metaObject()->className();
+    }
 }
 
 TEST_F(TelasBase, TheCitiesListSearchesTheChosenColumnAndOpensTheRow) {
