@@ -110,7 +110,7 @@ TEST_F(VendaBalcaoCaixa, TheLineGoesInAtTheEnterAfterTheQuantity) {
     Sql("update materiais set b_exige_alterar_preco_venda = true where mat_001 = 2");
     struct Caso {
         const char* codigo;
-        std::vector<const char*> campos;  // typed after each Enter; one Enter more inserts the line
+        std::vector<std::string> campos;  // typed after each Enter; one Enter more inserts the line
         const char* linha;                // mat_001|ite_002|ite_003|observation
     };
     const Caso casos[] = {
@@ -130,16 +130,9 @@ TEST_F(VendaBalcaoCaixa, TheLineGoesInAtTheEnterAfterTheQuantity) {
     int n = 0;
     for (const Caso& c : casos) {
         ASSERT_EQ(QApplication::focusWidget(), tela.edCodProduto) << c.codigo;
-        Digita(c.codigo);
-        for (const char* texto : c.campos) {
-            Tecla(Qt::Key_Return);
-            ASSERT_EQ(linhas(), n) << c.codigo << ": " << dialogs.LastMessage();
-            ASSERT_NE(QApplication::focusWidget(), tela.edObservacaoItem) << c.codigo;
-            Digita(texto);
-        }
-        Tecla(Qt::Key_Return);
-        ASSERT_EQ(linhas(), ++n) << c.codigo << ": " << dialogs.LastMessage();
-        EXPECT_EQ(linha(n), c.linha) << c.codigo;
+        ASSERT_TRUE(LancaPorTeclas(c.codigo, c.campos, tela.edObservacaoItem, linhas)) << c.codigo << ": "
+                                                                                        << dialogs.LastMessage();
+        EXPECT_EQ(linha(++n), c.linha) << c.codigo;
     }
     // An observation: Tab from the quantity, the text, Enter.
     ASSERT_EQ(QApplication::focusWidget(), tela.edCodProduto);

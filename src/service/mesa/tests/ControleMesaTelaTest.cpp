@@ -138,7 +138,7 @@ TEST_F(ControleMesaTela, ALineIsLaunchedWithItsCodeItsQuantityAndEnter) {
     const int v = Conta("M", 1, 8);
     struct Caso {
         const char* codigo;
-        std::vector<const char*> campos;  // typed after each Enter; one Enter more launches the line
+        std::vector<std::string> campos;  // typed after each Enter; one Enter more launches the line
         const char* linha;                // mat_001|ite_002|ite_003|ite_013|observation
     };
     const Caso casos[] = {
@@ -154,16 +154,9 @@ TEST_F(ControleMesaTela, ALineIsLaunchedWithItsCodeItsQuantityAndEnter) {
     int n = 0;
     for (const Caso& c : casos) {
         ASSERT_EQ(QApplication::focusWidget(), t.edProduto) << c.codigo;
-        Digita(c.codigo);
-        for (const char* texto : c.campos) {
-            Tecla(Qt::Key_Return);
-            ASSERT_EQ(Linhas(v), n) << c.codigo << ": " << dialogs.LastMessage();
-            ASSERT_NE(QApplication::focusWidget(), t.edObservacao) << c.codigo;
-            Digita(texto);
-        }
-        Tecla(Qt::Key_Return);
-        ASSERT_EQ(Linhas(v), ++n) << c.codigo << ": " << dialogs.LastMessage();
-        EXPECT_EQ(Linha(v, n, "mat_001, ite_002, ite_003, ite_013, coalesce(ite_006, '')"), c.linha) << c.codigo;
+        ASSERT_TRUE(LancaPorTeclas(c.codigo, c.campos, t.edObservacao, [&] { return Linhas(v); }))
+            << c.codigo << ": " << dialogs.LastMessage();
+        EXPECT_EQ(Linha(v, ++n, "mat_001, ite_002, ite_003, ite_013, coalesce(ite_006, '')"), c.linha) << c.codigo;
         EXPECT_EQ(Linha(v, n, "gar_001"), "2") << c.codigo;  // the first active waiter
     }
     // A quantity that is no number stops the entry as at the counter.
