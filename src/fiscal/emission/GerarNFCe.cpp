@@ -348,12 +348,14 @@ bool GerarNFCe::RegistrarResposta(AutorizarNFCe& pedido, TOpNFCe op, const std::
 }
 
 void GerarNFCe::DevolveEnvio(const std::string& anterior, const Variant& cstat, const std::string& motivo) {
+    // Without an answer the row keeps the code and reason it had.
+    const bool resposta = !cstat.IsEmpty();
     TTransacao t;
     ExecutaSQLParametros("update nfce_numeracao set situacao=:ant, cstat=coalesce(:cstat, cstat),"
                          " motivo=coalesce(:motivo, motivo) where id_empresa=:emp and serie=:serie and numero=:numero"
                          " and situacao='enviando'",
-                         {anterior, cstat, motivo.empty() && cstat.IsEmpty() ? Variant(Null) : Variant(Corta(motivo, 500)),
-                          id_empresa, SerieNFCe, NumNFCe});
+                         {anterior, cstat, resposta ? Variant(Corta(motivo, 500)) : Variant(Null), id_empresa,
+                          SerieNFCe, NumNFCe});
     t.Commit();
 }
 
