@@ -13,6 +13,7 @@
 #include "base/Workstation.h"
 #include "devices/DAZaBAL.h"
 #include "sales/BalancaVenda.h"
+#include "sales/CodigoDigitado.h"
 #include "sales/TamanhoVenda.h"
 #include "sales/uPDVCliente.h"
 #include "sales/uPDVFechamento.h"
@@ -621,29 +622,23 @@ bool TVendaBalcaoBase::ValidaInsercaoProduto(const std::string& texto_digitado, 
         return false;
     }
     const LayoutEtiquetaBalanca layout{largura_cod_barras, largura_cod_barras_produto, cod_barras_digito_1};
-    std::string codigo_etiqueta;
-    double valor_etiqueta = 0, valor_campo = 0;
-    const size_t asterisco = texto.find('*');
-    TEtiquetaBalanca leitura = asterisco != std::string::npos
-                                   ? TEtiquetaBalanca::tbNenhuma
-                                   : LeEtiquetaBalanca(texto, layout, codigo_etiqueta, valor_etiqueta, &valor_campo);
+    CodigoDigitado lido = LeCodigoDigitado(texto, layout);
     // The checkout takes a label only for a product of the company whose weight or amount the
     // label scale prints; any other such text is a code.
-    if (pdv && leitura != TEtiquetaBalanca::tbNenhuma) {
+    if (pdv && lido.tipo == TCodigoDigitado::cdEtiqueta) {
         bool exporta = false;
         BuscaValorBoolean(exporta,
                           "select b_exporta_peso_balanca from materiais where mat_004 = :mat_004 and emp_001 = :emp"
                           " order by mat_001 limit 1",
-                          {codigo_etiqueta, ProjetoAtual().iEmp}, "", false);
-        if (!exporta) leitura = TEtiquetaBalanca::tbNenhuma;
+                          {lido.codigo, ProjetoAtual().iEmp}, "", false);
+        if (!exporta) lido = CodigoDigitado{TCodigoDigitado::cdCodigo, true, texto, 1, 0};
     }
-    const bool etiqueta = leitura != TEtiquetaBalanca::tbNenhuma;
-    if (asterisco != std::string::npos) {
-        // 2. A quantity before the "*", with the workstation's decimal separator.
-        const std::string qtd = Trim(texto.substr(0, asterisco));
-        codigo = Trim(texto.substr(asterisco + 1));
-        if (qtd.find(ThousandSeparator) != std::string::npos || !TryStrToFloat(qtd, quantidade)) {
-            quantidade = 0;
+    const bool etiqueta = lido.tipo == TCodigoDigitado::cdEtiqueta;
+    codigo = lido.codigo;
+    if (lido.tipo == TCodigoDigitado::cdQuantidade) {
+        // 2. A quantity before the "*".
+        quantidade = lido.quantidade;
+        if (!lido.valido) {
             Atencao("Informações inválidas!");
             return false;
         }
@@ -651,22 +646,20 @@ bool TVendaBalcaoBase::ValidaInsercaoProduto(const std::string& texto_digitado, 
     } else if (etiqueta) {
         // 3. The scale label: product, value (check digit not verified).
         double preco = 1;
-        if (pdv && leitura == TEtiquetaBalanca::tbValida)
+        if (pdv && lido.valido)
             BuscaValorFloat(preco, "select mat_008 from materiais where mat_004 = :cobarra and emp_001 = :emp"
                                    " order by mat_001 limit 1",
-                            {codigo_etiqueta, ProjetoAtual().iEmp}, "", false);
-        if (leitura == TEtiquetaBalanca::tbInvalida || !(preco > 0)) {
+                            {lido.codigo, ProjetoAtual().iEmp}, "", false);
+        if (!lido.valido || !(preco > 0)) {
             quantidade = 0;
             Atencao("Informações inválidas!");
             return false;
         }
-        codigo = codigo_etiqueta;
         // The checkout's label carries the amount in cents, the counter's the weight in thousandths.
-        quantidade = pdv ? valor_campo / preco / 100 : valor_etiqueta;
+        quantidade = pdv ? lido.valor_campo / preco / 100 : lido.quantidade;
         insercao_direta = true;
     } else {
         // 4.
-        codigo = texto;
         quantidade = 1;
     }
     // 5. The product of the company offered at the counter: the code is the text (digits, letters,
@@ -682,9 +675,7 @@ bool TVendaBalcaoBase::ValidaInsercaoProduto(const std::string& texto_digitado, 
     // sets), whatever was typed or labelled; at the checkout only when the entry is not direct.
     if (produto_.b_peso_balanca && !(pdv && insercao_direta)) quantidade = produto_.quantidade;
     // 7. A label of a product sold by the unit carries a count.
-    if (etiqueta && asterisco == std::string::npos && quantidade < 1 &&
-        (produto_.unidade == "UN" || produto_.unidade == "PC"))
-        quantidade *= 1000;
+    if (etiqueta && quantidade < 1 && (produto_.unidade == "UN" || produto_.unidade == "PC")) quantidade *= 1000;
     return true;
 }
 

@@ -489,11 +489,14 @@ bool TfrmVendaBalcao::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (watched == edQuantidade || watched == edValorUnitario) {
+        // The quantity, then the price when it may be typed, and the line goes in: what the
+        // cashier types next is the next code, never an observation (the observation field is
+        // one Tab or click away, and Enter there inserts too).
         if (b_flag_busca_valida && produtoAberto_ && emEdicao_) {
             if (watched == edQuantidade && PodeFocar(edValorUnitario))
-                edValorUnitario->setFocus();
+                FocaCampo(edValorUnitario);
             else
-                edObservacaoItem->setFocus();
+                RunGuarded([this] { edObservacaoItemKeyDown(); });
         } else {
             edCodProduto->setFocus();
         }

@@ -32,7 +32,8 @@ public:
     void edCodProdutoExit(const std::string& texto);
     // Product preparation once found: price field, size, weight. False stops the code entry.
     bool qrBuscaItemAfterOpen() override;
-    // Enter in the observation field: inserts the prepared line.
+    // Enter in the observation field, or after the quantity (and the price when it may be typed):
+    // inserts the prepared line with the observation typed, if any.
     void edObservacaoItemKeyDown();
     void ValidaAcoesVenda() override;
 

@@ -75,9 +75,8 @@ TEST_F(CFeVendaBalcao, ACashierClosesASaleWithSAT) {
     for (const char* codigo : {"789", "2*12"}) {
         ASSERT_EQ(QApplication::focusWidget(), tela.edCodProduto) << codigo;
         Digita(codigo);
-        Tecla(Qt::Key_Return);
-        Tecla(Qt::Key_Return);
-        Tecla(Qt::Key_Return);
+        Tecla(Qt::Key_Return);  // to the quantity
+        Tecla(Qt::Key_Return);  // the line
     }
     const int id = tela.IdVenda();
     ASSERT_EQ(tela.cdsGrade.RecordCount(), 2);

@@ -49,7 +49,8 @@ TEST_F(ECFVendaBalcao, ACashierClosesASaleWithItsFiscalPrinterCoupon) {
     for (const char* codigo : {"789", "2*12"}) {
         ASSERT_EQ(QApplication::focusWidget(), tela.edCodProduto) << codigo;
         QTest::keyClicks(QApplication::focusWidget(), codigo);
-        for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // To the quantity, then the line.
+        for (int i = 0; i < 2; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     }
     const int id = tela.IdVenda();
     // The emulator's first start asks its operator to confirm it is no fiscal printer.

@@ -96,7 +96,7 @@ TEST_F(MesaServico, ATableFromOpeningToFreeAgain) {
         for (const char* codigo : {"789", "12"}) {
             t.edProduto->setFocus();
             Digita(codigo);
-            Tecla(Qt::Key_Return);  // to the quantity, the waiter, the printer, the note, "Inserir", launched
+            Tecla(Qt::Key_Return);  // to the quantity; the next Enter launches the line
             for (int i = 0; i < 5 && QApplication::focusWidget() != t.edProduto; ++i) Tecla(Qt::Key_Return);
             EXPECT_EQ(QApplication::focusWidget(), t.edProduto) << codigo << " " << dialogs.LastMessage();
         }

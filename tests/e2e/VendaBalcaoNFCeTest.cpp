@@ -1,7 +1,8 @@
 // A counter sale closed through the closing engine with its real NFC-e, against the loopback
 // authority: the document authorised, valid and signed, stored with the sale and its lines, the
 // number ledger and dfe.ini settled, the receipt printed with its QR code; and a closing cut after
-// its NFC-e was authorised, confirmed again, ending with one closing and one document.
+// its NFC-e was authorised, confirmed again, ending with one closing and one document; the shift
+// closed while the authority is out of reach, its contingency NFC-e left pending.
 
 #include <QDir>
 #include <QImage>
@@ -22,6 +23,7 @@
 #include "devices/DAZaPosPrinterConfig.h"
 #include "fiscal/emission/EmissaoFiscalVendas.h"
 #include "fiscal/emission/NumeracaoNFCe.h"
+#include "sales/caixa/uCaixaAberturaFechamento.h"
 #include "sales/TelasSales.h"
 #include "sales/uChamaFiscal.h"
 #include "sales/uPDVFechamento.h"
@@ -114,6 +116,53 @@ TEST_F(VendaBalcaoNFCe, AClosingCutAfterItsNFCeWasAuthorisedEndsOnceWithOneDocum
                       " e.emp_001=i.emp_001 where e.ven_001=" + std::to_string(venda) + " and i.sfi_codigo=1"),
               1);
     EXPECT_EQ(Inteiro("select count(*) from nfce_numeracao where id_empresa=1"), 1);
+}
+
+// Two sales closed in contingency; the shift's closing finds the authority out of reach: each NFC-e
+// stays pending (107, not sent), both are the failures of the closing's question and the shift stays
+// open; with the authority back the next confirmation authorises each once and closes the shift.
+TEST_F(VendaBalcaoNFCe, AShiftClosedWithTheAuthorityOutOfReachLeavesItsContingencyNFCePending) {
+    std::vector<int> vendas;
+    for (int i = 0; i < 2; ++i) {
+        TelaEncerramentoTeste tela;
+        const int venda = VendaQuatroItens(tela);
+        tela.d.nfce_contingencia = true;
+        ASSERT_TRUE(TEncerraVenda(tela).Executa()) << dialogs.LastMessage();
+        ASSERT_EQ(DaVenda("ven_041", venda), "107");
+        vendas.push_back(venda);
+    }
+    auto situacao = [&](int venda) { return DaVenda("ven_041 || ' ' || nfce_contingencia_enviada", venda); };
+    Sql("update usuarios set b_acesso_abertura_caixa = true where usu_001 = 1");
+    Supervisor("ana", "a1");
+    TfrmCaixaAberturaFechamento fechamento(nullptr, "F");
+
+    amb->sefaz.Parar();
+    dialogs.Clear();
+    dialogs.Answer(DialogResult::No);  // the log is not opened
+    dialogs.Answer(DialogResult::No);  // the shift is not closed
+    EXPECT_FALSE(fechamento.btnConfirmaClick());
+    for (int venda : vendas) EXPECT_EQ(situacao(venda), "107 false") << venda;
+    EXPECT_EQ(dialogs.LastMessage(), "Houve problemas ao enviar as NFCe's  em contingência! Gostaria de continuar com "
+                                     " o fechamento do caixa mesmo assim?");
+    std::string log;
+    ASSERT_TRUE(ReadWholeFile(emissao->ArquivoLog(), log));
+    for (int venda : vendas)
+        EXPECT_NE(log.find("Venda " + std::to_string(venda) + ", Chave " + DaVenda("ven_038", venda) +
+                           " . Erro : A SEFAZ não respondeu"),
+                  std::string::npos)
+            << log;
+    EXPECT_EQ(Inteiro("select id_situacao from caixa where id_caixa=1"), 4);
+
+    amb->sefaz.Retomar();
+    dialogs.Clear();
+    EXPECT_TRUE(fechamento.btnConfirmaClick()) << dialogs.LastMessage();
+    for (int venda : vendas) {
+        EXPECT_EQ(situacao(venda), "100 true") << venda;
+        EXPECT_TRUE(amb->sefaz.Autorizada(DaVenda("ven_038", venda))) << venda;
+    }
+    EXPECT_EQ(amb->sefaz.Autorizacoes(), 2);
+    for (const std::string& m : dialogs.Messages()) EXPECT_EQ(m.find("Houve problemas"), std::string::npos) << m;
+    EXPECT_EQ(Inteiro("select id_situacao from caixa where id_caixa=1"), 1);
 }
 
 }  // namespace

@@ -61,7 +61,13 @@ std::string HttpsRequest::Header(const std::string& name) const {
     return "";
 }
 
-HttpsTestServer::HttpsTestServer(bool trusted, bool requireClientCertificate) {
+HttpsTestServer::HttpsTestServer(bool trusted, bool requireClientCertificate)
+    : trusted_(trusted), requireClientCertificate_(requireClientCertificate) {
+    Listen(0);
+}
+
+void HttpsTestServer::Listen(int port) {
+    const bool trusted = trusted_, requireClientCertificate = requireClientCertificate_;
     TestPki& pki = TestPki::Instance();
     X509* cert = ReadCert(trusted ? pki.ServerCertPemFile() : pki.UntrustedServerCertPemFile());
     EVP_PKEY* key = ReadKey(trusted ? pki.ServerKeyPemFile() : pki.UntrustedServerKeyPemFile());
@@ -123,15 +129,46 @@ HttpsTestServer::HttpsTestServer(bool trusted, bool requireClientCertificate) {
     server_->set_write_timeout(5, 0);
     server_->set_keep_alive_max_count(1);
 
-    port_ = server_->bind_to_any_port("127.0.0.1");
+    if (port == 0) {
+        port_ = server_->bind_to_any_port("127.0.0.1");
+    } else if (server_->bind_to_port("127.0.0.1", port)) {
+        port_ = port;
+    } else {
+        port_ = -1;
+    }
     if (port_ <= 0) throw std::runtime_error("HttpsTestServer: bind failed");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     for (int i = 0; i < 200 && !server_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 HttpsTestServer::~HttpsTestServer() {
+    if (server_) server_->stop();
+    if (thread_.joinable()) thread_.join();
+    if (held_ >= 0) close(held_);
+}
+
+void HttpsTestServer::Stop() {
+    if (!server_) return;
     server_->stop();
     if (thread_.joinable()) thread_.join();
+    server_.reset();
+    // Bound and not listening: the kernel refuses every connection to the port.
+    held_ = socket(AF_INET, SOCK_STREAM, 0);
+    const int sim = 1;
+    if (held_ >= 0) setsockopt(held_, SOL_SOCKET, SO_REUSEADDR, &sim, sizeof sim);  // the closed connections' TIME_WAIT
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port_));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (held_ < 0 || bind(held_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0)
+        throw std::runtime_error("HttpsTestServer: the port could not be held");
+}
+
+void HttpsTestServer::Resume() {
+    if (server_) return;
+    close(held_);
+    held_ = -1;
+    Listen(port_);
 }
 
 std::string HttpsTestServer::Url(const std::string& path) const {

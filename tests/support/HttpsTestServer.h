@@ -5,7 +5,8 @@
 // subject), canned answers with an
 // HTTP status, a content type and a delay, or the answer a request handler makes for each request;
 // an answer may be cut part-way (the connection closed after some bytes of a longer body). Binds
-// 127.0.0.1 on a free port.
+// 127.0.0.1 on a free port. It can be stopped (every connection refused, the port kept) and started
+// again on the same port, with what it recorded and the answers it was given.
 
 #include <cstddef>
 #include <functional>
@@ -67,7 +68,16 @@ public:
     void Handle(HttpsHandler handler);
     std::vector<HttpsRequest> Requests() const;
 
+    // Stops listening: a connection is refused until Resume. The port stays held, so no other
+    // server takes it in between.
+    void Stop();
+    void Resume();
+
 private:
+    void Listen(int port);  // a new TLS server on `port` (0: a free one)
+
+    bool trusted_, requireClientCertificate_;
+    int held_ = -1;  // the socket that holds the port while stopped
     std::unique_ptr<httplib::SSLServer> server_;
     std::thread thread_;
     int port_ = 0;

@@ -283,6 +283,8 @@ SefazTestServer::SefazTestServer() : https_(std::make_unique<HttpsTestServer>(tr
 SefazTestServer::~SefazTestServer() = default;
 
 int SefazTestServer::Port() const { return https_->Port(); }
+void SefazTestServer::Parar() { https_->Stop(); }
+void SefazTestServer::Retomar() { https_->Resume(); }
 std::string SefazTestServer::Url(const std::string& path) const { return https_->Url(path); }
 
 std::vector<std::string> SefazTestServer::RedirecionarTabela(const std::vector<std::string>& linhas) const {

@@ -80,6 +80,10 @@ public:
     std::vector<std::string> RedirecionarTabela(const std::vector<std::string>& linhas) const;
 
     // ---- Script ----
+    // The authority out of reach (every connection refused) and back on the same address, with
+    // everything it holds.
+    void Parar();
+    void Retomar();
     void StatusServico(int cStat, const std::string& xMotivo, int tMed = 1);
     // Minutes added to the authority's clock in its answers' dhRecbto.
     void DeslocarRelogio(int minutos);

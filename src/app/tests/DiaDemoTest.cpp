@@ -210,7 +210,7 @@ TEST_F(DiaDemo, OpenSellAtTheCounterATableAndADeliveryAndClose) {
                     for (const char* codigo : {"1", "2"}) {
                         ASSERT_EQ(Foco(), t->edProduto);
                         Digita(codigo);
-                        Tecla(Qt::Key_Return);  // to the quantity, ... "Inserir", launched
+                        Tecla(Qt::Key_Return);  // to the quantity; the next Enter launches the line
                         for (int i = 0; i < 6 && Foco() != t->edProduto; ++i) Tecla(Qt::Key_Return);
                     }
                     EXPECT_EQ(t->lbTotalVenda->text().toStdString(), "28,00") << dialogs.LastMessage();

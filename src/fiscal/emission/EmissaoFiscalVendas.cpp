@@ -85,6 +85,13 @@ bool TEmissaoFiscalVendas::EnviaNFCeContingencia(const std::vector<NFCePendente>
         try {
             ok = g.Autorizar(v.id_venda, empresa, op);
             erro = g.mensagem;
+            if (ok && !g.falhaConexao.empty()) {
+                // Issued again and recorded as sent with no answer: not sent until the authority
+                // says so (its consultation at the next sending settles it).
+                ok = false;
+                erro = "A SEFAZ não respondeu ao envio da NFC-e (" + g.falhaConexao +
+                       "). Ela ficou como enviada, aguardando o retorno, e será consultada no próximo envio.";
+            }
         } catch (const std::exception& e) {
             erro = MensagemParaOperador(e.what());
         }

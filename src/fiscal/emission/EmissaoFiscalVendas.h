@@ -24,7 +24,9 @@ public:
     // GerarNFCe.Autorizar; a false result shows its message.
     bool AutorizarNFCe(int id_venda, int id_empresa, TOpNFCe op) override;
     // Each pending sale by its status: 3 and 4 send the offline document, 7 issues it again, 6
-    // consults it. One sale's failure is that sale's error line; the run goes on. The lines go to
+    // consults it. One sale's failure is that sale's error line; the run goes on. A sale whose
+    // send met no authority is a failure: its offline document stays pending, a document issued
+    // again stays sent without an answer. The lines go to
     // "NFCe/NFCeContingencia/log_transmissao<dd_mm_yyyy_hh_nn>.txt".
     bool EnviaNFCeContingencia(const std::vector<NFCePendente>& vendas, int& qtde_notas) override;
     void DocumentoJaEmitido(int id_venda, int id_empresa) override;

@@ -89,6 +89,8 @@ bool GerarNFCe::Autorizar(int venda, int empresa, TOpNFCe POpNFCe) {
     sugerir_contingencia = LerLogicoXML("CKNFCESUGERIRCONTINGENCIA", a, false);
     codigoRet = 0;
     mensagem.clear();
+    falhaConexao.clear();
+    contingenciaLigada = false;
     if (POpNFCe == opNfceNormal || POpNFCe == opNfceOffLine) {
         // Nothing is reserved or sent by a workstation that cannot issue.
         std::string falta = RecusaVersaoDF(arquivo_);
@@ -191,6 +193,17 @@ bool GerarNFCe::AutorizarOperacao(TOpNFCe op) {
         codigoEnvio = pedido->codigoRet;
         if (FalhaDeConexao(e.Message())) {
             if (op != opNfceNormal && op != opNfceOffLineEnviar) throw;
+            if (op == opNfceOffLineEnviar) {
+                // The offline document is valid as it stands and stays offline, pending, until the
+                // authority answers: its number is its own, the next send tries it again (a copy
+                // the authority already took comes back as a duplicate and is consulted).
+                devolucao.devolve = false;
+                falhaConexao = MensagemParaOperador(e.Message());
+                DevolveEnvio(anterior);
+                mensagem = "A SEFAZ não respondeu ao envio da NFC-e emitida em contingência (" + falhaConexao +
+                           "). A NFC-e continua em contingência, aguardando um novo envio.";
+                return false;
+            }
             if (sugerir_contingencia && op == opNfceNormal) {
                 GravaLogicoXML("CKNFCEEMITIREMCONTINGENCIA", true, arquivo_.empty() ? ArquivoConfiguracao() : arquivo_);
                 contingenciaLigada = true;
@@ -327,15 +340,23 @@ bool GerarNFCe::RegistrarResposta(AutorizarNFCe& pedido, TOpNFCe op, const std::
             return false;
         }
         default: {
-            TTransacao t;
-            ExecutaSQLParametros("update nfce_numeracao set situacao=:ant, cstat=:cstat, motivo=:motivo where"
-                                 " id_empresa=:emp and serie=:serie and numero=:numero and situacao='enviando'",
-                                 {anterior, codigoRet, Corta(Motivo, 500), id_empresa, n.serie, n.numero});
-            t.Commit();
+            DevolveEnvio(anterior, codigoRet, Motivo);
             if (mensagem.empty()) mensagem = Format("Motivo: %s (%d)", {Motivo, codigoRet});
             return false;
         }
     }
+}
+
+void GerarNFCe::DevolveEnvio(const std::string& anterior, const Variant& cstat, const std::string& motivo) {
+    // Without an answer the row keeps the code and reason it had.
+    const bool resposta = !cstat.IsEmpty();
+    TTransacao t;
+    ExecutaSQLParametros("update nfce_numeracao set situacao=:ant, cstat=coalesce(:cstat, cstat),"
+                         " motivo=coalesce(:motivo, motivo) where id_empresa=:emp and serie=:serie and numero=:numero"
+                         " and situacao='enviando'",
+                         {anterior, cstat, resposta ? Variant(Corta(motivo, 500)) : Variant(Null), id_empresa,
+                          SerieNFCe, NumNFCe});
+    t.Commit();
 }
 
 void GerarNFCe::AtualizarSituacaoNFCe(TOpNFCe op) {
@@ -497,6 +518,12 @@ bool GerarNFCe::ResolverEnvio(const LinhaNumeracaoNFCe& l) {
         pedido->consultar();
     } catch (const Exception& e) {
         if (!FalhaDeConexao(e.Message())) throw;
+        if (cstatVenda == 107) {
+            // A stored offline document is not taken for sent while the authority is out of reach:
+            // it stays offline and pending, and its next send settles it.
+            DevolveEnvio("contingencia");
+            return false;
+        }
         pedido->xml = l.xml;
         pedido->transmitir(opNfceEnviada);
     }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/DateTime.h"
+#include "base/Variant.h"
 #include "fiscal/emission/SituacaoNFCe.h"
 #include "shell/venda/EmissaoFiscal.h"
 
@@ -34,15 +35,17 @@ public:
     int NumNFCe = 0, CNumNFCe = 0, SerieNFCe = 0;
     TDateTime DhEmi;
     bool Cancelado = false;
-    // Set when this issue could not reach the authority and the document was recorded as sent,
-    // its answer to be consulted: the operator's text of the failure, and whether the failure
-    // switched "CKNFCEEMITIREMCONTINGENCIA" on for the next sales.
+    // Set when this operation could not reach the authority: the operator's text of the failure,
+    // and whether it switched "CKNFCEEMITIREMCONTINGENCIA" on for the next sales. A new document
+    // is then recorded as sent, its answer to be consulted (the result is true); a document issued
+    // offline stays offline and pending, not sent (the result is false).
     std::string falhaConexao;
     bool contingenciaLigada = false;
 
     // The whole issue of an operation. True only when the document is authorised (100, 150),
     // sent and waiting for its answer (103 to 105) or issued offline (107); any other answer is
-    // false with its reason in `mensagem`. Failures before the authority answered raise.
+    // false with its reason in `mensagem`, and so is an offline document the authority could not
+    // be reached for. Other failures before the authority answered raise.
     bool Autorizar(int id_venda, int id_empresa, TOpNFCe POpNFCe);
     TStNFCe SituacaoAnt() const { return CStatParaSituacaoNFCe(codigoAnt); }
 
@@ -76,6 +79,9 @@ private:
     // transaction, then the lines and payments); returns the result of the operation.
     bool RegistrarResposta(AutorizarNFCe& pedido, TOpNFCe op, const std::string& situacaoAnterior);
     void CopiarResultados(AutorizarNFCe& pedido);
+    // The ledger row this run set "enviando" back to `anterior` (with the answer's code and
+    // reason when there was one).
+    void DevolveEnvio(const std::string& anterior, const Variant& cstat = Variant(Null), const std::string& motivo = "");
     void AtualizarSituacaoNFCe(TOpNFCe op);
     void AtualizarDadosVendaNFCe();
     void ImprimirVenda();

@@ -634,15 +634,23 @@ void TfrmConsVendaSAT::CancelaNFCeContingencia(int id_usuario, const std::string
     const int serie = qrVendasSAT->FieldByName("serie_nfce").AsInteger();
     GerarNFCe envio;
     bool enviada = false;
+    auto semEnvio = [](const std::string& motivo) {
+        Aviso("A NFC-e emitida em contingência precisa ser autorizada pela SEFAZ antes do cancelamento, e não pôde ser "
+              "enviada agora:\r\n" +
+              motivo + "\r\nNada foi cancelado. Tente novamente mais tarde.");
+    };
     try {
         CursorEspera espera;
         enviada = envio.Autorizar(venda, empresa, opNfceOffLineEnviar);
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        Aviso(std::string("A NFC-e emitida em contingência precisa ser autorizada pela SEFAZ antes do cancelamento, "
-                          "e não pôde ser enviada agora:\r\n") +
-              e.what() + "\r\nNada foi cancelado. Tente novamente mais tarde.");
+        semEnvio(e.what());
+        return;
+    }
+    // The authority out of reach: the document stays offline, pending.
+    if (!enviada && !envio.falhaConexao.empty()) {
+        semEnvio(envio.falhaConexao);
         return;
     }
     if (enviada) {

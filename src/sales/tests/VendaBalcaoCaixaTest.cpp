@@ -48,14 +48,12 @@ TEST_F(VendaBalcaoCaixa, ACashierSellsThreeItemsAndClosesInCash) {
     ASSERT_TRUE(ShowActive(tela));
     QApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), tela.edCodProduto);
-    // Code, Enter (to the quantity), Enter (to the observation), Enter (the line).
+    // Code, Enter (to the quantity), Enter (the line).
     for (const char* codigo : {"789", "2*12", "13"}) {
         ASSERT_EQ(QApplication::focusWidget(), tela.edCodProduto) << codigo;
         Digita(codigo);
         Tecla(Qt::Key_Return);
         ASSERT_EQ(QApplication::focusWidget(), tela.edQuantidade) << codigo << ": " << dialogs.LastMessage();
-        Tecla(Qt::Key_Return);
-        ASSERT_EQ(QApplication::focusWidget(), tela.edObservacaoItem) << codigo;
         Tecla(Qt::Key_Return);
     }
     const int id = tela.IdVenda();
@@ -102,6 +100,52 @@ TEST_F(VendaBalcaoCaixa, ACashierSellsThreeItemsAndClosesInCash) {
     // Leaving the window with the new, empty sale deletes it.
     tela.close();
     EXPECT_EQ(Inteiro("select count(*) from venda where sit_001=0"), 0);
+}
+
+// At a rush: the code, Enter, the quantity (typed over the 1 shown), Enter, and the line is in,
+// the code field waiting for the next code; the price when the product asks for it takes one Enter
+// more. The observation is one Tab away and its Enter inserts too; nothing typed after the
+// quantity lands in it.
+TEST_F(VendaBalcaoCaixa, TheLineGoesInAtTheEnterAfterTheQuantity) {
+    Sql("update materiais set b_exige_alterar_preco_venda = true where mat_001 = 2");
+    struct Caso {
+        const char* codigo;
+        std::vector<std::string> campos;  // typed after each Enter; one Enter more inserts the line
+        const char* linha;                // mat_001|ite_002|ite_003|observation
+    };
+    const Caso casos[] = {
+        {"789", {"3"}, "1|3.0000|20.0000|"},
+        {"2*13", {""}, "6|2.0000|8.5000|"},
+        {"3,5*789", {""}, "1|3.5000|20.0000|"},
+        {"12", {"2", "5,5"}, "2|2.0000|5.5000|"},  // the price, then the line
+    };
+    TfrmVendaBalcao tela(nullptr);
+    ASSERT_TRUE(ShowActive(tela));
+    QApplication::processEvents();
+    auto linhas = [&] { return Inteiro("select count(*) from vendaitem where ven_001=" + std::to_string(tela.IdVenda())); };
+    auto linha = [&](int n) {
+        return Texto("select concat_ws('|', mat_001, ite_002, ite_003, coalesce(ite_006, '')) from vendaitem where"
+                     " ven_001=" + std::to_string(tela.IdVenda()) + " and ite_001=" + std::to_string(n));
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        ASSERT_EQ(QApplication::focusWidget(), tela.edCodProduto) << c.codigo;
+        ASSERT_TRUE(LancaPorTeclas(c.codigo, c.campos, tela.edObservacaoItem, linhas)) << c.codigo << ": "
+                                                                                        << dialogs.LastMessage();
+        EXPECT_EQ(linha(++n), c.linha) << c.codigo;
+    }
+    // An observation: Tab from the quantity, the text, Enter.
+    ASSERT_EQ(QApplication::focusWidget(), tela.edCodProduto);
+    Digita("13");
+    Tecla(Qt::Key_Return);
+    Tecla(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), tela.edObservacaoItem);
+    Digita("SEM GELO");
+    Tecla(Qt::Key_Return);
+    ASSERT_EQ(linhas(), ++n) << dialogs.LastMessage();
+    EXPECT_EQ(linha(n), "6|1.0000|8.5000|SEM GELO");
+    EXPECT_EQ(QApplication::focusWidget(), tela.edCodProduto);
+    EXPECT_TRUE(tela.edObservacaoItem->text().isEmpty());
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "base/SettingsStore.h"
 #include "base/Text.h"
 #include "devices/DAZaBAL.h"
+#include "sales/CodigoDigitado.h"
 #include "sales/TamanhoVenda.h"
 #include "sales/uVendaItemFracionado.h"
 #include "sales/uVendaSelecao.h"
@@ -56,6 +57,11 @@ void Atencao(const std::string& texto, DialogIcon icone = DialogIcon::Informatio
 }
 
 bool PodeFocar(QWidget* w) { return w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus; }
+
+void FocaCampo(QLineEdit* campo) {
+    campo->setFocus();
+    campo->selectAll();
+}
 
 // The waiter of the sale's last line, else the first active waiter.
 const std::string kSqlBuscaItem =
@@ -326,12 +332,18 @@ void TfrmControlemesalancamento::MontaTela() {
                        static_cast<QWidget*>(edValor), static_cast<QWidget*>(edGarcom),
                        static_cast<QWidget*>(cbImpressora), static_cast<QWidget*>(edObservacao)})
         w->installEventFilter(this);
-    // Enter in the observation goes where the line needs it; in the printer list it takes the
-    // digit's role first.
+    // Enter in the observation goes where the line needs it; after the quantity (and the price
+    // when it may be typed) it launches the line, visiting the printer list and the waiter only
+    // when the line has none; in the printer list a digit takes its role first.
     DAZaEnterTab1->SetKeyPreview([this](QWidget* focado, QKeyEvent* k) {
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
         if (focado == edObservacao && enter) {
             RunGuarded([this] { SaiObservacao(); });
+            return true;
+        }
+        if (enter && produtoAberto_ &&
+            (focado == edQuantidade || focado == edValor || focado == cbImpressora || focado == edGarcom)) {
+            RunGuarded([this, focado] { EnterNaLinha(focado); });
             return true;
         }
         if (focado == cbImpressora && k->key() >= Qt::Key_0 && k->key() <= Qt::Key_9) {
@@ -561,17 +573,16 @@ void TfrmControlemesalancamento::edProdutoExit(const std::string& texto_digitado
         FechaProduto();
         return;
     }
-    // 2. A scale label carries the product and its weight or count.
-    std::string codigo = texto;
-    double valor = 1;
-    const TEtiquetaBalanca rotulo = LeEtiquetaBalanca(texto, etiqueta, codigo, valor);
-    if (rotulo == TEtiquetaBalanca::tbInvalida) {
+    // 2. A scale label carries the product and its weight or count; a quantity typed before a "*"
+    // is read as at the counter.
+    const CodigoDigitado lido = LeCodigoDigitado(texto, etiqueta);
+    if (!lido.valido) {
         Atencao("Informações inválidas!");
         return;
     }
     // 3.
     int cod = 0;
-    const TBusca busca = TryStrToInt(codigo, cod) ? AbreBusca(cod) : TBusca::bsNaoEncontrado;
+    const TBusca busca = TryStrToInt(lido.codigo, cod) ? AbreBusca(cod) : TBusca::bsNaoEncontrado;
     AtualizaItens();
     // 5.
     if (busca == TBusca::bsNaoEncontrado) {
@@ -591,10 +602,14 @@ void TfrmControlemesalancamento::edProdutoExit(const std::string& texto_digitado
     }
     // 6.
     bUtilizaOpcionais = produto_.opcional;
-    // 7. A label's value below 1 of a product sold by the unit is a count.
-    if (rotulo == TEtiquetaBalanca::tbValida) {
+    // 7. A label's value below 1 of a product sold by the unit is a count. A typed quantity is the
+    // quantity edit's (at most 999), but not of a weighed product: the scale's reading, or 1, stands.
+    if (lido.tipo == TCodigoDigitado::cdEtiqueta) {
+        double valor = lido.quantidade;
         if (valor < 1 && (produto_.unidade == "UN" || produto_.unidade == "PC")) valor *= 1000;
         AlteraQuantidade(valor);
+    } else if (lido.tipo == TCodigoDigitado::cdQuantidade && !produto_.b_peso_balanca) {
+        AlteraQuantidade(std::min(lido.quantidade, 999.0));
     }
     // 8. The happy hour, else the price list.
     double preco = produto_.valor_sem_70pc;
@@ -676,11 +691,11 @@ TfrmControlemesalancamento::TBusca TfrmControlemesalancamento::AbreBusca(int cod
         }
     }
     MostraProduto();
-    // 7.
+    // 7. The field's text selected: what is typed replaces it.
     if (PodeFocar(edQuantidade))
-        edQuantidade->setFocus();
+        FocaCampo(edQuantidade);
     else if (PodeFocar(edValor))
-        edValor->setFocus();
+        FocaCampo(edValor);
     else
         edObservacao->setFocus();
     return TBusca::bsPreparado;
@@ -762,6 +777,26 @@ void TfrmControlemesalancamento::SaiObservacao() {
         edGarcom->setFocus();
     else
         btInserir->setFocus();
+}
+
+void TfrmControlemesalancamento::EnterNaLinha(QWidget* campo) {
+    if (campo == edQuantidade && PodeFocar(edValor)) {
+        FocaCampo(edValor);
+        return;
+    }
+    if (campo == cbImpressora && cbImpressora->currentIndex() < 0) AlteraImpressora(0);
+    if (campo == edGarcom) {
+        const QString t = edGarcom->text().trimmed();
+        if (!AlteraGarcom(t.isEmpty() ? Variant(Null) : Variant(t.toInt()))) return;
+    }
+    const bool depoisImpressora = campo == cbImpressora || campo == edGarcom;
+    if (!depoisImpressora && cbImpressora->currentIndex() < 0) {
+        cbImpressora->setFocus();
+    } else if (campo != edGarcom && produto_.id_garcom.IsEmpty() && PodeFocar(edGarcom)) {
+        edGarcom->setFocus();
+    } else {
+        btInserirClick();
+    }
 }
 
 void TfrmControlemesalancamento::acPesquisarItemExecute() {

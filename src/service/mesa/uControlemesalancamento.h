@@ -1,9 +1,10 @@
 #pragma once
 // Order entry ("Lançamento de produtos") of one table or tab, opened modally by the map: the
-// waiter types a product code (or a scale label, or picks it), the screen prepares one line
-// (size, quantity typed, labelled or weighed, price: base, size, happy hour, price list, 70 % rule;
-// waiter, production printer, observation) and launches it on the sale (VendaMesa.h), growing an
-// equal line when the kind groups them. The line actions open the shared item-actions dialog; the
+// waiter types a product code (with a "*" quantity as at the counter, or a scale label, or picks
+// it), the screen prepares one line (size, quantity typed, labelled or weighed, price: base, size,
+// happy hour, price list, 70 % rule; waiter, production printer, observation) and launches it on
+// the sale (VendaMesa.h) at the Enter after the quantity, growing an equal line when the kind
+// groups them. The line actions open the shared item-actions dialog; the
 // account actions are the map's (TAcoesMesa).
 
 #include <memory>
@@ -178,6 +179,10 @@ private:
     int LinhaAgrupavel() const;
     void FocaProduto();
     void SaiObservacao();
+    // Enter in the quantity, the price, the printer list or the waiter of the prepared line: the
+    // price when it may be typed, the printer list or the waiter when the line has none, else the
+    // launch.
+    void EnterNaLinha(QWidget* campo);
     // The action buttons laid out again, the hidden ones leaving no gap.
     void OrganizaBotoes();
 

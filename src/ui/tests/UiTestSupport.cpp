@@ -134,6 +134,29 @@ void DigitaEm(QWidget* controle, const QString& texto) {
     TypeText(controle, texto);
 }
 
+bool LancaPorTeclas(const std::string& codigo, const std::vector<std::string>& campos, const QWidget* observacao,
+                    const std::function<int()>& itens) {
+    const int antes = itens();
+    auto digita = [](const std::string& t) {
+        if (!t.empty()) QTest::keyClicks(Foco(), QString::fromStdString(t));
+    };
+    digita(codigo);
+    for (const std::string& t : campos) {
+        QTest::keyClick(Foco(), Qt::Key_Return);
+        if (itens() != antes) {
+            ADD_FAILURE() << codigo << ": launched before \"" << t << "\" was typed";
+            return false;
+        }
+        if (Foco() == observacao) {
+            ADD_FAILURE() << codigo << ": the Enter went to the observation";
+            return false;
+        }
+        digita(t);
+    }
+    QTest::keyClick(Foco(), Qt::Key_Return);
+    return itens() == antes + 1;
+}
+
 namespace {
 
 bool ECancelar(QWidget* w) {

@@ -63,6 +63,12 @@ void Digita(const QString& texto);
 void DigitaEm(QWidget* controle, const QString& texto);
 // Enter, as Tab, until the focus reaches the control named `nome`, never passing a cancel button.
 void EnterAte(const char* nome, int maximo = 12);
+// An item launched at a rush on a launch screen: `codigo` typed where the focus is, then Enter and
+// each of `campos` typed as keys (over whatever the field shows selected), and one Enter more. True
+// when the item went in at that last Enter (`itens` counts them) and not before, the focus never
+// passing through `observacao`.
+bool LancaPorTeclas(const std::string& codigo, const std::vector<std::string>& campos, const QWidget* observacao,
+                    const std::function<int()>& itens);
 // A modal screen run for real: `age` acts on it once it is up and has the keyboard (a busy machine
 // shows a window a moment before it takes the focus: bounded wait); the screen's result. A screen
 // that `age` leaves open on a failed check is closed, so the test fails instead of hanging.

@@ -581,6 +581,9 @@ TEST_F(ConsoleFiscal, AnOfflineNfceNotYetSentIsSentFirstThenCancelledAndNothingI
     EXPECT_EQ(Inteiro("select sit_001 from venda where ven_001=1 and emp_001=81"), 1);
     EXPECT_EQ(Texto("select coalesce(ven_034, '') from venda where ven_001=1 and emp_001=81"), "");
     EXPECT_TRUE(Amb().sefaz.Pedidos("envEvento").empty());
+    // Still offline and pending, never taken for sent.
+    EXPECT_EQ(Texto("select ven_041 || ' ' || nfce_contingencia_enviada from venda where ven_001=1 and emp_001=81"),
+              "107 false");
 
     // Reachable again: the stored document is sent (a consultation finds what the lost send left),
     // authorised, then cancelled by its event, then the sale.

@@ -275,7 +275,7 @@ TEST_F(EmissaoNFCe, AnOfflineIssueIsSentAtTheShiftClosingOnce) {
     EXPECT_NE(log.find("Venda 1, Chave " + chave + " . OK!"), std::string::npos);
 }
 
-TEST_F(EmissaoNFCe, ATimeOutAtTheShiftClosingLeavesTheOfflineDocumentSentAndItsConsultationStoresIt) {
+TEST_F(EmissaoNFCe, ATimeOutAtTheShiftClosingLeavesTheOfflineDocumentPendingAndTheNextSendingSettlesItOnce) {
     VendaQuatroItens(1);
     GerarNFCe g(Amb().cfg);
     ASSERT_TRUE(g.Autorizar(1, kEmp, opNfceOffLine));
@@ -284,16 +284,52 @@ TEST_F(EmissaoNFCe, ATimeOutAtTheShiftClosingLeavesTheOfflineDocumentSentAndItsC
     Amb().sefaz.Falha("enviNFe", {SefazFalha::Atraso, false, 6500});
     TEmissaoFiscalVendas emissao(Amb().cfg);
     int qtde = 0;
+    dialogs.Answer(DialogResult::No);  // the log is not opened
+    EXPECT_FALSE(emissao.EnviaNFCeContingencia({{1, false, chave, 3}}, qtde));
+    EXPECT_EQ(qtde, 1);
+    EXPECT_EQ(Texto("select ven_041 || ' ' || nfce_contingencia || ' ' || nfce_contingencia_enviada from venda where"
+                    " ven_001=1 and emp_001=81"),
+              "107 true false");
+    EXPECT_EQ(Situacao(1), "contingencia");
+    std::string log;
+    ReadWholeFile(emissao.ArquivoLog(), log);
+    EXPECT_EQ(log.rfind("Venda 1, Chave " + chave + " . Erro : A SEFAZ não respondeu", 0), 0u) << log;
+    // The next sending: the authority already holds it (a duplicate, consulted), stored once.
     EXPECT_TRUE(emissao.EnviaNFCeContingencia({{1, false, chave, 3}}, qtde));
-    EXPECT_EQ(Inteiro("select ven_041 from venda where ven_001=1 and emp_001=81"), 103);
-    EXPECT_EQ(Texto("select nfce_contingencia::text || nfce_contingencia_enviada::text from venda where ven_001=1"),
-              "truetrue");
-    EXPECT_EQ(Situacao(1), "semretorno");
-    // The next shift closing consults it: authorised, stored, nothing sent again.
-    EXPECT_TRUE(emissao.EnviaNFCeContingencia({{1, false, chave, 6}}, qtde));
-    EXPECT_EQ(Inteiro("select ven_041 from venda where ven_001=1 and emp_001=81"), 100);
+    EXPECT_EQ(Texto("select ven_041 || ' ' || nfce_contingencia_enviada from venda where ven_001=1 and emp_001=81"),
+              "100 true");
     EXPECT_EQ(Situacao(1), "autorizado");
-    EXPECT_EQ(Amb().sefaz.Pedidos("enviNFe").size(), 1u);
+    EXPECT_EQ(Amb().sefaz.Autorizacoes(), 1);
+}
+
+// A send of the offline document cut before its answer is settled at the next send; while the
+// authority is out of reach neither is taken for sent.
+TEST_F(EmissaoNFCe, AnOfflineDocumentStaysPendingWhileTheAuthorityIsOutOfReach) {
+    VendaQuatroItens(1);
+    GerarNFCe g(Amb().cfg);
+    ASSERT_TRUE(g.Autorizar(1, kEmp, opNfceOffLine));
+    GerarNFCe corte(Amb().cfg);
+    corte.OnPasso = [](const std::string& p) {
+        if (p == "envio") throw Exception("corte");
+    };
+    EXPECT_THROW(corte.Autorizar(1, kEmp, opNfceOffLineEnviar), Exception);
+    EXPECT_EQ(Situacao(1), "enviando");
+
+    Amb().sefaz.Parar();
+    EXPECT_FALSE(g.Autorizar(1, kEmp, opNfceOffLineEnviar));
+    EXPECT_NE(g.falhaConexao.find("conexão foi recusada"), std::string::npos) << g.falhaConexao;
+    EXPECT_EQ(Texto("select ven_041 || ' ' || nfce_contingencia || ' ' || nfce_contingencia_enviada from venda where"
+                    " ven_001=1 and emp_001=81"),
+              "107 true false");
+    EXPECT_EQ(Situacao(1), "contingencia");
+
+    Amb().sefaz.Retomar();
+    ASSERT_TRUE(g.Autorizar(1, kEmp, opNfceOffLineEnviar)) << g.mensagem;
+    EXPECT_TRUE(g.falhaConexao.empty());
+    EXPECT_EQ(Texto("select ven_041 || ' ' || nfce_contingencia_enviada from venda where ven_001=1 and emp_001=81"),
+              "100 true");
+    EXPECT_EQ(Situacao(1), "autorizado");
+    EXPECT_EQ(Amb().sefaz.Autorizacoes(), 1);
 }
 
 TEST_F(EmissaoNFCe, OneSalesFailureAtTheShiftClosingIsItsLineAndTheRunGoesOn) {

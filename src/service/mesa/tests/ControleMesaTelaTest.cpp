@@ -72,7 +72,8 @@ TEST_F(ControleMesaTela, AWaiterOpensATableAndLaunchesByKeys) {
     }
     Salva(mapa, "mapa_mesas.png");
 
-    // Table 2: the number, Enter; in order entry the code, Enter at each field, Enter on the button.
+    // Table 2: the number, Enter; in order entry the code, Enter, the quantity, Tab to the
+    // observation, Enter (to the insert button), Enter on the button.
     bool lancou = false;
     dialogs.OnModal("TfrmControlemesalancamento", [&](ModalScreen& s) {
         auto& t = TelaDe<TfrmControlemesalancamento>(s);
@@ -84,11 +85,10 @@ TEST_F(ControleMesaTela, AWaiterOpensATableAndLaunchesByKeys) {
         Digita("13");
         Tecla(Qt::Key_Return);
         EXPECT_EQ(QApplication::focusWidget(), t.edQuantidade) << dialogs.LastMessage();
-        t.edQuantidade->selectAll();
         Digita("3");
         for (QWidget* proximo : {static_cast<QWidget*>(t.edGarcom), static_cast<QWidget*>(t.cbImpressora),
                                  static_cast<QWidget*>(t.edObservacao)}) {
-            Tecla(Qt::Key_Return);
+            Tecla(Qt::Key_Tab);
             EXPECT_EQ(QApplication::focusWidget(), proximo) << proximo->objectName().toStdString();
         }
         Digita("GELO");
@@ -125,6 +125,47 @@ TEST_F(ControleMesaTela, AWaiterOpensATableAndLaunchesByKeys) {
     Supervisor("gerente", "g2");
     Tecla(Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(Texto("select sit_001::text from venda where ven_025 = 103"), "8");
+}
+
+// At a rush: the code, Enter, the quantity (its text selected: typed over), Enter, and the line is
+// launched, the product edit waiting for the next code; a quantity typed before the code ("2*13")
+// as at the counter. The price when it may be typed, and a printer role the line lacks, take one
+// Enter more; nothing is left in the observation.
+TEST_F(ControleMesaTela, ALineIsLaunchedWithItsCodeItsQuantityAndEnter) {
+    Sql("insert into materiais (mat_001, emp_001, mat_003, mat_004, mat_008, cat_001, uni_001, id_setor, mat_021)"
+        " values (7, 1, 'GELO EXTRA', 70, 2.00, 2, 1, 1, 9);"
+        "update materiais set b_exige_alterar_preco_venda = true where mat_001 = 2");
+    const int v = Conta("M", 1, 8);
+    struct Caso {
+        const char* codigo;
+        std::vector<std::string> campos;  // typed after each Enter; one Enter more launches the line
+        const char* linha;                // mat_001|ite_002|ite_003|ite_013|observation
+    };
+    const Caso casos[] = {
+        {"13", {"3"}, "6|3.0000|8.5000|3|"},
+        {"2*13", {""}, "6|2.0000|8.5000|3|"},
+        {"3,5*789", {""}, "1|3.5000|20.0000|2|"},
+        {"12", {"2", "5,5"}, "2|2.0000|5.5000|3|"},  // the price, then the line
+        {"70", {"", "2"}, "7|1.0000|2.0000|2|"},     // no role of its own: the printer list, "2"
+    };
+    TfrmControlemesalancamento t(nullptr, "M", 1);
+    t.resize(1366, 740);
+    ASSERT_TRUE(ShowActive(t));
+    int n = 0;
+    for (const Caso& c : casos) {
+        ASSERT_EQ(QApplication::focusWidget(), t.edProduto) << c.codigo;
+        ASSERT_TRUE(LancaPorTeclas(c.codigo, c.campos, t.edObservacao, [&] { return Linhas(v); }))
+            << c.codigo << ": " << dialogs.LastMessage();
+        EXPECT_EQ(Linha(v, ++n, "mat_001, ite_002, ite_003, ite_013, coalesce(ite_006, '')"), c.linha) << c.codigo;
+        EXPECT_EQ(Linha(v, n, "gar_001"), "2") << c.codigo;  // the first active waiter
+    }
+    // A quantity that is no number stops the entry as at the counter.
+    dialogs.Clear();
+    Digita("x*13");
+    Tecla(Qt::Key_Return);
+    EXPECT_EQ(dialogs.LastMessage(), "Informações inválidas!");
+    EXPECT_FALSE(t.ProdutoAberto());
+    EXPECT_EQ(Linhas(v), n);
 }
 
 TEST_F(ControleMesaTela, TheTabsMapShowsItsLegendAndPrinterDigits) {
