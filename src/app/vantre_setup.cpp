@@ -173,7 +173,8 @@ public:
     }
 
 private:
-    void Roda(const std::string& sql, const std::vector<std::string>& valores, const std::function<void(PGresult*)>& le) {
+    void Roda(const std::string& sql, const std::vector<std::string>& valores,
+              const std::function<void(PGresult*)>& le) {
         std::vector<const char*> p;
         for (const auto& v : valores) p.push_back(v.c_str());
         PGresult* r = PQexecParams(c_, sql.c_str(), int(p.size()), nullptr, p.data(), nullptr, nullptr, 0);
@@ -219,7 +220,8 @@ void DefinePapel(ConexaoSetup& c, const std::string& papel, const std::string& s
                                    {papel})) {
         const bool doServidor =
             std::find(std::begin(kPapeisDoServidor), std::end(kPapeisDoServidor), g) != std::end(kPapeisDoServidor);
-        if (doServidor || g == fora || !PoderesDe(c, g).empty()) c.Executa("REVOKE " + c.Identificador(g) + " FROM " + id);
+        if (doServidor || g == fora || !PoderesDe(c, g).empty())
+            c.Executa("REVOKE " + c.Identificador(g) + " FROM " + id);
     }
     if (const std::string poderes = PoderesDe(c, papel); !poderes.empty())
         throw Exception("o usuário " + papel + " continua com poderes sobre o servidor: " + poderes);

@@ -322,7 +322,8 @@ int AbreParaAcrescentar(const std::string& caminho, int modo, bool aceitaDisposi
         const int fd = ::open(caminho.c_str(), flags);
         if (fd < 0) {
             if (errno == ENOENT) continue;
-            if (errno == ELOOP) FalhaArquivo("Não foi possível abrir o arquivo", caminho, "o nome é um link simbólico");
+            if (errno == ELOOP)
+                FalhaArquivo("Não foi possível abrir o arquivo", caminho, "o nome é um link simbólico");
             if (errno == ENXIO) FalhaArquivo("Não foi possível abrir o arquivo", caminho, "não é um arquivo comum");
             FalhaArquivo("Não foi possível abrir o arquivo", caminho, errno);
         }

@@ -37,8 +37,8 @@ std::string GravaLogPrograma(const std::string& origem, const std::string& texto
     std::error_code erro;
     std::filesystem::create_directories(std::filesystem::path(arquivo).parent_path(), erro);
     try {
-        AcrescentaArquivo(arquivo, FormatDateTime("dd/mm/yyyy hh:nn:ss", Clock::Now()) + "  " + origem + ": " + linha + "\n",
-                          0666);
+        AcrescentaArquivo(arquivo,
+                          FormatDateTime("dd/mm/yyyy hh:nn:ss", Clock::Now()) + "  " + origem + ": " + linha + "\n", 0666);
     } catch (const Exception&) {
         return {};
     }

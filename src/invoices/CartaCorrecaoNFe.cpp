@@ -77,7 +77,8 @@ int EmitirCartaCorrecaoNFe(TDAZaNFe& nfe, int id_nota, int id_empresa, const std
     }
     const std::filesystem::path pasta = std::filesystem::path(path_correcao) / FormatDateTime("yyyymm", r.dhRegEvento);
     std::filesystem::create_directories(pasta);
-    const std::string arquivo = (pasta / ("110110" + chave + Format("%.2d", {sequencia}) + "-procEventoNFe.xml")).string();
+    const std::string arquivo =
+        (pasta / ("110110" + chave + Format("%.2d", {sequencia}) + "-procEventoNFe.xml")).string();
     try {
         WriteFileAtomically(arquivo, r.XML);
     } catch (const Exception& e) {

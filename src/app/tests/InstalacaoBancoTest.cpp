@@ -98,8 +98,8 @@ TEST(InstalacaoBanco, OSetupTiraDoPapelDoProgramaOsPoderesQueUmaFiliacaoLheDava)
     const std::string sufixo = "_" + std::to_string(getpid());
     const std::string programa = "r6_programa" + sufixo, cria = "r6_cria" + sufixo, comum = "r6_comum" + sufixo;
     db.Admin("SET client_min_messages = warning; DROP ROLE IF EXISTS " + programa + ", " + cria + ", " + comum +
-             "; CREATE ROLE " + cria + " NOLOGIN CREATEROLE; CREATE ROLE " + comum + " NOLOGIN; CREATE ROLE " + programa +
-             " LOGIN IN ROLE " + db.AdminUser() + ", " + cria + ", " + comum + ", pg_execute_server_program");
+             "; CREATE ROLE " + cria + " NOLOGIN CREATEROLE; CREATE ROLE " + comum + " NOLOGIN; CREATE ROLE " +
+             programa + " LOGIN IN ROLE " + db.AdminUser() + ", " + cria + ", " + comum + ", pg_execute_server_program");
     const std::string banco = db.CreateExtra("setup_filiacao");
     TConexao c;
     c.Server = db.Host();

@@ -471,7 +471,8 @@ TEST_F(EmuladorNFArquivo, AMemoryThatCannotBeWrittenIsAnErrorAndStaysAsItWas) {
     const std::string erroMemoria = MensagemDoErro<EDAZaECFErro>([&] { nf().ProgramaAliquota(7, 'T', ""); });
     setfsuid(anterior);
     chmod(pasta.Path().c_str(), 0755);
-    EXPECT_EQ(erroMemoria.rfind("Não foi possível gravar o arquivo de memória: " + pasta.File("DAZaECF001.INI"), 0), 0u)
+    EXPECT_EQ(erroMemoria.rfind("Não foi possível gravar o arquivo de memória: " + pasta.File("DAZaECF001.INI"), 0),
+              0u)
         << erroMemoria;
     const std::string pendenteRecusado = "Não foi possível gravar o arquivo de impressão pendente: " +
                                          pasta.File("DAZaECF001.BUF") + "\r\nNão foi possível gravar o arquivo \"" +

@@ -11,9 +11,10 @@ const char* const kSqlPoderesPapel =
     " bool_or(g.rolreplication), bool_or(g.rolbypassrls),"
     " pg_has_role(r.oid, 'pg_read_server_files', 'MEMBER'), pg_has_role(r.oid, 'pg_write_server_files', 'MEMBER'),"
     " pg_has_role(r.oid, 'pg_execute_server_program', 'MEMBER'),"
-    " string_agg('\"' || g.rolname || '\"', ', ' order by g.rolname) filter (where g.oid <> r.oid and not r.rolsuper and"
-    " (g.rolsuper or g.rolcreaterole or g.rolcreatedb or g.rolreplication or g.rolbypassrls or g.rolname in"
-    " ('pg_read_server_files', 'pg_write_server_files', 'pg_execute_server_program')))"
+    " string_agg('\"' || g.rolname || '\"', ', ' order by g.rolname)"
+    " filter (where g.oid <> r.oid and not r.rolsuper and (g.rolsuper or g.rolcreaterole or g.rolcreatedb"
+    " or g.rolreplication or g.rolbypassrls"
+    " or g.rolname in ('pg_read_server_files', 'pg_write_server_files', 'pg_execute_server_program')))"
     " from pg_roles r join pg_roles g on pg_has_role(r.oid, g.oid, 'MEMBER')"
     " where r.rolname = coalesce($1::text, current_user) group by r.oid, r.rolname, r.rolsuper";
 
@@ -23,15 +24,20 @@ std::string MensagemPoderesPapel(const std::function<std::string(int coluna)>& c
     if (sim(1)) {
         poderes.push_back("é superusuário");
     } else {
-        const char* const nomes[] = {"cria usuários",           "cria bancos de dados",    "inicia replicação",
-                                     "ignora a segurança por linha", "lê arquivos do servidor", "grava arquivos do servidor",
+        const char* const nomes[] = {"cria usuários",
+                                     "cria bancos de dados",
+                                     "inicia replicação",
+                                     "ignora a segurança por linha",
+                                     "lê arquivos do servidor",
+                                     "grava arquivos do servidor",
                                      "executa programas no servidor"};
         for (int c = 2; c <= 8; ++c)
             if (sim(c)) poderes.push_back(nomes[c - 2]);
     }
     if (poderes.empty()) return {};
     std::string lista;
-    for (size_t i = 0; i < poderes.size(); ++i) lista += (i == 0 ? "" : i + 1 == poderes.size() ? " e " : ", ") + poderes[i];
+    for (size_t i = 0; i < poderes.size(); ++i)
+        lista += (i == 0 ? "" : i + 1 == poderes.size() ? " e " : ", ") + poderes[i];
     if (const std::string via = coluna(9); !via.empty()) lista += ", por ser membro de " + via;
     return "O usuário do banco de dados \"" + coluna(0) + "\" tem poderes sobre o servidor (" + lista +
            ") e o sistema não trabalha com ele. Crie o usuário próprio do sistema com \"vantre-setup banco\" e "
