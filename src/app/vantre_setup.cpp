@@ -11,8 +11,10 @@
 //                                                      connected as the superuser A (default postgres),
 //                                                      over a socket the set-up alone may reach: the
 //                                                      program's login role U (no superuser, no role or
-//                                                      database creation, none of the server's file,
-//                                                      program or signal roles) with the installation's
+//                                                      database creation, replication or row-security
+//                                                      bypass, none of the server's file, program or
+//                                                      signal roles, no membership in a role that has
+//                                                      any of these powers) with the installation's
 //                                                      default database password, the reports' role of
 //                                                      the installation, and database B (created when
 //                                                      missing) with everything in its schema owned by U
@@ -40,9 +42,11 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <string>
@@ -60,6 +64,7 @@
 #include "devices/DAZaPosPrinterConfig.h"
 #include "devices/DAZaPosPrinterTypes.h"
 #include "shell/db/ArquivoServidor.h"
+#include "shell/db/PoderesPapel.h"
 
 using namespace vantre;
 
@@ -129,20 +134,21 @@ public:
 
     // The rows of the first column (a statement of our own; values as parameters).
     std::vector<std::string> Executa(const std::string& sql, const std::vector<std::string>& valores = {}) {
-        std::vector<const char*> p;
-        for (const auto& v : valores) p.push_back(v.c_str());
-        PGresult* r = PQexecParams(c_, sql.c_str(), int(p.size()), nullptr, p.data(), nullptr, nullptr, 0);
-        const ExecStatusType st = PQresultStatus(r);
-        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-            const std::string err = PQresultErrorMessage(r);
-            PQclear(r);
-            throw Exception(err);
-        }
         std::vector<std::string> linhas;
-        if (st == PGRES_TUPLES_OK && PQnfields(r) > 0)
-            for (int i = 0; i < PQntuples(r); ++i) linhas.emplace_back(PQgetvalue(r, i, 0));
-        PQclear(r);
+        Roda(sql, valores, [&](PGresult* r) {
+            if (PQnfields(r) > 0)
+                for (int i = 0; i < PQntuples(r); ++i) linhas.emplace_back(PQgetvalue(r, i, 0));
+        });
         return linhas;
+    }
+    // The columns of the first row (NULL as empty); none without rows.
+    std::vector<std::string> Linha(const std::string& sql, const std::vector<std::string>& valores) {
+        std::vector<std::string> colunas;
+        Roda(sql, valores, [&](PGresult* r) {
+            if (PQntuples(r) > 0)
+                for (int j = 0; j < PQnfields(r); ++j) colunas.emplace_back(PQgetvalue(r, 0, j));
+        });
+        return colunas;
     }
     std::string Identificador(const std::string& nome) {
         char* q = PQescapeIdentifier(c_, nome.c_str(), nome.size());
@@ -167,6 +173,20 @@ public:
     }
 
 private:
+    void Roda(const std::string& sql, const std::vector<std::string>& valores,
+              const std::function<void(PGresult*)>& le) {
+        std::vector<const char*> p;
+        for (const auto& v : valores) p.push_back(v.c_str());
+        PGresult* r = PQexecParams(c_, sql.c_str(), int(p.size()), nullptr, p.data(), nullptr, nullptr, 0);
+        const ExecStatusType st = PQresultStatus(r);
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+            const std::string err = PQresultErrorMessage(r);
+            PQclear(r);
+            throw Exception(err);
+        }
+        if (st == PGRES_TUPLES_OK) le(r);
+        PQclear(r);
+    }
     PGconn* c_ = nullptr;
 };
 
@@ -175,8 +195,17 @@ private:
 const char* const kPapeisDoServidor[] = {"pg_execute_server_program", "pg_read_server_files",
                                         "pg_write_server_files", "pg_signal_backend"};
 
+// The refusal the program's connections give the role for its powers over the server (empty: none),
+// read by the query they run.
+std::string PoderesDe(ConexaoSetup& c, const std::string& papel) {
+    const std::vector<std::string> linha = c.Linha(kSqlPoderesPapel, {papel});
+    return linha.empty() ? std::string() : MensagemPoderesPapel([&](int coluna) { return linha.at(size_t(coluna)); });
+}
+
 // A login role with no power beyond its own objects, `senha` as its password, and no membership in
-// the server's roles nor in `fora` (the program's role, for the reports' one).
+// the server's roles, in `fora` (the program's role, for the reports' one) nor in any role that
+// carries power over the server (a group granted postgres, one that creates roles): the program's
+// connections refuse a role that has any.
 void DefinePapel(ConexaoSetup& c, const std::string& papel, const std::string& senha, const std::string& fora = {}) {
     const std::string id = c.Identificador(papel);
     const std::string atributos =
@@ -186,14 +215,16 @@ void DefinePapel(ConexaoSetup& c, const std::string& papel, const std::string& s
         c.Executa("CREATE ROLE " + id + atributos);
     else
         c.Executa("ALTER ROLE " + id + atributos);
-    std::vector<std::string> grupos(std::begin(kPapeisDoServidor), std::end(kPapeisDoServidor));
-    if (!fora.empty()) grupos.push_back(fora);
-    for (const auto& g : grupos)
-        if (!c.Executa("select 1 from pg_auth_members m join pg_roles r on r.oid = m.roleid join pg_roles u on"
-                       " u.oid = m.member where r.rolname = $1 and u.rolname = $2",
-                       {g, papel})
-                 .empty())
+    for (const auto& g : c.Executa("select r.rolname from pg_auth_members m join pg_roles r on r.oid = m.roleid join"
+                                   " pg_roles u on u.oid = m.member where u.rolname = $1 order by 1",
+                                   {papel})) {
+        const bool doServidor =
+            std::find(std::begin(kPapeisDoServidor), std::end(kPapeisDoServidor), g) != std::end(kPapeisDoServidor);
+        if (doServidor || g == fora || !PoderesDe(c, g).empty())
             c.Executa("REVOKE " + c.Identificador(g) + " FROM " + id);
+    }
+    if (const std::string poderes = PoderesDe(c, papel); !poderes.empty())
+        throw Exception("o usuário " + papel + " continua com poderes sobre o servidor: " + poderes);
 }
 
 // The columns the reports' role never reads: those the schema comments "protegido:" (a password

@@ -1,10 +1,11 @@
 #include "base/LogPrograma.h"
 
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 
 #include "base/Clock.h"
+#include "base/Exception.h"
+#include "base/FileUtils.h"
 #include "base/Format.h"
 #include "base/ProgramFolder.h"
 #include "base/Text.h"
@@ -35,10 +36,13 @@ std::string GravaLogPrograma(const std::string& origem, const std::string& texto
     std::lock_guard l(trava);
     std::error_code erro;
     std::filesystem::create_directories(std::filesystem::path(arquivo).parent_path(), erro);
-    std::ofstream out(arquivo, std::ios::app | std::ios::binary);
-    if (!out) return {};
-    out << FormatDateTime("dd/mm/yyyy hh:nn:ss", Clock::Now()) << "  " << origem << ": " << linha << "\n";
-    return out ? arquivo : std::string();
+    try {
+        AcrescentaArquivo(arquivo,
+                          FormatDateTime("dd/mm/yyyy hh:nn:ss", Clock::Now()) + "  " + origem + ": " + linha + "\n", 0666);
+    } catch (const Exception&) {
+        return {};
+    }
+    return arquivo;
 }
 
 }  // namespace vantre

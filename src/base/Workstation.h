@@ -1,10 +1,13 @@
 #pragma once
 // The workstation: its name, the program's version, name resolution, and the file primitives the
-// settings files share (read with the file's identity, atomic replace).
+// settings files share (read with the file's identity; the atomic replace, WriteFileAtomically, is
+// the one writer of base/FileUtils.h, included here for them).
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "base/FileUtils.h"
 
 namespace vantre {
 
@@ -31,11 +34,5 @@ bool StatFile(const std::string& path, FileIdentity& id);
 // EInOutError when it cannot be read or is bigger than `limit` bytes.
 bool ReadWholeFile(const std::string& path, std::string& bytes, FileIdentity* id = nullptr,
                    size_t limit = SIZE_MAX);
-// Writes through a temporary file in the same folder and a rename, so readers see the old or the
-// new content, never a part. `mode` < 0 keeps the mode of the file it replaces (0644 for a new
-// one). With `mustNotExist` an existing file is left alone and false is returned. EInOutError
-// on failure; the target is then unchanged.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, int mode = -1,
-                         bool mustNotExist = false);
 
 }  // namespace vantre

@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "base/Dialogs.h"
+#include "base/Exception.h"
+#include "base/FileUtils.h"
 #include "base/Format.h"
 #include "base/Text.h"
 #include "devices/DAZaDevice.h"
@@ -28,28 +30,48 @@ bool RegularFileExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
-bool PathExists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
-}
 
 // The open output of one send: a stream (exclusive descriptor) or a file handle.
 class Saida {
 public:
     explicit Saida(const TDAZaSaidaLPT& s) : s_(s) {
-        if (s.UsarStream) {
-            int flags = O_WRONLY | O_CLOEXEC | ((s.Arquivo && PathExists(s.NomeArquivo)) ? 0 : O_CREAT | O_TRUNC);
-            int fd = ::open(s.NomeArquivo.c_str(), flags, 0644);
-            if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
-                std::string sys = std::strerror(errno);
-                if (fd >= 0) ::close(fd);
-                throw EStreamError(s.Arquivo ? sys : Format("Porta %s não acessível", {s.Porta}));
+        // A file port is appended to, or created, never through a link planted under its name (a
+        // link to a printer's device is followed); a parallel port is the system's device.
+        if (s.Arquivo) {
+            int fd = -1;
+            try {
+                fd = AbreParaAcrescentar(s.NomeArquivo, s.UsarStream ? 0644 : 0666, true);
+            } catch (const EInOutError& e) {
+                if (s.UsarStream) throw EStreamError(e.Message());
+                throw EInOutError("EInOutError: " + e.Message());
             }
-            ::lseek(fd, 0, SEEK_END);
+            if (!s.UsarStream) {
+                file_ = ::fdopen(fd, "ab");
+                if (!file_) {
+                    const int erro = errno;
+                    ::close(fd);
+                    throw EInOutError(std::string("EInOutError: ") + std::strerror(erro));
+                }
+                return;
+            }
+            if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                const std::string sys = std::strerror(errno);
+                ::close(fd);
+                throw EStreamError(sys);
+            }
             fd_ = fd;
             return;
         }
-        file_ = std::fopen(s.NomeArquivo.c_str(), (s.Arquivo && PathExists(s.NomeArquivo)) ? "ab" : "wb");
+        if (s.UsarStream) {
+            int fd = ::open(s.NomeArquivo.c_str(), O_WRONLY | O_CLOEXEC | O_CREAT | O_TRUNC, 0644);
+            if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                if (fd >= 0) ::close(fd);
+                throw EStreamError(Format("Porta %s não acessível", {s.Porta}));
+            }
+            fd_ = fd;
+            return;
+        }
+        file_ = std::fopen(s.NomeArquivo.c_str(), "wb");
         if (!file_) throw EInOutError(std::string("EInOutError: ") + std::strerror(errno));
     }
     ~Saida() {

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/FileUtils.h"
 #include "base/Format.h"
 #include "base/ProgramFolder.h"
 #include "base/Text.h"
@@ -310,14 +311,10 @@ void TDAZaPosPrinterElginE1Service::EnviarArquivo(const std::string& AJson) {
     // whole beside the folder and then moved in, so the service never reads half of one.
     const fs::path comando = entrada / (prefixo + ".txt");
     const fs::path parcial = entrada.parent_path() / ("." + entrada.filename().string() + "_" + prefixo + ".parcial");
-    {
-        std::ofstream out(parcial, std::ios::binary | std::ios::trunc);
-        out << AJson;
-        out.close();
-        if (!out) {
-            fs::remove(parcial, ec);
-            throw EDAZaPosPrinterElginE1Service("Erro ao gravar " + comando.string());
-        }
+    try {
+        WriteFileAtomically(parcial.string(), AJson);
+    } catch (const EInOutError&) {
+        throw EDAZaPosPrinterElginE1Service("Erro ao gravar " + comando.string());
     }
     fs::rename(parcial, comando, ec);
     if (ec) {

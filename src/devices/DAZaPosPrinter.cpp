@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "base/Clock.h"
+#include "base/Exception.h"
+#include "base/FileUtils.h"
 #include "base/Format.h"
 #include "base/PastaExterna.h"
 #include "base/ProtectedValue.h"
@@ -863,8 +865,11 @@ void TDAZaPosPrinter::GravarLog(const std::string& AString, bool Traduz, bool Ad
     if (AdicionaTempo) {
         AppendLogLine(ArqLOG, " - ", linha);
     } else {
-        std::ofstream out(CaminhoSobPastaDoPrograma(ArqLOG), std::ios::binary | std::ios::app);
-        out << linha;
+        try {
+            AcrescentaArquivo(CaminhoSobPastaDoPrograma(ArqLOG), linha, kModoLogDispositivo);
+        } catch (const Exception&) {
+            // as a time-stamped line: a log that cannot be written stops no print
+        }
     }
 }
 

@@ -1,8 +1,8 @@
 #include "devices/DeviceLog.h"
 
-#include <cstdio>
-
 #include "base/DateTime.h"
+#include "base/Exception.h"
+#include "base/FileUtils.h"
 #include "base/Format.h"
 #include "base/PastaExterna.h"
 
@@ -47,9 +47,11 @@ std::string LogForm(std::string_view bytes) {
 void AppendLogLine(const std::string& file, const std::string& separator, const std::string& text) {
     if (file.empty()) return;
     std::string line = "-- " + FormatDateTime("dd/mm hh:nn:ss:zzz", Now()) + separator + text + "\r\n";
-    if (FILE* f = std::fopen(CaminhoSobPastaDoPrograma(file).c_str(), "ab")) {
-        std::fwrite(line.data(), 1, line.size(), f);
-        std::fclose(f);
+    try {
+        AcrescentaArquivo(CaminhoSobPastaDoPrograma(file), line, kModoLogDispositivo);
+    } catch (const Exception&) {
+        // A log that cannot be written (a link or a folder under its name, a full disk) never stops
+        // the device.
     }
 }
 

@@ -95,7 +95,7 @@ void TDAZaEADInterno::AssinarArquivoComEAD(const std::string& NomeArquivo, bool 
     if (!conteudo.empty() && conteudo.back() != '\n') conteudo += "\r\n";
     const std::string linha = "EAD" + CalcularEAD(conteudo) + "\r\n";
     // Written beside it and put in its place, so a failure leaves the file as it was.
-    GravaBytesArquivo(NomeArquivo, conteudo + linha);
+    WriteFileAtomically(NomeArquivo, conteudo + linha);
 }
 
 }  // namespace vantre

@@ -561,10 +561,14 @@ void TDAZaECFNaoFiscal::GravaOuRestaura() {
 
 void TDAZaECFNaoFiscal::GravaBuffer() {
     if (fsBufferArquivo.empty()) return;
-    std::ofstream f(fsBufferArquivo, std::ios::binary | std::ios::trunc);
-    for (const auto& l : fsBuffer) f << l << "\r\n";
-    f.flush();
-    if (!f) throw EDAZaECFErro("Não foi possível gravar o arquivo de impressão pendente: " + fsBufferArquivo);
+    std::string linhas;
+    for (const auto& l : fsBuffer) linhas += l + "\r\n";
+    try {
+        WriteFileAtomically(fsBufferArquivo, linhas);
+    } catch (const Exception& e) {
+        throw EDAZaECFErro("Não foi possível gravar o arquivo de impressão pendente: " + fsBufferArquivo + "\r\n" +
+                           e.Message());
+    }
 }
 
 void TDAZaECFNaoFiscal::ZeraBuffer() {

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/FileUtils.h"
 #include "base/Exception.h"
 #include "base/Text.h"
 #include "base/TextUtils.h"
@@ -37,9 +38,9 @@ double TDAZaInformacoes::ValorNumerico(const std::string& nome) const {
 }
 
 void TDAZaInformacoes::SalvaArquivo(const std::string& arquivo) const {
-    std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
-    for (const auto& [nome, valor] : itens_) f << nome << '=' << valor << "\r\n";
-    if (!f) throw EInOutError("Não foi possível gravar o arquivo " + arquivo);
+    std::string texto;
+    for (const auto& [nome, valor] : itens_) texto += nome + '=' + valor + "\r\n";
+    WriteFileAtomically(arquivo, texto);
 }
 
 void TDAZaInformacoes::CarregaArquivo(const std::string& arquivo) {

@@ -37,7 +37,7 @@ void DecodificaLinhas(TDAZaECF& ecf, std::vector<std::string>& Linhas) {
 }  // namespace
 
 void TDAZaECF::GravaLinhas(const std::vector<std::string>& Linhas, const std::string& NomeArquivo) {
-    GravaBytesArquivo(NomeArquivo, ToCodePage(TextoDasLinhas(Linhas), "CP1252"));
+    WriteFileAtomically(NomeArquivo, ToCodePage(TextoDasLinhas(Linhas), "CP1252"));
 }
 
 void TDAZaECF::LeituraX() {

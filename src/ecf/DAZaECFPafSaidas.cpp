@@ -153,7 +153,7 @@ void TDAZaECF::GeraImagemBinaria(const std::string& APathArquivo, bool Assinar, 
     ConfereGerado(APathArquivo, "Arquivo " + std::string(memoria) + ": \"%s\" não foi gerado", gera);
     if (!Assinar) return;
     const std::string assinatura = "EAD" + EADEmUso().CalcularEADArquivo(APathArquivo);
-    GravaBytesArquivo(TrocaExtensaoPaf(APathArquivo, ".TXT"), assinatura + "\r\n");
+    WriteFileAtomically(TrocaExtensaoPaf(APathArquivo, ".TXT"), assinatura + "\r\n");
 }
 
 void TDAZaECF::PafMF_ArqMF_Binario(const std::string& APathArquivo, bool Assinar) {

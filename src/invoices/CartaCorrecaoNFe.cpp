@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/LogPrograma.h"
+#include "base/FileUtils.h"
 #include "base/Clock.h"
 #include "base/Exception.h"
 #include "base/Format.h"
@@ -75,8 +77,14 @@ int EmitirCartaCorrecaoNFe(TDAZaNFe& nfe, int id_nota, int id_empresa, const std
     }
     const std::filesystem::path pasta = std::filesystem::path(path_correcao) / FormatDateTime("yyyymm", r.dhRegEvento);
     std::filesystem::create_directories(pasta);
-    std::ofstream(pasta / ("110110" + chave + Format("%.2d", {sequencia}) + "-procEventoNFe.xml"), std::ios::binary)
-        << r.XML;
+    const std::string arquivo =
+        (pasta / ("110110" + chave + Format("%.2d", {sequencia}) + "-procEventoNFe.xml")).string();
+    try {
+        WriteFileAtomically(arquivo, r.XML);
+    } catch (const Exception& e) {
+        // The letter stands and is recorded below; its file is told in the program's log.
+        GravaLogPrograma("Carta de correção", e.Message());
+    }
     ExecutaSQLParametros("update nota_saida set carta_correcao_sequencial=:seq, carta_correcao =:correcao"
                          " where id_nota_saida =:id_nota and id_empresa=:id_empresa",
                          {sequencia, texto, id_nota, id_empresa});

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "base/FileUtils.h"
 #include "base/Clock.h"
 #include "base/Exception.h"
 #include "base/Format.h"
@@ -485,7 +486,7 @@ bool TGerarNFe::GerarPDFNota(const std::string& pasta) {
         // The component may have written it there already: a file is never copied onto itself.
         std::error_code ec;
         if (!std::filesystem::equivalent(gerado, destino, ec))
-            std::filesystem::copy_file(gerado, destino, std::filesystem::copy_options::overwrite_existing);
+            CopiaArquivo(gerado, destino.string());
         NomeArqPDF = destino.string();
     } else {
         NomeArqPDF = gerado;
@@ -505,7 +506,7 @@ bool TGerarNFe::GerarXMLNota(const std::string& pasta) {
         std::filesystem::path destino = std::filesystem::path(pasta) / (chave + "-nfe.xml");
         std::error_code ec;
         if (!std::filesystem::equivalent(salvo, destino, ec))
-            std::filesystem::copy_file(salvo, destino, std::filesystem::copy_options::overwrite_existing);
+            CopiaArquivo(salvo, destino.string());
         NomeArqXML = destino.string();
     } else {
         NomeArqXML = salvo;

@@ -8,10 +8,10 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 
+#include "base/FileUtils.h"
 #include "base/Format.h"
 #include "base/ProtectedValue.h"
 #include "report/PangoText.h"
@@ -348,8 +348,12 @@ std::string ItemPng(const TDrawItem& d) {
 
 void SaveReportPDF(const TPreparedReport& report, const std::string& fileName, const TPageProgress& progress) {
     Require(report);
-    Surface s(cairo_pdf_surface_create(fileName.c_str(), 100, 100));
-    WritePdf(report, s.get(), progress);
+    TArquivoPorNome saida(fileName);
+    {
+        Surface s(cairo_pdf_surface_create(saida.Caminho().c_str(), 100, 100));
+        WritePdf(report, s.get(), progress);
+    }
+    saida.Conclui();
 }
 
 std::string ReportPDF(const TPreparedReport& report, const TPageProgress& progress) {
@@ -432,10 +436,7 @@ std::string ReportHTML(const TPreparedReport& report) {
 
 void SaveReportHTML(const TPreparedReport& report, const std::string& fileName) {
     const std::string html = ReportHTML(report);
-    std::ofstream f(fileName, std::ios::binary | std::ios::trunc);
-    if (!f) throw EInOutError("Não foi possível criar o arquivo " + fileName);
-    f << html;
-    if (!f.flush()) throw EInOutError("Falha ao gravar o arquivo " + fileName);
+    WriteFileAtomically(fileName, html);
 }
 
 }  // namespace vantre

@@ -3,10 +3,10 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 
 #include "base/Exception.h"
+#include "base/FileUtils.h"
 
 namespace vantre {
 
@@ -15,6 +15,7 @@ struct TXlsxWorkbook::Impl {
     lxw_worksheet* sheet = nullptr;
     std::vector<lxw_format*> styles;
     std::string fileName;
+    std::unique_ptr<TArquivoPorNome> saida;  // where libxlsxwriter writes, put in place of fileName by Close()
     lxw_error firstError = LXW_NO_ERROR;
 
     lxw_format* Style(int i) const { return i >= 0 && size_t(i) < styles.size() ? styles[size_t(i)] : nullptr; }
@@ -29,7 +30,8 @@ struct TXlsxWorkbook::Impl {
 
 TXlsxWorkbook::TXlsxWorkbook(const std::string& fileName) : impl_(std::make_unique<Impl>()) {
     impl_->fileName = fileName;
-    impl_->book = workbook_new(fileName.c_str());
+    impl_->saida = std::make_unique<TArquivoPorNome>(fileName);
+    impl_->book = workbook_new(impl_->saida->Caminho().c_str());
     if (!impl_->book) throw EInOutError("Não foi possível criar a planilha " + fileName);
 }
 
@@ -77,6 +79,7 @@ void TXlsxWorkbook::Close() {
         throw EInOutError(std::string("Falha ao escrever a planilha: ") + lxw_strerror(impl_->firstError));
     if (e != LXW_NO_ERROR)
         throw EInOutError("Não foi possível gravar a planilha " + impl_->fileName + ": " + lxw_strerror(e));
+    impl_->saida->Conclui();
 }
 
 TReportTable ReportTable(const TPreparedReport& report) {
@@ -144,10 +147,7 @@ void SaveTableCSV(const TReportTable& table, const std::string& fileName) {
     };
     if (!table.Header.empty()) line(table.Header);
     for (auto& row : table.Rows) line(row);
-    std::ofstream f(fileName, std::ios::binary | std::ios::trunc);
-    if (!f) throw EInOutError("Não foi possível criar o arquivo " + fileName);
-    f << out;
-    if (!f.flush()) throw EInOutError("Falha ao gravar o arquivo " + fileName);
+    WriteFileAtomically(fileName, out);
 }
 
 }  // namespace vantre

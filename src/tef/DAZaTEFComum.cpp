@@ -1,5 +1,6 @@
 #include "tef/DAZaTEFComum.h"
 
+#include "base/FileUtils.h"
 #include "base/Format.h"
 #include "base/Rounding.h"
 #include "base/Text.h"
@@ -86,21 +87,13 @@ std::string ValorDeCampo(const std::string& valor) {
     return FromCodePage(ToCodePage(v, "CP1252"), "CP1252");
 }
 
-// A plain write without waiting for the disk (the files nobody reads before they are written again).
+// A write without waiting for the disk (the files nobody reads before they are written again).
 void GravarSemSincronizar(const std::string& nome, const std::string& bytes) {
-    const int fd = ::open(nome.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) throw EDAZaTEFArquivo("Não foi possível gravar o arquivo: " + nome + " - " + std::strerror(errno));
-    size_t feito = 0;
-    while (feito < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + feito, bytes.size() - feito);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ::close(fd);
-            throw EDAZaTEFArquivo("Não foi possível gravar o arquivo: " + nome);
-        }
-        feito += size_t(n);
+    try {
+        WriteFileAtomically(nome, bytes, -1, false, false);
+    } catch (const EInOutError& e) {
+        throw EDAZaTEFArquivo("Não foi possível gravar o arquivo: " + nome + " - " + e.Message());
     }
-    ::close(fd);
 }
 
 }  // namespace

@@ -173,11 +173,7 @@ void TDAZaTEFDClass::GravaLog(const std::string& linha, bool Traduz) {
         const std::string nome = CaminhoSobPastaDoPrograma(FArqLOG);
         const std::string registro =
             ToCodePage("-- " + FormatDateTime("dd/mm hh:nn:ss:zzz", Clock::Now()) + " - " + texto + "\r\n", "CP1252");
-        const int fd = ::open(nome.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0640);
-        if (fd < 0) return;
-        const ssize_t n = ::write(fd, registro.data(), registro.size());
-        (void)n;
-        ::close(fd);
+        AcrescentaArquivo(nome, registro, 0640);
     } catch (...) {
         // A log that cannot be written never stops a transaction.
     }

@@ -1,8 +1,11 @@
-// The installation tool on a database set up by an older one: running "vantre-setup banco" again
-// takes from the reports' role what it could read and do there, and leaves it what it may.
+// The installation tool on a database set up by an older one or by hand: running "vantre-setup
+// banco" again takes from the reports' role what it could read and do there, and leaves it what it
+// may; it takes from the program's role the power over the server a membership gave it.
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -82,6 +85,43 @@ TEST(InstalacaoBanco, RodarDeNovoOSetupDoBancoAplicaAsPermissoesDoPapelDosRelato
     // The program's own role keeps what the reports' one lost.
     EXPECT_NO_THROW(dono.Executa("select lo_unlink(lo_create(0))"));
     EXPECT_NO_THROW(dono.Executa("select pg_advisory_xact_lock(1)"));
+}
+
+// A program's role that an installer granted power by hand (a membership in the superuser, in a
+// group that creates roles, in the role that runs the server's programs) loses it to the set-up,
+// which connects as the superuser on purpose: afterwards the program connects as it; a membership
+// of no power stays.
+TEST(InstalacaoBanco, OSetupTiraDoPapelDoProgramaOsPoderesQueUmaFiliacaoLheDava) {
+    auto& db = PgTestDatabase::Instance();
+    TempFolder pasta;
+    Installation::Create();
+    const std::string sufixo = "_" + std::to_string(getpid());
+    const std::string programa = "r6_programa" + sufixo, cria = "r6_cria" + sufixo, comum = "r6_comum" + sufixo;
+    db.Admin("SET client_min_messages = warning; DROP ROLE IF EXISTS " + programa + ", " + cria + ", " + comum +
+             "; CREATE ROLE " + cria + " NOLOGIN CREATEROLE; CREATE ROLE " + comum + " NOLOGIN; CREATE ROLE " +
+             programa + " LOGIN IN ROLE " + db.AdminUser() + ", " + cria + ", " + comum + ", pg_execute_server_program");
+    const std::string banco = db.CreateExtra("setup_filiacao");
+    TConexao c;
+    c.Server = db.Host();
+    c.Port = db.Port();
+    c.Database = banco;
+    c.UserName = programa;
+    EXPECT_THROW(c.Connect(), EPapelPrivilegiado);
+
+    std::string saida;
+    const int rc = Roda(std::string(VANTRE_SETUP_EXE) + " banco --pasta " + pasta.Path() + " --host " + db.Host() +
+                            " --porta " + db.Port() + " --banco " + banco + " --usuario " + programa + " --admin " +
+                            db.AdminUser(),
+                        saida);
+    EXPECT_EQ(rc, 0) << saida;
+    ASSERT_NO_THROW(c.Connect());
+    PgResult r = c.Executa("select string_agg(g.rolname, ',' order by g.rolname) from pg_roles g where g.oid <> "
+                           "(select oid from pg_roles where rolname = current_user) and pg_has_role(current_user, "
+                           "g.oid, 'MEMBER') and g.rolname not like 'pg\\_%'");
+    EXPECT_EQ(std::string(PQgetvalue(r.get(), 0, 0)), comum);
+    c.Disconnect();
+    db.Admin("DROP DATABASE " + banco + " WITH (FORCE)");
+    db.Admin("DROP ROLE " + programa + ", " + cria + ", " + comum);
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <set>
 #include <thread>
@@ -125,6 +130,173 @@ TEST(FileUtils, NamesWithoutAFolderAreUnderTheProgramFolder) {
         {"", ""},
     };
     for (const auto& [escrito, caminho] : casos) EXPECT_EQ(CaminhoSobPastaDoPrograma(escrito), caminho) << escrito;
+}
+
+// The umask of a test, restored after it.
+struct Umask {
+    explicit Umask(mode_t m) : antes(::umask(m)) {}
+    ~Umask() { ::umask(antes); }
+    mode_t antes;
+};
+
+mode_t Modo(const std::string& caminho) {
+    struct stat st {};
+    return ::lstat(caminho.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+std::vector<std::string> Nomes(const std::string& pasta) {
+    std::vector<std::string> n;
+    for (const auto& e : std::filesystem::directory_iterator(pasta)) n.push_back(e.path().filename().string());
+    std::sort(n.begin(), n.end());
+    return n;
+}
+
+// Each whole-file writer, in a folder where links were planted under the destination's name and
+// under the names a temporary file once had (<name>.tmp, <name>.tmp<pid>): the files the links
+// point to are left as they were, the destination becomes a plain file of its own with the new
+// bytes (mode 0666 less the umask, not the mode of the file the link pointed to), and nothing of
+// the write is left behind.
+TEST(EscritaSegura, ALinkPlantedUnderAnyNameOfTheWriteIsNeverFollowed) {
+    Umask mascara(022);
+    const std::string novo = "conteúdo novo";
+    struct Escritor {
+        const char* nome;
+        std::function<void(const std::string& destino, const std::string& pasta)> grava;
+    };
+    const Escritor escritores[] = {
+        {"WriteFileAtomically", [&](const std::string& d, const std::string&) { WriteFileAtomically(d, novo); }},
+        {"CopiaArquivo",
+         [&](const std::string& d, const std::string& pasta) {
+             const std::string origem = pasta + "/../origem.bin";
+             WriteFileAtomically(origem, novo, 0644);
+             CopiaArquivo(origem, d);
+         }},
+        {"TArquivoPorNome",
+         [&](const std::string& d, const std::string&) {
+             TArquivoPorNome saida(d);
+             FILE* f = std::fopen(saida.Caminho().c_str(), "wb");  // as a library writes by name
+             ASSERT_NE(f, nullptr);
+             std::fwrite(novo.data(), 1, novo.size(), f);
+             std::fclose(f);
+             saida.Conclui();
+         }},
+    };
+    for (const Escritor& e : escritores) {
+        SCOPED_TRACE(e.nome);
+        TempFolder tmp;
+        tmp.Write("alheio/vitima.txt", "32 bytes que não são do programa");
+        ::chmod(tmp.File("alheio/vitima.txt").c_str(), 0604);
+        tmp.Write("alheio/outra.txt", "outra");
+        std::filesystem::create_directory(tmp.File("pasta"));
+        const std::string pasta = tmp.File("pasta"), destino = pasta + "/LEITURA.TXT";
+        std::filesystem::create_symlink(tmp.File("alheio/vitima.txt"), destino);
+        std::filesystem::create_symlink(tmp.File("alheio/outra.txt"), destino + ".tmp");
+        std::filesystem::create_symlink(tmp.File("alheio/outra.txt"), destino + ".tmp" + std::to_string(::getpid()));
+        const auto plantados = Nomes(pasta);
+
+        e.grava(destino, pasta);
+
+        EXPECT_EQ(tmp.Read("alheio/vitima.txt"), "32 bytes que não são do programa");
+        EXPECT_EQ(tmp.Read("alheio/outra.txt"), "outra");
+        EXPECT_TRUE(S_ISREG(Modo(destino)));
+        EXPECT_EQ(tmp.Read("pasta/LEITURA.TXT"), novo);
+        EXPECT_EQ(Modo(destino) & 07777, 0644u);
+        EXPECT_EQ(Nomes(pasta), plantados);  // the destination, now a file, and the planted links
+        EXPECT_EQ(Nomes(tmp.File("alheio")), (std::vector<std::string>{"outra.txt", "vitima.txt"}));
+    }
+}
+
+// The mode of what is written: the plain file's own (never more than 0666 less the umask), the
+// one asked for (a secret's 0600) within the umask, 0666 less the umask for a new file.
+TEST(EscritaSegura, TheModeIsTheFilesOwnOrTheOneAskedWithinTheUmask) {
+    struct Caso {
+        mode_t umask;
+        int existente;  // the file's mode before the write; -1: no file
+        int pedido;
+        mode_t esperado;
+    };
+    const Caso casos[] = {
+        {022, -1, -1, 0644}, {002, -1, -1, 0664}, {077, -1, -1, 0600}, {022, 0600, -1, 0600},
+        {022, 0640, -1, 0640}, {022, 0666, -1, 0644}, {022, 0755, -1, 0644}, {022, 0644, 0600, 0600},
+        {022, -1, 0600, 0600}, {077, -1, 0644, 0600},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << std::oct << "umask " << c.umask << ", file " << c.existente << ", asked "
+                                        << c.pedido);
+        Umask mascara(c.umask);
+        TempFolder tmp;
+        const std::string a = tmp.File("a.txt");
+        if (c.existente >= 0) {
+            tmp.Write("a.txt", "antes");
+            ::chmod(a.c_str(), mode_t(c.existente));
+        }
+        WriteFileAtomically(a, "depois", c.pedido);
+        EXPECT_EQ(Modo(a) & 07777, c.esperado);
+        EXPECT_EQ(tmp.Read("a.txt"), "depois");
+    }
+}
+
+// A file that must not exist is not written when anything has its name, a link to nowhere too
+// (nothing is created where it points).
+TEST(EscritaSegura, AnExclusiveWriteLeavesAnyNameAlone) {
+    TempFolder tmp;
+    const std::string destino = tmp.File("INSTALACAO.INI");
+    std::filesystem::create_symlink(tmp.File("alvo.ini"), destino);
+    EXPECT_FALSE(WriteFileAtomically(destino, "segredo", 0600, true));
+    EXPECT_FALSE(tmp.Exists("alvo.ini"));
+    EXPECT_TRUE(std::filesystem::is_symlink(destino));
+    EXPECT_EQ(Nomes(tmp.Path()), std::vector<std::string>{"INSTALACAO.INI"});
+}
+
+// An append (a log) goes only into a plain file under its own name, created exclusively with the
+// mode asked; a link, a pipe or a folder under the name is refused with a message, and what a link
+// points to is never touched nor created. A port's file may be a device, or a link to one.
+TEST(EscritaSegura, AnAppendGoesOnlyIntoAPlainFileOfItsOwn) {
+    Umask mascara(022);
+    TempFolder tmp;
+    tmp.Write("vitima.log", "alheio\n");
+    struct Caso {
+        const char* nome;
+        std::function<void(const std::string&)> planta;  // what is under the name before
+        bool dispositivo;
+        const char* esperado;  // the file's bytes after two appends; null: refused
+    };
+    const Caso casos[] = {
+        {"novo.log", [](const std::string&) {}, false, "um\ndois\n"},
+        {"existente.log", [&](const std::string& c) { WriteFileAtomically(c, "antes\n", 0644); }, false,
+         "antes\num\ndois\n"},
+        {"link.log", [&](const std::string& c) { std::filesystem::create_symlink(tmp.File("vitima.log"), c); }, false,
+         nullptr},
+        {"link_a_nada.log", [&](const std::string& c) { std::filesystem::create_symlink(tmp.File("criado.log"), c); },
+         false, nullptr},
+        {"fila.log", [](const std::string& c) { ASSERT_EQ(::mkfifo(c.c_str(), 0600), 0); }, false, nullptr},
+        {"pasta.log", [](const std::string& c) { std::filesystem::create_directory(c); }, false, nullptr},
+        {"link_arquivo.prn", [&](const std::string& c) { std::filesystem::create_symlink(tmp.File("vitima.log"), c); },
+         true, nullptr},
+        {"link_dispositivo.prn", [](const std::string& c) { std::filesystem::create_symlink("/dev/null", c); }, true, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::string caminho = tmp.File(c.nome);
+        c.planta(caminho);
+        for (const char* linha : {"um\n", "dois\n"}) {
+            try {
+                const int fd = AbreParaAcrescentar(caminho, 0600, c.dispositivo);
+                ASSERT_EQ(::write(fd, linha, std::strlen(linha)), ssize_t(std::strlen(linha)));
+                ::close(fd);
+                EXPECT_NE(c.esperado, nullptr) << "written";
+            } catch (const EInOutError& e) {
+                EXPECT_EQ(c.esperado, nullptr) << e.Message();
+                EXPECT_EQ(e.Message().rfind("Não foi possível abrir o arquivo \"" + caminho + "\": ", 0), 0u) << e.Message();
+            }
+        }
+        if (c.esperado && *c.esperado) EXPECT_EQ(tmp.Read(c.nome), c.esperado);
+    }
+    EXPECT_EQ(Modo(tmp.File("novo.log")) & 07777, 0600u);
+    EXPECT_EQ(Modo(tmp.File("existente.log")) & 07777, 0644u);  // an existing log keeps its mode
+    EXPECT_EQ(tmp.Read("vitima.log"), "alheio\n");
+    EXPECT_FALSE(tmp.Exists("criado.log"));
+    EXPECT_THROW(AcrescentaArquivo(tmp.File("sem/pasta.log"), "x", 0600), EInOutError);
 }
 
 }  // namespace

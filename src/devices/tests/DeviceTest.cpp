@@ -1,5 +1,6 @@
 // The device component: port grammar, port and type writes, time-outs, parameter text, log form.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -238,6 +239,29 @@ TEST(DeviceLogForm, ALogNamedWithoutAFolderIsUnderTheProgramFolder) {
     d.EnviaString("x");
     EXPECT_TRUE(programa.Exists(nome));
     EXPECT_FALSE(std::filesystem::exists(nome));  // the working folder
+}
+
+// A device's log is created for this user alone, as the program's other logs, and is never
+// written through a link planted under its name: the device goes on, the log's line is lost, and
+// the file the link points to is left as it was.
+TEST(DeviceLogForm, TheLogIsPrivateAndNeverWrittenThroughALink) {
+    const mode_t umaskAnterior = ::umask(022);
+    test::TempFolder tmp;
+    TDAZaDevice d;
+    d.SetArqLOG(tmp.File("dev.log"));
+    d.SetPorta("NULL");
+    d.Ativar();
+    d.EnviaString("um");
+    struct stat st {};
+    ASSERT_EQ(::stat(tmp.File("dev.log").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    tmp.Write("vitima.txt", "alheio");
+    std::filesystem::remove(tmp.File("dev.log"));
+    std::filesystem::create_symlink(tmp.File("vitima.txt"), tmp.File("dev.log"));
+    EXPECT_NO_THROW(d.EnviaString("dois"));
+    EXPECT_EQ(tmp.Read("vitima.txt"), "alheio");
+    ::umask(umaskAnterior);
 }
 
 TEST(DeviceAssign, CopiesLineSettingsNotPortTimeOutOrLog) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 #include <fstream>
 #include <sstream>
@@ -159,6 +160,36 @@ TEST(FilePort, AnExclusiveDeviceHoldsItsPortUntilItCloses) {
         segunda.Desativar();
     }
     TravaArquivo::EsperaPadraoMs = 3000;
+}
+
+// A file port's file replaced by a link while the port is open (a folder others may write): a
+// send is refused, with or without the stream, and the file the link points to is left as it was;
+// a link to a printer's device is the device.
+TEST(FilePort, ASendNeverGoesThroughALinkToAFile) {
+    test::TempFolder tmp;
+    tmp.Write("vitima.txt", "alheio");
+    for (bool stream : {false, true}) {
+        SCOPED_TRACE(stream ? "stream" : "arquivo");
+        const std::string arq = tmp.File(stream ? "s.prn" : "a.prn");
+        TDAZaDevice d;
+        d.SetPorta("FILE:" + arq);
+        d.Ativar();
+        dynamic_cast<TDAZaDeviceLPT&>(d.DeviceAtivo()).UsarStream = stream;
+        d.EnviaString("um");
+        std::filesystem::remove(arq);
+        std::filesystem::create_symlink(tmp.File("vitima.txt"), arq);
+        try {
+            d.EnviaString("dois");
+            ADD_FAILURE() << "sent through the link";
+        } catch (const Exception& e) {
+            EXPECT_NE(e.Message().find("\"" + arq + "\": o nome é um link simbólico"), std::string::npos) << e.Message();
+        }
+        EXPECT_EQ(ReadFile(tmp.File("vitima.txt")), "alheio");
+        std::filesystem::remove(arq);
+        std::filesystem::create_symlink("/dev/null", arq);
+        EXPECT_NO_THROW(d.EnviaString("tres"));
+        d.Desativar();
+    }
 }
 
 TEST(ParallelPort, RewrittenOnEverySend) {

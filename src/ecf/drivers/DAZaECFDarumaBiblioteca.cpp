@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "base/FileUtils.h"
 #include "base/Format.h"
 #include "base/ProgramFolder.h"
 #include "base/Text.h"
@@ -47,7 +48,7 @@ struct ApagaAoFim {
     std::string Gerado, Nome;
     bool Outro() const { return UpperCase(Gerado) != UpperCase(Nome); }
     void Copia() const {
-        if (Outro()) fs::copy_file(Gerado, Nome, fs::copy_options::overwrite_existing);
+        if (Outro()) CopiaArquivo(Gerado, Nome);
     }
     ~ApagaAoFim() {
         if (Outro()) ApagaArquivo(Gerado);

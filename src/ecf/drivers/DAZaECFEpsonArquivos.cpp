@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/FileUtils.h"
 #include "base/Format.h"
 #include "base/Text.h"
 #include "base/TextUtils.h"
@@ -173,8 +174,11 @@ void TDAZaECFEpson::ArquivoTextoDLL(const std::string& inicio, const std::string
     if (!ExisteEpson(saida))
         throw EDAZaECFErro("Erro na execução de EPSON_Obter_Dados_MF_MFD.\r\nArquivo: " +
                            (porData ? saida : "\"" + saida + "\"") + " não gerado");
-    if (!std::filesystem::copy_file(saida, NomeArquivo, std::filesystem::copy_options::overwrite_existing, ec) || ec)
+    try {
+        CopiaArquivo(saida, NomeArquivo);
+    } catch (const EInOutError&) {
         throw EDAZaECFErro("Erro ao copiar: \r\n" + saida + "\r\npara\r\n" + NomeArquivo);
+    }
 }
 
 void TDAZaECFEpson::EspelhoMFD_DLL(TDateTime DataInicial, TDateTime DataFinal, const std::string& NomeArquivo,

@@ -331,8 +331,11 @@ namespace fn_arquivos {
 
 void CopiaSeDiferente(const std::string& temporario, const std::string& destino) {
     if (SameText(temporario, destino)) return;
-    std::error_code ec;
-    if (Existe(temporario)) fs::copy_file(temporario, destino, fs::copy_options::overwrite_existing, ec);
+    try {
+        if (Existe(temporario)) CopiaArquivo(temporario, destino);
+    } catch (const EInOutError&) {
+        // A failed copy is no error of the reading, nor hides the reading's own.
+    }
 }
 
 }  // namespace fn_arquivos

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/FileUtils.h"
 #include "base/Format.h"
 #include "base/IniFile.h"
 #include "base/ProgramFolder.h"
@@ -200,7 +201,7 @@ void TDAZaECFSwedaSTX::ArquivoMF_Binario_DLL(const std::string& NomeArquivo) {
         GravaLog("   xECF_DownloadMF");
         const int r = xECF_DownloadMF(NomeDeSTX(NomeArquivo).c_str());
         if (r != 1) ErroDLLSTX("Erro ao executar ECF_DownloadMF.", r);
-        if (ExisteSTX(imagem)) fs::copy_file(imagem, NomeArquivo, fs::copy_options::overwrite_existing);
+        if (ExisteSTX(imagem)) CopiaArquivo(imagem, NomeArquivo);
     });
     ExigeArquivo(NomeArquivo, "ECF_DownloadMF");
 }
@@ -216,7 +217,7 @@ void TDAZaECFSwedaSTX::ArquivoMFD_Binario_DLL(TDAZaECFTipoDownloadMFD Tipo, cons
         GravaLog("   xECF_DownloadMFD");
         const int r = xECF_DownloadMFD(NomeDeSTX(NomeArquivo).c_str(), tipo, StrInicial.c_str(), StrFinal.c_str(), "0");
         if (r != 1) ErroDLLSTX("Erro ao executar ECF_DownloadMFD.", r);
-        if (ExisteSTX(caminho)) fs::copy_file(caminho, NomeArquivo, fs::copy_options::overwrite_existing);
+        if (ExisteSTX(caminho)) CopiaArquivo(caminho, NomeArquivo);
     });
     ExigeArquivo(NomeArquivo, "ECF_DownloadMFD");
 }

@@ -496,17 +496,26 @@ TEST_F(EmuladorNFArquivo, AMemoryThatCannotBeWrittenIsAnErrorAndStaysAsItWas) {
     ecf.AbreCupom();
     ecf.VendeItem("1", "SUCO", "FF", 1, 6);
     const std::string antes = Memoria();
-    // The folder closed to the program; the printer and the pending-print file still open.
+    // The folder closed to the program, the printer still open: the files of the folder are
+    // written beside themselves and put in their place, the pending-print file first, so the
+    // document's first write fails and the memory is not touched.
     chmod(pasta.File("impressora.txt").c_str(), 0666);
     chmod(pasta.File("DAZaECF001.BUF").c_str(), 0666);
     chmod(pasta.File("DAZaECF001.INI").c_str(), 0644);
     chmod(pasta.Path().c_str(), 0555);
     const int anterior = setfsuid(65534);
     const std::string erro = MensagemDoErro<EDAZaECFErro>([&] { ecf.VendeItem("2", "BOLO", "FF", 1, 4); });
+    // A write of the memory alone (a new rate) meets the closed folder at the memory file.
+    const std::string erroMemoria = MensagemDoErro<EDAZaECFErro>([&] { nf().ProgramaAliquota(7, 'T', ""); });
     setfsuid(anterior);
     chmod(pasta.Path().c_str(), 0755);
-    EXPECT_EQ(erro.rfind("Não foi possível gravar o arquivo de memória: " + pasta.File("DAZaECF001.INI"), 0), 0u)
-        << erro;
+    EXPECT_EQ(erroMemoria.rfind("Não foi possível gravar o arquivo de memória: " + pasta.File("DAZaECF001.INI"), 0),
+              0u)
+        << erroMemoria;
+    const std::string pendenteRecusado = "Não foi possível gravar o arquivo de impressão pendente: " +
+                                         pasta.File("DAZaECF001.BUF") + "\r\nNão foi possível gravar o arquivo \"" +
+                                         pasta.File("DAZaECF001.BUF") + "\": permissão negada.";
+    EXPECT_EQ(erro, pendenteRecusado);
     EXPECT_EQ(Memoria(), antes);
     EXPECT_EQ(ecf.ECF().NumUltItem(), 1);
     EXPECT_DOUBLE_EQ(ecf.ECF().Subtotal(), 6);
@@ -516,8 +525,7 @@ TEST_F(EmuladorNFArquivo, AMemoryThatCannotBeWrittenIsAnErrorAndStaysAsItWas) {
     const std::string cupom = ecf.NumCupom();
     chmod(pasta.Path().c_str(), 0555);
     setfsuid(65534);
-    EXPECT_NE(MensagemDoErro<EDAZaECFErro>([&] { ecf.LeituraX(); }).find(pasta.File("DAZaECF001.INI")),
-              std::string::npos);
+    EXPECT_EQ(MensagemDoErro<EDAZaECFErro>([&] { ecf.LeituraX(); }), pendenteRecusado);
     setfsuid(anterior);
     chmod(pasta.Path().c_str(), 0755);
     EXPECT_EQ(ecf.NumCupom(), cupom);

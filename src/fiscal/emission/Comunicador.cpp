@@ -38,10 +38,7 @@ std::function<void(TDAZaSAT&)>& AjusteTeste() {
 }
 
 void GravaArquivo(const std::string& nome, const std::string& conteudo) {
-    std::ofstream f(nome, std::ios::binary | std::ios::trunc);
-    f << conteudo;
-    f.close();
-    if (!f) throw EInOutError("Não foi possível gravar o arquivo \"" + nome + "\".");
+    WriteFileAtomically(nome, conteudo);
 }
 
 std::string LeArquivo(const std::string& nome) {

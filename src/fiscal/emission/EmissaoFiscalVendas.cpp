@@ -107,9 +107,13 @@ bool TEmissaoFiscalVendas::EnviaNFCeContingencia(const std::vector<NFCePendente>
         const std::string pasta = ProgramFolder::File("NFCe/NFCeContingencia");
         CriaDiretorio(pasta);
         arquivoLog_ = pasta + "/log_transmissao" + FormatDateTime("dd_mm_yyyy_hh_nn", Clock::Now()) + ".txt";
-        std::ofstream log(arquivoLog_, std::ios::app);
-        for (const std::string& l : linhas) log << l << "\r\n";
-        log.close();
+        std::string texto;
+        for (const std::string& l : linhas) texto += l + "\r\n";
+        try {
+            AcrescentaArquivo(arquivoLog_, texto, 0666);
+        } catch (const Exception&) {
+            // The sales stand transmitted whatever becomes of their log.
+        }
         if (erros > 0 &&
             MessageBox("Erros ao transmitir NFCe's. Foi criado um arquivo  de log contendo os erros encontrados. "
                        "Gostaria de abrir o arquivo a seguir?\r\n" +

@@ -1,7 +1,8 @@
 #include "fiscal/emission/ImprimirNFCe.h"
 
-#include <fstream>
+#include <sstream>
 
+#include "base/FileUtils.h"
 #include "base/Exception.h"
 #include "fiscal/emission/TNFCe.h"
 #include "fiscal/printing/nfce/DAZaNFeDANFCEClass.h"
@@ -33,11 +34,9 @@ bool ImprimirNFCe::imprimir(const std::string& PXml, bool PExportaPdf) {
 void ImprimirNFCe::GravarPDF(const std::string& PXml, const std::string& arquivo) {
     Carregar(PXml);
     if (nfce_->NotasFiscais().Count() == 0) throw Exception("XML Não encontrado");
-    std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
-    if (!saida) throw Exception("Não foi possível criar o arquivo \"" + arquivo + "\".");
+    std::ostringstream saida;
     nfce_->NotasFiscais().ImprimirPDF(saida);
-    saida.close();
-    if (!saida) throw Exception("Não foi possível gravar o arquivo \"" + arquivo + "\".");
+    WriteFileAtomically(arquivo, saida.str());
 }
 
 bool ImprimirNFCe::ImprimirPDF(const std::string& PXml, const std::string&) {

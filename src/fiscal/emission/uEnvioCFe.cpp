@@ -168,9 +168,7 @@ int ExportaXMLDoMes(const std::string& tipo, int ano, int mes, const ArquivosEnv
         } else {
             const std::string chave = Digitos(q.FieldValue("ven_038").AsString());
             if (chave.empty()) continue;
-            std::ofstream f(pasta + "CFe" + chave + ".xml", std::ios::binary | std::ios::trunc);
-            f << xml;
-            if (!f) throw EInOutError("Erro ao gravar " + pasta + "CFe" + chave + ".xml");
+            WriteFileAtomically(pasta + "CFe" + chave + ".xml", xml);
         }
         ++escritos;
     }

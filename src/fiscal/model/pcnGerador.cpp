@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "base/FileUtils.h"
 #include "base/Exception.h"
 #include "base/Format.h"
 #include "base/Rounding.h"
@@ -432,11 +433,7 @@ void TGerador::gtAjustarRegistros(const std::string& ID) {
 
 bool TGerador::SalvarArquivo(const std::string& CaminhoArquivo, TpcnFormatoGravacao FormatoGravacao) {
     const std::string& texto = FormatoGravacao == fgTXT ? ArquivoFormatoTXT : ArquivoFormatoXML;
-    std::ofstream f(CaminhoArquivo, std::ios::binary | std::ios::trunc);
-    if (!f) throw EInOutError("Não foi possível criar o arquivo \"" + CaminhoArquivo + "\".");
-    f << texto << "\r\n";
-    f.close();
-    if (!f) throw EInOutError("Não foi possível gravar o arquivo \"" + CaminhoArquivo + "\".");
+    WriteFileAtomically(CaminhoArquivo, texto + "\r\n");
     return true;
 }
 

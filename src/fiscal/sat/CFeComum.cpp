@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/FileUtils.h"
 #include "base/Exception.h"
 #include "base/Rounding.h"
 #include "base/Text.h"
@@ -175,11 +176,7 @@ std::string LerArquivoTexto(const std::string& arquivo) {
 
 void GravarArquivoTexto(const std::string& arquivo, const std::string& bytes) {
     if (bytes.empty() && std::ifstream(arquivo).good()) return;
-    std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
-    if (!f) throw EInOutError("Não foi possível criar o arquivo \"" + arquivo + "\".");
-    f << bytes;
-    f.close();
-    if (!f) throw EInOutError("Não foi possível gravar o arquivo \"" + arquivo + "\".");
+    WriteFileAtomically(arquivo, bytes);
 }
 
 }  // namespace vantre

@@ -136,10 +136,13 @@ void TComandoIntegrador::Clear() {
 void TComandoIntegrador::Backup(const std::string& texto, const std::string& nomeArquivo) {
     if (PastaBackup.empty()) return;
     const std::string pasta = IncluiBarra(CaminhoSobPastaDoPrograma(PastaBackup)) + FormatDateTime("yyyymmdd", Clock::Now()) + "/";
-    CriaDiretorio(pasta);
-    std::ofstream f(pasta + fs::path(nomeArquivo).replace_extension(".xml").filename().string(),
-                    std::ios::binary | std::ios::trunc);
-    f << MascararSegredosIntegrador(texto);
+    try {
+        CriaDiretorio(pasta);
+        WriteFileAtomically(pasta + fs::path(nomeArquivo).replace_extension(".xml").filename().string(),
+                            MascararSegredosIntegrador(texto));
+    } catch (const EInOutError&) {
+        // A copy that cannot be kept never stops a command nor loses its answer.
+    }
 }
 
 std::string TComandoIntegrador::CriarArquivo(const std::string& base, const std::string& comando,
@@ -147,17 +150,11 @@ std::string TComandoIntegrador::CriarArquivo(const std::string& base, const std:
     const std::string temporario = base + ".tmp";
     FOwner.DoLog("Criando arquivo: " + temporario);
     const std::string bytes = ToCodePage(comando, "CP1252");
-    const int fd = ::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    bool ok = fd >= 0;
-    if (ok) {
-        size_t escrito = 0;
-        while (ok && escrito < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + escrito, bytes.size() - escrito);
-            ok = n > 0;
-            if (ok) escrito += size_t(n);
-        }
-        ok = ::fsync(fd) == 0 && ok;
-        ::close(fd);
+    bool ok = true;
+    try {
+        WriteFileAtomically(temporario, bytes, 0644);
+    } catch (const EInOutError&) {
+        ok = false;
     }
     if (!ok || !Existe(temporario)) throw EComandoIntegradorException("Erro ao criar o arquivo: " + temporario);
     Backup(comando, nomeBackup);
@@ -377,8 +374,14 @@ void TDAZaIntegrador::DoLog(const std::string& AString) {
     bool tratado = false;
     if (OnGravarLog) OnGravarLog(AString, tratado);
     if (tratado || ArqLOG.empty()) return;
-    std::ofstream f(CaminhoSobPastaDoPrograma(ArqLOG), std::ios::binary | std::ios::app);
-    f << ToCodePage(FormatDateTime("dd/mm/yy hh:nn:ss:zzz", Clock::Now()) + " - " + AString, "CP1252") << "\r\n";
+    try {
+        AcrescentaArquivo(CaminhoSobPastaDoPrograma(ArqLOG),
+                          ToCodePage(FormatDateTime("dd/mm/yy hh:nn:ss:zzz", Clock::Now()) + " - " + AString, "CP1252") +
+                              "\r\n",
+                          0600);
+    } catch (const Exception&) {
+        // A log that cannot be written never stops a command.
+    }
 }
 
 }  // namespace vantre

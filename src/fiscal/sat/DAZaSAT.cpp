@@ -244,8 +244,8 @@ void TDAZaSAT::DoLog(const std::string& AString) {
     if (OnGravarLog) OnGravarLog(AString, tratado);
     if (tratado || ArqLOG.empty()) return;
     try {
-        std::ofstream f(CaminhoSobPastaDoPrograma(ArqLOG), std::ios::binary | std::ios::app);
-        f << Ansi(FormatDateTime("dd/mm/yy hh:nn:ss:zzz", Clock::Now()) + " - " + AString) << "\r\n";
+        AcrescentaArquivo(CaminhoSobPastaDoPrograma(ArqLOG),
+                          Ansi(FormatDateTime("dd/mm/yy hh:nn:ss:zzz", Clock::Now()) + " - " + AString) + "\r\n", 0600);
     } catch (...) {
         // A log that cannot be written never stops a command.
     }
@@ -633,9 +633,9 @@ std::string TDAZaSAT::ExtrairLogs(const std::string& NomeArquivo) {
     if (Trim(NomeArquivo).empty()) throw EDAZaSATErro("Nome para Arquivo de Log não especificado");
     std::vector<std::string> linhas;
     const std::string r = ExtrairLogs(linhas);
-    std::ofstream f(NomeArquivo, std::ios::binary | std::ios::trunc);
-    if (!f) throw EInOutError("Não foi possível criar o arquivo \"" + NomeArquivo + "\".");
-    for (const std::string& l : linhas) f << l << "\n";
+    std::string texto;
+    for (const std::string& l : linhas) texto += l + "\n";
+    WriteFileAtomically(NomeArquivo, texto);
     return r;
 }
 

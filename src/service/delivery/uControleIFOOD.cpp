@@ -13,6 +13,7 @@
 #include <fstream>
 #include <set>
 
+#include "base/FileUtils.h"
 #include "base/Dialogs.h"
 #include "base/ProgramFolder.h"
 #include "base/Text.h"
@@ -338,8 +339,7 @@ void TfrmControleIFOOD::GravaLogPolling(int status, const std::string& texto) {
     try {
         const std::filesystem::path pasta = ProgramFolder::File("log/ifood");
         std::filesystem::create_directories(pasta);
-        std::ofstream f(pasta / "erro_polling_ifod.jos", std::ios::binary | std::ios::trunc);
-        f << linha << "\n";
+        WriteFileAtomically((pasta / "erro_polling_ifod.jos").string(), linha + "\n", 0600);
     } catch (const std::exception&) {
         // The log is a help for the support; a folder that cannot be written stops nothing.
     }

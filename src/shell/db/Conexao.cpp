@@ -12,6 +12,7 @@
 #include "base/Text.h"
 #include "base/TextUtils.h"
 #include "shell/db/MensagemBanco.h"
+#include "shell/db/PoderesPapel.h"
 
 namespace vantre {
 namespace {
@@ -158,28 +159,10 @@ void TConexao::Connect() {
 }
 
 void TConexao::VerificaPapel() {
-    PgResult r = Executa(
-        "select r.rolname, r.rolsuper, r.rolcreaterole, r.rolcreatedb,"
-        " pg_has_role(r.oid, 'pg_read_server_files', 'MEMBER'), pg_has_role(r.oid, 'pg_write_server_files', 'MEMBER'),"
-        " pg_has_role(r.oid, 'pg_execute_server_program', 'MEMBER') from pg_roles r where r.rolname = current_user");
+    PgResult r = Executa(kSqlPoderesPapel, {std::nullopt});
     if (PQntuples(r.get()) != 1) throw EDatabaseError("O usuário do banco de dados desta conexão não foi encontrado.");
-    auto sim = [&](int c) { return std::string(PQgetvalue(r.get(), 0, c)) == "t"; };
-    std::vector<std::string> poderes;
-    if (sim(1)) {
-        poderes.push_back("é superusuário");
-    } else {
-        const char* const nomes[] = {"cria usuários", "cria bancos de dados", "lê arquivos do servidor",
-                                     "grava arquivos do servidor", "executa programas no servidor"};
-        for (int c = 2; c <= 6; ++c)
-            if (sim(c)) poderes.push_back(nomes[c - 2]);
-    }
-    if (poderes.empty()) return;
-    std::string lista;
-    for (size_t i = 0; i < poderes.size(); ++i) lista += (i == 0 ? "" : i + 1 == poderes.size() ? " e " : ", ") + poderes[i];
-    throw EPapelPrivilegiado("O usuário do banco de dados \"" + std::string(PQgetvalue(r.get(), 0, 0)) +
-                             "\" tem poderes sobre o servidor (" + lista +
-                             ") e o sistema não trabalha com ele. Crie o usuário próprio do sistema com "
-                             "\"vantre-setup banco\" e informe-o no arquivo CONF/SERVER.XML.");
+    const std::string recusa = MensagemPoderesPapel([&](int c) { return std::string(PQgetvalue(r.get(), 0, c)); });
+    if (!recusa.empty()) throw EPapelPrivilegiado(recusa);
 }
 
 void TConexao::Disconnect() {

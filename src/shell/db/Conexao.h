@@ -51,9 +51,10 @@ private:
     int parametro_;
 };
 
-// A connection refused because its role has power over the server (a superuser, a role that
-// creates roles or databases, a member of the roles that read or write the server's files or run
-// its programs): the program works only as its own role, made by "vantre-setup banco".
+// A connection refused because its role has power over the server, of its own or through any role
+// it is a member of (a superuser, a role that creates roles or databases, starts replication or
+// bypasses row security, a member of the roles that read or write the server's files or run its
+// programs): the program works only as its own role, made by "vantre-setup banco".
 VANTRE_EXCEPTION(EPapelPrivilegiado, EDatabaseError);
 
 // A text value that holds a NUL byte, refused before the statement is sent (libpq would cut the

@@ -58,6 +58,8 @@ TConexao& ConexaoRelatorios(TConexao& principal) {
     c->TempoLimiteConexao = principal.TempoLimiteConexao;
     try {
         c->Connect();
+    } catch (const EPapelPrivilegiado&) {
+        throw;  // its own message says which power and the way out
     } catch (const std::exception&) {
         // The connection has logged the server's reason.
         throw Exception("Não foi possível conectar ao banco de dados com o usuário dos relatórios (" + usuario +

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "base/FileUtils.h"
 #include "base/Exception.h"
 #include "base/Text.h"
 
@@ -52,12 +53,7 @@ void GravaArquivoZip(const std::string& arquivo, const std::vector<ArquivoZip>& 
     // An archive of no file is not written by libzip: an empty one is made by hand.
     if (!fs::exists(temporario, ec)) {
         static const char vazio[22] = {'P', 'K', 5, 6};
-        FILE* f = std::fopen(temporario.c_str(), "wb");
-        if (!f || std::fwrite(vazio, 1, sizeof vazio, f) != sizeof vazio) {
-            if (f) std::fclose(f);
-            throw EInOutError("Erro ao gravar " + arquivo);
-        }
-        std::fclose(f);
+        WriteFileAtomically(temporario, std::string_view(vazio, sizeof vazio));
     }
     fs::rename(temporario, arquivo, ec);
     if (ec) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "base/FileUtils.h"
 #include "base/Dialogs.h"
 #include "base/Format.h"
 #include "base/Rounding.h"
@@ -45,11 +46,7 @@ std::string PorLinha(TDataSet& ds, Linha linha) {
 bool PorPeso(TDataSet& ds) { return Trim(ds.FieldByName("unidade").AsString()) == "KG"; }
 
 void GravaCp1252(const std::string& arquivo, const std::string& texto) {
-    std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
-    if (!f) throw EInOutError("Não foi possível criar o arquivo " + arquivo);
-    const std::string bytes = ToCodePage(texto, "CP1252");
-    f.write(bytes.data(), std::streamsize(bytes.size()));
-    if (!f) throw EInOutError("Não foi possível gravar o arquivo " + arquivo);
+    WriteFileAtomically(arquivo, ToCodePage(texto, "CP1252"));
 }
 
 bool GravaExportacao(const std::string& arquivo, const std::string& sql, const std::string& nenhum,

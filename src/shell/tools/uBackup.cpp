@@ -60,13 +60,9 @@ void Avisa(bool exibe, const std::string& texto, const std::string& titulo, Dial
     if (exibe) MessageBox(texto, titulo, icone);
 }
 
-// Creates an empty file only this user may read (the dump and its log hold the database).
-void CriaArquivoPrivado(const std::string& caminho) {
-    const int fd = ::open(caminho.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) throw EInOutError("Não foi possível criar o arquivo " + caminho);
-    ::fchmod(fd, 0600);
-    ::close(fd);
-}
+// Creates an empty file only this user may read (the dump and its log hold the database), in place
+// of whatever had its name.
+void CriaArquivoPrivado(const std::string& caminho) { WriteFileAtomically(caminho, "", 0600); }
 
 enum class FimProcesso { NaoIniciou, Terminou, TempoEsgotado };
 
@@ -92,7 +88,7 @@ FimProcesso RodaPrograma(const std::vector<std::string>& argumentos, const std::
     posix_spawn_file_actions_t acoes;
     posix_spawn_file_actions_init(&acoes);
     posix_spawn_file_actions_addopen(&acoes, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&acoes, 2, log.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
+    posix_spawn_file_actions_addopen(&acoes, 2, log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW, 0600);
     posix_spawn_file_actions_adddup2(&acoes, 2, 1);
     const std::string pasta = ProgramFolder::Path();
     if (PastaExiste(pasta)) posix_spawn_file_actions_addchdir_np(&acoes, pasta.c_str());
@@ -178,8 +174,12 @@ void CopiaParaSegundaPasta(const std::string& origem, const std::string& destino
         std::error_code ec;
         const auto dataOrigem = fs::last_write_time(e.path());
         if (fs::is_regular_file(alvo, ec) && fs::last_write_time(alvo) > dataOrigem) continue;
-        fs::copy_file(e.path(), alvo, fs::copy_options::overwrite_existing, ec);
-        if (!ec) fs::last_write_time(alvo, dataOrigem, ec);
+        try {
+            CopiaArquivo(e.path().string(), alvo.string());
+        } catch (const EInOutError& erro) {
+            throw EInOutError("Erro ao copiar " + e.path().string() + ": " + erro.Message());
+        }
+        fs::last_write_time(alvo, dataOrigem, ec);
         if (ec) throw EInOutError("Erro ao copiar " + e.path().string() + ": " + ec.message());
     }
 }

@@ -272,7 +272,7 @@ void TDAZaECFGravador::ArquivoMFD_DLL(TDateTime DataInicial, TDateTime DataFinal
 }
 
 void TDAZaECFGravador::GravaArquivo(const std::string& NomeArquivo) const {
-    if (!ConteudoArquivo.empty()) GravaBytesArquivo(NomeArquivo, ConteudoArquivo);
+    if (!ConteudoArquivo.empty()) WriteFileAtomically(NomeArquivo, ConteudoArquivo);
 }
 
 void TDAZaECFGravador::LeituraMemoriaFiscal(TDateTime DataInicial, TDateTime DataFinal, bool Simplificada) {

@@ -102,9 +102,11 @@ void TDFeSSLCryptClass::CarregarCertificadoDeURLPFX() {
         std::filesystem::remove(arquivo, ec);
         const std::string pasta = std::filesystem::path(arquivo).parent_path().string();
         if (!pasta.empty()) CriaDiretorio(pasta);
-        std::ofstream out(arquivo, std::ios::binary | std::ios::trunc);
-        out.write(corpo.data(), std::streamsize(corpo.size()));
-        if (!out) throw DOVAzIRaRezavodad("Não foi possível gravar o certificado em: " + arquivo);
+        try {
+            WriteFileAtomically(arquivo, corpo, 0600);  // the certificate's private key, under its password
+        } catch (const EInOutError&) {
+            throw DOVAzIRaRezavodad("Não foi possível gravar o certificado em: " + arquivo);
+        }
     }
 }
 

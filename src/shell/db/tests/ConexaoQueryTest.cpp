@@ -40,39 +40,55 @@ TEST(Conexao, ErroDoAposConectarDeixaAConexaoFechada) {
     EXPECT_THROW(q.Open(), EDatabaseError);
 }
 
-// The program works only as a role without power over the server: each such role is refused right
-// after connecting, by name and power, with the way out; the version check never runs on it and
-// the connection is closed. Roles of no power connect (the program's own, the reports', a plain one).
+// The program works only as a role without power over the server, of its own or through any role
+// it is a member of: each such role is refused right after connecting, by name and power (and the
+// role that gives it), with the way out; the version check never runs on it and the connection is
+// closed. Roles of no power connect (the program's own, the reports', a plain one, a member of a
+// group of no power).
 TEST(Conexao, UmPapelComPoderesSobreOServidorERecusadoAoConectar) {
     auto& db = PgTestDatabase::Instance();
     const std::string sufixo = "_" + std::to_string(getpid());
     struct Caso {
         std::string papel;
-        const char* criacao;  // CREATE ROLE <papel> ... (empty: the role exists)
+        std::string criacao;  // CREATE ROLE <papel> ...; "{s}" is the suffix (empty: the role exists)
         const char* poder;    // the power named; null: connects
+        const char* via;      // the role named as the one that gives it
     };
+    const std::string admin = db.AdminUser();
     const std::vector<Caso> casos = {
-        {db.AdminUser(), "", "é superusuário"},
-        {"r3_cria_banco" + sufixo, "LOGIN CREATEDB", "cria bancos de dados"},
-        {"r3_cria_papel" + sufixo, "LOGIN CREATEROLE", "cria usuários"},
-        {"r3_le_arquivo" + sufixo, "LOGIN IN ROLE pg_read_server_files", "lê arquivos do servidor"},
-        {"r3_grava_arquivo" + sufixo, "LOGIN IN ROLE pg_write_server_files", "grava arquivos do servidor"},
-        {"r3_executa" + sufixo, "LOGIN IN ROLE pg_execute_server_program", "executa programas no servidor"},
-        {"r3_grupo" + sufixo, "NOLOGIN IN ROLE pg_read_server_files", nullptr},  // the group of the next one
-        {"r3_membro" + sufixo, "LOGIN IN ROLE r3_grupo", "lê arquivos do servidor"},
-        {"r3_comum" + sufixo, "LOGIN", nullptr},
-        {db.User(), "", nullptr},
-        {db.ReportUser(), "", nullptr},
+        {admin, "", "é superusuário", nullptr},
+        {"r3_cria_banco" + sufixo, "LOGIN CREATEDB", "cria bancos de dados", nullptr},
+        {"r3_cria_papel" + sufixo, "LOGIN CREATEROLE", "cria usuários", nullptr},
+        {"r6_replica" + sufixo, "LOGIN REPLICATION", "inicia replicação", nullptr},
+        {"r6_sem_rls" + sufixo, "LOGIN BYPASSRLS", "ignora a segurança por linha", nullptr},
+        {"r3_le_arquivo" + sufixo, "LOGIN IN ROLE pg_read_server_files", "lê arquivos do servidor", nullptr},
+        {"r3_grava_arquivo" + sufixo, "LOGIN IN ROLE pg_write_server_files", "grava arquivos do servidor", nullptr},
+        {"r3_executa" + sufixo, "LOGIN IN ROLE pg_execute_server_program", "executa programas no servidor", nullptr},
+        {"r3_grupo" + sufixo, "NOLOGIN IN ROLE pg_read_server_files", nullptr, nullptr},
+        {"r3_membro" + sufixo, "LOGIN IN ROLE r3_grupo{s}", "lê arquivos do servidor", nullptr},
+        // Power through a membership: "SET ROLE" reaches it, inherited or not.
+        {"r6_membro_super" + sufixo, "LOGIN INHERIT IN ROLE " + admin, "é superusuário", admin.c_str()},
+        {"r6_membro_super_sem_heranca" + sufixo, "LOGIN NOINHERIT IN ROLE " + admin, "é superusuário", admin.c_str()},
+        {"r6_grupo_cria" + sufixo, "NOLOGIN CREATEROLE", nullptr, nullptr},
+        {"r6_membro_cria" + sufixo, "LOGIN IN ROLE r6_grupo_cria{s}", "cria usuários", "r6_grupo_cria"},
+        {"r6_grupo_neto" + sufixo, "NOLOGIN IN ROLE r6_grupo_cria{s}", nullptr, nullptr},
+        {"r6_membro_neto" + sufixo, "LOGIN IN ROLE r6_grupo_neto{s}", "cria usuários", "r6_grupo_cria"},
+        {"r6_grupo_comum" + sufixo, "NOLOGIN", nullptr, nullptr},
+        {"r6_membro_comum" + sufixo, "LOGIN IN ROLE r6_grupo_comum{s}", nullptr, nullptr},
+        {"r3_comum" + sufixo, "LOGIN", nullptr, nullptr},
+        {db.User(), "", nullptr, nullptr},
+        {db.ReportUser(), "", nullptr, nullptr},
+    };
+    auto comSufixo = [&](std::string t) {
+        for (size_t p; (p = t.find("{s}")) != std::string::npos;) t.replace(p, 3, sufixo);
+        return t;
     };
     for (const Caso& c : casos)
-        if (*c.criacao) {
-            std::string criacao = c.criacao;
-            if (const size_t p = criacao.find("r3_grupo"); p != std::string::npos) criacao.insert(p + 8, sufixo);
+        if (!c.criacao.empty())
             db.Admin("SET client_min_messages = warning; DROP ROLE IF EXISTS " + c.papel + "; CREATE ROLE " + c.papel +
-                     " " + criacao);
-        }
+                     " " + comSufixo(c.criacao));
     for (const Caso& c : casos) {
-        if (c.papel.rfind("r3_grupo", 0) == 0) continue;
+        if (c.criacao.rfind("NOLOGIN", 0) == 0) continue;  // a group of the roles below
         SCOPED_TRACE(c.papel);
         TConexao con;
         con.Server = db.Host();
@@ -91,15 +107,18 @@ TEST(Conexao, UmPapelComPoderesSobreOServidorERecusadoAoConectar) {
             con.Connect();
             ADD_FAILURE() << "connected";
         } catch (const EPapelPrivilegiado& e) {
-            EXPECT_NE(e.Message().find("\"" + c.papel + "\" tem poderes sobre o servidor"), std::string::npos) << e.Message();
+            EXPECT_NE(e.Message().find("\"" + c.papel + "\" tem poderes sobre o servidor ("), std::string::npos) << e.Message();
             EXPECT_NE(e.Message().find(c.poder), std::string::npos) << e.Message();
+            if (c.via) {
+                EXPECT_NE(e.Message().find(std::string(", por ser membro de \"") + c.via), std::string::npos) << e.Message();
+            }
             EXPECT_NE(e.Message().find("\"vantre-setup banco\""), std::string::npos) << e.Message();
         }
         EXPECT_FALSE(con.Connected());
         EXPECT_FALSE(verificouVersao);
     }
     for (auto it = casos.rbegin(); it != casos.rend(); ++it)
-        if (*it->criacao) db.Admin("DROP ROLE IF EXISTS " + it->papel);
+        if (!it->criacao.empty()) db.Admin("DROP ROLE IF EXISTS " + it->papel);
 }
 
 TEST(Conexao, SemConexaoPadraoDefinida) {

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +29,7 @@
 #include "report/ReportRender.h"
 #include "report/ReportTemplate.h"
 #include "support/CaminhosTeste.h"
+#include "support/PgTestDatabase.h"
 #include "report/screens/uVisualizaRelatorio.h"
 #include "shell/access/uConfirmacaoSenha.h"
 #include "shell/db/Funcao_DB.h"
@@ -229,6 +232,35 @@ TEST_F(Gerador, TheDesignersHostileStatementsAreRefusedAndNothingRuns) {
     TBloqueioVenda fechamento(conexao, 1, 77);
     EXPECT_TRUE(fechamento.Bloqueia(0));
     Sql("drop table rel_alvo");
+}
+
+// The reports' own connection is checked as every connection is: a reports' role given power over
+// the server (here, to bypass row security) is refused with the check's own message and way out.
+TEST_F(Gerador, AReportsRoleWithPowerOverTheServerIsRefusedWithTheWayOut) {
+    auto& db = PgTestDatabase::Instance();
+    const std::string papel = "r6_relatorios_" + std::to_string(getpid());
+    db.Admin("SET client_min_messages = warning; DROP ROLE IF EXISTS " + papel + "; CREATE ROLE " + papel +
+             " LOGIN BYPASSRLS");
+    const InstallationSettings original = Installation::Load();
+    InstallationSettings comPoder = original;
+    comPoder.UsuarioRelatorios = papel;
+    std::filesystem::remove(Installation::FilePath());
+    Installation::Create(comPoder);
+    std::string erro = "connected";
+    try {
+        ConexaoRelatorios(conexao);
+    } catch (const EPapelPrivilegiado& e) {
+        erro = e.Message();
+    }
+    std::filesystem::remove(Installation::FilePath());
+    Installation::Create(original);
+    db.Admin("DROP ROLE " + papel);
+    EXPECT_EQ(erro.rfind("O usuário do banco de dados \"" + papel + "\" tem poderes sobre o servidor (ignora a "
+                         "segurança por linha)", 0),
+              0u)
+        << erro;
+    EXPECT_NE(erro.find("\"vantre-setup banco\""), std::string::npos) << erro;
+    EXPECT_NO_THROW(ConexaoRelatorios(conexao));
 }
 
 // The reports' role reads every column but the protected ones (the schema comments them
