@@ -182,11 +182,15 @@ void TDAZaECFEpson::EfetuaPagamento(const std::string& CodFormaPagto, double Val
 }
 
 void TDAZaECFEpson::FechaCupom(const std::string& Observacao, int) {
-    // The consumer's block must reach the printer before the coupon closes: its refusal goes
-    // to the caller and the coupon stays open.
+    // The consumer's block at the closing is the printer's to refuse (0A28: it printed the
+    // consumer already): the coupon closes without it, and only an accepted block counts as sent.
     if (!fpConsumidor.Enviado()) {
-        EnviaConsumidor("0002");
-        fpConsumidor.SetEnviado(true);
+        try {
+            EnviaConsumidor("0002");
+            fpConsumidor.SetEnviado(true);
+        } catch (const EDAZaECFErro& e) {
+            GravaLog(ToCodePage("   FechaCupom: consumidor recusado: " + e.Message(), "CP1252"));
+        }
     }
     if (!Trim(Observacao).empty()) EnviaRodape(Observacao);
     EnviaPAF();
