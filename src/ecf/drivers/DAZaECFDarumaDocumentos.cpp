@@ -9,6 +9,7 @@
 #include "ecf/DAZaECFKit.h"
 #include "ecf/drivers/DAZaECFDaruma.h"
 #include "ecf/drivers/DAZaECFDarumaComandos.h"
+#include "ecf/drivers/DAZaECFMarcasKit.h"
 
 namespace vantre {
 
@@ -244,27 +245,21 @@ void TDAZaECFDaruma::EstornaPagamento(const std::string& CodFormaPagtoEstornar,
 void TDAZaECFDaruma::FechaCupom(const std::string& Observacao, int IndiceBMP) {
     if (Familia() == famMFD) VerificaIndiceBMP(IndiceBMP, Observacao);
     TDAZaECFConsumidor& c = Consumidor();
-    if (!c.Enviado()) {
-        // The identification is the printer's to refuse (it has the consumer already, or takes
-        // none now): the coupon closes without it, and only an accepted one counts as sent.
+    // A printer that has the consumer already (or takes none now) refuses it: the coupon closes.
+    IdentificaConsumidorNoFechamento(*this, [this, &c] {
         SetAguardaImpressao(true);
         auto texto = [this](const std::string& t, int largura) {
             return CampoTexto(CodificarPaginaDeCodigoECF(t), largura);
         };
-        try {
-            if (Familia() == famMFD && fsNumVersao != "010400")
-                EnviaComando(ComandoDaruma(opConsumidor, famMFD) + BlocoConsumidor(c, *this));
-            else if (Familia() == famFS2000)
-                EnviaComando(ComandoDaruma(opConsumidor, famFS2000) +
-                             CampoTexto(texto(c.Documento(), 27) + texto(c.Nome(), 42) + texto(c.Endereco(), 42), 153));
-            else
-                EnviaComando(ComandoDaruma(opConsumidor, famFS345) + texto(c.Nome(), 84) + texto(c.Endereco(), 84) +
-                             texto(c.Documento(), 84));
-            c.SetEnviado(true);
-        } catch (const EDAZaECFErro& e) {
-            GravaLog(ToCodePage("   FechaCupom: consumidor recusado: " + e.Message(), "CP1252"));
-        }
-    }
+        if (Familia() == famMFD && fsNumVersao != "010400")
+            EnviaComando(ComandoDaruma(opConsumidor, famMFD) + BlocoConsumidor(c, *this));
+        else if (Familia() == famFS2000)
+            EnviaComando(ComandoDaruma(opConsumidor, famFS2000) +
+                         CampoTexto(texto(c.Documento(), 27) + texto(c.Nome(), 42) + texto(c.Endereco(), 42), 153));
+        else
+            EnviaComando(ComandoDaruma(opConsumidor, famFS345) + texto(c.Nome(), 84) + texto(c.Endereco(), 84) +
+                         texto(c.Documento(), 84));
+    });
     std::string rodape = ComCRLF(Observacao) + FFh;
     SetAguardaImpressao(true);
     if (Familia() == famMFD) {

@@ -9,6 +9,7 @@
 #include "base/TextUtils.h"
 #include "ecf/DAZaECF.h"
 #include "ecf/drivers/DAZaECFEpsonInterno.h"
+#include "ecf/drivers/DAZaECFMarcasKit.h"
 
 namespace vantre {
 
@@ -182,16 +183,8 @@ void TDAZaECFEpson::EfetuaPagamento(const std::string& CodFormaPagto, double Val
 }
 
 void TDAZaECFEpson::FechaCupom(const std::string& Observacao, int) {
-    // The consumer's block at the closing is the printer's to refuse (0A28: it printed the
-    // consumer already): the coupon closes without it, and only an accepted block counts as sent.
-    if (!fpConsumidor.Enviado()) {
-        try {
-            EnviaConsumidor("0002");
-            fpConsumidor.SetEnviado(true);
-        } catch (const EDAZaECFErro& e) {
-            GravaLog(ToCodePage("   FechaCupom: consumidor recusado: " + e.Message(), "CP1252"));
-        }
-    }
+    // A printer that printed the consumer already refuses the block (0A28): the coupon closes.
+    IdentificaConsumidorNoFechamento(*this, [this] { EnviaConsumidor("0002"); });
     if (!Trim(Observacao).empty()) EnviaRodape(Observacao);
     EnviaPAF();
     Comando("0A06", "0001");
