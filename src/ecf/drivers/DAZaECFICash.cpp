@@ -13,6 +13,7 @@
 #include "devices/SerialPort.h"
 #include "ecf/DAZaECFKit.h"
 #include "ecf/DAZaECFModelos.h"
+#include "ecf/drivers/DAZaECFMarcasKit.h"
 
 namespace vantre {
 
@@ -243,8 +244,7 @@ bool TDAZaECFICash::VerificaFimLeitura(std::string& Retorno, TDateTime&) {
 // ---- activation ----
 
 void TDAZaECFICash::Ativar() {
-    if (!fpDevice || !fpDevice->IsSerialPort())
-        throw EDAZaECFErro("A impressora: " + ModeloStr() + " requer\nPorta Serial:  (COM1, COM2, COM3, ...)");
+    ExigePortaSerialLF(*this);
     // What was read of another activation proves nothing of this one.
     fsNumVersao.clear();
     fsNumCRO.clear();
