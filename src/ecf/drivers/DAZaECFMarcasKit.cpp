@@ -30,11 +30,12 @@ void TPrazoRespostaECF::Inicia(int TimeOutSegundos) {
     fsLimite = SomaSegundos(TempoECF().Agora(), fsSegundos);
 }
 
-void TPrazoRespostaECF::Limita(TDateTime& TempoLimite) {
+bool TPrazoRespostaECF::Limita(TDateTime& TempoLimite) {
     const TDateTime agora = TempoECF().Agora();
-    if (!(agora > fsLimite)) return;
+    if (!(agora > fsLimite)) return false;
     if (TempoLimite > fsLimite) TempoLimite = fsLimite;
     fsLimite = SomaSegundos(agora, fsSegundos);
+    return true;
 }
 
 }  // namespace vantre

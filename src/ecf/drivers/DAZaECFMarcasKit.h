@@ -24,13 +24,15 @@ void ExigePortaSerialLF(TDAZaECFClass& driver);
 // at every byte, so the reply's end is also bounded by a few time-outs from its start. Start it
 // when the frame goes out; the driver's VerificaFimLeitura calls Limita, which pulls the base's
 // deadline back to the total one once that passed (the base then asks again or raises its
-// "não está respondendo"), and gives the wait a new total should the operator ask to go on.
+// "não está respondendo"), and gives the wait a new total should the operator ask to go on. When
+// it pulls the deadline back it answers true: the driver then asks nothing more of the printer
+// (no poll, no acknowledgement), so no answer is left on the line for the next command.
 class TPrazoRespostaECF {
 public:
     static constexpr int kTempos = 3;  // time-outs a reply may take in all
 
     void Inicia(int TimeOutSegundos);
-    void Limita(TDateTime& TempoLimite);
+    bool Limita(TDateTime& TempoLimite);
 
 private:
     int fsSegundos = 0;
