@@ -161,16 +161,20 @@ std::string TDAZaECFYanco::EnviaComando_ECF(const std::string& cmd) {
     }
 
     fpComandoEnviado = quadro;
+    fsPrazo.Inicia(TimeOut());
     LeResposta();
 
+    // Only the sequence number tells another command's reply; a check sum other than the sum of
+    // the reply's bytes is logged, never refused.
     const std::string& r = fpRespostaComando;
     const std::string dados = r.size() > 10 ? r.substr(7, r.size() - 10) : std::string();
     std::string codigo = "00";
-    if (r.size() < 5 || r.compare(0, 5, quadro, 0, 5) != 0 ||
-        r.size() < 4 || r.substr(r.size() - 2) != Soma16Bytes(std::string_view(r).substr(0, r.size() - 2), true))
+    if (r.size() < 5 || r.compare(0, 5, quadro, 0, 5) != 0)
         codigo = "EE";
     else if (dados.size() == 2)
         codigo = dados;
+    if (r.size() > 10 && r.substr(r.size() - 2) != Soma16Bytes(std::string_view(r).substr(0, r.size() - 2), true))
+        GravaLog(ToCodePage("   Soma de verificação da resposta diferente da calculada", "CP1252"));
     const std::string texto = TextoErroYanco(codigo);
     if (!texto.empty()) {
         ErroRetornadoImpressora(texto, codigo == "10", "\n");
@@ -180,7 +184,8 @@ std::string TDAZaECFYanco::EnviaComando_ECF(const std::string& cmd) {
     return dados;
 }
 
-bool TDAZaECFYanco::VerificaFimLeitura(std::string& Retorno, TDateTime&) {
+bool TDAZaECFYanco::VerificaFimLeitura(std::string& Retorno, TDateTime& TempoLimite) {
+    fsPrazo.Limita(TempoLimite);
     return Retorno.size() > 10 && Retorno[Retorno.size() - 3] == kETX;
 }
 
