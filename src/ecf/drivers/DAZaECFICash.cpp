@@ -245,7 +245,9 @@ bool TDAZaECFICash::VerificaFimLeitura(std::string& Retorno, TDateTime&) {
 
 void TDAZaECFICash::Ativar() {
     ExigePortaSerialLF(*this);
-    // What was read of another activation proves nothing of this one.
+    // What was read of another activation proves nothing of this one: with the version kept, a
+    // later activation would send nothing, succeed with no printer on the port, and go on with
+    // another printer's number, CRO and store number.
     fsNumVersao.clear();
     fsNumCRO.clear();
     fsNumECF.clear();

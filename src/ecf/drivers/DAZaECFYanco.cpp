@@ -376,7 +376,9 @@ void TDAZaECFYanco::SubtotalizaCupom(double DescontoAcrescimo, const std::string
 
 void TDAZaECFYanco::EfetuaPagamento(const std::string& CodFormaPagto, double Valor, const std::string&, bool, int) {
     EnviaComando("15" + CodFormaPagto + CampoValor(Valor, 3, 13), 10);
-    // A payment adds its value; one of 0 adds nothing (it must not set the amount paid back to 0).
+    // A payment adds its value; one of 0 adds nothing. Setting the amount paid back to 0 would
+    // leave the printer's payments standing while the amount left to pay (subtotal less amount
+    // paid, which the TEF asks for) grows back to the whole coupon.
     if (Valor != 0) GravaTotalPago(Valor);
     fsEmPagamento = true;
 }
@@ -418,7 +420,9 @@ void TDAZaECFYanco::AbreRelatorioGerencial(int) {
 }
 
 void TDAZaECFYanco::ImprimeLinhas(const std::string& Cmd, const std::string& Linha) {
-    // A line wider than the printer's is carried on to the next lines, never cut.
+    // A line wider than the printer's is carried on to the next lines, never cut: the component
+    // hands whole texts to one call (a DAV, a TEF voucher, the line feeds that skip lines), and a
+    // cut at the printer's width would print only their start.
     std::vector<std::string> linhas = AjustaLinhas(Linha, kColunasLinhaYanco);
     if (linhas.empty()) linhas.emplace_back();
     for (const std::string& l : linhas) EnviaComando(Cmd + CampoTexto(l, kColunasLinhaYanco));
