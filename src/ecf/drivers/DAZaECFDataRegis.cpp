@@ -82,7 +82,8 @@ BlocoDataRegis LeBloco(const std::string& r, size_t pos) {
     // The block ends at the first CR after its header, its check byte (and SUB, on the last)
     // before it. The check byte and the length are not the reader's to judge, with one exception:
     // when the header's length and the check byte agree on a block whose data hold a CR (or whose
-    // check byte is 0Dh), that CR is data, and the block ends where they say.
+    // check byte is 0Dh), that CR is data, and the block ends where they say; the first CR would
+    // cut such a block short (about one block in 256 has 0Dh for its check byte).
     const size_t n = uint8_t(r[pos + 3]);
     const size_t chk = inicio + n;
     const bool crAposChk = chk + 1 < r.size() && r[chk + 1] == CR;
