@@ -424,10 +424,12 @@ std::string TDAZaECFBematech::EnviaComando_ECF(const std::string& cmd) {
     if (fsST1 & 0x40) AvisaPoucoPapel();
 
     std::string erro;
-    if (fs25MFD && fsST3 >= 1 && fsST3 <= 218 && fsST1 + fsST2 != 0) erro = std::string(BmkST3[fsST3]) + "\r\n";
-    // The bits are reported on both protocols whenever the error number names nothing: an error
-    // that the FS printer marks only in ST1 or ST2 is still an error.
-    if (erro.empty() && (!fs25MFD || fsST1 + fsST2 != 0)) {
+    if (fs25MFD) {
+        // The FS printer names its errors by ST3 alone: ST1 and ST2 only say that there is one.
+        // It keeps ST1 bit 1 ("Cupom aberto") set while a coupon is open, and an ST3 of 0 or
+        // above 218 names nothing, so neither is an error.
+        if (fsST3 >= 1 && fsST3 <= 218 && fsST1 + fsST2 != 0) erro = std::string(BmkST3[fsST3]) + "\r\n";
+    } else {
         for (int i = 0; i < 8; ++i) {
             if ((fsST1 & (1 << i)) && i != 6 && !(pedidoStatus && i == 1)) erro += std::string(BmkST1[i]) + "\r\n";
             if (fsST2 & (1 << i)) erro += std::string(BmkST2[i]) + "\r\n";

@@ -14,6 +14,7 @@
 #include "ecf/DAZaECFTempo.h"
 #include "ecf/drivers/DAZaECFDarumaComandos.h"
 #include "ecf/drivers/DAZaECFDarumaTextos.h"
+#include "ecf/drivers/DAZaECFMarcasKit.h"
 
 namespace vantre {
 
@@ -355,8 +356,7 @@ std::string TDAZaECFDaruma::TrechoComando(const std::string& cmd, int inicio, in
 
 void TDAZaECFDaruma::Ativar() {
     if (fpAtivo) return;
-    if (!fpDevice || !fpDevice->IsSerialPort())
-        throw EDAZaECFErro("A impressora: " + ModeloStr() + " requer\nPorta Serial:  (COM1, COM2, COM3, ...)");
+    ExigePortaSerialLF(*this);
     TDAZaECFClass::Ativar();
     fsNumVersao.clear();
     fsNumECF.clear();

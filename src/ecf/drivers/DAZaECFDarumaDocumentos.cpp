@@ -9,6 +9,7 @@
 #include "ecf/DAZaECFKit.h"
 #include "ecf/drivers/DAZaECFDaruma.h"
 #include "ecf/drivers/DAZaECFDarumaComandos.h"
+#include "ecf/drivers/DAZaECFMarcasKit.h"
 
 namespace vantre {
 
@@ -244,8 +245,8 @@ void TDAZaECFDaruma::EstornaPagamento(const std::string& CodFormaPagtoEstornar,
 void TDAZaECFDaruma::FechaCupom(const std::string& Observacao, int IndiceBMP) {
     if (Familia() == famMFD) VerificaIndiceBMP(IndiceBMP, Observacao);
     TDAZaECFConsumidor& c = Consumidor();
-    if (!c.Enviado()) {
-        // A refused identification stops the closing: the coupon is not closed without its consumer.
+    // A printer that has the consumer already (or takes none now) refuses it: the coupon closes.
+    IdentificaConsumidorNoFechamento(*this, [this, &c] {
         SetAguardaImpressao(true);
         auto texto = [this](const std::string& t, int largura) {
             return CampoTexto(CodificarPaginaDeCodigoECF(t), largura);
@@ -258,8 +259,7 @@ void TDAZaECFDaruma::FechaCupom(const std::string& Observacao, int IndiceBMP) {
         else
             EnviaComando(ComandoDaruma(opConsumidor, famFS345) + texto(c.Nome(), 84) + texto(c.Endereco(), 84) +
                          texto(c.Documento(), 84));
-        c.SetEnviado(true);
-    }
+    });
     std::string rodape = ComCRLF(Observacao) + FFh;
     SetAguardaImpressao(true);
     if (Familia() == famMFD) {

@@ -41,17 +41,16 @@ int Limita(int v, int minimo, int maximo) { return std::min(std::max(v, minimo),
 
 // ---- tags and barcodes ----
 
+// The tags as the component's tag processor hands them (lower case): another spelling is no tag.
 std::string TraduzirTagDaruma(const std::string& ATag) {
-    const std::string tag = LowerCase(ATag);
     for (const TTagDaruma& t : kTags)
-        if (tag == t.Tag) return std::string(t.Sequencia, t.Tamanho);
+        if (ATag == t.Tag) return std::string(t.Sequencia, t.Tamanho);
     return {};
 }
 
 std::string TraduzirTagBlocoDaruma(const std::string& ATag, const std::string& Conteudo, TDAZaECFClass& ECF) {
-    const std::string tag = LowerCase(ATag);
     for (size_t i = 0; i < std::size(kTiposCodigoBarras); ++i)
-        if (tag == kTiposCodigoBarras[i]) return MontaCodigoBarras(int(i) + 1, Conteudo, ECF);
+        if (ATag == kTiposCodigoBarras[i]) return MontaCodigoBarras(int(i) + 1, Conteudo, ECF);
     return Conteudo;
 }
 

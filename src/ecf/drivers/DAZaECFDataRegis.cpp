@@ -68,7 +68,7 @@ constexpr ErroDataRegis Erros[] = {
 };
 
 // One block at `pos` (its lead byte): its data, where the next search starts, and whether its
-// length and check byte fit.
+// header's length and its check byte fit the protocol's rule.
 struct BlocoDataRegis {
     std::string Dados;
     size_t Fim = std::string::npos;
@@ -79,27 +79,27 @@ BlocoDataRegis LeBloco(const std::string& r, size_t pos) {
     BlocoDataRegis b;
     const size_t inicio = pos + 4;  // after FEh and the three header bytes
     if (inicio > r.size()) return b;
+    // The block ends at the first CR after its header, its check byte (and SUB, on the last)
+    // before it. The check byte and the length are not the reader's to judge, with one exception:
+    // when the header's length and the check byte agree on a block whose data hold a CR (or whose
+    // check byte is 0Dh), that CR is data, and the block ends where they say; the first CR would
+    // cut such a block short (about one block in 256 has 0Dh for its check byte).
+    const size_t n = uint8_t(r[pos + 3]);
+    const size_t chk = inicio + n;
+    const bool crAposChk = chk + 1 < r.size() && r[chk + 1] == CR;
+    const bool subCrAposChk = chk + 2 < r.size() && r[chk + 1] == SUB && r[chk + 2] == CR;
+    b.Valido = (crAposChk || subCrAposChk) && Soma8(r.substr(pos + 2, n + 2)) == uint8_t(r[chk]);
     size_t cr = r.find(CR, inicio);
     if (cr == std::string::npos) cr = r.size();
-    const bool sub = cr > inicio && r[cr - 1] == SUB;
-    const size_t fimDados = cr >= inicio + (sub ? 2 : 1) ? cr - (sub ? 2 : 1) : inicio;
-    // The header's length, when the block has it whole, says where its data ends (a CR may be
-    // one of the data's bytes).
-    const size_t n = uint8_t(r[pos + 3]);
-    const size_t fimPelaLargura = inicio + n;
-    if (fimPelaLargura + 1 < r.size() && r[fimPelaLargura + 1] == CR) {
+    if (b.Valido && cr < chk + 1) {
         b.Dados = r.substr(inicio, n);
-        b.Fim = fimPelaLargura + 2;
-    } else if (fimPelaLargura + 2 < r.size() && r[fimPelaLargura + 1] == SUB && r[fimPelaLargura + 2] == CR) {
-        b.Dados = r.substr(inicio, n);
-        b.Fim = fimPelaLargura + 3;
-    } else {
-        b.Dados = r.substr(inicio, fimDados - inicio);
-        b.Fim = cr + 1;
+        b.Fim = chk + (crAposChk ? 2 : 3);
         return b;
     }
-    const size_t chk = inicio + n;
-    b.Valido = Soma8(r.substr(pos + 2, n + 2)) == uint8_t(r[chk]);
+    const bool sub = cr > inicio && r[cr - 1] == SUB;
+    const size_t fimDados = cr >= inicio + (sub ? 2 : 1) ? cr - (sub ? 2 : 1) : inicio;
+    b.Dados = r.substr(inicio, fimDados - inicio);
+    b.Fim = cr + 1;
     return b;
 }
 
@@ -179,8 +179,6 @@ std::string TDAZaECFDataRegis::EnviaComando_ECF(const std::string& cmd) {
     fsACK = 0;
     fpComandoEnviado.clear();
     fpRespostaComando.clear();
-    fsPollEnviado = false;
-    fsEOTEm = 0;
     const bool retentar = Retentar();
     struct Restaura {
         TDAZaECFDataRegis& d;
@@ -198,33 +196,24 @@ std::string TDAZaECFDataRegis::EnviaComando_ECF(const std::string& cmd) {
     }
     fpComandoEnviado = quadro;
     if (!serial.CTS()) serial.SetRTS(false);
+    fsPrazo.Inicia(TimeOut());
     LeResposta();
 
+    // What the printer answers is read as it comes: a block whose length or check byte differ
+    // from the protocol's rule is logged, never refused.
     const std::string& r = fpRespostaComando;
     std::string dados;
     char erro = 'K';
     if (r.size() >= 2) {
         fsACK = uint8_t(r[0]);
-        switch (r[0]) {
-            case fn_dataregis::EOT:
-                if (r.size() != 2) erro = '\x01';
-                break;
-            case fn_dataregis::ACK:
-                if (!BlocosValidos(r.substr(2))) {
-                    erro = '\x01';
-                    break;
-                }
-                dados = ExtraiDados(r);
-                erro = dados.size() < 6 ? '\x02' : dados[5];
-                break;
-            case fn_dataregis::BS:
-                if (r.size() < 5 || r[4] != cmd[0] || !BlocosValidos(r.substr(2)))
-                    erro = '\x01';
-                else
-                    dados = ExtraiDados(r);
-                break;
-            default: erro = '\x01';  // an acknowledgement the protocol does not have
+        if (r[0] == fn_dataregis::ACK || r[0] == fn_dataregis::BS) {
+            dados = ExtraiDados(r);
+            if (!BlocosValidos(r.substr(2))) GravaLog("   Blocos da resposta fora da regra do protocolo", false);
         }
+        if (r[0] == fn_dataregis::ACK)
+            erro = dados.size() < 6 ? '\x02' : dados[5];
+        else if (r[0] == fn_dataregis::BS && (r.size() < 5 || r[4] != cmd[0]))
+            erro = '\x01';  // the blocks answer another command
     }
     const std::string texto = TextoErroDataRegis(erro);
     if (!texto.empty()) {
@@ -239,32 +228,34 @@ std::string TDAZaECFDataRegis::EnviaComando_ECF(const std::string& cmd) {
     return dados;
 }
 
-bool TDAZaECFDataRegis::VerificaFimLeitura(std::string& Retorno, TDateTime&) {
+bool TDAZaECFDataRegis::VerificaFimLeitura(std::string& Retorno, TDateTime& TempoLimite) {
+    return FimDaLeitura(Retorno, !fsPrazo.Limita(TempoLimite));
+}
+
+bool TDAZaECFDataRegis::FimDaLeitura(const std::string& Retorno, bool pede) {
     if (Retorno.size() < 2 || Retorno.back() != fn_dataregis::CR) return false;
     if (Retorno.size() == 2) {
         switch (Retorno[0]) {
             case fn_dataregis::EOT: return true;
             case fn_dataregis::ACK:
-                if (!fsPollEnviado && fpDevice) {
-                    // The poll skips one number.
+                // Asked again at every look while the status block has not begun; the poll
+                // skips one number.
+                if (pede && fpDevice) {
                     fsSEQ = fsSEQ >= 250 ? 1 : uint8_t(fsSEQ + 1);
                     const std::string poll = MontaFrame("R");
                     fpDevice->Serial().Purge();
                     fpDevice->EnviaString(poll);
-                    fsPollEnviado = true;
                 }
                 return false;
             case fn_dataregis::BS: return false;
             default: return true;
         }
     }
-    if (Retorno.size() >= 3 && Retorno[Retorno.size() - 2] == fn_dataregis::SUB) return true;
-    // One EOT for each block ending in a bare CR.
-    if (fsEOTEm != Retorno.size() && fpDevice) {
-        fpDevice->EnviaString(std::string(1, fn_dataregis::EOT));
-        fsEOTEm = Retorno.size();
-    }
-    return false;
+    // Every look at a reply ending in CR acknowledges it with EOT, the last block's too (which
+    // asks for nothing more).
+    const bool completa = Retorno.size() >= 3 && Retorno[Retorno.size() - 2] == fn_dataregis::SUB;
+    if ((pede || completa) && fpDevice) fpDevice->EnviaString(std::string(1, fn_dataregis::EOT));
+    return completa;
 }
 
 bool TDAZaECFDataRegis::VerificaFimImpressao(TDateTime&) {
@@ -272,10 +263,6 @@ bool TDAZaECFDataRegis::VerificaFimImpressao(TDateTime&) {
         Dorme(100);
         return false;
     }
-    const size_t eotAntes = fsEOTEm;
-    const bool pollAntes = fsPollEnviado;
-    fsEOTEm = 0;
-    fsPollEnviado = false;  // an "R" acknowledged with ACK CR gets its own status poll
     try {
         const std::string poll = MontaFrame("R");
         fpDevice->Serial().Purge();
@@ -284,16 +271,13 @@ bool TDAZaECFDataRegis::VerificaFimImpressao(TDateTime&) {
     }
     std::string buffer;
     bool completa = false;
-    TDateTime limite;
     for (int i = 0; i < 10 && !completa; ++i) {
         try {
             buffer += fpDevice->Serial().RecvPacket(100);
         } catch (const Exception&) {
         }
-        completa = VerificaFimLeitura(buffer, limite);
+        completa = FimDaLeitura(buffer, true);
     }
-    fsEOTEm = eotAntes;
-    fsPollEnviado = pollAntes;
     if (!completa) return false;
     const std::string dados = ExtraiDados(buffer);
     return !dados.empty() && dados[0] != 'X';

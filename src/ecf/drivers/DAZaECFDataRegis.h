@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ecf/DAZaECFClass.h"
+#include "ecf/drivers/DAZaECFMarcasKit.h"
 
 namespace vantre {
 
@@ -45,7 +46,7 @@ public:
     // The data of every block of a reply, joined.
     static std::string ExtraiDados(const std::string& resposta);
     // Whether every block of a reply has the length its header gives and the check byte of the
-    // frame's rule (letter, length and data added).
+    // frame's rule (letter, length and data added); a reply that does not is still read.
     static bool BlocosValidos(const std::string& resposta);
     bool Versao03();
     bool Versao04();
@@ -209,10 +210,13 @@ private:
 
     std::string fsNumVersao;
     std::string fsNomeArqINI;
+    // Whether the reply so far is complete; with `pede`, the status poll or the EOT it asks for
+    // goes out.
+    bool FimDaLeitura(const std::string& Retorno, bool pede);
+
     uint8_t fsSEQ = 0;
     uint8_t fsACK = 0;
-    bool fsPollEnviado = false;  // the status poll of this exchange went out
-    size_t fsEOTEm = 0;          // the reply's length when the last EOT went out
+    TPrazoRespostaECF fsPrazo;  // the whole wait of the reply
 
     // counters, tables and cheques
     double TotalDoTotalizador(char letra);  // F, N or I: the total of its rate, 0 without one

@@ -9,6 +9,7 @@
 #include "base/TextUtils.h"
 #include "ecf/DAZaECF.h"
 #include "ecf/drivers/DAZaECFEpsonInterno.h"
+#include "ecf/drivers/DAZaECFMarcasKit.h"
 
 namespace vantre {
 
@@ -182,12 +183,8 @@ void TDAZaECFEpson::EfetuaPagamento(const std::string& CodFormaPagto, double Val
 }
 
 void TDAZaECFEpson::FechaCupom(const std::string& Observacao, int) {
-    // The consumer's block must reach the printer before the coupon closes: its refusal goes
-    // to the caller and the coupon stays open.
-    if (!fpConsumidor.Enviado()) {
-        EnviaConsumidor("0002");
-        fpConsumidor.SetEnviado(true);
-    }
+    // A printer that printed the consumer already refuses the block (0A28): the coupon closes.
+    IdentificaConsumidorNoFechamento(*this, [this] { EnviaConsumidor("0002"); });
     if (!Trim(Observacao).empty()) EnviaRodape(Observacao);
     EnviaPAF();
     Comando("0A06", "0001");

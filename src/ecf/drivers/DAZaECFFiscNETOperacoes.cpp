@@ -5,6 +5,7 @@
 #include "base/Format.h"
 #include "base/Text.h"
 #include "ecf/drivers/DAZaECFFiscNET.h"
+#include "ecf/drivers/DAZaECFMarcasKit.h"
 
 namespace vantre {
 
@@ -169,17 +170,15 @@ void TDAZaECFFiscNET::FechaCupom(const std::string& Observacao, int) {
         Comando("ImprimeTexto").AddParamString("TextoLivre", Texto(t));
         Envia();
     }
-    // A consumer the printer refuses stops the closing: the coupon stays in payment, and the
-    // operator sees the printer's reason.
-    if (!fpConsumidor.Enviado()) {
+    // A printer that identified a consumer already refuses another: the coupon closes.
+    IdentificaConsumidorNoFechamento(*this, [this] {
         TDAZaECFFiscNETComando& c = Comando("IdentificaConsumidor");
         c.AddParamString("IdConsumidor", fn_operacoes::Esquerda(Texto(fpConsumidor.Documento()), 29));
         c.AddParamString("NomeConsumidor", fn_operacoes::Esquerda(Texto(fpConsumidor.Nome()), 30));
         if (!fpConsumidor.Nome().empty())
             c.AddParamString("EnderecoConsumidor", fn_operacoes::Esquerda(Texto(fpConsumidor.Endereco()), 80));
         Envia();
-        fpConsumidor.SetEnviado(true);
-    }
+    });
     Comando("EncerraDocumento", 5).AddParamString("Operador", Texto(Operador()));
     Envia();
     fsEmPagamento = false;

@@ -13,6 +13,7 @@
 #include "devices/SerialPort.h"
 #include "ecf/DAZaECFKit.h"
 #include "ecf/DAZaECFModelos.h"
+#include "ecf/drivers/DAZaECFMarcasKit.h"
 
 namespace vantre {
 
@@ -243,9 +244,10 @@ bool TDAZaECFICash::VerificaFimLeitura(std::string& Retorno, TDateTime&) {
 // ---- activation ----
 
 void TDAZaECFICash::Ativar() {
-    if (!fpDevice || !fpDevice->IsSerialPort())
-        throw EDAZaECFErro("A impressora: " + ModeloStr() + " requer\nPorta Serial:  (COM1, COM2, COM3, ...)");
-    // What was read of another activation proves nothing of this one.
+    ExigePortaSerialLF(*this);
+    // What was read of another activation proves nothing of this one: with the version kept, a
+    // later activation would send nothing, succeed with no printer on the port, and go on with
+    // another printer's number, CRO and store number.
     fsNumVersao.clear();
     fsNumCRO.clear();
     fsNumECF.clear();

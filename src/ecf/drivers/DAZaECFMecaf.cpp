@@ -11,6 +11,7 @@
 #include "devices/SerialPort.h"
 #include "ecf/DAZaECFKit.h"
 #include "ecf/DAZaECFModelos.h"
+#include "ecf/drivers/DAZaECFMarcasKit.h"
 
 namespace vantre {
 
@@ -149,7 +150,7 @@ bool TDAZaECFMecaf::ModeloNovo() const {
 
 void TDAZaECFMecaf::Ativar() {
     if (fpAtivo) return;
-    ExigePortaSerial();
+    ExigePortaSerialLF(*this);
     try {
         fpDevice->SetHandShake(hsRTS_CTS);
         TDAZaECFClass::Ativar();

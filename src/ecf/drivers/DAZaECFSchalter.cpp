@@ -13,6 +13,7 @@
 #include "devices/SerialPort.h"
 #include "ecf/DAZaECFKit.h"
 #include "ecf/DAZaECFModelos.h"
+#include "ecf/drivers/DAZaECFMarcasKit.h"
 
 namespace vantre {
 
@@ -233,7 +234,7 @@ bool TDAZaECFSchalter::VerificaFimImpressao(TDateTime& TempoLimite) {
 
 void TDAZaECFSchalter::Ativar() {
     if (fpAtivo) return;
-    ExigePortaSerial();
+    ExigePortaSerialLF(*this);
     try {
         fpDevice->SetHandShake(hsRTS_CTS);
         TDAZaECFClass::Ativar();

@@ -174,7 +174,9 @@ void TDAZaECFSweda::CancelaCupom(int) {
     }
     if (!M.empty() && g < swdST) {
         // A coupon in its payment cannot be cancelled: it is paid, closed and the last coupon
-        // cancelled; when that works the cancel is done.
+        // cancelled. When that works the cancel is done and returns normally: raising the first
+        // refusal after the printer cancelled the coupon would make the caller keep as issued a
+        // sale whose coupon is cancelled (it records the cancel only when CancelaCupom returns).
         GravaLog("   CancelaCupom: " + M);
         try {
             const double sub = Subtotal();

@@ -77,7 +77,7 @@ const TextoCodigoSTX kTextosSTX[] = {
     {23, "Erro na Sintaxe do Comando Enviado"},
     {25, "Informado Valor Nulo"},
     {27, "Data com formato inválido"},
-    {28, "HoraSTX com formato inválido"},
+    {28, "Hora com formato inválido"},
     {29, "Comando não reconhecido"},
     {30, "Tabela Cheia"},
     {31, "Faixa Informada é Inválida"},

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ecf/DAZaECFClass.h"
+#include "ecf/drivers/DAZaECFMarcasKit.h"
 
 namespace vantre {
 
@@ -70,7 +71,7 @@ protected:
     template <class F>
     void AtivaTexto(F&& prova) {
         if (fpAtivo) return;
-        ExigePortaSerial();
+        ExigePortaSerialLF(*this);
         TDAZaECFClass::Ativar();
         try {
             prova();

@@ -161,16 +161,20 @@ std::string TDAZaECFYanco::EnviaComando_ECF(const std::string& cmd) {
     }
 
     fpComandoEnviado = quadro;
+    fsPrazo.Inicia(TimeOut());
     LeResposta();
 
+    // Only the sequence number tells another command's reply; a check sum other than the sum of
+    // the reply's bytes is logged, never refused.
     const std::string& r = fpRespostaComando;
     const std::string dados = r.size() > 10 ? r.substr(7, r.size() - 10) : std::string();
     std::string codigo = "00";
-    if (r.size() < 5 || r.compare(0, 5, quadro, 0, 5) != 0 ||
-        r.size() < 4 || r.substr(r.size() - 2) != Soma16Bytes(std::string_view(r).substr(0, r.size() - 2), true))
+    if (r.size() < 5 || r.compare(0, 5, quadro, 0, 5) != 0)
         codigo = "EE";
     else if (dados.size() == 2)
         codigo = dados;
+    if (r.size() > 10 && r.substr(r.size() - 2) != Soma16Bytes(std::string_view(r).substr(0, r.size() - 2), true))
+        GravaLog(ToCodePage("   Soma de verificação da resposta diferente da calculada", "CP1252"));
     const std::string texto = TextoErroYanco(codigo);
     if (!texto.empty()) {
         ErroRetornadoImpressora(texto, codigo == "10", "\n");
@@ -180,7 +184,8 @@ std::string TDAZaECFYanco::EnviaComando_ECF(const std::string& cmd) {
     return dados;
 }
 
-bool TDAZaECFYanco::VerificaFimLeitura(std::string& Retorno, TDateTime&) {
+bool TDAZaECFYanco::VerificaFimLeitura(std::string& Retorno, TDateTime& TempoLimite) {
+    fsPrazo.Limita(TempoLimite);
     return Retorno.size() > 10 && Retorno[Retorno.size() - 3] == kETX;
 }
 
@@ -371,7 +376,9 @@ void TDAZaECFYanco::SubtotalizaCupom(double DescontoAcrescimo, const std::string
 
 void TDAZaECFYanco::EfetuaPagamento(const std::string& CodFormaPagto, double Valor, const std::string&, bool, int) {
     EnviaComando("15" + CodFormaPagto + CampoValor(Valor, 3, 13), 10);
-    // A payment adds its value; one of 0 adds nothing (it must not set the amount paid back to 0).
+    // A payment adds its value; one of 0 adds nothing. Setting the amount paid back to 0 would
+    // leave the printer's payments standing while the amount left to pay (subtotal less amount
+    // paid, which the TEF asks for) grows back to the whole coupon.
     if (Valor != 0) GravaTotalPago(Valor);
     fsEmPagamento = true;
 }
@@ -413,7 +420,9 @@ void TDAZaECFYanco::AbreRelatorioGerencial(int) {
 }
 
 void TDAZaECFYanco::ImprimeLinhas(const std::string& Cmd, const std::string& Linha) {
-    // A line wider than the printer's is carried on to the next lines, never cut.
+    // A line wider than the printer's is carried on to the next lines, never cut: the component
+    // hands whole texts to one call (a DAV, a TEF voucher, the line feeds that skip lines), and a
+    // cut at the printer's width would print only their start.
     std::vector<std::string> linhas = AjustaLinhas(Linha, kColunasLinhaYanco);
     if (linhas.empty()) linhas.emplace_back();
     for (const std::string& l : linhas) EnviaComando(Cmd + CampoTexto(l, kColunasLinhaYanco));

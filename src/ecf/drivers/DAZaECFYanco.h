@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ecf/DAZaECFClass.h"
+#include "ecf/drivers/DAZaECFMarcasKit.h"
 
 namespace vantre {
 
@@ -127,6 +128,7 @@ private:
     int fsNumItem = 1;
     std::string fsININame;
     double fsTotalPago = 0;
+    TPrazoRespostaECF fsPrazo;  // the whole wait of the reply
 };
 
 }  // namespace vantre

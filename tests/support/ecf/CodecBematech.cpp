@@ -240,12 +240,19 @@ CodecBematech::CodecBematech(Tipo tipo) : tipo_(tipo) {
                                   "$", acrescimo > 0 ? "A" : "D");
              return std::string();
          }},
+        // The MFD item: code (14), rate (2), unit (2), quantity (7, three decimals), price (8,
+        // three decimals), the discount and the surcharge each ended by NUL (4 digits: percent,
+        // 8: money, both with two decimals), the description ended by NUL.
         {">I", [valor](ECFPeer& peer, const ECFPeerPedido& p) {
              const std::string& t = Params(p);
              const size_t d1 = t.find('\0', 33), d2 = t.find('\0', d1 + 1);
+             const std::string desconto = t.substr(33, d1 - 33), acrescimo = t.substr(d1 + 1, d2 - d1 - 1);
+             const bool comAcrescimo = Numero(acrescimo) > 0;
+             const std::string& ajuste = comAcrescimo ? acrescimo : desconto;
              peer.ECF().VendeItem(Trim(t.substr(0, 14)), t.substr(d2 + 1, t.find('\0', d2 + 1) - d2 - 1),
                                   AliquotaDaMemoria(peer.ECF(), t.substr(14, 2)), valor(t.substr(18, 7), 3),
-                                  valor(t.substr(25, 8), 3), 0, Trim(t.substr(16, 2)));
+                                  valor(t.substr(25, 8), 3), valor(ajuste, 2), Trim(t.substr(16, 2)),
+                                  ajuste.size() == 4 ? "%" : "$", comAcrescimo ? "A" : "D");
              return std::string();
          }},
         {">3", nada([](TDAZaECF&, const std::string&) {})},
@@ -352,8 +359,12 @@ int CodecBematech::Tamanho(const ECFPeerPedido& p) const {
     return 0;
 }
 
-std::string CodecBematech::Responde(const ECFPeerPedido& pedido, const ECFPeerResultado& resultado, ECFPeer&) {
+std::string CodecBematech::Responde(const ECFPeerPedido& pedido, const ECFPeerResultado& resultado, ECFPeer& peer) {
     int st1 = st1Fixo_, st2 = 0, st3 = 0;
+    // While a coupon is open the FS printer keeps ST1 bit 1 set in every reply; the ESC printer
+    // shows it in the reply to the status request.
+    const TDAZaECFEstado estado = peer.Estado();
+    if ((estado == estVenda || estado == estPagamento) && (FS() || pedido.Comando == "13")) st1 |= 0x02;
     if (!resultado.Ok) {
         const std::string& e = resultado.Erro;
         st1 |= int(std::stoi(e.substr(0, 2), nullptr, 16));

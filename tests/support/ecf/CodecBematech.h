@@ -11,7 +11,9 @@
 // "FS" or "ESC". Registers ("#") answer from the memory, packed BCD or raw as the protocol has
 // them. The printer's tax rates "01".. are the memory's programmed rates in their order; "FF",
 // "II", "NN" and "SF", "SI", "SN" its non-taxed totalizers. A refusal of the memory becomes ST1,
-// ST2 and ST3 by the error table; a command the table lacks is "Comando inexistente".
+// ST2 and ST3 by the error table; a command the table lacks is "Comando inexistente". While a
+// coupon is open ST1 bit 1 ("Cupom aberto") is set in every FS reply, and in the ESC printer's
+// reply to the status request.
 
 #include <string>
 #include <string_view>

@@ -175,6 +175,13 @@ CodecDaruma::CodecDaruma(Familia familia, std::string modelo, std::string versao
                  const double saldo = peer.Subtotal() - peer.TotalPago();
                  return std::string(saldo >= 0 ? "+" : "-") + Centavos(saldo, 12);
              }},
+            // The consumer at the closing: document, name and address, each ended by FFh;
+            // printed once per coupon (the opening FS "F" C8h gives one too).
+            {"FF0", [](ECFPeer& peer, const ECFPeerPedido& p) {
+                 const std::vector<std::string> c = CamposFF(Campo(p));
+                 peer.IdentificaConsumidor(c.size() > 0 ? c[0] : "", c.size() > 1 ? c[1] : "", c.size() > 2 ? c[2] : "");
+                 return std::string();
+             }},
             {"FD2", [](ECFPeer& peer, const ECFPeerPedido& p) {
                  const double total = peer.Subtotal();
                  peer.ECF().FechaCupom(SemFF(Trecho(Campo(p), 1, 700)));
@@ -200,7 +207,8 @@ CodecDaruma::CodecDaruma(Familia familia, std::string modelo, std::string versao
              }},
             {"FEA", sem([](TDAZaECF& e, const std::string&) { e.ReducaoZ(); })},
         };
-        tabela_.Erros = {{"", "16000"}};
+        // "Documento sendo emitido", extended 189 "Já identificou o consumidor".
+        tabela_.Erros = {{"consumidor já impresso", "10189"}, {"", "16000"}};
         tabela_.ComandoDesconhecido = "16014";
         return;
     }

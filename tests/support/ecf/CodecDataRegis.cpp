@@ -35,6 +35,12 @@ std::string CodecDataRegis::Bloco(int seq, char letra, const std::string& dados,
     return "\xFE" + std::string(1, char(seq)) + corpo + char(Soma8(corpo)) + (ultimo ? "\x1A\r" : "\r");
 }
 
+std::string CodecDataRegis::BlocoDaImpressora(int seq, char letra, const std::string& dados, bool ultimo) const {
+    std::string b = Bloco(seq, letra, dados, ultimo);
+    if (comSequencia_) b[4 + dados.size()] = char(uint8_t(b[4 + dados.size()]) + uint8_t(seq));
+    return b;
+}
+
 CodecDataRegis::CodecDataRegis(std::string versao) : versao_(std::move(versao)) {
     tabela_.Comandos = {
         // "PS" and "PA": the version (1..5), the printer's number (7..9), its serial number
@@ -67,6 +73,10 @@ CodecDataRegis::CodecDataRegis(std::string versao) : versao_(std::move(versao)) 
 
 size_t CodecDataRegis::Controle(std::string_view entrada, ECFPeer&, std::string& resposta) {
     if (entrada[0] != '\x04') return 0;
+    if (repetindoACK_) {
+        resposta = "\x06\r";
+        return 1;
+    }
     if (!blocos_.empty()) {
         resposta = blocos_.front();
         blocos_.erase(blocos_.begin());
@@ -100,12 +110,21 @@ std::string CodecDataRegis::Rejeita(std::string_view) {
 
 std::string CodecDataRegis::Responde(const ECFPeerPedido& pedido, const ECFPeerResultado& resultado, ECFPeer& peer) {
     const int seq = pedido.Sequencia;
+    if (repetindoACK_) {
+        if (pedido.Comando == "R" || pedido.Comando[0] == preso_) return "\x06\r";
+        repetindoACK_ = false;
+        preso_ = 0;
+    }
+    if (preso_ != 0 && pedido.Comando[0] == preso_) {
+        repetindoACK_ = true;
+        return "\x06\r";
+    }
     if (pedido.Comando == "R" && esperaPoll_) {
         esperaPoll_ = false;
         const char letra = imprimindo_ > 0 ? 'X' : LetraEstadoDataRegis(peer.ECF().Estado());
         if (imprimindo_ > 0) --imprimindo_;
         std::string status = std::string(1, letra) + "SNNN" + erro_;
-        return Bloco(seq, 'R', status, true);
+        return BlocoDaImpressora(seq, 'R', status, true);
     }
     if (!resultado.Ok || !(ConsultaDataRegis(pedido.Comando) || ConsultaCupom(pedido))) {
         erro_ = resultado.Ok ? 'K' : (resultado.Erro.empty() ? 'N' : resultado.Erro[0]);
@@ -117,7 +136,7 @@ std::string CodecDataRegis::Responde(const ECFPeerPedido& pedido, const ECFPeerR
     const std::string& d = fixo != fixos_.end() ? fixo->second : resultado.Dados;
     for (size_t i = 0; i < d.size() || i == 0; i += 32) {
         const bool ultimo = i + 32 >= d.size();
-        blocos_.push_back(Bloco(seq, pedido.Comando[0], d.substr(i, 32), ultimo));
+        blocos_.push_back(BlocoDaImpressora(seq, pedido.Comando[0], d.substr(i, 32), ultimo));
         if (ultimo) break;
     }
     std::string primeiro = "\x08\r" + blocos_.front();

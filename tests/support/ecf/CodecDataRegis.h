@@ -49,6 +49,14 @@ public:
     // The cheques printed ("UA" and its parameters, as received).
     const std::vector<std::string>& Cheques() const { return cheques_; }
 
+    // ---- faults of a printer ----
+    // The check byte of every block adds the block's sequence number too (a firmware whose check
+    // bytes differ from the frame's rule).
+    void VerificacaoComSequencia(bool sim) { comSequencia_ = sim; }
+    // The next frame of this command letter is acknowledged with ACK CR, and so is everything
+    // after it (status polls, EOTs) until a frame of another letter than it and "R" arrives.
+    void PresoNoACK(char letra) { preso_ = letra; }
+
     // ---- the coupon's commands: items, payments, cancellations, the message, reports, X, Z ----
     // The next `polls` status blocks give the state letter "X" (still printing).
     void Imprimindo(int polls) { imprimindo_ = polls; }
@@ -65,6 +73,10 @@ private:
     void TabelasEContadores();
     std::vector<std::string> blocos_;  // what the next EOTs get
     bool esperaPoll_ = false;          // a command was acknowledged: the next "R" is its poll
+    bool comSequencia_ = false;
+    char preso_ = 0;                   // PresoNoACK's letter, until its frame comes
+    bool repetindoACK_ = false;        // its frame came: every answer is ACK CR
+    std::string BlocoDaImpressora(int seq, char letra, const std::string& dados, bool ultimo) const;
     char erro_ = 'K';                  // the error letter of the last command
 
     void ComandosCupom();

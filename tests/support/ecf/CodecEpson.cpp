@@ -194,6 +194,12 @@ CodecEpson::CodecEpson(std::string subModelo) : subModelo_(std::move(subModelo))
          }},
         {"0908", fixo("1")},
         {"0A01", faz([](TDAZaECF& e, const ECFPeerPedido&) { e.AbreCupom(); })},
+        // The consumer (document, name, the address in two halves), at the opening (0001) or at
+        // the closing (0002): printed once per document.
+        {"0A20", [](ECFPeer& peer, const ECFPeerPedido& p) {
+             peer.IdentificaConsumidor(Campo(p, 1), Campo(p, 2), Campo(p, 3) + Campo(p, 4));
+             return std::string();
+         }},
         {"0A12", item(3, 2)},
         {"0A02", item(3, 2)},
         {"0A04", [](ECFPeer& peer, const ECFPeerPedido& p) {
@@ -252,7 +258,8 @@ CodecEpson::CodecEpson(std::string subModelo) : subModelo_(std::move(subModelo))
     };
     // The memory's refusals as the printer's codes; a row's own code comes first in its message.
     tabela_.Erros = {{"papel", "0304"},       {"Cupom Fiscal aberto", "0102"}, {"Redução Z", "0801"},
-                     {"Aliquota", "0A21"},    {"Forma de Pagamento", "0908"},  {"", "0101"}};
+                     {"Aliquota", "0A21"},    {"Forma de Pagamento", "0908"},  {"consumidor já impresso", "0A28"},
+                     {"", "0101"}};
     tabela_.ComandoDesconhecido = "0202";
 }
 

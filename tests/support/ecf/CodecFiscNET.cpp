@@ -307,9 +307,10 @@ CodecFiscNET::CodecFiscNET() {
                  textoCupom_ += FromCodePage(Parametro(p, "TextoLivre"), "CP850");
              return std::string();
          }},
+        // Once per coupon: a consumer given at the opening is not given again.
         {"IdentificaConsumidor", nada([](ECFPeer& peer, const ECFPeerPedido& p) {
-             peer.ECF().IdentificaConsumidor(Parametro(p, "IdConsumidor"), Parametro(p, "NomeConsumidor"),
-                                             Parametro(p, "EnderecoConsumidor"));
+             peer.IdentificaConsumidor(Parametro(p, "IdConsumidor"), Parametro(p, "NomeConsumidor"),
+                                       Parametro(p, "EnderecoConsumidor"));
          })},
         {"EncerraDocumento", [this](ECFPeer& peer, const ECFPeerPedido&) {
              TDAZaECF& e = peer.ECF();
@@ -355,6 +356,7 @@ CodecFiscNET::CodecFiscNET() {
         {"ErroCMDGerencialNaoDefinido", "4003 ErroCMDGerencialNaoDefinido"},
         {"ErroCMDNaoFiscalIndefinido", "4004 ErroCMDNaoFiscalIndefinido"},
         {"Aliquota", "4001 ErroCMDAliquotaNaoCarregada"},
+        {"consumidor já impresso", "8089 ErroCMDConsumidorJaIdentificado"},
         {"Estado", "8000 ErroCMDEstadoInvalido"},
         {"estado", "8000 ErroCMDEstadoInvalido"},
         {"inválido", "2002 ErroProtParametro"},

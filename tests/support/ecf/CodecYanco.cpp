@@ -287,7 +287,9 @@ std::string CodecYanco::Responde(const ECFPeerPedido& pedido, const ECFPeerResul
         --FimDePapel;
         dados = "10";
     }
-    return Resposta(seq, dados);
+    std::string r = Resposta(seq, dados);
+    if (SomaSemSTX) r.replace(r.size() - 2, 2, Soma16Bytes(std::string_view(r).substr(1, r.size() - 3), true));
+    return r;
 }
 
 }  // namespace vantre::test

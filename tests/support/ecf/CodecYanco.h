@@ -33,6 +33,8 @@ public:
 
     // The next replies carry another sequence number than their command's.
     int OutraSequencia = 0;
+    // The replies' sums leave STX out (a firmware whose sums differ from the frame's rule).
+    bool SomaSemSTX = false;
     // The next status answers report little paper, or the next commands answer paper out ("10").
     bool PoucoPapel = false;
     int FimDePapel = 0;

@@ -62,6 +62,12 @@ void ECFPeer::Memoria(const std::function<void(TDAZaECF& ecf, TDAZaECFVirtualCla
     f(*ecf_, Virtual());
 }
 
+void ECFPeer::IdentificaConsumidor(const std::string& documento, const std::string& nome, const std::string& endereco) {
+    std::lock_guard<std::recursive_mutex> l(mutex_);
+    if (!ecf_->Consumidor().Documento().empty()) throw EDAZaECFErro("Dados do consumidor já impresso.");
+    ecf_->IdentificaConsumidor(documento, nome, endereco);
+}
+
 TDAZaECFEstado ECFPeer::Estado() {
     std::lock_guard<std::recursive_mutex> l(mutex_);
     return ecf_->Estado();

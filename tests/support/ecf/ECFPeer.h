@@ -60,6 +60,10 @@ public:
     double Subtotal();
     double TotalPago();
     int Itens();  // items of the current or last coupon, cancelled ones included
+    // The consumer of the document being printed, as printers take it: once per document (at
+    // its opening or later); another identification in the same document is refused with
+    // EDAZaECFErro "Dados do consumidor já impresso." (each codec's error table gives its code).
+    void IdentificaConsumidor(const std::string& documento, const std::string& nome, const std::string& endereco);
 
     // ---- scripted faults, for the next frames ----
     void Ocupado(int vezes);                   // answered with the codec's busy reply, not run

@@ -201,14 +201,18 @@ INSTANTIATE_TEST_SUITE_P(
     Tabela, BematechErros,
     ::testing::Values(
         CasoErroBematech{true, "\x12", 0x01, 0, 11, "FIM DE PAPEL"},
-        CasoErroBematech{true, "\x12", 0x80, 0, 0, "FIM DE PAPEL"},
+        CasoErroBematech{true, "\x12", 0x80, 0, 11, "FIM DE PAPEL"},
         CasoErroBematech{true, "\x12", 0x40, 0, 0, "sem erro"},
         CasoErroBematech{true, "\x12", 0x00, 0x01, 7, kHead + "Cupom fiscal aberto\r\n"},
         CasoErroBematech{true, "\x12", 0x00, 0x00, 7, "sem erro"},
-        // FS error bits without an error number the table names: the bits' texts.
-        CasoErroBematech{true, "\x12", 0x04, 0x00, 0, kHead + "Comando inexistente\r\n"},
-        CasoErroBematech{true, "\x12", 0x00, 0x10, 219, kHead + "Alíquota não programada\r\n"},
-        CasoErroBematech{true, "\x12", 0x80, 0x00, 300, "FIM DE PAPEL"},
+        CasoErroBematech{true, "\x12", 0x02, 0x00, 218, kHead + "Cancelamento de Acréscimo/Desconto não permitido\r\n"},
+        // On FS only ST3 names an error: ST1 bit 1 is the open coupon, an ST3 of 0 or above 218
+        // names nothing.
+        CasoErroBematech{true, std::string(1, '\0'), 0x02, 0x00, 0, "sem erro"},  // the opening
+        CasoErroBematech{true, "\x12", 0x04, 0x00, 0, "sem erro"},
+        CasoErroBematech{true, "\x12", 0x00, 0x01, 219, "sem erro"},
+        CasoErroBematech{true, "\x12", 0x80, 0x00, 0, "sem erro"},
+        CasoErroBematech{true, "\x12", 0x80, 0x00, 300, "sem erro"},
         CasoErroBematech{false, "\x13", 0x02, 0x00, 0, "sem erro"},
         CasoErroBematech{false, "\x12", 0x02, 0x00, 0, kHead + "Cupom aberto\r\n"},
         CasoErroBematech{false, "\x12", 0x42, 0x81, 0,

@@ -144,24 +144,40 @@ protected:
     TDAZaECF ecf;
 };
 
-TEST_F(BematechTermica, TheSameSaleThroughTheComponentOnAnFSThermalPrinter) {
+// The FS printer keeps ST1 bit 1 ("Cupom aberto") set in every reply while the coupon is open:
+// the coupon goes through to its close all the same, with the printer's totals.
+TEST_F(BematechTermica, AWholeCouponOnAnFSThermalPrinterThatMarksItOpen) {
+    peer.Memoria([](TDAZaECF& e, TDAZaECFVirtualClass&) {
+        e.ProgramaAliquota(7, 'T');
+        e.ProgramaAliquota(12, 'T');
+    });
     peer.Start();
     ecf.Ativar();
     auto& d = static_cast<TDAZaECFBematech&>(ecf.ECF());
     EXPECT_TRUE(d.ProtocoloFS());
     EXPECT_TRUE(ecf.MFD());
     ecf.AbreCupom();
-    ecf.VendeItem("1", "AGUA", "18", 1, 2.50);
-    ecf.SubtotalizaCupom(0);
-    ecf.EfetuaPagamento("01", 2.50);
-    ecf.FechaCupom("");
+    EXPECT_EQ(d.ST1() & 0x02, 0x02);
+    ecf.VendeItem("1", "AGUA", "18", 2, 2.50);
+    ecf.VendeItem("2", "PAO", "7", 1.5, 3.10, 0.65, "UN", "$", "D");
+    ecf.VendeItem("3", "CAFE", "12", 1, 4.00);
+    ecf.SubtotalizaCupom(1.00);
+    ecf.EfetuaPagamento("01", 10.00);
+    ecf.EfetuaPagamento("01", 5.00);
+    EXPECT_DOUBLE_EQ(peer.Subtotal(), 14.00);
+    EXPECT_DOUBLE_EQ(peer.TotalPago(), 15.00);
+    ecf.FechaCupom("OBRIGADO");
+    EXPECT_EQ(ecf.Estado(), estLivre);
+    EXPECT_EQ(peer.Executados("?") + peer.Executados(">I"), 3);
+    peer.Memoria([](TDAZaECF& e, TDAZaECFVirtualClass&) {
+        EXPECT_DOUBLE_EQ(e.VendaBruta(), 14.65);
+        EXPECT_DOUBLE_EQ(e.GrandeTotal(), 14.65);
+        EXPECT_DOUBLE_EQ(e.TotalDescontos(), 0.65);
+        EXPECT_DOUBLE_EQ(e.TotalAcrescimos(), 1.00);
+    });
     ecf.LeituraX();
     ecf.ReducaoZ();
-    EXPECT_EQ(peer.Executados("?") + peer.Executados(">I"), 1);
-    peer.Memoria([](TDAZaECF& e, TDAZaECFVirtualClass&) {
-        EXPECT_DOUBLE_EQ(e.GrandeTotal(), 2.50);
-        EXPECT_EQ(e.NumCRZ(), "000001");
-    });
+    peer.Memoria([](TDAZaECF& e, TDAZaECFVirtualClass&) { EXPECT_EQ(e.NumCRZ(), "000001"); });
     EXPECT_EQ(peer.Falha(), "");
 }
 

@@ -280,14 +280,18 @@ TEST_F(DarumaPty, MFDItemsDiscountsPaymentAndCancelling) {
     Conclui();
 }
 
-TEST_F(DarumaPty, TheConsumerRefusedStopsTheClosing) {
+// The consumer's identification at the closing is the printer's to refuse: the coupon closes
+// without it, and the consumer does not count as sent.
+TEST_F(DarumaPty, AConsumerRefusedAtTheClosingIsLeftOutOfIt) {
     AtivacaoMFD();
     Troca(Quadro(FS('F', 0xF0, string("12345678909") + kFF + "FULANO" + kFF + kFF)), ":1000000\r");
     Troca(PollMFD(), ":000000\r");
+    Troca(Quadro(FS('F', 0xD2, "0Obrigado") + kFF), OkMFD("000010000000000250"));
+    Troca(PollMFD(), ":000000\r");
     Ativa();
     ecf.Consumidor().AtribuiConsumidor("12345678909", "FULANO", "");
-    EXPECT_EQ(MensagemDoErro<EDAZaECFSemResposta>([&] { ecf.FechaCupom("Obrigado", 0); }),
-              kPrefixo + "Documento sendo emitido");
+    ecf.FechaCupom("Obrigado", 0);
+    EXPECT_EQ(ecf.RespostasComando().Valor("COO"), "000010");
     EXPECT_FALSE(ecf.Consumidor().Enviado());
     EXPECT_EQ(MensagemDoErro<EDAZaECFErro>([&] { ecf.FechaCupom("", 6); }),
               "Indice do bitmap deve ser um valor entre 1 e 5, ou 0 para nenhum.");

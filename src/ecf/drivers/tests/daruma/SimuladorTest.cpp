@@ -149,6 +149,23 @@ TEST_F(DarumaSimulador, TheFS700HSaleSendsTheGoldenFramesAndEndsInTheMemory) {
     EXPECT_EQ(Hexa(DoHost()), Hexa(LeTrocaGolden("venda_fs700H.txt").Enviado())) << peer.TranscricaoTexto();
 }
 
+// The consumer went with the opening and is given again before the closing: the printer has it
+// already and refuses the second one; the coupon closes all the same, once.
+TEST_F(DarumaSimulador, AConsumerTheFS700HRefusesAtTheClosingStillClosesTheCoupon) {
+    Ativa();
+    ecf.Consumidor().AtribuiConsumidor("12345678909", "MARIA", "RUA A, 1");
+    ecf.AbreCupom();
+    ecf.VendeItem("1", "PAO", "17", 1, 2.50, 0, "UN", "%", "D", -1);
+    ecf.Consumidor().AtribuiConsumidor("98765432100", "JOSE", "");
+    ecf.SubtotalizaCupom(0, "");
+    ecf.EfetuaPagamento("01", 2.50, "", false, 0);
+    ecf.FechaCupom("Obrigado", 0);
+    EXPECT_EQ(peer.Executados("FF0"), 1);
+    EXPECT_EQ(peer.Executados("FD2"), 1);
+    EXPECT_FALSE(ecf.Consumidor().Enviado());
+    MemoriaTemAVenda();
+}
+
 class DarumaSimuladorFS345 : public DarumaSimulador {
 protected:
     DarumaSimuladorFS345() : DarumaSimulador(CodecDaruma::FS345) {}

@@ -50,7 +50,7 @@ TEST(DarumaTextos, FormattingTags) {
         const char* Tag;
         string Sequencia;
     } casos[] = {
-        {"<e>", "\x1B\x57\x01"}, {"</e>", string("\x1B\x57\x00", 3)}, {"<N>", "\x1B\x47\x01"},
+        {"<e>", "\x1B\x57\x01"}, {"</e>", string("\x1B\x57\x00", 3)}, {"<n>", "\x1B\x47\x01"}, {"<N>", ""},
         {"</n>", string("\x1B\x47\x00", 3)}, {"<s>", "\x1B\x2D\x01"}, {"</s>", string("\x1B\x2D\x00", 3)},
         {"<c>", "\x1B\x0F"}, {"</c>", "\x12"}, {"<i>", ""}, {"<ean13>", ""},
     };
@@ -66,6 +66,7 @@ TEST(DarumaTextos, BarcodesInTheDarumaAndTheEscECFForms) {
     const string codigo = "7891234567895";
     EXPECT_EQ(daruma.TraduzirTagBloco("<ean13>", codigo), string("\x1B" "b" "01" "3" "05" "01") + codigo + '\0');
     EXPECT_EQ(daruma.TraduzirTagBloco("<qrcode>", codigo), codigo);
+    EXPECT_EQ(daruma.TraduzirTagBloco("<EAN13>", codigo), codigo);  // the tags are lower case
     daruma.ConfigBarras().LarguraLinha = 9;
     daruma.ConfigBarras().Altura = 120;
     daruma.ConfigBarras().MostrarCodigo = false;

@@ -82,7 +82,7 @@ TEST(DataRegisCupom, ALongDescriptionTakesSeventySixColumnsWhenAllowed) {
 
 TEST(DataRegisCupom, BadInputIsRefusedBeforeAnythingIsSent) {
     test::DataRegisSimulado s;
-    const size_t antes = s.peer.Transcricao().size();
+    const size_t antes = s.QuadrosRecebidos();
     using test::MensagemDoErro;
     EXPECT_EQ(MensagemDoErro<EDAZaECFCMDInvalido>(
                   [&] { s.driver.VendeItem("1", "X", "00", 999.9991, 1, 0, "UN", "%", "D", -1); }),
@@ -109,7 +109,7 @@ TEST(DataRegisCupom, BadInputIsRefusedBeforeAnythingIsSent) {
                   s.driver.LeituraMemoriaFiscalSerial(1, 2, linhas, false);
               }),
               "Impressora fiscal não possui este recurso");
-    EXPECT_EQ(s.peer.Transcricao().size(), antes) << s.peer.TranscricaoTexto();
+    EXPECT_EQ(s.QuadrosRecebidos(), antes) << s.peer.TranscricaoTexto();
     EXPECT_EQ(s.driver.NumUltItem(), 0);
 }
 
@@ -215,9 +215,9 @@ TEST(DataRegisCupom, TheMessageHasSixLines) {
     std::string duas = "S" "S" + Largura("Obrigado", 40) + "S" + Largura("Volte sempre", 40);
     for (int i = 0; i < 4; ++i) duas += "N" + std::string(40, ' ');
     EXPECT_TRUE(s.Recebeu(duas));
-    const size_t antes = s.peer.Transcricao().size();
+    const size_t antes = s.QuadrosRecebidos();
     s.driver.ProgramaMensagem("  \r\n ");
-    EXPECT_EQ(s.peer.Transcricao().size(), antes);  // nothing to program
+    EXPECT_EQ(s.QuadrosRecebidos(), antes);  // nothing to program
     // A footer given at the subtotal is programmed then; the coupon ends with it.
     s.driver.VendeItem("1", "PAO", "00", 1, 4, 0, "UN", "%", "D", -1);
     s.driver.SubtotalizaCupom(0, "Volte sempre");
@@ -377,9 +377,9 @@ TEST(DataRegisOperador, TheCodeAndTheDigitsOfTheName) {
     EXPECT_TRUE(s.Recebeu("O0000000012"));
     s.driver.IdentificaOperador("Caixa 07");
     EXPECT_TRUE(s.Recebeu("O0000000007"));
-    const size_t antes = s.peer.Transcricao().size();
+    const size_t antes = s.QuadrosRecebidos();
     s.driver.IdentificaOperador("Maria");
-    EXPECT_EQ(s.peer.Transcricao().size(), antes);
+    EXPECT_EQ(s.QuadrosRecebidos(), antes);
     std::string l(43, '0');
     l.replace(21, 10, "0000000345");
     s.Fixa('l', l);

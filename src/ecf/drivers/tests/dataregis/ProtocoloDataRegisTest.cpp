@@ -59,12 +59,19 @@ TEST(DataRegisQuadros, FramesOfTheProtocol) {
     const std::string r = kBSCR + BlocoDR(1, 'l', "ab\rc", false) + BlocoDR(1, 'l', "de");
     EXPECT_EQ(TDAZaECFDataRegis::ExtraiDados(r), "ab\rcde");
     EXPECT_TRUE(TDAZaECFDataRegis::BlocosValidos(r));
+    // Blocks off the rule are told apart, and their data read all the same: each ends at its
+    // first CR.
     std::string ruim = r;
     ruim[ruim.size() - 3] = char(ruim[ruim.size() - 3] + 1);  // the last check byte
     EXPECT_FALSE(TDAZaECFDataRegis::BlocosValidos(ruim));
+    EXPECT_EQ(TDAZaECFDataRegis::ExtraiDados(ruim), "ab\rcde");
     std::string curto = BlocoDR(1, 'l', "abc");
     curto[3] = 5;  // a length that does not fit the data
     EXPECT_FALSE(TDAZaECFDataRegis::BlocosValidos(curto));
+    EXPECT_EQ(TDAZaECFDataRegis::ExtraiDados(curto), "abc");
+    std::string dois = BlocoDR(1, 'l', "abc", false) + BlocoDR(1, 'l', "de");
+    dois[3] = 9;
+    EXPECT_EQ(TDAZaECFDataRegis::ExtraiDados(dois), "abcde");
 }
 
 TEST(DataRegisQuadros, ErrorLetters) {
@@ -201,40 +208,93 @@ INSTANTIATE_TEST_SUITE_P(Letras, DataRegisStatus,
                                            CasoStatus{"LNN", "Não foi possivel detectar o Erro"},
                                            CasoStatus{"LNNNNP", "papel"}));
 
-TEST_F(DataRegisPty, RepliesThatDoNotFitAreInvalid) {
+// What the printer answers is read as it comes; only BS blocks of another command are refused.
+TEST_F(DataRegisPty, RepliesAreReadAsTheyCome) {
     Ativacao();
-    // A BS block of another letter than the command's.
-    int s = Proximo();
-    peer.Respond(QuadroDR(s, "l"), kBSCR + BlocoDR(s, 'x', "abc"));
-    // A bad check byte.
-    s = Proximo();
-    std::string ruim = kBSCR + BlocoDR(s, 'l', "abc");
-    ruim[ruim.size() - 3] = char(ruim[ruim.size() - 3] ^ 1);
-    peer.Respond(QuadroDR(s, "l"), ruim);
-    // An acknowledgement byte the protocol does not have.
-    s = Proximo();
-    peer.Respond(QuadroDR(s, "N"), "\x07\r");
-    Inicia();
+    struct Caso {
+        const char* nome;
+        std::string cmd;
+        std::string resposta;  // to the frame
+        std::string status;    // to the status poll (its check byte off), after an ACK CR
+        std::string dados;
+        std::string erro;
+    };
     const std::string invalida = "Erro retornado pela Impressora: DataRegis\n\nResposta do ECF inválida";
-    for (const char* cmd : {"l", "l", "N"})
-        EXPECT_EQ(test::MensagemDoErro<EDAZaECFSemResposta>([&] { driver.EnviaComando(cmd); }), invalida) << cmd;
+    auto chkErrado = [](std::string b) {
+        b[b.size() - 3] = char(b[b.size() - 3] ^ 1);
+        return b;
+    };
+    auto larguraErrada = [](std::string b) {
+        b[3] = char(b[3] + 4);
+        return b;
+    };
+    const std::vector<Caso> casos = {
+        {"BS de outra letra", "l", kBSCR + BlocoDR(0, 'x', "abc"), "", "", invalida},
+        {"BS com verificação errada", "l", kBSCR + chkErrado(BlocoDR(0, 'l', "abc")), "", "abc", "sem erro"},
+        {"BS com largura errada", "l", kBSCR + larguraErrada(BlocoDR(0, 'l', "abc")), "", "abc", "sem erro"},
+        {"status com verificação errada", "N", kACKCR, "LNNNNK", "LNNNNK", "sem erro"},
+        {"status com verificação errada e erro", "N", kACKCR, "LNNNNI", "",
+         "Erro retornado pela Impressora: DataRegis\n\nCOMANDO INVÁLIDO"},
+        {"confirmação desconhecida", "N", "\x07\r", "", "", "sem erro"},
+        {"EOT com blocos", "N", kEOTCR + BlocoDR(0, 'N', "abc"), "", "", "sem erro"},
+    };
+    for (const Caso& c : casos) {
+        const int s = Proximo();
+        std::string resposta = c.resposta;
+        if (resposta.size() > 3 && uint8_t(resposta[2]) == 0xFE) resposta[3] = char(s);
+        peer.Respond(QuadroDR(s, c.cmd), resposta);
+        if (!c.status.empty()) {
+            Proximo();
+            const int p = Proximo();
+            peer.Respond(QuadroDR(p, "R"), chkErrado(BlocoDR(p, 'R', c.status)));
+        }
+    }
+    Inicia();
+    for (const Caso& c : casos) {
+        std::string dados;
+        EXPECT_EQ(test::MensagemDoErro<EDAZaECFSemResposta>([&] { dados = driver.EnviaComando(c.cmd); }), c.erro)
+            << c.nome;
+        if (c.erro == "sem erro") {
+            EXPECT_EQ(dados, c.dados) << c.nome;
+        }
+    }
     Conclui();
 }
 
-TEST_F(DataRegisPty, OneEOTForEachBlockEndingInABareCRAndALateReplyInBursts) {
+// A reply ending in a bare CR gets an EOT at every look until more comes, and the last block one
+// too; a late block may come in bursts.
+TEST_F(DataRegisPty, EveryLookAtABareCRSendsAnEOTAndALateReplyInBursts) {
     Ativacao();
     const int s = Proximo();
     peer.Respond(QuadroDR(s, "l"), kBSCR + BlocoDR(s, 'l', "primeiro", false));
     peer.Respond("\x04", BlocoDR(s, 'l', "segundo", false));
     peer.Expect("\x04");
-    peer.Pause(150);
+    peer.Pause(350);
     const std::string ultimo = BlocoDR(s, 'l', "terceiro");
     peer.SendSplit({ultimo.substr(0, 4), ultimo.substr(4)}, 120);
+    peer.Pause(200);  // the EOT of the last block comes
     Inicia();
     EXPECT_EQ(driver.EnviaComando("l"), "primeirosegundoterceiro");
     Conclui();
     const std::string recebido = peer.Received();
-    EXPECT_EQ(std::count(recebido.begin(), recebido.end(), '\x04'), 2);
+    // One after each of the first two blocks, more while the printer is silent, one after the last.
+    EXPECT_GE(std::count(recebido.begin(), recebido.end(), '\x04'), 5);
+    EXPECT_EQ(recebido.back(), '\x04');
+}
+
+// A status poll that brings nothing is sent again at every look, each a new number skipped.
+TEST_F(DataRegisPty, AnUnansweredStatusPollIsSentAgain) {
+    Ativacao();
+    const int s = Proximo();
+    peer.Respond(QuadroDR(s, "N"), kACKCR);
+    Proximo();
+    peer.Expect(QuadroDR(Proximo(), "R"));
+    Proximo();
+    const int p = Proximo();
+    peer.Respond(QuadroDR(p, "R"), BlocoDR(p, 'R', "LNNNNK"));
+    Inicia();
+    EXPECT_EQ(driver.EnviaComando("N"), "LNNNNK");
+    Conclui();
 }
 
 TEST_F(DataRegisPty, StateSensorsAndSilence) {

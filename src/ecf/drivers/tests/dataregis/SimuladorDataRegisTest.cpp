@@ -2,14 +2,18 @@
 // and the driver's protocol against the simulated printer.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
 #include "ecf/drivers/DAZaECFDataRegis.h"
+#include "ecf/drivers/DAZaECFMarcasKit.h"
 #include "support/TempFolder.h"
 #include "support/ecf/CodecDataRegis.h"
 #include "support/ecf/DonoECFTeste.h"
 #include "support/ecf/ECFPeer.h"
+#include "support/ecf/MensagemDoErro.h"
+#include "support/ecf/PausasInstantaneas.h"
 #include "../fiscnet/FiscNETTeste.h"
 
 namespace vantre {
@@ -66,6 +70,59 @@ TEST(DataRegisSimulador, ActivationStateAndACommandWithItsStatusPoll) {
     }();
     EXPECT_EQ(erro, "Erro retornado pela Impressora: DataRegis\n\nCOMANDO INVÁLIDO");
     EXPECT_EQ(peer.Falha(), "");
+}
+
+// The driver on a simulated printer whose faults are set before its activation.
+struct DataRegisComFalha {
+    test::TempFolder pasta;
+    test::PausasInstantaneas pausas;
+    test::ECFPeer peer{std::make_unique<CodecDataRegis>()};
+    test::TDonoECFTeste dono;
+    TDAZaECFDataRegis& d = dono.Cria<TDAZaECFDataRegis>();
+    DataRegisComFalha() {
+        dono.Dispositivo.SetPorta(peer.Path());
+        dono.Dispositivo.Serial().SetLines(peer.Linhas());
+        d.SetIntervaloAposComando(0);
+        d.SetTimeOut(1);
+        d.SetRetentar(false);
+    }
+    CodecDataRegis& Codec() { return static_cast<CodecDataRegis&>(peer.Codec()); }
+};
+
+TEST(DataRegisSimulador, AFirmwareWhoseCheckBytesDifferSellsAsAnyOther) {
+    DataRegisComFalha f;
+    f.Codec().VerificacaoComSequencia(true);
+    f.peer.Start();
+    f.d.Ativar();
+    EXPECT_EQ(f.d.NumVersao(), "01.05");
+    EXPECT_EQ(f.d.Estado(), estLivre);
+    f.d.AbreCupom();
+    f.d.VendeItem("1", "CAFE", "00", 2, 1.25, 0, "UN", "%", "D", -1);
+    f.d.SubtotalizaCupom(0, "");
+    f.d.EfetuaPagamento("00", 3, "", false, 0);
+    f.d.FechaCupom("", 0);
+    EXPECT_EQ(f.peer.Estado(), estLivre);
+    EXPECT_DOUBLE_EQ(f.peer.GrandeTotal(), 2.5);
+    EXPECT_DOUBLE_EQ(f.peer.TotalPago(), 3.0);
+    EXPECT_EQ(f.peer.Falha(), "");
+}
+
+// A printer that answers ACK CR to the command, to every status poll and to every EOT keeps the
+// reply growing: the wait ends a few time-outs after the frame went out.
+TEST(DataRegisSimulador, APrinterThatKeepsAcknowledgingIsLeftAfterAFewTimeOuts) {
+    DataRegisComFalha f;
+    f.Codec().PresoNoACK('P');  // the version's "PS" at activation
+    f.peer.Start();
+    const auto inicio = std::chrono::steady_clock::now();
+    f.d.Ativar();  // the version comes from "l"
+    EXPECT_EQ(f.d.NumVersao(), "01.05");
+    f.Codec().PresoNoACK('N');
+    EXPECT_EQ(test::MensagemDoErro<EDAZaECFTimeOut>([&] { f.d.EnviaComando("N"); }),
+              "Impressora DataRegis não está respondendo");
+    const auto segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    EXPECT_LT(segundos, 2 * (TPrazoRespostaECF::kTempos + 2));
+    EXPECT_EQ(f.d.EnviaComando("l").substr(38, 5), "01.05");  // the next command finds the line clear
+    EXPECT_EQ(f.peer.Falha(), "");
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST(DataRegisVenda, TheGoldenSaleTranscript) {
     for (std::string l; std::getline(f, l);)
         if (!l.empty() && l[0] != '#') esperado.push_back(l);
     ASSERT_EQ(esperado.size(), 86u);
-    EXPECT_EQ(s.peer.Transcricao(), esperado) << s.peer.TranscricaoTexto();
+    EXPECT_EQ(s.TranscricaoPorQuadro(), esperado) << s.peer.TranscricaoTexto();
     EXPECT_EQ(s.peer.Falha(), "");
 }
 

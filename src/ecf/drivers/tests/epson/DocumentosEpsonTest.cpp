@@ -61,19 +61,22 @@ TEST_F(EpsonDocumentos, SubtotalPaymentsAndTheFooter) {
     driver.FechaCupom("   ", 0);  // no footer block
 }
 
-TEST_F(EpsonDocumentos, AConsumerRefusedAtTheClosingKeepsTheCouponOpen) {
+// The consumer's block at the closing is the printer's to refuse: the coupon closes without it,
+// and only an accepted block counts as sent (the next closing sends it again).
+TEST_F(EpsonDocumentos, AConsumerRefusedAtTheClosingIsLeftOutOfTheClosing) {
     AtivaSemIniciar();
     roteiro.Erro("0A20", "0002", {"12345678909", "Fulano", "", ""}, "0A29");
-    roteiro.Ok("0A20", "0002", {"12345678909", "Fulano", "", ""});
     roteiro.Ok("0A06", "0001", {}, {"1", "0", "0"});
+    roteiro.Ok("0A20", "0002", {"12345678909", "Fulano", "", ""});
+    roteiro.Ok("0A06", "0001", {}, {"2", "0", "0"});
     Inicia();
     driver.Ativar();
     driver.Consumidor().AtribuiConsumidor("12345678909", "Fulano", "");
-    EXPECT_EQ(test::MensagemDoErro<EDAZaECFSemResposta>([&] { driver.FechaCupom("", 0); }),
-              "Erro retornado pela Impressora: Epson\r\n\r\nErro: 0A29 - Dados do consumidor somente no fim do "
-              "documento.");
+    driver.FechaCupom("", 0);
+    EXPECT_EQ(driver.RespostasComando().Valor("NumCCF"), "1");
     EXPECT_FALSE(driver.Consumidor().Enviado());
-    driver.FechaCupom("", 0);  // the consumer goes again, then the closing
+    driver.FechaCupom("", 0);
+    EXPECT_EQ(driver.RespostasComando().Valor("NumCCF"), "2");
     EXPECT_TRUE(driver.Consumidor().Enviado());
 }
 

@@ -139,6 +139,28 @@ TEST_F(EpsonSimulador, AWholeSaleEndsInThePeersMemory) {
     EXPECT_EQ(h.substr(p - 5, 41), Hex("\x02"s + char(seq) + "\x0A\x01\x1C\x00\x00\x1C\x1C\x03"s + soma));
 }
 
+// The consumer given at the opening and again before the closing: the printer has printed the
+// first and refuses the second block (0A28); the coupon closes all the same, once.
+TEST_F(EpsonSimulador, AConsumerBlockRefusedAtTheClosingStillClosesTheCoupon) {
+    peer.Start();
+    ecf.Ativar();
+    ecf.AbreCupom("12345678909", "MARIA", "RUA A, 1");
+    ecf.VendeItem("1", "CAFE", "FF", 2, 2.5);
+    ecf.IdentificaConsumidor("98765432100", "JOSE");
+    ecf.SubtotalizaCupom(0);
+    ecf.EfetuaPagamento("2", 5.0);
+    ecf.FechaCupom();
+    EXPECT_EQ(ecf.Estado(), estLivre);
+    EXPECT_EQ(peer.Executados("0A20"), 2);
+    EXPECT_EQ(peer.Executados("0A06"), 1);
+    EXPECT_NE(peer.TranscricaoTexto().find(" 1C 0A 28 1C "), std::string::npos);  // 0A28 came back
+    peer.Memoria([](TDAZaECF& memoria, TDAZaECFVirtualClass& v) {
+        EXPECT_EQ(memoria.Estado(), estLivre);
+        EXPECT_DOUBLE_EQ(v.GrandeTotal(), 5.0);
+    });
+    EXPECT_EQ(peer.Falha(), "");
+}
+
 TEST_F(EpsonSimulador, LineFaultsTheDriverSortsOut) {
     peer.Start();
     ecf.Ativar();

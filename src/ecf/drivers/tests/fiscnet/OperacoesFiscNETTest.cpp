@@ -104,19 +104,19 @@ TEST_F(FiscNETOperacoes, ASaleAPaymentAndTheClose) {
     Conclui();
 }
 
-TEST_F(FiscNETOperacoes, AConsumerThePrinterRefusesKeepsTheCouponInPayment) {
+// The consumer's identification at the closing is the printer's to refuse: the coupon closes
+// without it, and the consumer does not count as sent.
+TEST_F(FiscNETOperacoes, AConsumerThePrinterRefusesIsLeftOutOfTheClosing) {
     Ativacao();
     Ok("AcresceSubtotal", "Cancelar=f ValorAcrescimo=1");
     Ok("ImprimeTexto", "TextoLivre=\"Obrigado\"");
     Erro("IdentificaConsumidor", "IdConsumidor=\"123\"", 9001, "ErroCMDConsumidorInvalido");
-    LeInteiro("EstadoFiscal", "2");
+    Ok("EncerraDocumento", "");
     Inicia();
     driver.SubtotalizaCupom(1, "");
     driver.Consumidor().AtribuiConsumidor("123", "", "");
-    EXPECT_EQ(test::MensagemDoErro<EDAZaECFSemResposta>([&] { driver.FechaCupom("Obrigado", 0); }),
-              prefixo + "Erro: 9001 - ErroCMDConsumidorInvalido\n");
+    driver.FechaCupom("Obrigado", 0);
     EXPECT_FALSE(driver.Consumidor().Enviado());
-    EXPECT_EQ(driver.Estado(), estPagamento);  // and "EncerraDocumento" never went out
     Conclui();
 }
 

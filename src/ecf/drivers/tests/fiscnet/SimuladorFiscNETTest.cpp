@@ -145,6 +145,28 @@ TEST_F(FiscNETSimulador, TheGoldenSaleTranscript) {
     EXPECT_EQ(peer.Falha(), "");
 }
 
+// The consumer went with the opening and is given again before the closing: the printer has
+// identified one already and refuses the second; the coupon closes all the same.
+TEST_F(FiscNETSimulador, AConsumerRefusedAtTheClosingStillClosesTheCoupon) {
+    ConectaDriver();
+    driver->Ativar();
+    driver->Consumidor().AtribuiConsumidor("12345678909", "MARIA", "RUA A, 1");
+    driver->AbreCupom();
+    driver->VendeItem("1", "CAFE", "-2", 2, 2.5, 0, "UN", "$", "D", -1);
+    driver->Consumidor().AtribuiConsumidor("98765432100", "JOSE", "");
+    driver->SubtotalizaCupom(0, "");
+    driver->EfetuaPagamento("0", 5, "", false, 0);
+    driver->FechaCupom("", 0);
+    EXPECT_EQ(peer.Executados("IdentificaConsumidor"), 1);
+    EXPECT_EQ(peer.Executados("EncerraDocumento"), 1);
+    EXPECT_FALSE(driver->Consumidor().Enviado());
+    peer.Memoria([](TDAZaECF& memoria, TDAZaECFVirtualClass& v) {
+        EXPECT_EQ(memoria.Estado(), estLivre);
+        EXPECT_DOUBLE_EQ(v.GrandeTotal(), 5.0);
+    });
+    EXPECT_EQ(peer.Falha(), "");
+}
+
 // The transcript's form of bytes: "H> 7B 31 ...".
 std::string LinhaHost(const std::string& bytes) {
     std::string r = "H>";

@@ -3,10 +3,14 @@
 // the bounded wait after a failed consumer command.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "ecf/drivers/DAZaECFMecaf.h"
+#include "ecf/drivers/DAZaECFQuattro.h"
 #include "ecf/drivers/DAZaECFSchalter.h"
+#include "ecf/drivers/DAZaECFSweda.h"
 #include "support/PtyPeer.h"
 #include "support/SerialLinesStandIn.h"
 #include "support/ecf/CodecSchalter.h"
@@ -31,6 +35,27 @@ std::string Dados(char comando, size_t tamanho, std::initializer_list<std::pair<
 }
 std::string Identificacao() { return Dados('\xE4', 53, {{31, "3.10"}, {36, "SC00000001"}}); }
 std::string Status(char letra) { return Dados('\xDF', 8, {{4, "\x01"}, {6, std::string(1, letra)}, {7, " "}}); }
+
+// The serial-only drivers of the text protocols refuse another port with lines ended by LF.
+TEST(DriversSomenteSerial, TheRefusalOfAPortThatIsNotSerialEndsItsLinesWithLF) {
+    struct Caso {
+        const char* modelo;
+        std::function<TDAZaECFClass&(test::TDonoECFTeste&)> cria;
+    } casos[] = {
+        {"Schalter", [](test::TDonoECFTeste& d) -> TDAZaECFClass& { return d.Cria<TDAZaECFSchalter>(); }},
+        {"Mecaf", [](test::TDonoECFTeste& d) -> TDAZaECFClass& { return d.Cria<TDAZaECFMecaf>(); }},
+        {"Sweda", [](test::TDonoECFTeste& d) -> TDAZaECFClass& { return d.Cria<TDAZaECFSweda>(); }},
+        {"Quattro", [](test::TDonoECFTeste& d) -> TDAZaECFClass& { return d.Cria<TDAZaECFQuattro>(); }},
+    };
+    for (const Caso& c : casos) {
+        test::TDonoECFTeste dono;
+        dono.Dispositivo.SetPorta("/tmp/ecf_nao_serial.txt");
+        TDAZaECFClass& d = c.cria(dono);
+        EXPECT_EQ(test::MensagemDoErro<EDAZaECFErro>([&] { d.Ativar(); }),
+                  std::string("A impressora: ") + c.modelo + " requer\nPorta Serial:  (COM1, COM2, COM3, ...)");
+        EXPECT_FALSE(d.Ativo()) << c.modelo;
+    }
+}
 
 class SchalterPty : public ::testing::Test {
 protected:

@@ -58,6 +58,8 @@ TEST(SwedaSTXQuadro, CodesHaveTheirTexts) {
         {-1, "Erro na Interpretação da Resposta do ECF"},
         {1, "Consulte o manual"},
         {24, "Chamar Assistência Técnica"},
+        {27, "Data com formato inválido"},
+        {28, "Hora com formato inválido"},
         {39, "Chamar Assistência Técnica"},
         {58, "Comando ou operação inválida!"},
         {125, "Sem Papel"},

@@ -1,9 +1,11 @@
 // The Yanco protocol over a pseudo-terminal: frames and sequence numbers, the acknowledgement and
 // its retry question, the reply's end and check, the printer's error codes, activation.
+#include <algorithm>
 #include <chrono>
 
 #include "YancoTeste.h"
 #include "base/Dialogs.h"
+#include "ecf/drivers/DAZaECFMarcasKit.h"
 #include "support/ecf/MensagemDoErro.h"
 
 namespace vantre {
@@ -130,7 +132,7 @@ TEST_F(YancoProtocolo, PaperOutGoesToThePaperHandling) {
     Termina();
 }
 
-TEST_F(YancoProtocolo, AReplyOfAnotherSequenceOrWithABadSumIsRefused) {
+TEST_F(YancoProtocolo, AReplyOfAnotherSequenceIsRefusedAndOneWithAnotherSumRead) {
     roteiro.Ativacao();
     peer.Expect(QuadroYanco(2, "34077")).Send("\x14" + RespostaYanco(3, "000123"));
     std::string corrompida = RespostaYanco(3, "000124");
@@ -141,9 +143,26 @@ TEST_F(YancoProtocolo, AReplyOfAnotherSequenceOrWithABadSumIsRefused) {
     roteiro.Ok("34077", "000125");
     Ativa();
     EXPECT_EQ(MensagemDoErro<EDAZaECFSemResposta>([&] { driver->NumCupom(); }), kPrefixo + "Retorno da Impressora inválido.");
-    EXPECT_EQ(MensagemDoErro<EDAZaECFSemResposta>([&] { driver->NumCupom(); }), kPrefixo + "Retorno da Impressora inválido.");
+    EXPECT_EQ(driver->NumCupom(), "000124");
     EXPECT_EQ(driver->NumCupom(), "000125");
     Termina();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& l) { return l.find("Soma de verifica") != std::string::npos; }),
+              1);
+}
+
+// A printer that keeps sending bytes that never end a reply keeps pushing the wait out; the
+// reply's wait ends a few time-outs after its frame.
+TEST_F(YancoProtocolo, AReplyThatNeverEndsIsLeftAfterAFewTimeOuts) {
+    roteiro.Ativacao();
+    peer.Expect(QuadroYanco(roteiro.Proximo(), "34077")).Send("\x14");
+    for (int i = 0; i < 100; ++i) peer.Pause(100).Send("x");
+    driver->SetTimeOut(1);
+    Ativa();
+    const auto inicio = std::chrono::steady_clock::now();
+    EXPECT_EQ(MensagemDoErro<EDAZaECFTimeOut>([&] { driver->NumCupom(); }), "Impressora Yanco não está respondendo");
+    const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
+    EXPECT_LT(segundos, TPrazoRespostaECF::kTempos + 2.0);
 }
 
 TEST_F(YancoProtocolo, ANakOrAStrangeByteAsksAndTheRetryKeepsItsSequenceNumber) {

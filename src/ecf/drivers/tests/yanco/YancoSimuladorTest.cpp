@@ -95,6 +95,23 @@ TEST_F(YancoSimulador, ASaleThroughTheComponentEndsInThePeersMemory) {
     EXPECT_EQ(peer.Falha(), "");
 }
 
+// Replies whose sums are computed otherwise than the frames' are read as they come.
+TEST_F(YancoSimulador, AFirmwareWhoseSumsDifferSellsAsAnyOther) {
+    Codec().SomaSemSTX = true;
+    Ativa();
+    const int coo = peer.COO();
+    ecf.AbreCupom();
+    ecf.VendeItem("1", "PRODUTO", "T01", 2, 1.25, 0, "UN");
+    ecf.SubtotalizaCupom(0);
+    ecf.EfetuaPagamento("01", 3);
+    ecf.FechaCupom("");
+    EXPECT_EQ(ecf.Estado(), estLivre);
+    EXPECT_EQ(peer.COO(), coo + 1);
+    EXPECT_NEAR(peer.GrandeTotal(), 2.50, 0.001);
+    EXPECT_NEAR(peer.TotalPago(), 3.00, 0.001);
+    EXPECT_EQ(peer.Falha(), "");
+}
+
 TEST_F(YancoSimulador, TheMemorysRefusalsComeBackAsTheBrandsCodes) {
     Ativa();
     EXPECT_EQ(MensagemDoErro<EDAZaECFSemResposta>([&] { ecf.VendeItem("1", "PRODUTO", "T01", 1, 2.50, 0, "UN"); }),
@@ -117,9 +134,9 @@ TEST_F(YancoSimulador, ThePeersFaultsGetTheProtocolsAnswers) {
     EXPECT_EQ(perguntas, 1);
     peer.Silencio(1);
     EXPECT_EQ(MensagemDoErro<EDAZaECFSemResposta>([&] { ecf.Estado(); }), "Impressora Yanco não responde (ACK = 0)");
+    const std::string coo = ecf.NumCupom();
     peer.VerificacaoErrada(1);
-    EXPECT_EQ(MensagemDoErro<EDAZaECFSemResposta>([&] { ecf.NumCupom(); }),
-              "Erro retornado pela Impressora: Yanco\n\nRetorno da Impressora inválido.");
+    EXPECT_EQ(ecf.NumCupom(), coo);  // a reply's sum is not the driver's to judge
     Codec().OutraSequencia = 1;
     EXPECT_EQ(MensagemDoErro<EDAZaECFSemResposta>([&] { ecf.NumCupom(); }),
               "Erro retornado pela Impressora: Yanco\n\nRetorno da Impressora inválido.");
