@@ -296,7 +296,9 @@ void TArquivoPorNome::Conclui() {
 }
 
 int AbreParaAcrescentar(const std::string& caminho, int modo, bool aceitaDispositivo) {
-    auto aceito = [&](mode_t m) { return S_ISREG(m) || (aceitaDispositivo && S_ISCHR(m)); };
+    // A device port may also be a named pipe another program reads (a print spooler of its own).
+    auto dispositivo = [&](mode_t m) { return aceitaDispositivo && (S_ISCHR(m) || S_ISFIFO(m)); };
+    auto aceito = [&](mode_t m) { return S_ISREG(m) || dispositivo(m); };
     // A few rounds: the name may be created, or removed, between the look and the open.
     for (int volta = 0; volta < 4; ++volta) {
         struct stat st;
@@ -309,22 +311,29 @@ int AbreParaAcrescentar(const std::string& caminho, int modo, bool aceitaDisposi
             FalhaArquivo("Não foi possível criar o arquivo", caminho, errno);
         }
         int flags = O_WRONLY | O_APPEND | O_CLOEXEC;
+        bool pipe = false;
         if (S_ISLNK(st.st_mode)) {
             struct stat alvo;
-            if (!aceitaDispositivo || ::stat(caminho.c_str(), &alvo) != 0 || !S_ISCHR(alvo.st_mode))
+            if (::stat(caminho.c_str(), &alvo) != 0 || !dispositivo(alvo.st_mode))
                 FalhaArquivo("Não foi possível abrir o arquivo", caminho, "o nome é um link simbólico");
+            pipe = S_ISFIFO(alvo.st_mode);
         } else if (!aceito(st.st_mode)) {
             FalhaArquivo("Não foi possível abrir o arquivo", caminho, "não é um arquivo comum");
         } else {
-            // A pipe put there after the look fails the open at once instead of holding it.
-            flags |= O_NOFOLLOW | (S_ISREG(st.st_mode) ? O_NONBLOCK : 0);
+            flags |= O_NOFOLLOW;
+            pipe = S_ISFIFO(st.st_mode);
         }
+        // A pipe (the port's own, or one put in place of a file after the look) fails the open at
+        // once when nobody reads it, instead of holding the sale.
+        if (pipe || S_ISREG(st.st_mode)) flags |= O_NONBLOCK;
         const int fd = ::open(caminho.c_str(), flags);
         if (fd < 0) {
             if (errno == ENOENT) continue;
             if (errno == ELOOP)
                 FalhaArquivo("Não foi possível abrir o arquivo", caminho, "o nome é um link simbólico");
-            if (errno == ENXIO) FalhaArquivo("Não foi possível abrir o arquivo", caminho, "não é um arquivo comum");
+            if (errno == ENXIO)
+                FalhaArquivo("Não foi possível abrir o arquivo", caminho,
+                             pipe ? "nenhum programa está lendo este pipe" : "não é um arquivo comum");
             FalhaArquivo("Não foi possível abrir o arquivo", caminho, errno);
         }
         struct stat aberto;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -297,6 +298,34 @@ TEST(EscritaSegura, AnAppendGoesOnlyIntoAPlainFileOfItsOwn) {
     EXPECT_EQ(tmp.Read("vitima.log"), "alheio\n");
     EXPECT_FALSE(tmp.Exists("criado.log"));
     EXPECT_THROW(AcrescentaArquivo(tmp.File("sem/pasta.log"), "x", 0600), EInOutError);
+}
+
+// A port's file may be a named pipe that another program reads: with nobody reading, the open is
+// refused at once (never held); with a reader, what is written reaches it. A log never takes one.
+TEST(EscritaSegura, APortMayBeAPipeThatIsRead) {
+    TempFolder tmp;
+    const std::string fila = tmp.File("bobina.fifo");
+    ASSERT_EQ(::mkfifo(fila.c_str(), 0600), 0);
+    try {
+        ::close(AbreParaAcrescentar(fila, 0600, true));
+        ADD_FAILURE() << "opened with nobody reading";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Message(), "Não foi possível abrir o arquivo \"" + fila + "\": nenhum programa está lendo este pipe.");
+    }
+    const int leitor = ::open(fila.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(leitor, 0);
+    const int fd = AbreParaAcrescentar(fila, 0600, true);
+    EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);  // the writes wait for the reader as a port's do
+    ASSERT_EQ(::write(fd, "COO:000001\n", 11), 11);
+    ::close(fd);
+    char buf[32] = {};
+    EXPECT_EQ(::read(leitor, buf, sizeof buf), 11);
+    EXPECT_STREQ(buf, "COO:000001\n");
+    EXPECT_THROW(AbreParaAcrescentar(fila, 0600, false), EInOutError);
+    const std::string link = tmp.File("porta.prn");
+    std::filesystem::create_symlink(fila, link);
+    ::close(AbreParaAcrescentar(link, 0600, true));
+    ::close(leitor);
 }
 
 }  // namespace
