@@ -151,6 +151,44 @@ protected:
     void NovoModulo() override { NovoTef(); }
     size_t TamanhoRazao() override { return gp->Razao().size(); }
     int CobrancasDePeDesde(size_t linha) override { return CobrancasDePe(linha); }
+
+    // After a cut: another window launches a line on the sale `id` (taken only when `aceita`); the
+    // program starts again and the operator confirms again on the screen `tela` as it stood, read
+    // again and paid again with `pagos` when the line came in. What that confirmation answered.
+    bool OutraJanelaEConfirmaDeNovo(TConexao& janela, int id, bool aceita, const TelaEncerramentoTeste& tela,
+                                    std::vector<PagamentoFechamento> pagos) {
+        std::string recusa;
+        try {
+            LancaLinhaBalcao(janela, id, kBrinde, 1, 0.01);
+        } catch (const EVendaRecusada& e) {
+            recusa = e.Message();
+        }
+        EXPECT_EQ(recusa.empty(), aceita) << recusa;
+        NovoTef();
+        dialogs.Clear();
+        TelaEncerramentoTeste outra = tela;
+        if (aceita) {
+            EXPECT_FALSE(TEncerraVenda(outra).Executa());
+            EXPECT_EQ(dialogs.LastMessage(), kMsgItensAlterados);
+            Paga(outra, std::move(pagos));
+        }
+        return TEncerraVenda(outra).Executa();
+    }
+    // The sale `id` closed once, its lines held by no document; its card rows `situacoes`; from
+    // ledger line `razao` on, `cobrancas` standing charges and none left pending at the manager.
+    void EncerradaUmaVez(int id, const std::string& situacoes, size_t razao, int cobrancas) {
+        const std::string v = std::to_string(id);
+        EXPECT_EQ(DaVenda("sit_001", id), "1");
+        EXPECT_EQ(Inteiro("select count(*) from encerravenda where ven_001=" + v), 1);
+        EXPECT_EQ(DaVenda("conteudo_documento", id), "");
+        EXPECT_EQ(Texto("select coalesce(string_agg(situacao, '' order by id_transacao), '') from"
+                        " venda_transacao_tef where id_venda=" + v),
+                  situacoes);
+        EXPECT_EQ(CobrancasDePe(razao), cobrancas);
+        const auto lancamentos = gp->Razao();
+        for (size_t i = razao; i < lancamentos.size(); ++i)
+            EXPECT_NE(lancamentos[i].Estado, EstadoLancamentoTEF::Pendente) << lancamentos[i].NSU;
+    }
 };
 
 TEST_F(CartaoVendaCorte, AClosingKilledAnywhereInTheCardProtocolEndsClosedOnceWithOneCharge) { CortaEmCadaPasso(); }
@@ -404,28 +442,15 @@ protected:
                 tela));
 
             const bool aceita = c.passo == 12 || c.passo == 155;
-            std::string recusa;
-            try {
-                LancaLinhaBalcao(janela, id, kBrinde, 1, 0.01);
-            } catch (const EVendaRecusada& e) {
-                recusa = e.Message();
-            }
-            EXPECT_EQ(recusa.empty(), aceita) << recusa;
-
-            dialogs.Clear();
-            TelaEncerramentoTeste outra = tela;
-            if (aceita) {
-                EXPECT_FALSE(TEncerraVenda(outra).Executa());
-                EXPECT_EQ(dialogs.LastMessage(), kMsgItensAlterados);
-                Paga(outra, Pagamentos(pagos, 0.01));
-            }
             const bool ja_encerrada = c.passo == 175;
-            EXPECT_EQ(TEncerraVenda(outra).Executa(), !ja_encerrada) << dialogs.LastMessage();
-            if (ja_encerrada) EXPECT_EQ(dialogs.LastMessage(), "Esta venda já foi encerrada!");
+            EXPECT_EQ(OutraJanelaEConfirmaDeNovo(janela, id, aceita, tela, Pagamentos(pagos, 0.01)), !ja_encerrada)
+                << dialogs.LastMessage();
+            if (ja_encerrada) {
+                EXPECT_EQ(dialogs.LastMessage(), "Esta venda já foi encerrada!");
+            }
 
-            EXPECT_EQ(DaVenda("sit_001", id), "1");
-            EXPECT_EQ(Inteiro("select count(*) from encerravenda where ven_001=" + v), 1);
-            EXPECT_EQ(DaVenda("conteudo_documento", id), "");
+            const bool cartao = pagos != Pagos::Dinheiro;
+            EncerradaUmaVez(id, !cartao ? "" : ponto == "aprovado" ? "DC" : "C", razao, cartao ? 1 : 0);
             EXPECT_EQ(Inteiro("select count(*) from movimentoestoque where id_venda=" + v), 3);  // not the gift's
             const bool cancelado = ponto == "item" || ponto == "aprovado";
             EXPECT_EQ(Texto("select string_agg(situacao, '' order by id_venda_ecf) from venda_ecf where ven_001=" + v),
@@ -436,15 +461,6 @@ protected:
             EXPECT_EQ(Ocorrencias(papel, "COMPROVANTE  * NAO FISCAL *"), cancelado ? 2u : 1u) << papel;
             EXPECT_EQ(Ocorrencias(papel, "CUPOM CANCELADO"), cancelado ? 1u : 0u) << papel;
             EXPECT_EQ(CupomNoPapel(papel, coo), CupomDaVenda(id)) << papel;
-
-            const bool cartao = pagos != Pagos::Dinheiro;
-            EXPECT_EQ(Texto("select coalesce(string_agg(situacao, '' order by id_transacao), '') from"
-                            " venda_transacao_tef where id_venda=" + v),
-                      !cartao ? "" : ponto == "aprovado" ? "DC" : "C");
-            EXPECT_EQ(CobrancasDePe(razao), cartao ? 1 : 0);
-            const auto lancamentos = gp->Razao();
-            for (size_t i = razao; i < lancamentos.size(); ++i)
-                EXPECT_NE(lancamentos[i].Estado, EstadoLancamentoTEF::Pendente) << lancamentos[i].NSU;
 
             const int proxima = NovaVenda({{kRefri, 1, 6.00}});
             TelaEncerramentoTeste t;
@@ -552,39 +568,15 @@ protected:
             Paga(tela, pagos(0));
             ASSERT_TRUE(EncerraAteCorte(passo, tela));
 
-            const bool aceita = passo == 12 || passo == 155;
-            std::string recusa;
-            try {
-                LancaLinhaBalcao(janela, id, kBrinde, 1, 0.01);
-            } catch (const EVendaRecusada& e) {
-                recusa = e.Message();
-            }
-            EXPECT_EQ(recusa.empty(), aceita) << recusa;
+            EXPECT_EQ(OutraJanelaEConfirmaDeNovo(janela, id, passo == 12 || passo == 155, tela, pagos(0.01)),
+                      passo != 175)
+                << dialogs.LastMessage();
 
-            NovoTef();  // the program starts again
-            dialogs.Clear();
-            TelaEncerramentoTeste outra = tela;
-            if (aceita) {
-                EXPECT_FALSE(TEncerraVenda(outra).Executa());
-                EXPECT_EQ(dialogs.LastMessage(), kMsgItensAlterados);
-                Paga(outra, pagos(0.01));
-            }
-            EXPECT_EQ(TEncerraVenda(outra).Executa(), passo != 175) << dialogs.LastMessage();
-
-            EXPECT_EQ(DaVenda("sit_001", id), "1");
-            EXPECT_EQ(Inteiro("select count(*) from encerravenda where ven_001=" + v), 1);
-            EXPECT_EQ(DaVenda("conteudo_documento", id), "");
+            EncerradaUmaVez(id, cartao ? "C" : "", razao, cartao ? 1 : 0);
             EXPECT_EQ(amb->sefaz.Autorizacoes(), autorizadas + 1);
             EXPECT_EQ(Texto("select string_agg(n.situacao, ' ') from nfce_numeracao n where n.id_venda=" + v),
                       "autorizado");
             EXPECT_EQ(NFCeNoXml(DaVenda("xml", id)), NFCeDaVenda(id));
-            EXPECT_EQ(Texto("select coalesce(string_agg(situacao, '' order by id_transacao), '') from"
-                            " venda_transacao_tef where id_venda=" + v),
-                      cartao ? "C" : "");
-            EXPECT_EQ(CobrancasDePe(razao), cartao ? 1 : 0);
-            const auto lancamentos = gp->Razao();
-            for (size_t i = razao; i < lancamentos.size(); ++i)
-                EXPECT_NE(lancamentos[i].Estado, EstadoLancamentoTEF::Pendente) << lancamentos[i].NSU;
         }
     }
 };
