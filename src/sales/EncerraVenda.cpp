@@ -1,5 +1,6 @@
 #include "sales/EncerraVenda.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/Clock.h"
@@ -11,6 +12,7 @@
 #include "base/Workstation.h"
 #include "shell/access/uPermissoes.h"
 #include "shell/db/Funcao_DB.h"
+#include "shell/db/Query.h"
 #include "shell/db/Transacao.h"
 #include "shell/db/uProjeto.h"
 #include "shell/printing/ImpressoraPOS.h"
@@ -210,6 +212,7 @@ bool TEncerraVenda::Executa() {
         ValidaDesconto();
         ValidaPagamentos();
         ValidaVendaFiado();
+        ConfereDocumentoEmitido();
         chamaTef();
         EscolheDocumentoFiscal();
         Vias();
@@ -306,7 +309,60 @@ void TEncerraVenda::DesfazEncerramentoVenda() {
     } catch (const std::exception& e) {
         throw Exception(TextoErro(e));
     }
+    // What the document of an earlier run holds, while the sale has that document or may have it
+    // (the undo above left it then): this closing must be that document's.
+    conteudo_documento_.clear();
+    BuscaValorString(conteudo_documento_,
+                     "select coalesce(conteudo_documento, '') from venda where ven_001=:venda and emp_001=:emp",
+                     {id_venda_, id_empresa_}, "", false);
     tela_.LimpaParcelas();
+}
+
+namespace {
+// The value of the line "chave=..." of a document's content ("" when it has none).
+std::string LinhaConteudo(const std::string& conteudo, const std::string& chave) {
+    for (size_t i = 0; i < conteudo.size();) {
+        size_t fim = conteudo.find('\n', i);
+        if (fim == std::string::npos) fim = conteudo.size();
+        if (conteudo.compare(i, chave.size() + 1, chave + "=") == 0)
+            return conteudo.substr(i + chave.size() + 1, fim - i - chave.size() - 1);
+        i = fim + 1;
+    }
+    return {};
+}
+}  // namespace
+
+std::string TEncerraVenda::ConteudoDocumento(const std::string& itens) const {
+    std::string pagamentos;
+    const auto& p = dados_.pagamentos;
+    for (size_t i = 0; i < p.size(); ++i) {
+        if (!p[i].Usado()) continue;
+        if (!pagamentos.empty()) pagamentos += ',';
+        pagamentos += IntToStr(p[i].id_formapgto) + ":" + FormatFloat("0.00", ValorGravado(i));
+    }
+    return "itens=" + itens + "\ntotal=" + FormatFloat("0.00", dados_.valor_total_venda) + "\npagamentos=" + pagamentos;
+}
+
+double TEncerraVenda::ValorGravado(size_t i) const {
+    const PagamentoFechamento& p = dados_.pagamentos[i];
+    return slot_troco_ == int(i) + 1 && valor_troco_ > 0 ? p.valor - valor_troco_ : p.valor;
+}
+
+// Before anything is charged: a retry over a sale whose document an earlier run issued (or may
+// have issued) closes it as that document has it, its lines, total and payments; anything else
+// is refused and nothing is charged or issued.
+void TEncerraVenda::ConfereDocumentoEmitido() {
+    if (conteudo_documento_.empty()) return;
+    const std::string agora = ConteudoDocumento(lida_.itens);
+    if (agora == conteudo_documento_) return;
+    if (LinhaConteudo(agora, "itens") != LinhaConteudo(conteudo_documento_, "itens")) {
+        tela_.RecarregaVenda(lida_);
+        tela_.CalculaValorPago();
+        Recusa(kMsgItensAlterados);
+    }
+    Recusa("O documento fiscal desta venda já foi emitido com o total de R$ " +
+           LinhaConteudo(conteudo_documento_, "total") +
+           ". Informe o desconto, o acréscimo e os pagamentos com que ele foi emitido e confirme novamente.");
 }
 
 // Another window or workstation changed the lines, the valid advance payments or the stored total
@@ -314,6 +370,7 @@ void TEncerraVenda::DesfazEncerramentoVenda() {
 // apart from them): the screen reads the sale again and the operator confirms again.
 void TEncerraVenda::ConfereVenda() {
     const LeituraVenda agora = LeVendaEncerramento(id_empresa_, id_venda_);
+    lida_ = agora;
     const bool mudou = (dados_.lida.lida && !(agora == dados_.lida)) ||
                        std::fabs(TotalConferido(agora) - dados_.total_itens) > 0.005;
     if (!mudou) return;
@@ -573,13 +630,35 @@ void TEncerraVenda::chamaTef() {
         if (!DocumentoDisponivel(d)) Recusa(std::string("Emissão de ") + NomeDocumento(d) + " não disponível nesta estação!");
         cartoes_no_cupom_ = d == TDocumentoFiscal::dfECF;
     }
+    // A coupon an earlier run left on the fiscal printer, open or closed before the sale took it, is
+    // the sale's document until the coupon's own retry settles it at the printer: no other document
+    // and no closing without it. Its card charges are the coupon's to keep or to undo.
+    if (!cartoes_no_cupom_) {
+        TQuery q;
+        AbreSQL(q,
+                "select e.coo, e.numero_serie from venda_ecf e join venda v on v.ven_001=e.ven_001 and"
+                " v.emp_001=e.emp_001 where e.ven_001=:venda and e.emp_001=:emp and (e.situacao='A' or"
+                " (e.situacao='F' and v.ven_038 is null)) order by e.id_venda_ecf desc limit 1",
+                {id_venda_, id_empresa_});
+        if (!q.Eof())
+            Recusa(Format("O cupom fiscal COO %d desta venda ficou pendente no ECF %s: encerre a venda pelo cupom "
+                          "fiscal (ECF) para concluí-lo.",
+                          {q.FieldByName("coo").AsInteger(), q.FieldByName("numero_serie").AsString()}));
+    }
     auto cobra = [this](size_t i) { return !cartoes_no_cupom_ && CobraNoTef(i); };
     bool usa_tef = false;
     for (size_t i = 0; i < p.size(); ++i) usa_tef = usa_tef || cobra(i);
     PagamentoCartao* tef = PagamentoCartaoAtual();
     if (usa_tef && !tef) Recusa("Pagamento com cartão (TEF) não disponível nesta estação!");
 
-    std::vector<LinhaTransacaoTef> abertas = TransacoesTefVenda(id_empresa_, id_venda_, "AU");
+    auto abertasDaVenda = [this] {
+        std::vector<LinhaTransacaoTef> l = TransacoesTefVenda(id_empresa_, id_venda_, "AU");
+        l.erase(std::remove_if(l.begin(), l.end(),
+                               [](const LinhaTransacaoTef& t) { return t.situacao_cupom == 'A' || t.situacao_cupom == 'F'; }),
+                l.end());
+        return l;
+    };
+    std::vector<LinhaTransacaoTef> abertas = abertasDaVenda();
     if (usa_tef || !abertas.empty()) {
         if (!tef) {
             Recusa("Esta venda tem a transação de cartão de " + DescricaoTransacaoTef(abertas.front()) +
@@ -587,7 +666,7 @@ void TEncerraVenda::chamaTef() {
                    "Gerenciador TEF.");
         }
         if (!InicializaTef(*tef)) throw EAbort();
-        abertas = TransacoesTefVenda(id_empresa_, id_venda_, "AU");
+        abertas = abertasDaVenda();
     }
 
     std::vector<bool> coberto(p.size(), false);
@@ -928,13 +1007,26 @@ void TEncerraVenda::GravaEncerramento() {
         if (!p[i].Usado()) continue;
         ++item;
         // The change comes off the one line step 9 chose.
-        const bool troco = slot_troco_ == int(i) + 1 && valor_troco_ > 0;
-        const double valor = troco ? p[i].valor - valor_troco_ : p[i].valor;
-        GravaLinhaPagamento(item, p[i], valor, troco ? valor_troco_ : 0.0);
+        const double valor = ValorGravado(i);
+        GravaLinhaPagamento(item, p[i], valor, p[i].valor - valor);
         MovimentoCaixaLinha(item, p[i], valor);
         ParcelaRecibo(p[i]);
     }
     if (bFiado) GravaReceberFiado();
+    if (bSAT || bNFCe || bNFe || bECF) {
+        // From this commit on the document is built from these rows and the sale's lines as they
+        // stand under its row's lock (those the screen showed, or refused): the sale carries what
+        // the document will hold, and no window changes its lines until the closing ends.
+        const LeituraVenda agora = LeVendaEncerramento(id_empresa_, id_venda_);
+        if (lida_.lida && agora.itens != lida_.itens) {
+            transacao_.reset();
+            tela_.RecarregaVenda(agora);
+            tela_.CalculaValorPago();
+            Recusa(kMsgItensAlterados);
+        }
+        ExecutaSQLParametros("update venda set conteudo_documento=:conteudo where ven_001=:venda and emp_001=:emp",
+                             {ConteudoDocumento(agora.itens), id_venda_, id_empresa_});
+    }
     Marca(155);
 
     if (bSAT || bNFCe || bNFe || bECF) {
@@ -1057,6 +1149,9 @@ void TEncerraVenda::BaixaEstoqueVenda() {
         MovimentaEstoque(l.material, "S", "", l.quantidade, ProjetoAtual().iUsuario, id_venda_, l.item, "M", true, 0, 0,
                          0, agora, false, l.combo, l.setor, 0);
     ExecutaSQLParametros("update vendaitem set ite_012='S' where emp_001=:emp and ven_001=:venda", {id_empresa_, id_venda_});
+    ExecutaSQLParametros("update venda set conteudo_documento=null where ven_001=:venda and emp_001=:emp and"
+                         " conteudo_documento is not null",
+                         {id_venda_, id_empresa_});
     FechaVenda();
     for (const auto& a : aprovacoes_)
         ExecutaSQLParametros("update venda_transacao_tef set situacao='C' where id_transacao=:id", a.id_transacao);

@@ -256,6 +256,15 @@ public:
     // fiscal document, step 15's rows and the document's result on the sale; the next run removes
     // those rows, does not issue an authorised document again and ends with one closing. A sale
     // already closed or cancelled is refused.
+    //
+    // With a fiscal document, step 15's commit also puts on the sale what its document will hold
+    // (its lines, total and payments: venda.conteudo_documento): from then on no window or
+    // workstation changes the sale's lines or advance payments (the database refuses them) until
+    // the closing ends: closed in step 17, or undone (step 19, or a retry's step 1) while the sale
+    // has no document and may have none. A retry over a document of an earlier run is refused
+    // before anything is charged unless it closes the sale as that document holds it; and while a
+    // fiscal-printer coupon of an earlier run is still to be settled at the printer, the sale closes
+    // only through that printer.
     bool Executa();
 
     // Tests only: called with the step number at the start of every step, and at the cuts of the
@@ -312,6 +321,13 @@ protected:
     virtual std::string ObservacaoHaver() const;
     // The one writer of a payment line (brand columns included).
     void GravaLinhaPagamento(int item, const PagamentoFechamento& p, double valor, double troco);
+    // 15.6: the amount payment `i` keeps (its own, less the change on the line step 9 chose).
+    double ValorGravado(size_t i) const;
+    // What the fiscal document of this closing holds: the lines `itens` (LeituraVenda::itens), the
+    // total and the payments kept, as the text the sale carries from step 15 (conteudo_documento).
+    std::string ConteudoDocumento(const std::string& itens) const;
+    // Before step 12: a sale whose document an earlier run left is closed as that document holds it.
+    void ConfereDocumentoEmitido();
     // 17.3: the sale closed (inside step 17's transaction).
     virtual void FechaVenda();
     // 17.5: after the queue ticket, before the drawer (the table's change to the waiter).
@@ -385,6 +401,10 @@ protected:
     int id_encerravenda_ = 0;
     // Step 1 found the sale open: the final block may remove what a failed run wrote.
     bool pode_desfazer_ = false;
+    // The sale as step 1 read it under the hold, and what the document of an earlier run holds
+    // ("" when the sale has no such document).
+    LeituraVenda lida_;
+    std::string conteudo_documento_;
     // Step 17 committed: the sale is closed, nothing after it undoes the closing.
     bool encerrada_ = false;
     std::unique_ptr<TTransacao> transacao_;

@@ -4,13 +4,24 @@
 // and the operator confirms again: the sale ends closed once, with one standing charge at the
 // manager and no row left approved-unconfirmed or undo-asked. The one ambiguous step (an undo done
 // at the manager whose record was lost) ends at the supervisor's question, never charged twice.
+// And a counter closing with its coupon on the fiscal printer, paid in cash, by card or both,
+// killed at each step of the closing and at each point of the coupon: one closed coupon equal to
+// the sale, each card charged once and confirmed, no line taken from another window once the
+// sale may have its coupon, and the printer good for the next coupon and an X reading.
 
 #include "CartaoVendaTeste.h"
+#include "VendaBalcaoNFCeTeste.h"
+#include "VendaNFCeTeste.h"  // Tag, Grupo
 
 #include <csignal>
 #include <map>
+#include <regex>
 #include <sstream>
 
+#include "fiscal/emission/EmissaoFiscalVendas.h"
+#include "fiscal/emission/uGeradorECF.h"
+#include "support/ecf/BobinaFifoTeste.h"
+#include "support/ecf/EmuladorNaoFiscalTeste.h"
 #include "support/tef/PGWebSimulada.h"
 #include "tef/DAZaTEFDPayGoWeb.h"
 
@@ -45,36 +56,33 @@ protected:
     virtual size_t TamanhoRazao() = 0;
     virtual int CobrancasDePeDesde(size_t linha) = 0;
 
-    // Runs the closing in a child killed at `ponto`; true when the child died there. The child
-    // never touches the parent's connection or card module: its own, and no destructor runs.
-    bool EncerraAteCorte(int ponto, const TelaEncerramentoTeste& modelo) {
-        std::fflush(nullptr);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            SetProcessMessagesHook(nullptr);  // no event loop of the parent's screens here
-            auto* propria = new TConexao;
-            try {
-                ConectaTeste(*propria);
-            } catch (...) {
-                _exit(2);
-            }
-            DefineConexaoPadrao(propria);
-            auto* modulo = new TFTef;
-            ConfiguraModulo(*modulo);
-            DefinePagamentoCartao(modulo);
-            TEncerraVenda::PontoTeste = [ponto](int passo) {
-                if (passo == ponto) ::kill(::getpid(), SIGKILL);
-            };
-            TelaEncerramentoTeste tela = modelo;
-            try {
+    // Runs the closing in a child killed where `corta` puts the kill it is given (SIGKILL); true when
+    // the child died there. The child never touches the parent's connection or card module: its own,
+    // and no destructor runs.
+    bool EncerraAteCorte(const std::function<void(std::function<void()> morre)>& corta,
+                         const TelaEncerramentoTeste& modelo) {
+        return MorreNoPonto(
+            [&](std::function<void()> morre) {
+                SetProcessMessagesHook(nullptr);  // no event loop of the parent's screens here
+                corta(std::move(morre));
+            },
+            [&] {
+                auto* modulo = new TFTef;
+                ConfiguraModulo(*modulo);
+                DefinePagamentoCartao(modulo);
+                TelaEncerramentoTeste tela = modelo;
                 TEncerraVenda(tela).Executa();
-            } catch (...) {
-            }
-            _exit(3);
-        }
-        int status = 0;
-        if (::waitpid(pid, &status, 0) != pid) return false;
-        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+            });
+    }
+    // The closing killed at its step `ponto`.
+    bool EncerraAteCorte(int ponto, const TelaEncerramentoTeste& modelo) {
+        return EncerraAteCorte(
+            [ponto](std::function<void()> morre) {
+                TEncerraVenda::PontoTeste = [ponto, morre](int passo) {
+                    if (passo == ponto) morre();
+                };
+            },
+            modelo);
     }
 
     void CortaEmCadaPasso() {
@@ -143,6 +151,44 @@ protected:
     void NovoModulo() override { NovoTef(); }
     size_t TamanhoRazao() override { return gp->Razao().size(); }
     int CobrancasDePeDesde(size_t linha) override { return CobrancasDePe(linha); }
+
+    // After a cut: another window launches a line on the sale `id` (taken only when `aceita`); the
+    // program starts again and the operator confirms again on the screen `tela` as it stood, read
+    // again and paid again with `pagos` when the line came in. What that confirmation answered.
+    bool OutraJanelaEConfirmaDeNovo(TConexao& janela, int id, bool aceita, const TelaEncerramentoTeste& tela,
+                                    std::vector<PagamentoFechamento> pagos) {
+        std::string recusa;
+        try {
+            LancaLinhaBalcao(janela, id, kBrinde, 1, 0.01);
+        } catch (const EVendaRecusada& e) {
+            recusa = e.Message();
+        }
+        EXPECT_EQ(recusa.empty(), aceita) << recusa;
+        NovoTef();
+        dialogs.Clear();
+        TelaEncerramentoTeste outra = tela;
+        if (aceita) {
+            EXPECT_FALSE(TEncerraVenda(outra).Executa());
+            EXPECT_EQ(dialogs.LastMessage(), kMsgItensAlterados);
+            Paga(outra, std::move(pagos));
+        }
+        return TEncerraVenda(outra).Executa();
+    }
+    // The sale `id` closed once, its lines held by no document; its card rows `situacoes`; from
+    // ledger line `razao` on, `cobrancas` standing charges and none left pending at the manager.
+    void EncerradaUmaVez(int id, const std::string& situacoes, size_t razao, int cobrancas) {
+        const std::string v = std::to_string(id);
+        EXPECT_EQ(DaVenda("sit_001", id), "1");
+        EXPECT_EQ(Inteiro("select count(*) from encerravenda where ven_001=" + v), 1);
+        EXPECT_EQ(DaVenda("conteudo_documento", id), "");
+        EXPECT_EQ(Texto("select coalesce(string_agg(situacao, '' order by id_transacao), '') from"
+                        " venda_transacao_tef where id_venda=" + v),
+                  situacoes);
+        EXPECT_EQ(CobrancasDePe(razao), cobrancas);
+        const auto lancamentos = gp->Razao();
+        for (size_t i = razao; i < lancamentos.size(); ++i)
+            EXPECT_NE(lancamentos[i].Estado, EstadoLancamentoTEF::Pendente) << lancamentos[i].NSU;
+    }
 };
 
 TEST_F(CartaoVendaCorte, AClosingKilledAnywhereInTheCardProtocolEndsClosedOnceWithOneCharge) { CortaEmCadaPasso(); }
@@ -214,6 +260,330 @@ protected:
 
 TEST_F(CartaoVendaCortePGWeb, AClosingKilledAnywhereInTheCardProtocolEndsClosedOnceWithOneCharge) {
     CortaEmCadaPasso();
+}
+
+// ---- the coupon on the fiscal printer ----
+
+// The program's fiscal emission, its coupon's card module without the pause the program keeps
+// after the manager's last message.
+class EmissaoECFSemPausa : public TEmissaoFiscalVendas {
+public:
+    bool EmitirECF(int id_venda, int id_empresa) override {
+        std::string mensagem;
+        bool ok = false;
+        try {
+            GerarECF g;
+            g.TEF().EsperaMinimaMensagemFinal = 0;
+            ok = g.Emitir(id_venda, id_empresa);
+            mensagem = g.mensagem;
+        } catch (const std::exception& e) {
+            mensagem = e.what();
+        }
+        if (!ok && !mensagem.empty()) MessageBox(mensagem, "Atenção", DialogIcon::Warning);
+        return ok;
+    }
+};
+
+// The kill between the two copies of a card voucher, from the child's own event loop: the paper
+// roll's file shows the voucher's first copy printed and not its second.
+std::string g_rolo_do_filho;
+std::function<void()> g_morre_o_filho;
+void MorreEntreAsVias() {
+    std::ifstream f(g_rolo_do_filho, std::ios::binary);
+    const std::string t((std::istreambuf_iterator<char>(f)), {});
+    const size_t v = t.rfind("COMPROVANTE NAO FISCAL VINCULADO");
+    if (v != std::string::npos && t.find("VALOR: R$", v) != std::string::npos &&
+        t.find("(VIA LOJA)", v) == std::string::npos)
+        g_morre_o_filho();
+}
+
+size_t Ocorrencias(const std::string& texto, const std::string& trecho) {
+    size_t n = 0;
+    for (size_t i = texto.find(trecho); i != std::string::npos; i = texto.find(trecho, i + 1)) ++n;
+    return n;
+}
+
+// A closing killed at its step `passo`, or inside its coupon at the point `ponto` (GerarECF's test
+// points; "vias": between the card voucher's two copies).
+struct CorteECF {
+    int passo;
+    const char* ponto;
+};
+enum class Pagos { Dinheiro, Cartao, Ambos };
+
+// A counter sale closed with its coupon on the fiscal printer (the non-fiscal emulator, its port
+// a FIFO read into a paper roll), its cards charged by the coupon's own card module on the
+// simulated TEF Dial manager, killed at each step of the closing and at each point of the coupon,
+// and confirmed again in another process after another window tried to launch a line.
+class ECFVendaCorte : public CartaoVendaCorte {
+protected:
+    void SetUp() override {
+        CartaoVendaCorte::SetUp();
+        bobina = std::make_unique<BobinaFifo>(pasta.Path());
+        Sql("update empresas set crt_codigo=3 where emp_001=1;"
+            "update materiais set cst_consumidor=60, cso_codigo=500 where emp_001=1;"
+            "update formapgto set emite_fiscal=true, tipo_fiscal=2, codigo_ecf=for_001::text where for_001 in (1, 2) and"
+            " emp_001=1");
+        const std::string cfg = ArquivoConfiguracao();
+        GravaLogicoXML("CKOCULTAR_MENU_FISCAL", true, cfg);
+        ChavesEmuladorNaoFiscal(cfg, bobina->Porta());
+        GravaNumeroXML("cbTEFGP", int(TDAZaTEFDTipo::gpTefDial), cfg);
+        GravaNumeroXML("edTEFEsperaSleep", 10, cfg);
+        GravaNumeroXML("edTEFEsperaSTS", 5, cfg);
+        NoEmuladorNaoFiscal(dialogs, bobina->Porta(), [](TDAZaECF& ecf) {
+            std::string cartao = "CARTAO";
+            ecf.ProgramaFormaPagamento(cartao);
+        });
+        bobina->Novo();
+        DefineEmissaoFiscal(&emissao);
+    }
+    void TearDown() override {
+        GerarECF::PontoTeste = nullptr;
+        DefineEmissaoFiscal(nullptr);
+        CartaoVendaCorte::TearDown();
+        bobina.reset();
+    }
+
+    // The payments of the sale of 40,50 (and `mais`): cash with change, card, or both.
+    static std::vector<PagamentoFechamento> Pagamentos(Pagos pagos, double mais = 0) {
+        switch (pagos) {
+            case Pagos::Dinheiro: return {{kDinheiro, 50.00}};
+            case Pagos::Cartao: return {{kCartaoTef, 40.50 + mais}};
+            case Pagos::Ambos: break;
+        }
+        return {{kCartaoTef, 20.00}, {kDinheiro, 20.50 + mais}};
+    }
+    void PreparaECF(TelaEncerramentoTeste& t, int id, Pagos pagos) {
+        EncerraVendaTeste::PreparaTela(t, id);
+        t.d.emite_fiscal = true;
+        Paga(t, Pagamentos(pagos));
+    }
+
+    // The coupon of COO `coo` as the paper has it: its items (description and value), total and
+    // payments, a line each.
+    static std::string CupomNoPapel(const std::string& papel, int coo) {
+        const size_t inicio = papel.find(Format("COO:%.6d", {coo}));
+        if (inicio == std::string::npos) return "sem o COO " + std::to_string(coo);
+        std::istringstream s(papel.substr(inicio, papel.find("N A O   E   C U P O M", inicio) - inicio));
+        static const std::regex kItem(R"(^\d{3} \d+ +(\S.*\S) *$)"), kValor(R"(^ +\S.* ([0-9.]+,\d\d)$)"),
+            kLinhaValor(R"(^(\S.*\S) +([0-9.]+,\d\d)$)");
+        std::string r, item;
+        bool pagamentos = false;
+        for (std::string l; std::getline(s, l);) {
+            // Without the printer's commands (the expanded print of the total and the change).
+            l.erase(std::remove_if(l.begin(), l.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x20; }),
+                    l.end());
+            std::smatch m;
+            if (std::regex_match(l, m, kItem)) {
+                item = m[1];
+            } else if (!item.empty() && std::regex_match(l, m, kValor)) {
+                r += item + " " + m[1].str() + "\n";
+                item.clear();
+            } else if (std::regex_match(l, m, kLinhaValor) && (pagamentos || m[1].str().rfind("TOTAL", 0) == 0)) {
+                pagamentos = true;
+                if (m[1].str().rfind("SOMA", 0) != 0) r += m[1].str() + " " + m[2].str() + "\n";
+            } else if (pagamentos) {
+                break;
+            }
+        }
+        return r;
+    }
+    // The coupon the sale `id` should have, as CupomNoPapel reads one: the sale's lines, total and
+    // payments (each form by the printer's name for its index, the cash with its change) and change.
+    std::string CupomDaVenda(int id) {
+        const std::string v = std::to_string(id);
+        return Texto("select string_agg(m.mat_003 || ' ' || replace(to_char(i.ite_005, 'FM999990.00'), '.', ',')"
+                     " || chr(10), '' order by i.ite_001) from vendaitem i join materiais m on m.mat_001=i.mat_001 and"
+                     " m.emp_001=i.emp_001 where i.sit_001=4 and i.ven_001=" + v) +
+               Texto("select 'TOTAL  R$ ' || replace(to_char(ven_009, 'FM999990.00'), '.', ',') || chr(10)"
+                     " from venda where ven_001=" + v) +
+               Texto("select string_agg(case f.codigo_ecf when '1' then 'DINHEIRO' else 'CARTAO' end || ' ' ||"
+                     " replace(to_char(p.ite_003 + p.troco_dinheiro, 'FM999990.00'), '.', ',') || chr(10), ''"
+                     " order by f.b_tef, p.ite_001) from encerravendaitem p join encerravenda e on e.enc_001=p.enc_001"
+                     " and e.emp_001=p.emp_001 join formapgto f on f.for_001=p.id_formapgto and f.emp_001=p.emp_001"
+                     " where e.ven_001=" + v) +
+               Texto("select coalesce(max('TROCO  R$ ' || replace(to_char(troco, 'FM999990.00'), '.', ',') || chr(10)), '')"
+                     " from (select sum(p.troco_dinheiro) as troco from encerravendaitem p join encerravenda e on"
+                     " e.enc_001=p.enc_001 and e.emp_001=p.emp_001 where e.ven_001=" + v + ") t where troco > 0");
+    }
+
+    // Each cut of `cortes`: the closing of a new sale paid as `pagos` killed there; another window
+    // launches a line (taken only while the sale cannot have its document yet); the operator
+    // confirms again on the screen as it stood (read again and paid again when the line came in);
+    // then the sale is closed once with one closed coupon equal to it, each card charged once and
+    // confirmed, and the next coupon and an X reading go through.
+    void CortaNoCupom(Pagos pagos, const std::vector<CorteECF>& cortes) {
+        TConexao janela;
+        ConectaTeste(janela);
+        for (const CorteECF& c : cortes) {
+            const std::string ponto = c.ponto ? c.ponto : "";
+            SCOPED_TRACE(c.passo ? "passo " + std::to_string(c.passo) : "cupom: " + ponto);
+            const int id = NovaVenda({{kXBurguer, 1, 20.00}, {kRefri, 2, 6.00}, {kSuco, 1, 8.50}});
+            const std::string v = std::to_string(id);
+            const size_t razao = gp->Razao().size();
+            TelaEncerramentoTeste tela;
+            PreparaECF(tela, id, pagos);
+            ASSERT_TRUE(EncerraAteCorte(
+                [&](std::function<void()> morre) {
+                    if (c.passo) {
+                        TEncerraVenda::PontoTeste = [&c, morre](int passo) {
+                            if (passo == c.passo) morre();
+                        };
+                    } else if (ponto == "vias") {
+                        g_rolo_do_filho = bobina->Arquivo();
+                        g_morre_o_filho = morre;
+                        SetProcessMessagesHook(&MorreEntreAsVias);
+                    } else {
+                        GerarECF::PontoTeste = [&ponto, morre](const char* p) {
+                            if (ponto == p) morre();
+                        };
+                    }
+                },
+                tela));
+
+            const bool aceita = c.passo == 12 || c.passo == 155;
+            const bool ja_encerrada = c.passo == 175;
+            EXPECT_EQ(OutraJanelaEConfirmaDeNovo(janela, id, aceita, tela, Pagamentos(pagos, 0.01)), !ja_encerrada)
+                << dialogs.LastMessage();
+            if (ja_encerrada) {
+                EXPECT_EQ(dialogs.LastMessage(), "Esta venda já foi encerrada!");
+            }
+
+            const bool cartao = pagos != Pagos::Dinheiro;
+            EncerradaUmaVez(id, !cartao ? "" : ponto == "aprovado" ? "DC" : "C", razao, cartao ? 1 : 0);
+            EXPECT_EQ(Inteiro("select count(*) from movimentoestoque where id_venda=" + v), 3);  // not the gift's
+            const bool cancelado = ponto == "item" || ponto == "aprovado";
+            EXPECT_EQ(Texto("select string_agg(situacao, '' order by id_venda_ecf) from venda_ecf where ven_001=" + v),
+                      cancelado ? "CF" : "F");
+            const int coo = Inteiro("select coo from venda_ecf where situacao='F' and ven_001=" + v);
+            EXPECT_EQ(DaVenda("tipofiscal", id), "ECF");
+            const std::string papel = bobina->Novo();
+            EXPECT_EQ(Ocorrencias(papel, "COMPROVANTE  * NAO FISCAL *"), cancelado ? 2u : 1u) << papel;
+            EXPECT_EQ(Ocorrencias(papel, "CUPOM CANCELADO"), cancelado ? 1u : 0u) << papel;
+            EXPECT_EQ(CupomNoPapel(papel, coo), CupomDaVenda(id)) << papel;
+
+            const int proxima = NovaVenda({{kRefri, 1, 6.00}});
+            TelaEncerramentoTeste t;
+            PreparaECF(t, proxima, Pagos::Dinheiro);
+            EXPECT_TRUE(TEncerraVenda(t).Executa()) << dialogs.LastMessage();
+            EXPECT_EQ(Texto("select string_agg(situacao, '') from venda_ecf where ven_001=" + std::to_string(proxima)),
+                      "F");
+            try {
+                GerarECF g;
+                g.ECF().LeituraX();
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "Leitura X: " << e.what();
+            }
+            EXPECT_EQ(Ocorrencias(bobina->Novo(), "LEITURA X"), 1u);
+        }
+    }
+
+    EmissaoECFSemPausa emissao;
+    std::unique_ptr<BobinaFifo> bobina;
+};
+
+// The closing's steps around its document: before the first charge (12), with its rows written
+// and not committed (155), committed to issue the document (16), the document issued (165), the
+// sale closed before its prints (175).
+const std::vector<CorteECF> kPassosDoEncerramento = {{12, nullptr}, {155, nullptr}, {16, nullptr}, {165, nullptr},
+                                                     {175, nullptr}};
+// The coupon's points: on record and not yet opened, its first item sold, a card approved, closed
+// before its record, its record closed, between the card voucher's two copies, the sale updated.
+std::vector<CorteECF> PontosDoCupom(bool cartao) {
+    std::vector<CorteECF> c;
+    for (const char* p : {"abertura", "item", "aprovado", "fechado", "registrado", "vias", "atualizado"})
+        if (cartao || (std::string(p) != "aprovado" && std::string(p) != "vias")) c.push_back({0, p});
+    return c;
+}
+
+TEST_F(ECFVendaCorte, ACashSaleKilledAtEachStepOfItsClosingEndsWithOneCouponEqualToIt) {
+    CortaNoCupom(Pagos::Dinheiro, kPassosDoEncerramento);
+}
+TEST_F(ECFVendaCorte, ACashSaleKilledAtEachPointOfItsCouponEndsWithOneCouponEqualToIt) {
+    CortaNoCupom(Pagos::Dinheiro, PontosDoCupom(false));
+}
+TEST_F(ECFVendaCorte, ACardSaleKilledAtEachStepOfItsClosingEndsWithOneCouponAndItsChargeConfirmed) {
+    CortaNoCupom(Pagos::Cartao, kPassosDoEncerramento);
+}
+TEST_F(ECFVendaCorte, ACardSaleKilledAtEachPointOfItsCouponEndsWithOneCouponAndItsChargeConfirmed) {
+    CortaNoCupom(Pagos::Cartao, PontosDoCupom(true));
+}
+TEST_F(ECFVendaCorte, ASalePaidByCardAndCashKilledAtEachStepOfItsClosingEndsWithOneCouponAndOneCharge) {
+    CortaNoCupom(Pagos::Ambos, kPassosDoEncerramento);
+}
+TEST_F(ECFVendaCorte, ASalePaidByCardAndCashKilledAtEachPointOfItsCouponEndsWithOneCouponAndOneCharge) {
+    CortaNoCupom(Pagos::Ambos, PontosDoCupom(true));
+}
+
+// ---- the NFC-e ----
+
+// A counter sale closed with its NFC-e against the loopback authority, paid in cash or by card
+// (the closing's card module on the simulated TEF Dial manager) and cash, killed at each step of
+// the closing around its document; another window tries to launch a line and the operator
+// confirms again: the sale ends closed once with one authorised NFC-e equal to it and its card
+// charged once and confirmed.
+class NFCeVendaCorte : public ComNFCe<CartaoVendaCorte> {
+protected:
+    // The NFC-e of the sale as its XML has it: its items (product code and value), total and
+    // payments (type and amount kept), a line each.
+    static std::string NFCeNoXml(const std::string& xml) {
+        std::string r;
+        for (int i = 0; !Grupo(xml, "det ", i).empty(); ++i)
+            r += Tag(Grupo(xml, "det ", i), "cProd") + " " + Tag(Grupo(xml, "det ", i), "vProd") + "\n";
+        r += "total " + Tag(xml, "vNF") + "\n";
+        for (int i = 0; !Grupo(xml, "detPag", i).empty(); ++i)
+            r += Tag(Grupo(xml, "detPag", i), "tPag") + " " + Tag(Grupo(xml, "detPag", i), "vPag") + "\n";
+        return r;
+    }
+    // The NFC-e the sale `id` should have, as NFCeNoXml reads one.
+    std::string NFCeDaVenda(int id) {
+        const std::string v = std::to_string(id);
+        const std::string pagamentos = " from encerravendaitem p join encerravenda e on e.enc_001=p.enc_001 and"
+                                       " e.emp_001=p.emp_001 join formapgto f on f.for_001=p.id_formapgto and"
+                                       " f.emp_001=p.emp_001 where e.ven_001=" + v;
+        return Texto("select string_agg(i.mat_001 || ' ' || to_char(i.ite_005, 'FM999990.00') || chr(10), ''"
+                     " order by i.ite_001) from vendaitem i where i.sit_001=4 and i.ven_001=" + v) +
+               Texto("select 'total ' || to_char(ven_009, 'FM999990.00') || chr(10) from venda where ven_001=" + v) +
+               Texto("select string_agg(lpad(f.sfi_codigo::text, 2, '0') || ' ' || to_char(p.ite_003, 'FM999990.00')"
+                     " || chr(10), '' order by p.ite_001)" + pagamentos);
+    }
+
+    void CortaNaNFCe(bool cartao) {
+        auto pagos = [cartao](double mais) -> std::vector<PagamentoFechamento> {
+            if (!cartao) return {{kDinheiro, 50.00}};
+            return {{kCartaoTef, 20.00}, {kDinheiro, 30.00 + mais}};
+        };
+        TConexao janela;
+        ConectaTeste(janela);
+        for (const int passo : {12, 155, 16, 165, 175}) {
+            SCOPED_TRACE(passo);
+            const int id = NovaVenda({{kXBurguer, 1, 20.00}, {kRefri, 2, 6.00}, {kSuco, 1, 8.50}});
+            const std::string v = std::to_string(id);
+            const size_t razao = gp->Razao().size();
+            const int autorizadas = amb->sefaz.Autorizacoes();
+            TelaEncerramentoTeste tela;
+            EncerraVendaTeste::PreparaTela(tela, id);
+            tela.d.emite_fiscal = true;
+            tela.escolha_fiscal = "NFCE";
+            Paga(tela, pagos(0));
+            ASSERT_TRUE(EncerraAteCorte(passo, tela));
+
+            EXPECT_EQ(OutraJanelaEConfirmaDeNovo(janela, id, passo == 12 || passo == 155, tela, pagos(0.01)),
+                      passo != 175)
+                << dialogs.LastMessage();
+
+            EncerradaUmaVez(id, cartao ? "C" : "", razao, cartao ? 1 : 0);
+            EXPECT_EQ(amb->sefaz.Autorizacoes(), autorizadas + 1);
+            EXPECT_EQ(Texto("select string_agg(n.situacao, ' ') from nfce_numeracao n where n.id_venda=" + v),
+                      "autorizado");
+            EXPECT_EQ(NFCeNoXml(DaVenda("xml", id)), NFCeDaVenda(id));
+        }
+    }
+};
+
+TEST_F(NFCeVendaCorte, ACashSaleKilledAtEachStepOfItsClosingEndsWithOneNFCeEqualToIt) { CortaNaNFCe(false); }
+TEST_F(NFCeVendaCorte, ASalePaidByCardAndCashKilledAtEachStepOfItsClosingEndsWithOneNFCeAndOneCharge) {
+    CortaNaNFCe(true);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // (EncerraVendaTeste) as the company of the test certificate in São Paulo, normal regime, its
 // products' taxes, the NFC-e settings of the workstation (AmbienteNFCe) with the program folder
 // the closing's (dfe.ini, the NFC-e folders, the receipt printer of role "NFCE" writing into
-// nfce.prn), and the real fiscal emission in place.
+// nfce.prn), and the real fiscal emission in place. ComNFCe puts the same on another closing
+// fixture (one with its card manager).
 
 #include <filesystem>
 #include <optional>
@@ -17,10 +18,15 @@
 
 namespace vantre::test {
 
-class VendaBalcaoNFCeTeste : public EncerraVendaTeste {
+template <class Base>
+class ComNFCe : public Base {
 protected:
+    using Base::pasta;
+    using Base::Sql;
+    using Base::Texto;
+
     void SetUp() override {
-        EncerraVendaTeste::SetUp();
+        Base::SetUp();
         // The NFC-e settings of the workstation in a store of their own; the program folder stays
         // the closing's (dfe.ini, the NFC-e folders, the receipt printer of role "NFCE").
         amb.emplace();
@@ -53,16 +59,17 @@ protected:
     void TearDown() override {
         DefineEmissaoFiscal(nullptr);
         Sql("delete from nfce_numeracao");
-        EncerraVendaTeste::TearDown();
+        Base::TearDown();
         emissao.reset();
         amb.reset();
     }
     int VendaQuatroItens(TelaEncerramentoTeste& tela) {
-        const int venda = NovaVenda({{kXBurguer, 1, 20.00}, {kRefri, 2, 6.00}, {kSuco, 1, 8.50}, {kBrinde, 1, 0.01}});
-        PreparaTela(tela, venda);
+        const int venda = this->NovaVenda(
+            {{Base::kXBurguer, 1, 20.00}, {Base::kRefri, 2, 6.00}, {Base::kSuco, 1, 8.50}, {Base::kBrinde, 1, 0.01}});
+        this->PreparaTela(tela, venda);
         tela.d.emite_fiscal = true;
         tela.escolha_fiscal = "NFCE";
-        Paga(tela, {{kDinheiro, 50.00}});
+        this->Paga(tela, {{Base::kDinheiro, 50.00}});
         return venda;
     }
     std::string DaVenda(const std::string& coluna, int venda) {
@@ -72,5 +79,7 @@ protected:
     std::optional<AmbienteNFCe> amb;
     std::optional<TEmissaoFiscalVendas> emissao;
 };
+
+using VendaBalcaoNFCeTeste = ComNFCe<EncerraVendaTeste>;
 
 }  // namespace vantre::test

@@ -380,8 +380,9 @@ void GerarNFCe::AtualizarSituacaoNFCe(TOpNFCe op) {
                  op == opNfceOffLineEnviar, TextoOuNulo(xml), id_venda, id_empresa});
             break;
         case opNfceCancelar:
+            // A cancelled document holds the sale's lines no more.
             ExecutaSQLParametros("update venda set ven_034=:prot, ven_041=:cstat, ven_042=:motivo, xml=:xml,"
-                                 " xml_evento=:evento where ven_001=:venda and emp_001=:emp",
+                                 " xml_evento=:evento, conteudo_documento=null where ven_001=:venda and emp_001=:emp",
                                  {TextoOuNulo(NProtCanc), codigoRet, Corta(Motivo, 255), TextoOuNulo(xml),
                                   TextoOuNulo(xml_evento), id_venda, id_empresa});
             break;

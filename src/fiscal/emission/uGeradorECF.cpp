@@ -19,6 +19,7 @@
 #include "shell/configuracao/ChavesECF.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/Query.h"
+#include "shell/db/Transacao.h"
 #include "shell/db/uProjeto.h"
 #include "shell/venda/TransacoesTef.h"
 
@@ -262,9 +263,11 @@ void GerarECF::LeVenda() {
 
 // ---- the coupon's record ----
 
+// Before the printer numbers the coupon: the number it gives next (its last document's plus one).
 void GerarECF::RegistraAbertura() {
-    numero_cupom = StrToIntDef(Trim(FDAZaECF->NumCupom()), 0);
-    if (numero_cupom <= 0) throw Exception("O ECF não informou o número (COO) do cupom aberto.");
+    const int ultimo = StrToIntDef(Trim(FDAZaECF->NumCupom()), -1);
+    if (ultimo < 0) throw Exception("O ECF não informou o número (COO) do seu último documento.");
+    numero_cupom = ultimo + 1;
     int id = 0;
     BuscaValorInteiro(id,
                       "insert into venda_ecf (emp_001, ven_001, numero_serie, coo, situacao) values"
@@ -272,6 +275,30 @@ void GerarECF::RegistraAbertura() {
                       {id_empresa, id_venda, serie_, numero_cupom}, "", false);
     if (id <= 0) throw Exception("Não foi possível registrar o cupom fiscal da venda.");
     id_venda_ecf_ = id;
+}
+
+// The coupon open: its record takes the number the printer gave it, when that is another.
+void GerarECF::ConfirmaAbertura() {
+    const int coo = StrToIntDef(Trim(FDAZaECF->NumCupom()), 0);
+    if (coo <= 0) throw Exception("O ECF não informou o número (COO) do cupom aberto.");
+    if (coo == numero_cupom) return;
+    ExecutaSQLParametros("update venda_ecf set coo = :coo where id_venda_ecf = :id and situacao = 'A'",
+                         {coo, id_venda_ecf_});
+    numero_cupom = coo;
+}
+
+// The printer refused to open the coupon: when it opened none (it is not in a coupon and its last
+// document is still the one before the record's), the record goes. Otherwise it stays for the
+// error's handling, or for a retry, to settle by what the printer shows.
+void GerarECF::DescartaAbertura() {
+    try {
+        const TDAZaECFEstado est = FDAZaECF->Estado();
+        if (est == estVenda || est == estPagamento) return;
+        if (StrToIntDef(Trim(FDAZaECF->NumCupom()), -1) != numero_cupom - 1) return;
+        ExecutaSQLParametros("delete from venda_ecf where id_venda_ecf = :id and situacao = 'A'", id_venda_ecf_);
+        id_venda_ecf_ = 0;
+    } catch (const std::exception&) {
+    }
 }
 
 void GerarECF::RegistraSituacao(char situacao) {
@@ -287,11 +314,39 @@ void GerarECF::FechouCupom() {
     if (fechado_) return;
     fechado_ = true;
     Ponto("fechado");
-    RegistraSituacao('F');
-    // The coupon holds the card payments now: their charges stand whatever follows.
-    for (const TransacaoTEFCupom& t : cds_transacoes_tef)
-        if (t.id_transacao > 0) MudaSituacaoTef(t.id_transacao, "A", 'C');
+    RegistraFechamento();
     Ponto("registrado");
+}
+
+// The coupon closed on record and its card charges kept ("C": they stand whatever follows), as one
+// transaction: a cut finds both or neither. A record cancelled meanwhile keeps its charges "A".
+void GerarECF::RegistraFechamento() {
+    if (id_venda_ecf_ <= 0) return;
+    TTransacao t(ConexaoPadrao());
+    RegistraSituacao('F');
+    ExecutaSQLParametros("update venda_transacao_tef set situacao = 'C' where id_venda_ecf = :id and situacao = 'A'"
+                         " and exists (select 1 from venda_ecf e where e.id_venda_ecf = :id2 and e.situacao = 'F')",
+                         {id_venda_ecf_, id_venda_ecf_});
+    t.Commit();
+}
+
+// The card charges of the coupon `id` that the manager may still hold (approved, not yet confirmed
+// or undone there) are settled now by their rows, as the manager's start settles every leftover:
+// kept with a closed coupon, confirmed; with a cancelled one, undone. A manager that cannot start
+// leaves them to its next start, which decides by the same rows.
+void GerarECF::AcertaCartoesDoCupom(int id) {
+    int cartoes = 0;
+    BuscaValorInteiro(cartoes, "select count(*) from venda_transacao_tef where id_venda_ecf = :id", {id}, "",
+                      false);
+    if (cartoes == 0) return;
+    TTEF& tef = *FDAZaTef;
+    try {
+        if (!tef.Inicializado(tef.tipo_tef)) tef.Inicializar(tef.tipo_tef);
+    } catch (const std::exception& e) {
+        MessageBox("O Gerenciador TEF não pôde acertar agora o cartão do cupom fiscal desta venda: " +
+                       MensagemParaOperador(e.what()) + "\r\nO acerto será feito quando o Gerenciador TEF for iniciado.",
+                   "Atenção", DialogIcon::Warning);
+    }
 }
 
 void GerarECF::DesfazCartoesDoCupom() {
@@ -324,14 +379,18 @@ GerarECF::Retomada GerarECF::RetomaCupomAberto() {
             " and situacao <> 'C' order by id_venda_ecf desc limit 1",
             {id_empresa, id_venda});
     if (q.Eof()) return Retomada::Emitir;
+    const int id = q.FieldByName("id_venda_ecf").AsInteger();
+    const int coo = q.FieldByName("coo").AsInteger();
     if (q.FieldByName("situacao").AsString() == "F") {
-        // Closed before a cut-off run could update the sale: it is the sale's coupon.
-        numero_cupom = q.FieldByName("coo").AsInteger();
+        // Closed before a cut-off run could update the sale: it is the sale's coupon, and its cards
+        // stand (confirmed now, if the manager still holds them).
+        id_venda_ecf_ = id;
+        numero_cupom = coo;
+        RegistraFechamento();
+        AcertaCartoesDoCupom(id);
         return Retomada::JaEmitido;
     }
-    const int id = q.FieldByName("id_venda_ecf").AsInteger();
     const std::string serie = q.FieldByName("numero_serie").AsString();
-    const int coo = q.FieldByName("coo").AsInteger();
     const TDAZaECFEstado est = FDAZaECF->Estado();
     const int coo_ecf = StrToIntDef(Trim(FDAZaECF->NumCupom()), 0);
     if (serie == serie_ && coo_ecf == coo) {
@@ -340,14 +399,23 @@ GerarECF::Retomada GerarECF::RetomaCupomAberto() {
             id_venda_ecf_ = id;
             RegistraSituacao('C');
             id_venda_ecf_ = 0;
+            AcertaCartoesDoCupom(id);
             return Retomada::Emitir;
         }
         if (est == estLivre) {
+            // The printer closed it and a cut came before its record: the sale's coupon, whose
+            // card payments it printed. Their charges are kept and confirmed, never undone.
             id_venda_ecf_ = id;
             numero_cupom = coo;
-            RegistraSituacao('F');
+            RegistraFechamento();
+            AcertaCartoesDoCupom(id);
             return Retomada::JaEmitido;
         }
+    }
+    if (serie == serie_ && est == estLivre && coo_ecf == coo - 1) {
+        // Recorded before the printer numbered it, and never opened: nothing was printed.
+        ExecutaSQLParametros("delete from venda_ecf where id_venda_ecf = :id and situacao = 'A'", id);
+        return Retomada::Emitir;
     }
     mensagem = Format("O cupom fiscal COO %d desta venda ficou em aberto no ECF %s e não pode ser retomado neste ECF "
                       "(ECF %s, COO %d, estado %s). Verifique o ECF antes de encerrar a venda.",
@@ -428,16 +496,25 @@ bool GerarECF::EmitirECF(std::string& Mensagem) {
         // recovery cancels the coupon it finds open.
         const bool usa_tef = std::any_of(aPagto.begin(), aPagto.end(), [](const PagamentoECF& p) { return p.usa_tef; });
         if (usa_tef && !FDAZaTef->Inicializado(FDAZaTef->tipo_tef)) FDAZaTef->Inicializar(FDAZaTef->tipo_tef);
-        if (!Trim(dest_CNPJCPF).empty()) {
-            const std::string endereco =
-                Trim(logradouro).empty()
-                    ? std::string()
-                    : Trim(Format("%s %s, %s, %s, %s", {logradouro, numero, bairro, municipio, estado}));
-            ecf.AbreCupom(dest_CNPJCPF, dest_Nome, endereco);
-        } else {
-            ecf.AbreCupom();
-        }
+        // On record before the printer numbers it: a cut at any moment leaves the coupon under its
+        // record, for the retry to cancel or take.
         RegistraAbertura();
+        Ponto("abertura");
+        try {
+            if (!Trim(dest_CNPJCPF).empty()) {
+                const std::string endereco =
+                    Trim(logradouro).empty()
+                        ? std::string()
+                        : Trim(Format("%s %s, %s, %s, %s", {logradouro, numero, bairro, municipio, estado}));
+                ecf.AbreCupom(dest_CNPJCPF, dest_Nome, endereco);
+            } else {
+                ecf.AbreCupom();
+            }
+        } catch (...) {
+            DescartaAbertura();
+            throw;
+        }
+        ConfirmaAbertura();
         bool primeiro = true;
         for (const ProdutoECF& p : aProdutos) {
             const bool desconto = p.descto > 0 || !(p.outros > 0);
@@ -538,8 +615,8 @@ void GerarECF::RegistraAprovacoesPendentes() {
         if (!resp || !resp->TransacaoAprovada()) continue;
         for (const PagamentoECF& p : aPagto) {
             if (p.numero_pagamento != t.npagto) continue;
-            t.id_transacao =
-                RegistraAprovacaoTef(id_empresa, id_venda, p.numero_pagamento, p.id_formapgto, p.valor, RespostaDe(*resp));
+            t.id_transacao = RegistraAprovacaoTef(id_empresa, id_venda, p.numero_pagamento, p.id_formapgto, p.valor,
+                                                  RespostaDe(*resp), id_venda_ecf_);
             Ponto("aprovado");
             break;
         }
@@ -592,7 +669,9 @@ bool GerarECF::Cancelar(int venda, int empresa) {
         }
         FDAZaECF->CancelaCupom(0);
         RegistraSituacao('C');
-        ExecutaSQLParametros("update venda set ven_034 = :coo where ven_001 = :venda and emp_001 = :empresa",
+        // A cancelled coupon holds the sale's lines no more.
+        ExecutaSQLParametros("update venda set ven_034 = :coo, conteudo_documento = null where ven_001 = :venda and"
+                             " emp_001 = :empresa",
                              {IntToStr(coo_ecf), id_venda, id_empresa});
         return true;
     } catch (const std::exception& e) {

@@ -7,16 +7,20 @@
 //
 // The coupon is an external effect that must never be lost nor printed twice. Each coupon a
 // sale opens has a row in venda_ecf (company, sale, printer serial, COO), written in a statement
-// of its own as soon as the printer numbered the coupon, and again when it closed or was
-// cancelled; the sale's own update follows. A closing retried over a sale whose coupon row is
-// still open looks at the printer first:
+// of its own before the printer numbers the coupon (with the number it gives next, corrected once
+// it gave another), and again when it closed or was cancelled; the sale's own update follows. A
+// closing retried over a sale whose coupon row is still open looks at the printer first:
 //   - the printer is in that coupon (sale or payment): it is cancelled and the coupon issued again;
 //   - the printer is free and that COO is its last document: the coupon is the sale's, recorded
 //     as closed, and nothing is printed again;
+//   - the printer is free and its last document is the one before that COO: the coupon was never
+//     opened; its row goes and the coupon is issued;
 //   - anything else (another printer, a later document): refused, naming the COO and the printer.
-// The card approvals of a coupon are rows of venda_transacao_tef: "A" at the approval, kept ("C")
-// when their coupon closed, undone through the manager when it did not, so the recovery of a
-// cut-off run settles them the same way.
+// The card approvals of a coupon are rows of venda_transacao_tef naming the coupon's row: "A" at
+// the approval, kept ("C") in the transaction that records the coupon closed, undone through the
+// manager when it did not close. A retry that finds the coupon closed keeps them and a retry that
+// cancels it leaves them to be undone; either way the manager settles what it still holds of them
+// at once, by their rows (as its own start would), so no approval waits at the manager.
 // A printer found in a report or a linked voucher when a coupon begins (a run cut off between the
 // copies of a card voucher) is closed first, once the card manager settled what was pending
 // (TPonteECF::FechaRelatorioDeixado); an error of the coupon closes a report it left open.
@@ -103,10 +107,11 @@ public:
     std::string dest_CNPJCPF, dest_Nome;
     std::string logradouro, numero, complemento, bairro, municipio, estado;
 
-    // Tests: called at "item" (the first item sold), "aprovado" (a card approved, its row written),
-    // "fechado" (the coupon closed, its row not yet updated), "registrado" (the coupon's row
-    // closed, the sale not yet updated), "atualizado" (the sale updated) and "vias" (a card voucher
-    // printed up to the pause between its copies).
+    // Tests: called at "abertura" (the coupon's row written, the coupon not yet opened), "item"
+    // (the first item sold), "aprovado" (a card approved, its row written), "fechado" (the coupon
+    // closed, its row not yet updated), "registrado" (the coupon's row closed, the sale not yet
+    // updated), "atualizado" (the sale updated) and "vias" (a card voucher printed up to the pause
+    // between its copies).
     static std::function<void(const char* ponto)> PontoTeste;
 
     // The bridge handlers of the card-payment component.
@@ -131,7 +136,11 @@ private:
     void LeVenda();
     bool AtualizaVenda();
     void RegistraAbertura();
+    void ConfirmaAbertura();
+    void DescartaAbertura();
     void RegistraSituacao(char situacao);
+    void RegistraFechamento();
+    void AcertaCartoesDoCupom(int id_venda_ecf);
     void DesfazCartoesDoCupom();
     void FechouCupom();
     void RegistraAprovacoesPendentes();

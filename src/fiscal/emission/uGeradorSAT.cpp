@@ -479,8 +479,10 @@ bool GerarCFe::Cancelar(int Ven_001, int Emp_001) {
     std::string chave, serie;
     if (!req.transmitir(sessao, codigoRet, mensagem, chave, serie)) return false;
     Ponto("cancelado");
-    // Recorded on the CF-e it cancelled, when no cancellation is recorded yet.
-    if (ExecutaSQLParametros("UPDATE VENDA SET VEN_033 = :SESSAO, VEN_036 = :SERIE, VEN_034 = :CHAVECANC"
+    // Recorded on the CF-e it cancelled, when no cancellation is recorded yet; the sale's lines are
+    // held by no document any more.
+    if (ExecutaSQLParametros("UPDATE VENDA SET VEN_033 = :SESSAO, VEN_036 = :SERIE, VEN_034 = :CHAVECANC,"
+                             " CONTEUDO_DOCUMENTO = NULL"
                              " WHERE VEN_001 = :VENDA AND EMP_001 = :EMP AND COALESCE(VEN_034, '') = ''"
                              " AND COALESCE(VEN_038, '') = :CHAVEAUT",
                              {sessao, CodigoOuNulo(serie), ApenasDigitos(chave), Ven_001, Emp_001, chaveVenda}) == 0) {

@@ -100,5 +100,93 @@ TEST_F(EncerraVendaCorteTest, CorteEmQualquerPassoENovaConfirmacaoEncerraUmaVez)
     }
 }
 
+// The sale's lines are held from the commit of step 15 with a document to issue until the closing
+// ends: a document refused frees them; a run cut before its document frees them at the next
+// confirmation even when the operator gives up there (Esc on "Menu fiscal"); an authorised
+// document keeps them held whatever the next confirmation does, until it is cancelled.
+TEST_F(EncerraVendaCorteTest, TheLinesAreHeldExactlyWhileTheSaleMayHaveItsDocument) {
+    enum Antes { Recusado, CorteAntesDoDocumento, CorteDepoisDoDocumento };
+    struct Caso {
+        const char* nome;
+        Antes antes;
+        bool desiste;    // the next confirmation is given up at "Menu fiscal"
+        bool cancelado;  // the document is cancelled before it (ven_034, as the console records it)
+        bool livre;      // a line is launched afterwards
+    };
+    const std::vector<Caso> casos = {
+        {"documento recusado", Recusado, false, false, true},
+        {"corte antes do documento", CorteAntesDoDocumento, true, false, true},
+        {"corte depois do documento", CorteDepoisDoDocumento, true, false, false},
+        {"documento autorizado e cancelado", CorteDepoisDoDocumento, true, true, true},
+    };
+    EmissaoRoteiro emissao{pasta.File("fiscal.txt")};
+    DefineEmissaoFiscal(&emissao);
+    TConexao outra;
+    ConectaTeste(outra);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const int venda = NovaVenda({{kXBurguer, 1, 20.00}});
+        TelaEncerramentoTeste tela;
+        PreparaFiscal(tela, venda, "NFCE", {{kDinheiro, 20.00}});
+        emissao.resposta = c.antes == Recusado ? EmissaoRoteiro::Recusa : EmissaoRoteiro::Autoriza;
+        if (c.antes == Recusado) {
+            EXPECT_FALSE(TEncerraVenda(tela).Executa());
+        } else {
+            ASSERT_TRUE(EncerraAteCorte(c.antes == CorteAntesDoDocumento ? 16 : 165, tela));
+        }
+        if (c.cancelado) Sql("update venda set ven_034='135240000000001' where ven_001=" + std::to_string(venda));
+        if (c.desiste) {
+            TelaEncerramentoTeste outra_tela = tela;
+            outra_tela.escolha_fiscal = "";
+            EXPECT_FALSE(TEncerraVenda(outra_tela).Executa());
+        }
+        bool lancou = true;
+        try {
+            LancaLinhaBalcao(outra, venda, kRefri, 1, 6.00);
+        } catch (const EVendaRecusada&) {
+            lancou = false;
+        }
+        EXPECT_EQ(lancou, c.livre);
+        EXPECT_EQ(Inteiro("select sit_001 from venda where ven_001=" + std::to_string(venda)), 0);
+    }
+}
+
+// A confirmation over a sale whose document an earlier run issued closes the sale as the document
+// has it: another total or other payments are refused before anything is charged or issued, with
+// the document's total; the same ones close it with the charge of the earlier run.
+TEST_F(EncerraVendaCorteTest, ARetryOverAnIssuedDocumentClosesTheSaleAsTheDocumentHasIt) {
+    CartaoRoteiro cartao{pasta.File("cartao.txt")};
+    EmissaoRoteiro emissao{pasta.File("fiscal.txt")};
+    DefinePagamentoCartao(&cartao);
+    DefineEmissaoFiscal(&emissao);
+    const int venda = NovaVenda({{kXBurguer, 1, 20.00}, {kRefri, 2, 6.00}, {kSuco, 1, 8.50}, {kBrinde, 1, 0.01}});
+    TelaEncerramentoTeste tela;
+    PreparaFiscal(tela, venda, "NFCE", {{kCartaoTef, 20.00}, {kDinheiro, 30.00}});
+    ASSERT_TRUE(EncerraAteCorte(165, tela));
+
+    for (const auto& pagos : std::vector<std::vector<PagamentoFechamento>>{{{kCartaoTef, 25.00}, {kDinheiro, 25.00}},
+                                                                           {{kDinheiro, 50.00}}}) {
+        dialogs.Clear();
+        TelaEncerramentoTeste outra;
+        PreparaFiscal(outra, venda, "NFCE", pagos);
+        EXPECT_FALSE(TEncerraVenda(outra).Executa());
+        EXPECT_EQ(dialogs.LastMessage(), "O documento fiscal desta venda já foi emitido com o total de R$ 40,51. Informe o"
+                                         " desconto, o acréscimo e os pagamentos com que ele foi emitido e confirme"
+                                         " novamente.");
+    }
+    EXPECT_EQ(cartao.Cobrancas(), 1);
+    EXPECT_EQ(cartao.Desfeitas(), 0);
+    EXPECT_EQ(emissao.Emissoes(), 1);
+
+    dialogs.Clear();
+    TelaEncerramentoTeste mesma;
+    PreparaFiscal(mesma, venda, "NFCE", {{kCartaoTef, 20.00}, {kDinheiro, 30.00}});
+    EXPECT_TRUE(TEncerraVenda(mesma).Executa()) << dialogs.LastMessage();
+    EXPECT_EQ(cartao.Cobrancas(), 1);
+    EXPECT_EQ(emissao.Emissoes(), 1);
+    EXPECT_EQ(Texto("select string_agg(situacao, '') from venda_transacao_tef"), "C");
+    EXPECT_EQ(Texto("select sit_001 || ' ' || ven_009 from venda where ven_001=" + std::to_string(venda)), "1 40.51");
+}
+
 }  // namespace
 }  // namespace vantre::test

@@ -230,6 +230,64 @@ TEST_F(VariasEstacoesTest, AClosingCutAfterTheAuthoritysAnswerKeepsItsShiftOpenU
     EXPECT_TRUE(Violacoes().empty());
 }
 
+// A closing cut off after its step 15 committed, before and after the authority's answer: until a
+// confirmation ends it, no window changes the sale's lines or advance payments (the database
+// refuses each writer, whichever connection it comes from, with its message), while the marks of
+// the lines (printed, produced) still change; the next confirmation closes the sale as its
+// document has it.
+TEST_F(VariasEstacoesTest, ASaleWhoseDocumentIsUnderWayTakesNoLineFromAnyWindowUntilItsClosingEnds) {
+    const std::string msg = "Esta venda está sendo encerrada com documento fiscal: seus itens e pagamentos não podem ser"
+                            " alterados até o encerramento ser concluído.";
+    struct Escrita {
+        const char* nome;
+        std::function<void(TConexao&, int)> escreve;
+    };
+    auto sql = [](const std::string& texto) {
+        return [texto](TConexao& c, int venda) {
+            EscreveVenda(c, 1, venda, [&] { ExecutaSQLParametros(texto, VariantArray{venda}, c); });
+        };
+    };
+    const std::vector<Escrita> escritas = {
+        {"lança uma linha", [](TConexao& c, int venda) { LancaLinhaBalcao(c, venda, kRefri, 1, 6.00); }},
+        {"muda a quantidade", sql("update vendaitem set ite_002=2, ite_005=40 where emp_001=1 and ven_001=:v and"
+                                  " ite_001=1")},
+        {"cancela uma linha", sql("update vendaitem set sit_001=2 where emp_001=1 and ven_001=:v and ite_001=1")},
+        {"exclui uma linha", sql("delete from vendaitem where emp_001=1 and ven_001=:v and ite_001=1")},
+        {"lança um pagamento antecipado", sql("insert into venda_pag_antecipado (id_venda, id_empresa, id_formapgto,"
+                                              " valor) values (:v, 1, 1, 5)")},
+    };
+    EmissaoRoteiro emissao(pasta.File("emissao.txt"));
+    TConexao outra;
+    ConectaTeste(outra);
+    for (const int corte : {16, 165}) {
+        SCOPED_TRACE(corte);
+        std::filesystem::remove(pasta.File("emissao.txt"));
+        TelaEncerramentoTeste tela;
+        const int venda = VendaNFCe(emissao, tela);
+        ASSERT_TRUE(EncerraAteCorte(corte, tela));
+        for (const auto& e : escritas) {
+            SCOPED_TRACE(e.nome);
+            dialogs.Clear();
+            EXPECT_THROW(e.escreve(outra, venda), EVendaRecusada);
+            EXPECT_EQ(dialogs.LastMessage(), msg);
+        }
+        // Not through the hold either: the database itself refuses.
+        EXPECT_THROW(ExecutaSQLParametros("update vendaitem set ite_005=1 where emp_001=1 and ven_001=:v",
+                                          VariantArray{venda}, outra),
+                     EPgError);
+        ExecutaSQLParametros("update vendaitem set ite_011='S', b_producao=true, quantidade_impressao=0 where"
+                             " emp_001=1 and ven_001=:v",
+                             VariantArray{venda}, outra);
+
+        dialogs.Clear();
+        EXPECT_TRUE(TEncerraVenda(tela).Executa()) << dialogs.LastMessage();
+        EXPECT_EQ(emissao.Emissoes(), 1);
+        EXPECT_EQ(PagoELinhas(venda), "20.00 / 20.00");
+        EXPECT_EQ(DaVenda("conteudo_documento", venda), "");
+    }
+    EXPECT_TRUE(Violacoes().empty());
+}
+
 // A shift closed while a closing of it was under way (as a program without that refusal left it):
 // the next confirmation, in another shift, does not touch the closed shift's movements and refuses
 // naming both shifts; once the shift is reopened the confirmation moves the cash into the new one.

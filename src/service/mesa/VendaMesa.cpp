@@ -171,8 +171,11 @@ int LancaItemMesa(TConexao& c, int emp, int venda, const std::string& tipo_venda
     try {
         // One statement, a transaction by itself (the hold, the row's lock, the line, the total).
         const Variant chave(int64_t(ChaveBloqueioVenda(emp, venda)));
-        RepeteTentativaEmConflito(
-            [&] { nro = GravaLinha(c, emp, venda, item, nro_agrupar, desconto, total, marca_producao, 0, chave, cresceu); });
+        ComRecusaVendaComDocumento([&] {
+            RepeteTentativaEmConflito([&] {
+                nro = GravaLinha(c, emp, venda, item, nro_agrupar, desconto, total, marca_producao, 0, chave, cresceu);
+            });
+        });
     } catch (const EVendaRecusada& e) {
         MostraRecusaVenda(e);
         nro = 0;

@@ -30,8 +30,8 @@ std::string MensagemErroServidor(const std::string& sqlState, const std::string&
     if (s == "55P03") return "Os dados estão em uso por outra estação neste momento. Tente novamente em instantes.";
     if (s == "40P01" || s == "40001")
         return "Outra estação alterou os mesmos dados ao mesmo tempo e a operação foi desfeita. Tente novamente.";
-    // Our own database functions speak Portuguese.
-    if (s == "P0001") return mensagem;
+    // Our own database functions and triggers speak Portuguese (their own refusals: class VT).
+    if (s == "P0001" || classe == "VT") return mensagem;
     const std::string restricao = nomes.Restricao.empty() ? "" : " (regra \"" + nomes.Restricao + "\")";
     if (s == "23505")
         return nomes.Restricao.empty() ? "Já existe um registro com estes dados (valor repetido)."

@@ -15,8 +15,8 @@ struct NomesErroServidor {
 // The operator's text of a statement the server refused with `sqlState`. `mensagem` is the
 // server's own (primary) text: names it quotes ("relation \"x\" does not exist") are the
 // program's or the report's own and may be named; a text our own database functions raise
-// (P0001) is ours and passes as it is. A broken rule names its constraint, a missing value its
-// column; no value ever appears.
+// (P0001, or a state of our own class VT) is ours and passes as it is. A broken rule names its
+// constraint, a missing value its column; no value ever appears.
 std::string MensagemErroServidor(const std::string& sqlState, const std::string& mensagem,
                                  const NomesErroServidor& nomes = {});
 

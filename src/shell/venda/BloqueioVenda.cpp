@@ -13,6 +13,8 @@ const char* const kMsgVendaJaEncerrada = "Esta venda já foi encerrada em outra 
 const char* const kMsgItensAlterados =
     "Os itens desta venda foram alterados em outro terminal. Confira os itens e confirme novamente.";
 
+const char* const kSqlStateVendaComDocumento = "VT001";
+
 const char* const kVendaEmDigitacao = "sit_001 = 0";
 const char* const kVendaAberta = "sit_001 not in (1, 2, 3)";
 const char* const kVendaNaoCancelada = "sit_001 not in (2, 3)";
@@ -84,5 +86,12 @@ void ConfereSituacaoVenda(TConexao& conexao, int id_empresa, int id_venda, const
 }
 
 void MostraRecusaVenda(const EVendaRecusada& e) { MessageBox(e.Message(), "Atenção", DialogIcon::Information); }
+
+void RecusaVendaComDocumento(const EPgError& e) {
+    if (e.SqlState() != kSqlStateVendaComDocumento) return;
+    std::string m = e.Message();
+    if (m.rfind("Error: ", 0) == 0) m.erase(0, 7);
+    throw EVendaRecusada(false, m);
+}
 
 }  // namespace vantre

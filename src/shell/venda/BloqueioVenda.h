@@ -13,6 +13,12 @@
 //   writing statement then checks the status it expects (kVendaEmDigitacao, kVendaAberta ...):
 //   a statement that touched no row means the sale was closed or cancelled elsewhere ("Esta venda
 //   já foi encerrada em outra estação!"), and nothing of the write stays.
+// - From the moment a closing commits the rows its fiscal document is built from until it ends,
+//   the sale carries what its document holds (venda.conteudo_documento,
+//   db/schema/44_documento_venda.sql): a hold in the database itself, which outlives the closing's
+//   session (a crash, a power cut), checked by the server's triggers on every write of the sale's
+//   lines and advance payments (SQLSTATE kSqlStateVendaComDocumento). EscreveVenda refuses such a
+//   write as a closing's (EVendaRecusada, not closed) with the server's message.
 //
 // So a line never lands on a sale whose closing runs or ran, and a closing never runs beside a
 // write of its sale.
@@ -36,6 +42,10 @@ extern const char* const kMsgItensAlterados;
 extern const char* const kVendaEmDigitacao;  // "sit_001 = 0": a counter or checkout sale being entered
 extern const char* const kVendaAberta;       // not closed (1), cancelled (2) or deleted (3)
 extern const char* const kVendaNaoCancelada;  // not cancelled (2) or deleted (3)
+
+// The server's refusal of a write of the lines or advance payments of an open sale whose fiscal
+// document is under way (its message is the operator's).
+extern const char* const kSqlStateVendaComDocumento;  // "VT001"
 
 // How long a closing waits for the hold of its sale.
 constexpr int kEsperaBloqueioVenda = 2000;  // ms
@@ -94,6 +104,21 @@ void ConfereSituacaoVenda(TConexao& conexao, int id_empresa, int id_venda, const
 // The refusal's message in an "Atenção" box (information icon).
 void MostraRecusaVenda(const EVendaRecusada& e);
 
+// The server's refusal of a sale whose fiscal document is under way (an EPgError of
+// kSqlStateVendaComDocumento) raised as EVendaRecusada (not closed) with the server's message;
+// any other error returns.
+void RecusaVendaComDocumento(const EPgError& e);
+// Runs `escrita` with that refusal raised as EVendaRecusada.
+template <class F>
+void ComRecusaVendaComDocumento(F&& escrita) {
+    try {
+        escrita();
+    } catch (const EPgError& e) {
+        RecusaVendaComDocumento(e);
+        throw;
+    }
+}
+
 // One write of a sale's lines or of its row: `escrita` runs as one transaction of its own on
 // `conexao` under the sale's shared hold, again when it conflicts with another session
 // (RepeteEmConflito). A refusal (EVendaRecusada from the hold, ConfereEscritaVenda or
@@ -104,9 +129,11 @@ void EscreveVenda(TConexao& conexao, int id_empresa, int id_venda, F&& escrita) 
     if (conexao.NivelTransacao() != 0)
         throw EDatabaseError("A gravação de uma venda precisa de uma transação própria");
     try {
-        RepeteEmConflito(conexao, [&] {
-            BloqueiaVendaEscrita(conexao, id_empresa, id_venda);
-            escrita();
+        ComRecusaVendaComDocumento([&] {
+            RepeteEmConflito(conexao, [&] {
+                BloqueiaVendaEscrita(conexao, id_empresa, id_venda);
+                escrita();
+            });
         });
     } catch (const EVendaRecusada& e) {
         MostraRecusaVenda(e);

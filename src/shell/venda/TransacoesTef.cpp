@@ -16,7 +16,9 @@ const char* const kColunas =
     "coalesce(codbandeira, '') as codbandeira, coalesce(descbandeira, '') as descbandeira, situacao, cnf_enviado, "
     "coalesce(estacao, '') as estacao, coalesce(tipo_gp, 0) as tipo_gp, coalesce(rede, '') as rede, "
     "coalesce(nsu, '') as nsu, coalesce(finalizacao, '') as finalizacao, coalesce(documento, '') as documento, "
-    "coalesce(to_char(data_hora_transacao, 'YYYY-MM-DD HH24:MI:SS'), '') as data_hora_transacao "
+    "coalesce(to_char(data_hora_transacao, 'YYYY-MM-DD HH24:MI:SS'), '') as data_hora_transacao, "
+    "coalesce(id_venda_ecf, 0) as id_venda_ecf, coalesce((select e.situacao from venda_ecf e where "
+    "e.id_venda_ecf = venda_transacao_tef.id_venda_ecf), '') as situacao_cupom "
     "from venda_transacao_tef ";
 
 LinhaTransacaoTef Linha(const TQuery& q) {
@@ -40,6 +42,9 @@ LinhaTransacaoTef Linha(const TQuery& q) {
     l.identidade.finalizacao = q.FieldByName("finalizacao").AsString();
     l.identidade.documento = q.FieldByName("documento").AsString();
     l.data_hora_transacao = q.FieldByName("data_hora_transacao").AsString();
+    l.id_venda_ecf = q.FieldByName("id_venda_ecf").AsInteger();
+    const std::string c = q.FieldByName("situacao_cupom").AsString();
+    l.situacao_cupom = c.empty() ? 0 : c[0];
     return l;
 }
 
@@ -67,17 +72,17 @@ bool DecideConfirmarPendenteTef(const LinhaTransacaoTef* linha, PendenteTef tipo
 }
 
 int RegistraAprovacaoTef(int id_empresa, int id_venda, int slot, int id_formapgto, double valor,
-                         const RespostaCartao& r) {
+                         const RespostaCartao& r, int id_venda_ecf) {
     int id = 0;
     BuscaValorInteiro(id,
                       "insert into venda_transacao_tef (id_empresa, id_venda, slot, id_formapgto, valor, autorizacao, "
                       "codbandeira, descbandeira, situacao, estacao, tipo_gp, rede, nsu, finalizacao, "
-                      "data_hora_transacao, documento, cnf_enviado) values (:emp, :venda, :slot, :forma, :valor, :aut, "
-                      ":codb, :descb, 'A', :estacao, :tipo, :rede, :nsu, :fin, nullif(:datahora, '')::timestamp, :doc, "
-                      ":cnf) returning id_transacao",
+                      "data_hora_transacao, documento, cnf_enviado, id_venda_ecf) values (:emp, :venda, :slot, :forma, "
+                      ":valor, :aut, :codb, :descb, 'A', :estacao, :tipo, :rede, :nsu, :fin, "
+                      "nullif(:datahora, '')::timestamp, :doc, :cnf, nullif(:cupom, 0)) returning id_transacao",
                       {id_empresa, id_venda, slot, id_formapgto, valor, r.autorizacao, r.codbandeira, r.descbandeira,
                        r.estacao, r.tipo_gp, r.rede, r.nsu, r.finalizacao, r.data_hora_transacao, r.documento,
-                       r.cnf_enviado},
+                       r.cnf_enviado, id_venda_ecf},
                       "", false);
     return id;
 }

@@ -39,6 +39,10 @@ struct LinhaTransacaoTef {
     bool cnf_enviado = false;
     IdentidadeTef identidade;
     std::string data_hora_transacao;  // the manager's, "yyyy-mm-dd hh:nn:ss"; empty when unknown
+    // A charge taken inside a fiscal-printer coupon: the coupon's record (venda_ecf) and its
+    // situation ('A' open, 'F' closed, 'C' cancelled); 0 and 0 for any other charge.
+    int id_venda_ecf = 0;
+    char situacao_cupom = 0;
 };
 
 // The kind of a manager's leftover.
@@ -74,9 +78,10 @@ void RegistraPendenteTef(const IdentidadeTef& identidade, PendenteTef tipo, bool
 
 // An approved charge on record as "A" (one statement committed by itself, before anything else
 // happens to it), with its identity at the manager; `slot` the closing's line (0: an advance
-// payment, no closing line). The new row's id.
+// payment, no closing line); `id_venda_ecf` the record of the fiscal-printer coupon it was taken
+// in (0: none). The new row's id.
 int RegistraAprovacaoTef(int id_empresa, int id_venda, int slot, int id_formapgto, double valor,
-                         const RespostaCartao& resposta);
+                         const RespostaCartao& resposta, int id_venda_ecf = 0);
 
 // The sale's rows whose situation is one of `situacoes` ("AU", "C" ...), oldest first.
 std::vector<LinhaTransacaoTef> TransacoesTefVenda(int id_empresa, int id_venda, const std::string& situacoes);

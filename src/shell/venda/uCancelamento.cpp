@@ -272,11 +272,14 @@ EEncerramentoEmCaixaFechado::EEncerramentoEmCaixaFechado(int id_caixa_fechado, i
 
 bool DesfazEncerramentoVenda(int id_venda, int id_encerravenda, int id_caixa) {
     const int emp = ProjetoAtual().iEmp;
-    // Most sales have no closing to undo: that costs one lookup.
-    int existe = 0;
-    if (!BuscaValorInteiro(existe, "select 1 from encerravenda where ven_001=:venda and emp_001=:emp limit 1",
-                           {id_venda, emp}, "", false))
-        return false;
+    // Most sales have no closing to undo and carry no document's content: that costs one lookup.
+    bool algum = false;
+    BuscaValorBoolean(algum,
+                      "select v.conteudo_documento is not null or exists (select 1 from encerravenda e where"
+                      " e.ven_001=v.ven_001 and e.emp_001=v.emp_001) from venda v where v.ven_001=:venda and"
+                      " v.emp_001=:emp",
+                      {id_venda, emp}, "", false);
+    if (!algum) return false;
     bool desfez = false;
     RepeteEmConflito(ConexaoPadrao(), [&] {
         desfez = false;
@@ -286,6 +289,10 @@ bool DesfazEncerramentoVenda(int id_venda, int id_encerravenda, int id_caixa) {
         BuscaValorInteiro(situacao, "select sit_001 from venda where ven_001=:venda and emp_001=:emp for update",
                           {id_venda, emp}, "", false);
         if (situacao < 0 || situacao == svFechada || situacao == svCancelada || situacao == svExcluida) return;
+        // Its lines are free again unless a fiscal document of the sale has them (or may have them).
+        ExecutaSQLParametros("update venda set conteudo_documento=null where ven_001=:venda and emp_001=:emp and"
+                             " conteudo_documento is not null and not fn_venda_documento_fiscal(:emp2, :venda2)",
+                             {id_venda, emp, emp, id_venda});
         int enc = id_encerravenda;
         const bool achou =
             id_encerravenda > 0

@@ -80,8 +80,9 @@ extern const char* const kMsgDesfazCaixaFechado;
 // closing is final and stays. One transaction, with the sale's row locked and the rows of the
 // shifts its cash went into held (FOR SHARE) while they are open, so no shift closes with or
 // without that cash meanwhile; a shift already closed raises EEncerramentoEmCaixaFechado (naming
-// `id_caixa`, the shift the caller works in) and nothing is removed. True when a closing was
-// removed.
+// `id_caixa`, the shift the caller works in) and nothing is removed. The lines the sale's fiscal
+// document holds (conteudo_documento) become free again with it, unless the sale has that document
+// or may have it (fn_venda_documento_fiscal). True when a closing was removed.
 bool DesfazEncerramentoVenda(int id_venda, int id_encerravenda = 0, int id_caixa = 0);
 
 // Status 21 (awaiting closing) with the server's date and time and the logged-in user: one write

@@ -115,7 +115,9 @@ protected:
         TelasTeste::TearDown();
     }
     void Limpa() {
-        Sql("delete from venda_transacao_tef; delete from devolucaoitem; delete from caixaitem;"
+        // A sale left holding its lines for its document lets them go first.
+        Sql("update venda set conteudo_documento = null where conteudo_documento is not null;"
+            "delete from venda_transacao_tef; delete from devolucaoitem; delete from caixaitem;"
             " delete from venda_pag_antecipado; delete from encerravendaitem; delete from encerravenda;"
             " delete from vendaitemopcional; delete from vendaitem; delete from trocogarcom; delete from venda;"
             " delete from caixa; delete from movimentoestoque; delete from movimento_estoque_composicao;"

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <exception>
 #include <functional>
 #include <string>
@@ -55,6 +57,41 @@ inline bool CortaNoPasso(int ponto, const std::function<void(std::function<void(
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 42;
+}
+
+// Runs `roda` in a workstation of its own that is killed (SIGKILL: no handler, no destructor, no
+// flush of its own runs) the moment the code under test calls the function `instala` puts where that
+// code calls its test points, as a crash or a power cut would end it. True when it died so; it
+// returns once the server ended the dead workstation's session (with its locks and holds), as the
+// next workstation finds it.
+inline bool MorreNoPonto(const std::function<void(std::function<void()> morre)>& instala,
+                         const std::function<void()>& roda) {
+    std::fflush(nullptr);
+    int canal[2];
+    if (::pipe(canal) != 0) return false;
+    const pid_t pid = EstacaoFilha([&] {
+        ::close(canal[0]);
+        int sessao = 0;
+        BuscaValorInteiro(sessao, "select pg_backend_pid()", "", false);
+        if (::write(canal[1], &sessao, sizeof sessao) != sizeof sessao) _exit(2);
+        ::close(canal[1]);
+        instala([] { ::kill(::getpid(), SIGKILL); });
+        roda();
+    });
+    ::close(canal[1]);
+    int sessao = 0;
+    const bool leu = pid >= 0 && ::read(canal[0], &sessao, sizeof sessao) == sizeof sessao;
+    ::close(canal[0]);
+    if (pid < 0) return false;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    for (int i = 0; leu && i < 1000; ++i) {
+        int viva = 0;
+        BuscaValorInteiro(viva, "select count(*) from pg_stat_activity where pid = :pid", {sessao}, "", false);
+        if (viva == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 // Another workstation's write between two statements of the code under test, wherever that code

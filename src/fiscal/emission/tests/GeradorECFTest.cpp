@@ -189,18 +189,17 @@ protected:
     // Runs Emitir in a workstation of its own (a child process) that kills itself at `ponto`: no
     // handler and no destructor runs. True when it got there.
     bool EmiteAteMorrer(const char* ponto, int venda, const std::function<void(GerarECF&)>& prepara = {}) {
-        const pid_t pid = test::EstacaoFilha([&] {
-            GerarECF::PontoTeste = [ponto](const char* p) {
-                if (std::string(p) == ponto) kill(getpid(), SIGKILL);
-            };
-            GerarECF g(cfg);
-            if (prepara) prepara(g);
-            g.Emitir(venda, kEmp);
-        });
-        if (pid < 0) return false;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        return test::MorreNoPonto(
+            [ponto](std::function<void()> morre) {
+                GerarECF::PontoTeste = [ponto, morre](const char* p) {
+                    if (std::string(p) == ponto) morre();
+                };
+            },
+            [&] {
+                GerarECF g(cfg);
+                if (prepara) prepara(g);
+                g.Emitir(venda, kEmp);
+            });
     }
     static std::string Golden(const std::string& nome, const std::string& atual) {
         return test::Golden(test::NasFontes("src/fiscal/emission/tests/data"), nome, atual);
@@ -316,32 +315,39 @@ TEST_F(GeradorECFTeste, ConfiguracaoRuimDizPorQue) {
 
 // A closing retried over the coupon an earlier run left: cut with the coupon open, it is
 // cancelled and issued again; cut after the close, it is the sale's and nothing prints again.
-// The program killed after the first item, after the coupon closed, after its record closed and
-// after the sale's update; the next confirmation ends with one closed coupon for the sale (one
-// left open is cancelled first) and nothing printed again.
+// The program killed with the coupon on record but not yet opened, after the first item, after the
+// coupon closed, after its record closed and after the sale's update; the next confirmation ends
+// with one closed coupon for the sale (one left open is cancelled first, one never opened leaves
+// no record) and nothing printed again.
 TEST_F(GeradorECFTeste, RetomadaDoCupomDeUmProgramaMorto) {
+    enum Retomada { NuncaAberto, Aberto, Fechado };
     int venda = 40;
-    for (const char* ponto : {"item", "fechado", "registrado", "atualizado"}) {
+    for (const auto& [ponto, r] : std::vector<std::pair<const char*, Retomada>>{{"abertura", NuncaAberto},
+                                                                                {"item", Aberto},
+                                                                                {"fechado", Fechado},
+                                                                                {"registrado", Fechado},
+                                                                                {"atualizado", Fechado}}) {
         SCOPED_TRACE(ponto);
         ++venda;
         Venda(venda, {{1, 1, 10.00}, {2, 1, 6.00}}, {{1, 16.00}});
         const int antes = COO();
         ASSERT_TRUE(EmiteAteMorrer(ponto, venda));
         Novo();
+        if (r == NuncaAberto) EXPECT_EQ(Cupons(venda), Format("%dA ", {antes + 1}));
         const bool jaAtualizada = std::string(ponto) == "atualizado";
         if (!jaAtualizada) {
             GerarECF g(cfg);
             ASSERT_TRUE(g.Emitir(venda, kEmp)) << g.mensagem;
         }
         const std::string retomada = Novo();
-        const bool aberto = std::string(ponto) == "item";
         // Cut open: that coupon cancelled (the emulator's cancellation of an open coupon takes no
         // number of its own) and one closed; cut closed: the first coupon is the sale's.
-        const int coo = aberto ? antes + 2 : antes + 1;
+        const int coo = r == Aberto ? antes + 2 : antes + 1;
         EXPECT_EQ(COO(), coo);
         EXPECT_EQ(V(venda, "numero_cupom, tipofiscal"), Format("%d|ECF", {coo}));
-        EXPECT_EQ(Cupons(venda), aberto ? Format("%dC %dF ", {antes + 1, coo}) : Format("%dF ", {antes + 1}));
-        if (!aberto) { EXPECT_EQ(retomada, ""); }
+        EXPECT_EQ(Cupons(venda), r == Aberto ? Format("%dC %dF ", {antes + 1, coo}) : Format("%dF ", {coo}));
+        if (r == Fechado) { EXPECT_EQ(retomada, ""); }
+        if (r == NuncaAberto) { EXPECT_NE(retomada.find("X-SALADA"), std::string::npos) << retomada; }
     }
 }
 
@@ -379,6 +385,41 @@ TEST_F(GeradorECFTeste, RetomadaDepoisDaAprovacaoDoCartao) {
     EXPECT_EQ(c.mensagem, "Último Documento não é Cupom");
     EXPECT_EQ(Cupons(30), Format("%dC %dF ", {antes + 1, coo}));
     EXPECT_EQ(V(30, "coalesce(ven_034, '-')"), "-");
+    gp.Matar();
+}
+
+// Killed after the printer closed a card-paid coupon, before or after its record took the close:
+// the retry finds the coupon the sale's, keeps its card charge and has the manager confirm it at
+// once (never undone, never left pending), and prints nothing again.
+TEST_F(GeradorECFTeste, RetomadaDoCupomDeCartaoFechadoConfirmaOCartao) {
+    test::GerenciadorTEFSimulado gp(test::ConjuntoTEF::Dial);
+    gp.Iniciar();
+    TEFDialNaEstacao();
+    int venda = 60;
+    for (const char* ponto : {"fechado", "registrado"}) {
+        SCOPED_TRACE(ponto);
+        ++venda;
+        Venda(venda, {{1, 1, 20.00}, {2, 1, 10.00}}, {{3, 20.00}, {1, 10.00}});
+        const int antes = COO();
+        const size_t razao = gp.Razao().size();
+        ASSERT_TRUE(EmiteAteMorrer(ponto, venda, [](GerarECF& g) { g.TEF().EsperaMinimaMensagemFinal = 0; }));
+        ASSERT_EQ(gp.Razao().size(), razao + 1);
+        EXPECT_EQ(gp.Razao().back().Estado, test::EstadoLancamentoTEF::Pendente);
+        Novo();
+        {
+            GerarECF g(cfg);
+            g.TEF().EsperaMinimaMensagemFinal = 0;
+            ASSERT_TRUE(g.Emitir(venda, kEmp)) << g.mensagem;
+        }
+        ASSERT_EQ(gp.Razao().size(), razao + 1);
+        EXPECT_EQ(gp.Razao().back().Estado, test::EstadoLancamentoTEF::Confirmada);
+        EXPECT_EQ(Texto("select string_agg(situacao, '') from venda_transacao_tef where id_empresa=94 and id_venda=" +
+                        IntToStr(venda)),
+                  "C");
+        EXPECT_EQ(Cupons(venda), Format("%dF ", {antes + 1}));
+        EXPECT_EQ(V(venda, "numero_cupom, tipofiscal"), Format("%d|ECF", {antes + 1}));
+        EXPECT_EQ(Novo().find("COMPROVANTE  * NAO FISCAL *"), std::string::npos);
+    }
     gp.Matar();
 }
 

@@ -255,6 +255,14 @@ TEST_F(LancamentoMesa, BoundsAndAccountsThatAreNotOpen) {
     EXPECT_EQ(LancaItemMesa(ConexaoPadrao(), 1, v, "M", item, 0, false), 0);
     EXPECT_EQ(dialogs.LastMessage(), kMsgMesaNaoAberta);
     EXPECT_EQ(Linhas(v), 0);
+    // Open again, its closing committed to issue its fiscal document: the database refuses the line.
+    Sql("update venda set sit_001 = 8, conteudo_documento = 'itens=' where ven_001 = " + std::to_string(v));
+    dialogs.Clear();
+    EXPECT_EQ(LancaItemMesa(ConexaoPadrao(), 1, v, "M", item, 0, false), 0);
+    EXPECT_EQ(dialogs.LastMessage(), "Esta venda está sendo encerrada com documento fiscal: seus itens e pagamentos não"
+                                     " podem ser alterados até o encerramento ser concluído.");
+    EXPECT_EQ(Linhas(v), 0);
+    Sql("update venda set conteudo_documento = null where ven_001 = " + std::to_string(v));
 }
 
 TEST_F(LancamentoMesa, OptionsOfTheLineJustLaunchedAndTheWaiter) {
