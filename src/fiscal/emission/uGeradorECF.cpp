@@ -248,6 +248,7 @@ void GerarECF::LeVenda() {
         PagamentoECF p;
         p.formaPagto = pg.FieldByName("formapagto").AsInteger();
         p.valor = RoundHalfEven(pg.FieldByName("valor").AsFloat(), 2);
+        p.troco = RoundHalfEven(pg.FieldByName("troco").AsFloat(), 2);
         const std::string codigo = Trim(pg.FieldByName("codigo_ecf").AsString());
         int indice = 0;
         p.codigoECF = TryStrToInt(codigo, indice) ? Format(FDAZaECF->forma_pag_duas_casas ? "%.2d" : "%d", {indice})
@@ -543,10 +544,13 @@ bool GerarECF::EmitirECF(std::string& Mensagem) {
         r.Imposto.ModoCompacto = true;
         r.NF.clear();
 
+        // A card may pay only what is left of the coupon: with a card after it, a cash payment goes to
+        // the printer without its change (the printer would count the change as paid and refuse the
+        // card its share); alone, with it, so that the coupon prints the change.
         bool usouTef = false;
         for (const PagamentoECF& p : aPagto) {
             if (!p.usa_tef) {
-                ecf.EfetuaPagamento(p.codigoECF, p.valor);
+                ecf.EfetuaPagamento(p.codigoECF, usa_tef ? RoundHalfEven(p.valor - p.troco, 2) : p.valor);
                 continue;
             }
             TTEF& tef = *FDAZaTef;

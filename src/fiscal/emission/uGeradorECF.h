@@ -66,7 +66,8 @@ struct ProdutoECF {
 
 struct PagamentoECF {
     int formaPagto = 0;
-    double valor = 0;
+    double valor = 0;  // with its change
+    double troco = 0;
     std::string codigoECF, descricao;
     bool usa_tef = false;
     int numero_pagamento = 0;

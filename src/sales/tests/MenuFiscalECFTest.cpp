@@ -257,7 +257,9 @@ TEST_F(CorteNoComprovanteECF, OProximoCupomALeituraXEAReducaoZPassam) {
     ASSERT_EQ(gp->Razao().size(), 1u);
     EXPECT_EQ(gp->Razao()[0].Estado, test::EstadoLancamentoTEF::Pendente);
 
+    // The retry of the cut sale settles its card at the manager, whose recovery closes the voucher.
     ASSERT_TRUE(Emite(a)) << mensagem;
+    EXPECT_EQ(EstadoNaMemoria(), int(estLivre));
     const int b = Encerrada(kDinheiro);
     ASSERT_TRUE(Emite(b)) << mensagem;
     EXPECT_EQ(Texto("select tipofiscal from venda where ven_001=" + std::to_string(b)), "ECF");
@@ -287,7 +289,7 @@ TEST_F(CorteNoComprovanteECF, OProximoCupomALeituraXEAReducaoZPassam) {
     ASSERT_TRUE(ReadWholeFile(ArquivoLogPrograma(), log));
     size_t fechados = 0;
     for (size_t i = 0; (i = log.find("ECF: Relatório do ECF ", i)) != std::string::npos; ++i) ++fechados;
-    EXPECT_EQ(fechados, 2u) << log;
+    EXPECT_EQ(fechados, 1u) << log;  // the X reading's: it found the voucher of the second cut open
 }
 
 }  // namespace

@@ -555,6 +555,37 @@ TEST_F(GeradorECFTeste, CartaoCobradoDentroDoCupom) {
     gp.Matar();
 }
 
+// Card and cash with change: the cash goes to the printer without its change, so that the card
+// may still pay its share; the coupon is paid exactly and the card charged its own amount. Cash
+// alone keeps its change on the coupon.
+TEST_F(GeradorECFTeste, CartaoEDinheiroComTroco) {
+    test::GerenciadorTEFSimulado gp(test::ConjuntoTEF::Dial);
+    gp.Iniciar();
+    TEFDialNaEstacao();
+    Venda(22, {{1, 1, 20.00}, {2, 1, 10.00}}, {{3, 20.00}, {1, 15.00, 5.00}});
+    {
+        GerarECF g(cfg);
+        g.TEF().EsperaMinimaMensagemFinal = 0;
+        ASSERT_TRUE(g.Emitir(22, kEmp)) << g.mensagem;
+    }
+    const auto razao = gp.Razao();
+    ASSERT_EQ(razao.size(), 1u);
+    EXPECT_EQ(razao[0].ValorCentavos, 2000);
+    EXPECT_EQ(razao[0].Estado, test::EstadoLancamentoTEF::Confirmada);
+    const std::string cupom = Novo();
+    EXPECT_NE(cupom.find("DINHEIRO"), std::string::npos) << cupom;
+    EXPECT_EQ(cupom.find("TROCO"), std::string::npos) << cupom;
+    EXPECT_EQ(V(22, "tipofiscal"), "ECF");
+    gp.Matar();
+
+    Venda(23, {{1, 1, 20.00}}, {{1, 50.00, 30.00}});
+    GerarECF g(cfg);
+    ASSERT_TRUE(g.Emitir(23, kEmp)) << g.mensagem;
+    const std::string dinheiro = Novo();
+    EXPECT_NE(dinheiro.find("50,00"), std::string::npos) << dinheiro;
+    EXPECT_NE(dinheiro.find("TROCO"), std::string::npos) << dinheiro;
+}
+
 // Two windows of one workstation (two processes, one program folder) close sales at once on one
 // emulated printer whose paper is a pipe read here, each one 100 sales: a window finds the printer
 // free or held by the other, waits its moment and is told so, and confirms again. No COO is on two
