@@ -37,7 +37,7 @@ function(vantre_test target)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 1200)
   endif()
-  set(ambiente "QT_QPA_PLATFORM=offscreen;VANTRE_SOURCE_DIR=${CMAKE_SOURCE_DIR};VANTRE_BINARY_DIR=${CMAKE_BINARY_DIR};VANTRE_SHARED_DIR=${CMAKE_SOURCE_DIR}/../shared")
+  set(ambiente "QT_QPA_PLATFORM=offscreen;VANTRE_SOURCE_DIR=${CMAKE_SOURCE_DIR};VANTRE_BINARY_DIR=${CMAKE_BINARY_DIR}")
   # Tests run from the build folder's root, the folder the compiler ran in: a source path that ccache
   # wrote relative to it (its base_dir setting) still names the same file.
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
