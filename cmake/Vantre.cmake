@@ -1,8 +1,10 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
 # -Wmaybe-uninitialized is off: GCC 12 reports false positives inside std::variant and std::optional
-# at -O2 (initializer lists of Variant values), which would bury the real warnings.
-set(VANTRE_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers -Wno-maybe-uninitialized)
+# at -O2 (initializer lists of Variant values), which would bury the real warnings. Clang has no such
+# warning and would name the unknown option in every file.
+set(VANTRE_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
 
 # vantre_library(<target> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # One static library per source folder; its headers are included as "<folder>/<File>.h" from src/.
