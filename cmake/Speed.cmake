@@ -96,4 +96,4 @@ endfunction()
 # the Qt classes the tests use (cmake/Pch.cmake; a third less again). In a batch every test file is
 # an included file, so GCC's warning about anonymous-namespace types in headers would fire on every
 # fixture: it is off for the tests.
-set(VANTRE_TEST_OPTIONS ${VANTRE_WARNINGS} -Wno-subobject-linkage -O1)
+set(VANTRE_TEST_OPTIONS ${VANTRE_WARNINGS} $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage> -O1)

@@ -1,8 +1,10 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
 # -Wmaybe-uninitialized is off: GCC 12 reports false positives inside std::variant and std::optional
-# at -O2 (initializer lists of Variant values), which would bury the real warnings.
-set(VANTRE_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers -Wno-maybe-uninitialized)
+# at -O2 (initializer lists of Variant values), which would bury the real warnings. Clang has no such
+# warning and would name the unknown option in every file.
+set(VANTRE_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
 
 # vantre_library(<target> SOURCES ... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 # One static library per source folder; its headers are included as "<folder>/<File>.h" from src/.
@@ -49,7 +51,7 @@ function(vantre_test target)
       "\"height\": ${CMAKE_MATCH_2}, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n")
     set(plataforma "offscreen:configfile=${config}")
   endif()
-  set(ambiente "QT_QPA_PLATFORM=${plataforma};VANTRE_SOURCE_DIR=${CMAKE_SOURCE_DIR};VANTRE_BINARY_DIR=${CMAKE_BINARY_DIR};VANTRE_SHARED_DIR=${CMAKE_SOURCE_DIR}/../shared")
+  set(ambiente "QT_QPA_PLATFORM=${plataforma};VANTRE_SOURCE_DIR=${CMAKE_SOURCE_DIR};VANTRE_BINARY_DIR=${CMAKE_BINARY_DIR}")
   # Tests run from the build folder's root, the folder the compiler ran in: a source path that ccache
   # wrote relative to it (its base_dir setting) still names the same file.
   if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)

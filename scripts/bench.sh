@@ -28,7 +28,7 @@ if [ -n "${VANTRE_BENCH_PLANOS:-}" ]; then
     -c "GRANT SET ON PARAMETER auto_explain.log_min_duration, auto_explain.log_analyze, auto_explain.log_buffers TO $VANTRE_PGAPPUSER"
 fi
 export VANTRE_PGDATABASE=vantre_bench VANTRE_SOURCE_DIR=$root VANTRE_BINARY_DIR=$build \
-  VANTRE_SHARED_DIR=$root/../shared QT_QPA_PLATFORM=offscreen
+  QT_QPA_PLATFORM=offscreen
 cd "$build"
 rc=0
 for programa in bin/vantre_bench_*; do

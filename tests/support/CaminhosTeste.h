@@ -28,4 +28,8 @@ std::string NasFontes(const std::string& relativo);     // <repository>/<relativ
 #define VANTRE_PRINTING_TEST_DATA (::vantre::test::NasFontes("src/fiscal/printing/tests/data"))
 #define VANTRE_TRANSPORT_TEST_DATA (::vantre::test::NasFontes("src/fiscal/transport/tests/data"))
 #define VANTRE_IBGE_DATA (::vantre::test::NasFontes("data/ibge/DAZaIBGE.txt"))
-#define VANTRE_NFE_SCHEMAS (::vantre::test::NasFontes("../shared/data/nfe-schemas/PL_009_V4"))
+// The official data kept in the repository's data/: the NF-e schema packages, one folder each, and
+// the authorities' files the endpoint table is made from.
+#define VANTRE_NFE_PACOTES (::vantre::test::NasFontes("data/nfe-schemas"))
+#define VANTRE_NFE_SCHEMAS (::vantre::test::NasFontes("data/nfe-schemas/PL_009_V4"))
+#define VANTRE_SEFAZ_DATA (::vantre::test::NasFontes("data/sefaz"))

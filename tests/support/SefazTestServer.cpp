@@ -12,6 +12,8 @@
 #include <openssl/evp.h>
 #include <zlib.h>
 
+#include "support/CaminhosTeste.h"
+
 namespace vantre::test {
 
 namespace {
@@ -236,8 +238,7 @@ std::map<std::string, xmlSchemaPtr>& Schemas() {
 }  // namespace
 
 std::string SefazTestServer::PastaSchemas() {
-    const char* d = std::getenv("VANTRE_SHARED_DIR");
-    return std::string(d ? d : "/work/shared") + "/data/nfe-schemas/PL_009_V4";
+    return VANTRE_NFE_SCHEMAS;
 }
 
 std::string SefazTestServer::ValidarSchema(const std::string& xml, const std::string& schema) {

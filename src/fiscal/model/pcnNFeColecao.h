@@ -84,10 +84,10 @@ public:
     private:
         P p_;
     };
-    auto begin() { return Iterador(itens_.begin()); }
-    auto end() { return Iterador(itens_.end()); }
-    auto begin() const { return Iterador(itens_.cbegin()); }
-    auto end() const { return Iterador(itens_.cend()); }
+    auto begin() { return Iterador<decltype(itens_.begin())>(itens_.begin()); }
+    auto end() { return Iterador<decltype(itens_.end())>(itens_.end()); }
+    auto begin() const { return Iterador<decltype(itens_.cbegin())>(itens_.cbegin()); }
+    auto end() const { return Iterador<decltype(itens_.cend())>(itens_.cend()); }
 
 private:
     size_t Posicao(int Index) const {

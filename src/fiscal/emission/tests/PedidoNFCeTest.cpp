@@ -11,6 +11,7 @@
 #include "VendaNFCeTeste.h"
 #include "base/Exception.h"
 #include "fiscal/emission/TNFCe.h"
+#include "support/CaminhosTeste.h"
 
 namespace vantre {
 namespace {
@@ -22,8 +23,7 @@ using test::MensagemDe;
 
 // A schema of the package the program installs into Schemas.
 std::string SchemaEmVigor(const std::string& arquivo) {
-    const char* d = std::getenv("VANTRE_SHARED_DIR");
-    return std::string(d ? d : "/work/shared") + "/data/nfe-schemas/PL_010_V1.30/" + arquivo;
+    return VANTRE_NFE_PACOTES + "/PL_010_V1.30/" + arquivo;
 }
 
 class PedidoNFCe : public test::VendaNFCeTeste {

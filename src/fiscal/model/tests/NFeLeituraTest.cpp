@@ -18,6 +18,7 @@
 #include "fiscal/model/tests/NFeExemplos.h"
 #include "fiscal/transport/ssl/DFeSSL.h"
 #include "fiscal/transport/tests/XmlSecTeste.h"
+#include "support/CaminhosTeste.h"
 #include "support/TestPki.h"
 
 namespace vantre {
@@ -72,7 +73,7 @@ bool AssinaturaConfere(const std::string& xml) {
 }
 
 std::string Schema(const std::string& pacote) {
-    return std::string(std::getenv("VANTRE_SHARED_DIR")) + "/data/nfe-schemas/" + pacote + "/nfe_v4.00.xsd";
+    return VANTRE_NFE_PACOTES + "/" + pacote + "/nfe_v4.00.xsd";
 }
 // Where PathSchemas points by default: the program folder's Schemas, installed by the build.
 std::string SchemaPadrao() { return std::string(std::getenv("VANTRE_BINARY_DIR")) + "/bin/Schemas/nfe_v4.00.xsd"; }

@@ -13,6 +13,7 @@
 #include "fiscal/model/pcnProcNFe.h"
 #include "fiscal/model/tests/DadosTeste.h"
 #include "fiscal/transport/ssl/DFeSSL.h"
+#include "support/CaminhosTeste.h"
 #include "support/TempFolder.h"
 
 namespace vantre {
@@ -33,8 +34,7 @@ bool ValidoProcNFe(const std::string& xml, std::string& msg) {
     TDFeSSL ssl;
     ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
     ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
-    return ssl.Validar(xml, std::string(std::getenv("VANTRE_SHARED_DIR")) + "/data/nfe-schemas/PL_009_V4/procNFe_v4.00.xsd",
-                       msg);
+    return ssl.Validar(xml, VANTRE_NFE_SCHEMAS + "/procNFe_v4.00.xsd", msg);
 }
 
 TEST(ProcNFe, AuthorisedFixtureReadsAndRebuildsFromTextsAndFromFields) {

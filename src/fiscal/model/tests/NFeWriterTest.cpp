@@ -37,7 +37,7 @@ std::string Golden(const std::string& nome) {
 }
 
 std::string SchemaNFe() {
-    return std::string(std::getenv("VANTRE_SHARED_DIR")) + "/data/nfe-schemas/PL_009_V4/nfe_v4.00.xsd";
+    return VANTRE_NFE_SCHEMAS + "/nfe_v4.00.xsd";
 }
 
 // Writes the document with the golden files' settings; the alert lines go to `alertas`.

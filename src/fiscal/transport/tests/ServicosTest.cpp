@@ -18,13 +18,14 @@
 #include "fiscal/transport/component/DAZaNFe.h"
 #include "fiscal/transport/component/ServicosNFe.h"
 #include "fiscal/transport/component/TabelaServicos.h"
+#include "support/CaminhosTeste.h"
 #include "support/TempFolder.h"
 
 namespace vantre {
 namespace {
 
 std::string Dados(const std::string& arquivo) {
-    return std::string(std::getenv("VANTRE_SHARED_DIR")) + "/data/sefaz/" + arquivo;
+    return VANTRE_SEFAZ_DATA + "/" + arquivo;
 }
 
 std::string Ler(const std::string& caminho) {
