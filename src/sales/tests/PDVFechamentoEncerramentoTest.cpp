@@ -36,7 +36,7 @@ protected:
         AbreSQL(*q,
                 "select 'E' || to_char(e.enc_003, 'FM990.00') || ' F' || e.for_001 || ' I' || i.ite_001 ||"
                 " ' ' || to_char(i.ite_003, 'FM990.00') || ' T' || to_char(i.troco_dinheiro, 'FM990.00') ||"
-                " ' C' || (select string_agg(to_char(c.valor, 'FM990.00') || c.tipo_movimento, ',')"
+                " ' C' || (select string_agg(to_char(c.valor, 'FM990.00') || c.tipo_movimento, ',' order by c.item)"
                 "          from caixaitem c where c.id_encerravenda = e.enc_001) as r"
                 " from encerravenda e join encerravendaitem i on i.enc_001 = e.enc_001 and i.emp_001 = e.emp_001"
                 " where e.ven_001 = :v order by i.ite_001",
