@@ -42,47 +42,27 @@ inline pid_t EstacaoFilha(const std::function<void()>& roda) {
     _exit(3);
 }
 
-// Runs `roda` in a workstation of its own that ends itself when the code under test reaches the
-// test point `ponto`: `instala` puts the given step function where that code calls its test point.
-// True when the child got there.
-inline bool CortaNoPasso(int ponto, const std::function<void(std::function<void(int)>)>& instala,
-                         const std::function<void()>& roda) {
-    const pid_t pid = EstacaoFilha([&] {
-        instala([ponto](int passo) {
-            if (passo == ponto) _exit(42);
-        });
-        roda();
-    });
-    if (pid < 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 42;
-}
-
-// Runs `roda` in a workstation of its own that is killed (SIGKILL: no handler, no destructor, no
-// flush of its own runs) the moment the code under test calls the function `instala` puts where that
-// code calls its test points, as a crash or a power cut would end it. True when it died so; it
-// returns once the server ended the dead workstation's session (with its locks and holds), as the
-// next workstation finds it.
-inline bool MorreNoPonto(const std::function<void(std::function<void()> morre)>& instala,
-                         const std::function<void()>& roda) {
+// Runs `roda` in a workstation of its own (EstacaoFilha) and waits for it to end, and then for the
+// server to end its session (with its locks and holds), as the next workstation finds it: a process
+// that died leaves its session to the server for a moment. The child's wait status, or -1 when no
+// child started.
+inline int EstacaoAteOFim(const std::function<void()>& roda) {
     std::fflush(nullptr);
     int canal[2];
-    if (::pipe(canal) != 0) return false;
+    if (::pipe(canal) != 0) return -1;
     const pid_t pid = EstacaoFilha([&] {
         ::close(canal[0]);
         int sessao = 0;
         BuscaValorInteiro(sessao, "select pg_backend_pid()", "", false);
         if (::write(canal[1], &sessao, sizeof sessao) != sizeof sessao) _exit(2);
         ::close(canal[1]);
-        instala([] { ::kill(::getpid(), SIGKILL); });
         roda();
     });
     ::close(canal[1]);
     int sessao = 0;
     const bool leu = pid >= 0 && ::read(canal[0], &sessao, sizeof sessao) == sizeof sessao;
     ::close(canal[0]);
-    if (pid < 0) return false;
+    if (pid < 0) return -1;
     int status = 0;
     waitpid(pid, &status, 0);
     for (int i = 0; leu && i < 1000; ++i) {
@@ -91,7 +71,34 @@ inline bool MorreNoPonto(const std::function<void(std::function<void()> morre)>&
         if (viva == 0) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    return status;
+}
+
+// Runs `roda` in a workstation of its own that ends itself when the code under test reaches the
+// test point `ponto`: `instala` puts the given step function where that code calls its test point.
+// True when the child got there; it returns once the server ended the child's session.
+inline bool CortaNoPasso(int ponto, const std::function<void(std::function<void(int)>)>& instala,
+                         const std::function<void()>& roda) {
+    const int status = EstacaoAteOFim([&] {
+        instala([ponto](int passo) {
+            if (passo == ponto) _exit(42);
+        });
+        roda();
+    });
+    return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 42;
+}
+
+// Runs `roda` in a workstation of its own that is killed (SIGKILL: no handler, no destructor, no
+// flush of its own runs) the moment the code under test calls the function `instala` puts where that
+// code calls its test points, as a crash or a power cut would end it. True when it died so; it
+// returns once the server ended the dead workstation's session.
+inline bool MorreNoPonto(const std::function<void(std::function<void()> morre)>& instala,
+                         const std::function<void()>& roda) {
+    const int status = EstacaoAteOFim([&] {
+        instala([] { ::kill(::getpid(), SIGKILL); });
+        roda();
+    });
+    return status >= 0 && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 // Another workstation's write between two statements of the code under test, wherever that code
