@@ -268,9 +268,10 @@ void CopiaArquivo(const std::string& origem, const std::string& destino, int mod
     CopiaDe(fd, origem, destino, ModoFinal(destino, modo < 0 ? int(st.st_mode & 07777) : modo));
 }
 
-TArquivoPorNome::TArquivoPorNome(const std::string& destino, int modo) : destino_(destino), modo_(modo) {
+TArquivoPorNome::TArquivoPorNome(const std::string& destino, int modo, const std::string& ondeCriar)
+    : destino_(destino), modo_(modo) {
     std::error_code erro;
-    std::string pasta = fs::temp_directory_path(erro).string();
+    std::string pasta = ondeCriar.empty() ? fs::temp_directory_path(erro).string() : ondeCriar;
     if (erro || pasta.empty()) pasta = "/tmp";
     pasta = IncluiBarra(pasta) + "vantre-XXXXXX";
     if (!::mkdtemp(pasta.data())) FalhaArquivo("Não foi possível gravar o arquivo", destino, errno);

@@ -61,10 +61,11 @@ void CopiaArquivo(const std::string& origem, const std::string& destino, int mod
 // folder of this user alone (mode 0700, a random name) in the system's temporary folder, where no
 // one else can put anything; Conclui() copies it over the destination as CopiaArquivo does (`modo`
 // as in WriteFileAtomically). The file and its folder are removed at the end. EInOutError on
-// failure.
+// failure. `ondeCriar`, when given, is the folder the new folder is made in instead of the system's
+// temporary one (a large file kept beside its destination's disk).
 class TArquivoPorNome {
 public:
-    explicit TArquivoPorNome(const std::string& destino, int modo = -1);
+    explicit TArquivoPorNome(const std::string& destino, int modo = -1, const std::string& ondeCriar = {});
     ~TArquivoPorNome();
     TArquivoPorNome(const TArquivoPorNome&) = delete;
     TArquivoPorNome& operator=(const TArquivoPorNome&) = delete;

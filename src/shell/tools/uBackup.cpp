@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "base/Clock.h"
@@ -261,31 +262,40 @@ bool ExecutaBackup(bool exibe_alertas) {
     const std::string servidor = c.Connected() ? c.ServidorAtual() : c.Server;
     if (!servidor.empty()) argumentos.insert(argumentos.end(), {"--host", servidor});
     if (!Trim(c.Port).empty()) argumentos.insert(argumentos.end(), {"--port", Trim(c.Port)});
+    // pg_dump writes the dump by its name: into a folder of this user alone made in the backup folder,
+    // where nobody can put a link in its way; only the archive made of it is kept.
+    std::unique_ptr<TArquivoPorNome> dumpPrivado;
+    try {
+        dumpPrivado = std::make_unique<TArquivoPorNome>(dump, 0600, pasta);
+    } catch (const Exception& e) {
+        Avisa(exibe_alertas, "Erro ao executar o backup!\n" + e.Message(), "Backup", DialogIcon::Error);
+        return false;
+    }
+    const std::string& dumpTemporario = dumpPrivado->Caminho();
     argumentos.insert(argumentos.end(), {"--username", c.UserName, "--format", "tar", "--blobs", "--verbose",
-                                         "--file", dump, c.Database});
+                                         "--file", dumpTemporario, c.Database});
     // The password travels only in the child's own environment, never on its command line.
     std::vector<std::string> ambiente{"PGCONNECT_TIMEOUT=" + std::to_string(std::max(c.TempoLimiteConexao, 2))};
     if (!c.Password.empty()) ambiente.push_back("PGPASSWORD=" + c.Password);
     CriaArquivoPrivado(log);
-    CriaArquivoPrivado(dump);
     int codigo = 0;
     const FimProcesso fim = RodaPrograma(argumentos, ambiente, log, codigo);
     std::error_code ec;
-    const bool dumpVazio = !ArquivoExiste(dump) || fs::file_size(dump, ec) == 0;
+    const bool dumpVazio = !ArquivoExiste(dumpTemporario) || fs::file_size(dumpTemporario, ec) == 0;
     if (fim != FimProcesso::Terminou || codigo != 0 || dumpVazio) {
-        fs::remove(dump, ec);  // a partial dump is no backup
+        // a partial dump is no backup: its folder goes with it
         std::string motivo = fim == FimProcesso::TempoEsgotado ? "O backup demorou demais e foi interrompido."
                                                                  : "Veja o motivo no arquivo de log:\n" + log;
         Avisa(exibe_alertas, "Erro ao executar o backup!\n" + motivo, "Backup", DialogIcon::Error);
         return false;
     }
     try {
-        CompactaBackup(arquivo, dump, ProgramFolder::File("CONF"));
+        CompactaBackup(arquivo, dumpTemporario, ProgramFolder::File("CONF"));
     } catch (const Exception& e) {
         Avisa(exibe_alertas, "Erro ao compactar o arquivo!\n" + e.Message(), "Backup", DialogIcon::Error);
         return false;
     }
-    fs::remove(dump, ec);
+    dumpPrivado.reset();
     if (!segunda.empty() && PastaExiste(segunda)) {
         try {
             CopiaParaSegundaPasta(pasta, segunda);

@@ -110,6 +110,27 @@ TEST_F(Backup, ArquivoTemODumpEOConfSemOArquivoDeInstalacaoERestaura) {
     db.Admin("drop database " + nova + " with (force)");
 }
 
+// The dump is written where nobody else can put anything. A stand-in pg_dump plants a link under the
+// dump's name in the backup folder (as someone racing the backup would) before it writes the file it
+// was given: the link's target is untouched, the archive holds the dump, and nothing of the dump is
+// left beside the archive.
+TEST_F(Backup, UmLinkPlantadoComONomeDoDumpNaoEEscritoAtraves) {
+    pasta.Write("alvo.txt", "intacto");
+    const std::string dumpNaPasta = pasta.File("backup/BKP_15_12_2026_09_05.backup");
+    pasta.Write("pg_dump",
+                "#!/bin/sh\n"
+                "ln -sf '" + pasta.File("alvo.txt") + "' '" + dumpNaPasta + "'\n"
+                "while [ $# -gt 0 ]; do if [ \"$1\" = --file ]; then printf 'dump bk_teste' > \"$2\"; fi; shift; done\n");
+    std::filesystem::permissions(pasta.File("pg_dump"), std::filesystem::perms::owner_all);
+    Configura(pasta.File("backup"), "", pasta.File("pg_dump"));
+    ASSERT_TRUE(ExecutaBackup(true)) << dialogs.LastMessage();
+    EXPECT_EQ(pasta.Read("alvo.txt"), "intacto");
+    EXPECT_EQ(ExtraiDoZip(pasta.File("backup/BKP_15_12_2026_09_05.zip"), "BKP_15_12_2026_09_05.backup"),
+              "dump bk_teste");
+    for (const auto& e : std::filesystem::directory_iterator(pasta.File("backup")))
+        EXPECT_FALSE(e.is_directory()) << e.path();
+}
+
 TEST_F(Backup, FalhasSaoInformadasENuncaComoSucesso) {
     auto& db = PgTestDatabase::Instance();
     TConexao semBanco;
