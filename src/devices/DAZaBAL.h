@@ -77,7 +77,7 @@ protected:
 class TDAZaBAL {
 public:
     TDAZaBAL();
-    ~TDAZaBAL();
+    virtual ~TDAZaBAL();
     TDAZaBAL(const TDAZaBAL&) = delete;
     TDAZaBAL& operator=(const TDAZaBAL&) = delete;
 

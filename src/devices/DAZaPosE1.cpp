@@ -36,7 +36,7 @@ std::string TE1Json::JSON() const {
         if (!f.Parametros.empty()) {
             ojson p = ojson::object();
             for (const auto& [nome, valor] : f.Parametros)
-                std::visit([&](const auto& v) { p[nome] = v; }, valor);
+                std::visit([&p, &nome = nome](const auto& v) { p[nome] = v; }, valor);
             o["Parametros"] = ojson::array({p});
         }
         comandos.push_back(o);

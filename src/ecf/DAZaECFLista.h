@@ -73,8 +73,8 @@ public:
         std::stable_sort(itens_.begin(), itens_.end(), [&](const T* a, const T* b) { return menor(*a, *b); });
     }
 
-    auto begin() const { return Ponteiros(itens_.begin()); }
-    auto end() const { return Ponteiros(itens_.end()); }
+    auto begin() const { return Ponteiros{itens_.begin()}; }
+    auto end() const { return Ponteiros{itens_.end()}; }
 
 private:
     // Iterates the rows themselves, not their pointers.
