@@ -271,7 +271,8 @@ void TfrmControleMesaItensAcoes::MontaTela() {
         b->setAutoDefault(false);
         tipos->addWidget(b);
         btTiposOpcionais.push_back(b);
-        connect(b, &QPushButton::clicked, this, [this, tipo] { RunGuarded([&] { SelecionaTipoOpcional(tipo); }); });
+        connect(b, &QPushButton::clicked, this,
+                [this, tipo = tipo] { RunGuarded([&] { SelecionaTipoOpcional(tipo); }); });
     }
     esquerda->addLayout(tipos);
     grdOpcional = new TDataGrid(tsOpcionais);
