@@ -147,6 +147,11 @@ public:
     bool VerificarApenasNumeroSerieNoAAC() const { return FVerificarApenasNumeroSerieNoAAC; }
     void SetVerificarApenasNumeroSerieNoAAC(bool v) { FVerificarApenasNumeroSerieNoAAC = v; }
     TDAZaECFConfigBarras& ConfigBarras() override { return fsConfigBarras; }
+    // The business of the makers' files (SINTEGRA, SPED), as the program sets it.
+    const TDAZaECFEstabelecimento* Estabelecimento() override { return &fsEstabelecimento; }
+    void SetEstabelecimento(const TDAZaECFEstabelecimento& e) { fsEstabelecimento = e; }
+    // The key of OnPAFGetKeyRSA; false when the event is not assigned.
+    bool ChavePrivadaEAD(std::string& Chave) override;
     TDAZaECFAparenciaFormMsg AparenciaFormMsg() override { return fsAparenciaFormMsg; }
     void SetAparenciaFormMsg(const TDAZaECFAparenciaFormMsg& a) { fsAparenciaFormMsg = a; }
     int64_t FormMsgColor() const { return fsAparenciaFormMsg.Cor; }
@@ -653,6 +658,7 @@ private:
     TDAZaECFConfigBarras fsConfigBarras;
     TDAZaTagProcessor fsTagProcessor;
     TDAZaECFAparenciaFormMsg fsAparenciaFormMsg;
+    TDAZaECFEstabelecimento fsEstabelecimento;
     bool fsAtivo = false;
     bool fsProcurandoECF = false;
     bool fsProcurandoPorta = false;

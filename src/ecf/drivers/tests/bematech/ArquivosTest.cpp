@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "BematechTeste.h"
+#include "base/FileUtils.h"
 #include "base/IniFile.h"
+#include "support/ecf/ChaveRSATeste.h"
 #include "support/TempFolder.h"
 #include "support/ecf/TempoECFManual.h"
 
@@ -129,6 +131,43 @@ TEST_F(BematechArquivos, SintegraAndSpedCarryTheBusinessData) {
     EXPECT_EQ(c[8], "Bematech_FI_GeraRegistrosSpedCompleto(0|" + tmp.File("sped.txt") +
                         "|01/03/2024|31/03/2024|T|5102| |00,00|00,00|Bar do Ze Ltda|3529005)");
     EXPECT_FALSE(d.Ativo());
+}
+
+// Without keys of its own the driver takes them from the program's signature key, the one the
+// component's OnPAFGetKeyRSA gives: its modulus and private exponent, 256 digits each; without a
+// key, or with one the library cannot take, nothing is deleted nor called.
+TEST_F(BematechArquivos, TheKeysAreThoseOfTheProgramsSignatureKey) {
+    d.SetChavesMFD("", "");
+    const std::string arquivo = tmp.File("anterior.txt");
+    std::ofstream(arquivo) << "dados de ontem";
+    std::string saida;
+    ExecutaComando("openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out '" + tmp.File("k2048.pem") + "'",
+                   saida);
+    for (const auto& [chave, erro] : std::vector<std::pair<std::string, std::string>>{
+             {"", "As chaves da MFD não foram informadas: a Bemafi32 assina o arquivo com a chave privada da "
+                  "assinatura dos arquivos (EAD), que o programa não forneceu (OnPAFGetKeyRSA)"},
+             {LerBytesArquivo(tmp.File("k2048.pem")),
+              "A chave privada da assinatura dos arquivos (EAD) tem 2048 bits; a biblioteca do fabricante pede uma "
+              "chave RSA de 1024 bits"}}) {
+        dono.ChaveEAD = chave;
+        EXPECT_EQ(MensagemDoErro<EDAZaECFErro>(
+                      [&] { d.EspelhoMFD_DLL(EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 2), arquivo, {}); }),
+                  erro);
+        EXPECT_EQ(MensagemDoErro<EDAZaECFErro>([&] { d.ArquivoMFD_DLL(1, 2, arquivo, {}, finMFD, tpcCOO); }), erro);
+    }
+    EXPECT_TRUE(fs::exists(arquivo));
+    EXPECT_TRUE(Chamadas().empty());
+
+    dono.ChaveEAD = LerBytesArquivo(ChaveRSA1024());
+    const auto [modulo, expoente] = NumerosRSA(ChaveRSA1024());
+    ASSERT_EQ(modulo.size(), 256u);
+    d.EspelhoMFD_DLL(EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 2), arquivo, {});
+    d.ArquivoMFD_DLL(EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 2), arquivo, {}, finMFD);
+    const std::vector<std::string> c = Chamadas();
+    ASSERT_EQ(c.size(), 10u);
+    EXPECT_EQ(c[3], "Bematech_FI_EspelhoMFD(" + arquivo + "|01/03/2024|02/03/2024|D|1|" + modulo + "|" + expoente + ")");
+    EXPECT_EQ(c[8], "Bematech_FI_ArquivoMFDPath((null)|" + arquivo + "|01/03/2024|02/03/2024|D|1|1|" + modulo + "|" +
+                        expoente + "|1)");
 }
 
 TEST_F(BematechArquivos, WithoutBusinessDataNothingIsDeletedNorCalled) {
