@@ -4,7 +4,10 @@
 // data and the keys taken from that key file reaching the library (the stand-in "Bemafi32.so").
 #include <dlfcn.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QTabWidget>
 
 #include <filesystem>
 #include <string>
@@ -21,6 +24,7 @@
 #include "support/CaminhosTeste.h"
 #include "support/TestPki.h"
 #include "support/ecf/AssinaturaEADTeste.h"
+#include "ui/tests/Artefato.h"
 
 using namespace vantre;
 using namespace vantre::test;
@@ -34,6 +38,15 @@ protected:
 
 TEST_F(ChaveEAD, ThePageSaysWhatTheKeyLacksUntilAKeyFileIsChosen) {
     auto tela = Abre();
+    // Shown as the operator finds the page, the setting's line in view; saved as an artefact.
+    tela->show();
+    tela->pcPrincipal->setCurrentIndex(int(Pagina::ECF));
+    tela->Marca("CKUTILIZAECF", true);
+    QApplication::processEvents();
+    for (QWidget* w = tela->lbECFChaveEAD; w; w = w->parentWidget())
+        if (auto* rolagem = qobject_cast<QScrollArea*>(w)) rolagem->ensureWidgetVisible(tela->lbECFChaveEAD);
+    EXPECT_TRUE(SalvaArtefato(*tela, "configuracao", "configuracao_ecf_chave_ead"));
+    tela->hide();
     const std::string rotulo = std::string("\"") + kRotuloChaveEAD + "\"";
     // None yet: what is missing and where to give it.
     EXPECT_EQ(Situacao(*tela),
