@@ -147,9 +147,12 @@ public:
     bool VerificarApenasNumeroSerieNoAAC() const { return FVerificarApenasNumeroSerieNoAAC; }
     void SetVerificarApenasNumeroSerieNoAAC(bool v) { FVerificarApenasNumeroSerieNoAAC = v; }
     TDAZaECFConfigBarras& ConfigBarras() override { return fsConfigBarras; }
-    // The business of the makers' files (SINTEGRA, SPED), as the program sets it.
-    const TDAZaECFEstabelecimento* Estabelecimento() override { return &fsEstabelecimento; }
-    void SetEstabelecimento(const TDAZaECFEstabelecimento& e) { fsEstabelecimento = e; }
+    // The business of the makers' files (SINTEGRA, SPED): asked of OnEstabelecimento when a file
+    // needs it (empty without the event).
+    TDAZaECFEstabelecimento Estabelecimento() override {
+        return OnEstabelecimento ? OnEstabelecimento() : TDAZaECFEstabelecimento{};
+    }
+    std::function<TDAZaECFEstabelecimento()> OnEstabelecimento;
     // The key of OnPAFGetKeyRSA; false when the event is not assigned.
     bool ChavePrivadaEAD(std::string& Chave) override;
     TDAZaECFAparenciaFormMsg AparenciaFormMsg() override { return fsAparenciaFormMsg; }
@@ -658,7 +661,6 @@ private:
     TDAZaECFConfigBarras fsConfigBarras;
     TDAZaTagProcessor fsTagProcessor;
     TDAZaECFAparenciaFormMsg fsAparenciaFormMsg;
-    TDAZaECFEstabelecimento fsEstabelecimento;
     bool fsAtivo = false;
     bool fsProcurandoECF = false;
     bool fsProcurandoPorta = false;

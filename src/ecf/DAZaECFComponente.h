@@ -54,8 +54,8 @@ public:
     TDAZaECFComponente* ComponenteECF() override { return this; }
 
     virtual TDAZaECFModelo Modelo() = 0;
-    // The business of the makers' files; null when the program set none.
-    virtual const TDAZaECFEstabelecimento* Estabelecimento() { return nullptr; }
+    // The business of the makers' files, as the program gives it now; empty when it gives none.
+    virtual TDAZaECFEstabelecimento Estabelecimento() { return {}; }
     // The private key (PEM) of the file signature into `Chave`, asked of the program each time
     // (the caller wipes it after use); false when the component has no one to ask.
     virtual bool ChavePrivadaEAD(std::string& Chave) { return false; }

@@ -11,6 +11,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <functional>
+
 #include "BalcaoTeste.h"
 #include "ecf/DAZaECF.h"
 #include "fiscal/emission/EmissaoFiscalVendas.h"
@@ -48,31 +50,40 @@ protected:
         DefineEmissaoFiscal(nullptr);
         BalcaoTeste::TearDown();
     }
+    // The codes typed at the counter, each to its quantity and then to its line.
+    void Lanca(TfrmVendaBalcao& tela, std::initializer_list<const char*> codigos) {
+        for (const char* codigo : codigos) {
+            EXPECT_EQ(QApplication::focusWidget(), tela.edCodProduto) << codigo;
+            QTest::keyClicks(QApplication::focusWidget(), codigo);
+            for (int i = 0; i < 2; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+    }
+    // F6; on the closing screen, `valor` typed in the first amount, `naTela` (with the screen
+    // shown), then "Confirma".
+    void Fecha(const char* valor, const std::function<void(TfrmPDVFechamento&)>& naTela = {}) {
+        dialogs.OnModal("TfrmPDVFechamento", [&](ModalScreen& s) {
+            auto& f = TelaDe<TfrmPDVFechamento>(s);
+            EXPECT_TRUE(ShowActive(f));
+            f.edValorPag[0]->setFocus();
+            f.edValorPag[0]->selectAll();
+            QTest::keyClicks(f.edValorPag[0], valor);
+            if (naTela) naTela(f);
+            QTest::mouseClick(f.btConfirma, Qt::LeftButton);
+            return f.Tag == 1 ? 1 : 2;
+        });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    }
 };
 
 TEST_F(ECFVendaBalcao, ACashierClosesASaleWithItsFiscalPrinterCoupon) {
     TfrmVendaBalcao tela(nullptr);
     ASSERT_TRUE(ShowActive(tela));
     QApplication::processEvents();
-    for (const char* codigo : {"789", "2*12"}) {
-        ASSERT_EQ(QApplication::focusWidget(), tela.edCodProduto) << codigo;
-        QTest::keyClicks(QApplication::focusWidget(), codigo);
-        // To the quantity, then the line.
-        for (int i = 0; i < 2; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    }
+    Lanca(tela, {"789", "2*12"});
     const int id = tela.IdVenda();
     // The emulator's first start asks its operator to confirm it is no fiscal printer.
     dialogs.Answer(DialogResult::Yes);
-    dialogs.OnModal("TfrmPDVFechamento", [&](ModalScreen& s) {
-        auto& f = TelaDe<TfrmPDVFechamento>(s);
-        EXPECT_TRUE(ShowActive(f));
-        f.edValorPag[0]->setFocus();
-        f.edValorPag[0]->selectAll();
-        QTest::keyClicks(f.edValorPag[0], "40");
-        QTest::mouseClick(f.btConfirma, Qt::LeftButton);
-        return f.Tag == 1 ? 1 : 2;
-    });
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    Fecha("40");
     const std::string v = std::to_string(id);
     EXPECT_EQ(Inteiro("select sit_001 from venda where ven_001=" + v), 1) << dialogs.LastMessage();
     EXPECT_EQ(Texto("select concat_ws('|', numero_cupom, tipofiscal, ven_038) from venda where ven_001=" + v), "1|ECF|1");
@@ -135,24 +146,13 @@ TEST_F(ECFVendaBalcao, TheEmulatorSetUpOnTheSettingsPagePrintsTheCouponOnAQueue)
     TfrmVendaBalcao venda(nullptr);
     ASSERT_TRUE(ShowActive(venda));
     QApplication::processEvents();
-    for (const char* codigo : {"789", "2*12"}) {
-        QTest::keyClicks(QApplication::focusWidget(), codigo);
-        for (int i = 0; i < 2; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    }
+    Lanca(venda, {"789", "2*12"});
     const int id = venda.IdVenda();
     dialogs.Answer(DialogResult::Yes);  // the emulator's first start
-    dialogs.OnModal("TfrmPDVFechamento", [&](ModalScreen& s) {
-        auto& f = TelaDe<TfrmPDVFechamento>(s);
-        EXPECT_TRUE(ShowActive(f));
+    Fecha("40", [](TfrmPDVFechamento& f) {
         EXPECT_FALSE(f.lbAvisoFiscal->isVisible()) << f.lbAvisoFiscal->text().toStdString();
-        f.edValorPag[0]->setFocus();
-        f.edValorPag[0]->selectAll();
-        QTest::keyClicks(f.edValorPag[0], "40");
         EXPECT_TRUE(SalvaArtefato(f, "e2e", "ecf_emulador_fechamento"));
-        QTest::mouseClick(f.btConfirma, Qt::LeftButton);
-        return f.Tag == 1 ? 1 : 2;
     });
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
     const std::string v = std::to_string(id);
     EXPECT_EQ(Texto("select concat_ws('|', sit_001, tipofiscal, ven_038) from venda where ven_001=" + v), "1|ECF|1")
         << dialogs.LastMessage();
@@ -170,22 +170,13 @@ TEST_F(ECFVendaBalcao, WithoutAFormOnTheFiscalPrinterTheClosingSaysWhy) {
     TfrmVendaBalcao venda(nullptr);
     ASSERT_TRUE(ShowActive(venda));
     QApplication::processEvents();
-    QTest::keyClicks(QApplication::focusWidget(), "789");
-    for (int i = 0; i < 2; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    Lanca(venda, {"789"});
     const int id = venda.IdVenda();
     std::string aviso;
-    dialogs.OnModal("TfrmPDVFechamento", [&](ModalScreen& s) {
-        auto& f = TelaDe<TfrmPDVFechamento>(s);
-        EXPECT_TRUE(ShowActive(f));
+    Fecha("20", [&](TfrmPDVFechamento& f) {
         EXPECT_TRUE(f.lbAvisoFiscal->isVisible());
         aviso = f.lbAvisoFiscal->text().toStdString();
-        f.edValorPag[0]->setFocus();
-        f.edValorPag[0]->selectAll();
-        QTest::keyClicks(f.edValorPag[0], "20");
-        QTest::mouseClick(f.btConfirma, Qt::LeftButton);
-        return f.Tag == 1 ? 1 : 2;
     });
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
     EXPECT_EQ(aviso,
               "Esta estação usa ECF, mas esta venda não emite cupom fiscal: nenhuma forma de pagamento está com "
               "\"Emite cupom fiscal\" e o tipo ECF (cadastro de formas de pagamento). O fechamento imprime o cupom "

@@ -274,7 +274,7 @@ private:
     void ConfereArquivo(const std::string& NomeArquivo, const std::string& cabecalho);
     // The keys of a file call (set, or from the component's signature key); wiped by its destructor.
     struct ChavesMFD;
-    const TDAZaECFBematechEstabelecimento& EstabelecimentoEmUso();
+    TDAZaECFBematechEstabelecimento EstabelecimentoEmUso();
 
     int fsACK = 0, fsST1 = 0, fsST2 = 0, fsST3 = 0;
     bool fs25MFD = true;

@@ -265,10 +265,9 @@ struct TDAZaECFBematech::ChavesMFD {
     ChavesMFD& operator=(const ChavesMFD&) = delete;
 };
 
-const TDAZaECFBematechEstabelecimento& TDAZaECFBematech::EstabelecimentoEmUso() {
+TDAZaECFBematechEstabelecimento TDAZaECFBematech::EstabelecimentoEmUso() {
     if (!fsEstabelecimento.Vazio()) return fsEstabelecimento;
-    if (TDAZaECFComponente* c = fpOwner ? fpOwner->ComponenteECF() : nullptr)
-        if (const TDAZaECFEstabelecimento* e = c->Estabelecimento()) return *e;
+    if (TDAZaECFComponente* c = fpOwner ? fpOwner->ComponenteECF() : nullptr) return c->Estabelecimento();
     return fsEstabelecimento;
 }
 
@@ -310,7 +309,7 @@ void TDAZaECFBematech::ArquivoMFD_DLL(TDateTime DataInicial, TDateTime DataFinal
         throw EDAZaECFErro(std::string("Arquivo da finalidade ") + BmNomeFinalidade(Finalidade) +
                            " não pode ser gerado por datas nesta impressora");
     const bool empresa = Finalidade == finSintegra || Finalidade == finSPED;
-    const TDAZaECFBematechEstabelecimento& e = EstabelecimentoEmUso();
+    const TDAZaECFBematechEstabelecimento e = EstabelecimentoEmUso();
     if (empresa && e.Vazio()) throw EDAZaECFErro("Dados do estabelecimento não informados");
     // Only the library's MFD files are signed with the keys.
     std::unique_ptr<ChavesMFD> chaves;

@@ -1,6 +1,7 @@
 #include "shell/configuracao/EstabelecimentoECF.h"
 
 #include "base/Text.h"
+#include "base/TextUtils.h"
 #include "ecf/DAZaECF.h"
 #include "shell/configuracao/ChavesECF.h"
 #include "shell/db/Funcao_DB.h"
@@ -8,17 +9,6 @@
 #include "shell/db/uProjeto.h"
 
 namespace vantre {
-
-namespace {
-
-std::string Digitos(const std::string& texto) {
-    std::string r;
-    for (char c : texto)
-        if (c >= '0' && c <= '9') r += c;
-    return r;
-}
-
-}  // namespace
 
 TDAZaECFEstabelecimento EstabelecimentoECF(int id_empresa, const std::string& contato) {
     TDAZaECFEstabelecimento e;
@@ -31,7 +21,7 @@ TDAZaECFEstabelecimento EstabelecimentoECF(int id_empresa, const std::string& co
     if (q.Eof()) return e;
     auto t = [&q](int i) { return Trim(q.Field(i).AsString()); };
     e.RazaoSocial = t(0);
-    e.CNPJ = Digitos(t(1));
+    e.CNPJ = ApenasDigitos(t(1));
     e.IE = t(2);
     e.IM = t(3);
     e.Endereco = t(4);
@@ -39,18 +29,21 @@ TDAZaECFEstabelecimento EstabelecimentoECF(int id_empresa, const std::string& co
     e.Complemento = t(6);
     e.Bairro = t(7);
     e.Cidade = t(8);
-    e.CEP = Digitos(t(9));
-    e.Telefone = Digitos(t(10));
-    e.Fax = Digitos(t(11));
+    e.CEP = ApenasDigitos(t(9));
+    e.Telefone = ApenasDigitos(t(10));
+    e.Fax = ApenasDigitos(t(11));
     e.Contato = Trim(contato);
-    e.CodigoMunicipio = Digitos(t(12));
+    e.CodigoMunicipio = ApenasDigitos(t(12));
     return e;
 }
 
 void PreparaECFEstacao(TDAZaECF& ecf, const ChavesECF& chaves) {
     AplicaChavesECF(ecf, chaves);
-    const Projeto& p = ProjetoAtual();
-    ecf.SetEstabelecimento(EstabelecimentoECF(p.iEmp, p.sUsuario));
+    // Read when a file needs it: the register as it is then, the user who makes the file.
+    ecf.OnEstabelecimento = [] {
+        const Projeto& p = ProjetoAtual();
+        return EstabelecimentoECF(p.iEmp, p.sUsuario);
+    };
 }
 
 }  // namespace vantre

@@ -18,8 +18,8 @@ struct ChavesECF;
 // company does not exist.
 TDAZaECFEstabelecimento EstabelecimentoECF(int id_empresa, const std::string& contato);
 
-// The workstation's printer for its fiscal menu: the keys (AplicaChavesECF) and the login
-// company's data.
+// The workstation's printer for its fiscal menu and the settings page: the keys (AplicaChavesECF)
+// and the login company's data, read when a maker's file asks for them (OnEstabelecimento).
 void PreparaECFEstacao(TDAZaECF& ecf, const ChavesECF& chaves);
 
 }  // namespace vantre

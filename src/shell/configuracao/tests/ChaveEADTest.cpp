@@ -2,8 +2,6 @@
 // box, what the page says while it is missing or cannot be used, and the key never stored, logged
 // or shown; and Bematech's maker-library files made on the page's printer, the company register's
 // data and the keys taken from that key file reaching the library (the stand-in "Bemafi32.so").
-#include <dlfcn.h>
-
 #include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
@@ -24,6 +22,7 @@
 #include "support/CaminhosTeste.h"
 #include "support/TestPki.h"
 #include "support/ecf/AssinaturaEADTeste.h"
+#include "support/ecf/Bemafi32Teste.h"
 #include "ui/tests/Artefato.h"
 
 using namespace vantre;
@@ -114,30 +113,20 @@ protected:
             "cep_004 = 'RUA DAS FLORES', emp_007 = '10', emp_008 = 'SALA 2', cep_003 = 'CENTRO', cid_001 = 901, "
             "cep_002 = '17500-000', emp_013 = '(14) 3333-4444', celular = '(14) 99999-0000' where emp_001 = 1");
         ProjetoAtual().sUsuario = "ANA GERENTE";
-        std::filesystem::copy_file(NaPastaBuild("bematech_standin/bemafi32/Bemafi32.so"), pasta.File("Bemafi32.so"));
-        lib = dlopen(pasta.File("Bemafi32.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(lib, nullptr) << dlerror();
-        reinterpret_cast<void (*)()>(dlsym(lib, "StandInBema_Reinicia"))();
+        ASSERT_TRUE(lib.Carregada()) << lib.Erro();
     }
     void TearDown() override {
-        if (lib) dlclose(lib);
         Sql("update empresas set cid_001 = null; delete from cidades where cid_001 = 901;"
             "delete from estados where est_001 = 901; delete from paises where pai_001 = 901");
         ConfiguracaoTeste::TearDown();
     }
+    // The calls of the files (the port's opening and closing apart).
     std::vector<std::string> Chamadas() {
-        auto f = reinterpret_cast<int (*)(char*, int)>(dlsym(lib, "StandInBema_Chamadas"));
-        std::string buf(size_t(f(nullptr, 0)), '\0');
-        f(buf.data(), int(buf.size()));
         std::vector<std::string> r;
-        size_t inicio = 0, fim;
-        while ((fim = buf.find('\n', inicio)) != std::string::npos) {
-            const std::string c = buf.substr(inicio, fim - inicio);
+        for (const std::string& c : lib.Chamadas())
             if (c.find("Sintegra") != std::string::npos || c.find("Sped") != std::string::npos ||
                 c.find("EspelhoMFD") != std::string::npos)
                 r.push_back(c);
-            inicio = fim + 1;
-        }
         return r;
     }
     // The three files by the driver of `ecf` (the library in the test's folder). The component
@@ -163,7 +152,7 @@ protected:
                 "Bematech_FI_EspelhoMFD(" + pasta.File("espelho.txt") + "|01/03/2024|02/03/2024|D|1|" + modulo + "|" +
                     expoente + ")"};
     }
-    void* lib = nullptr;
+    Bemafi32Teste lib{pasta.Path()};
 };
 
 TEST_F(ArquivosBematech, ThePagesPrinterPassesTheCompanyAndTheKeysToTheLibrary) {
