@@ -22,13 +22,15 @@ DO $$ BEGIN
 END $$;
 UPDATE empresas SET id_contacorrente_caixa = 1 WHERE emp_001 = 1 AND id_contacorrente_caixa IS NULL;
 
-INSERT INTO formapgto (for_001, emp_001, for_002, sfi_codigo, b_tef, b_fiado, utiliza_controle_cartao,
+-- Each form its kind of the register (1 cash, 3 credit card, 4 debit card, 5 store credit, 12 static
+-- PIX) and its own code on the fiscal printer, so a coupon names how it was paid.
+INSERT INTO formapgto (for_001, emp_001, for_002, sfi_codigo, codigo_ecf, b_tef, b_fiado, utiliza_controle_cartao,
                        id_contacorrente, taxa_cartao, prazo_cartao) VALUES
-    (1, 1, 'DINHEIRO', 1, 'F', false, false, NULL, NULL, NULL),
-    (2, 1, 'CARTÃO DE CRÉDITO', 3, 'T', false, true, 2, 3.00, 30),
-    (3, 1, 'CARTÃO DE DÉBITO', 4, 'T', false, true, 2, 1.50, 1),
-    (4, 1, 'PIX', 17, 'F', false, false, 2, NULL, NULL),
-    (5, 1, 'FIADO', 5, 'F', true, false, NULL, NULL, NULL)
+    (1, 1, 'DINHEIRO', 1, '01', 'F', false, false, NULL, NULL, NULL),
+    (2, 1, 'CARTÃO DE CRÉDITO', 3, '02', 'T', false, true, 2, 3.00, 30),
+    (3, 1, 'CARTÃO DE DÉBITO', 4, '03', 'T', false, true, 2, 1.50, 1),
+    (4, 1, 'PIX', 12, '04', 'F', false, false, 2, NULL, NULL),
+    (5, 1, 'FIADO', 5, '05', 'F', true, false, NULL, NULL, NULL)
 ON CONFLICT DO NOTHING;
 
 INSERT INTO clientes (cli_001, emp_001, cli_002, limite_credito, saldo_atual, em_haver, b_limite_fiado) VALUES

@@ -22,7 +22,7 @@ WHERE emp_001 = 1 AND sfi_codigo IN (3, 4) AND cnpjcred IS NULL;
 
 -- A card machine beside the counter: integrated, no card-payment manager, the cashier types the
 -- authorisation.
-INSERT INTO formapgto (for_001, emp_001, for_002, sfi_codigo, b_tef, b_fiado, b_pos, tipo_integracao, cnpjcred,
-                       utiliza_controle_cartao, id_contacorrente, taxa_cartao, prazo_cartao) VALUES
-    (6, 1, 'CARTÃO (MAQUININHA)', 3, 'F', false, true, 1, '11222333000181', true, 2, 3.00, 30)
+INSERT INTO formapgto (for_001, emp_001, for_002, sfi_codigo, codigo_ecf, b_tef, b_fiado, b_pos, tipo_integracao,
+                       cnpjcred, utiliza_controle_cartao, id_contacorrente, taxa_cartao, prazo_cartao) VALUES
+    (6, 1, 'CARTÃO (MAQUININHA)', 3, '06', 'F', false, true, 1, '11222333000181', true, 2, 3.00, 30)
 ON CONFLICT DO NOTHING;

@@ -124,6 +124,33 @@ TDAZaDeviceType TDAZaDevice::DeduzirTipoPorta(const std::string& porta) {
     return t;
 }
 
+std::string TDAZaDevice::DescricaoPorta() const {
+    const std::string& p = fsPorta;
+    auto depois = [&](size_t n) { return p.size() > n ? p.substr(n) : std::string(); };
+    switch (fsDeviceType) {
+        case dtSerial: {
+            const std::string dispositivo = DispositivoSerial(p);
+            return "porta serial " + dispositivo + (dispositivo == p ? "" : " (" + p + ")");
+        }
+        case dtParallel: {
+            const std::string dispositivo = DispositivoParalelo(p);
+            return "porta paralela " + dispositivo + (dispositivo == p ? "" : " (" + p + ")");
+        }
+        case dtFile: return "arquivo \"" + (StartsText("FILE:", p) ? depois(5) : p) + "\"";
+        case dtRawPrinter:
+            return p == "*" ? std::string("impressora padrão do sistema")
+                            : "fila de impressão \"" + (StartsText("RAW:", p) ? depois(4) : p) + "\"";
+        case dtTCP: return "conexão TCP " + depois(4);
+        case dtBlueTooth: return "dispositivo Bluetooth " + depois(4);
+        case dtUSB: return "dispositivo USB " + p;
+        case dtHook: return "biblioteca " + p;
+        case dtNenhum: break;
+    }
+    if (StartsText("NULL", p)) return "nenhuma porta (NULL)";
+    return "nenhum tipo de porta reconhecido; informe uma porta serial (/dev/ttyS0, /dev/ttyUSB0, COM1), uma fila "
+           "de impressão (RAW:nome_da_fila), TCP:endereço:porta ou o caminho de um arquivo";
+}
+
 void TDAZaDevice::SetPorta(const std::string& value) {
     if (value == fsPorta) return;
     GravaLog("SetPorta(" + value + ")");

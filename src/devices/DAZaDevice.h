@@ -57,6 +57,10 @@ public:
     TDAZaDeviceType DeviceType() const { return fsDeviceType; }
     void SetDeviceType(TDAZaDeviceType value);
     TDAZaDeviceType DeduzirTipoPorta(const std::string& porta);
+    // What opening the port tries, for the operator: "porta serial /dev/ttyS0", "fila de
+    // impressão \"Caixa\"", "arquivo \"/tmp/ecf.txt\"", ... or, for a name of no known form, the
+    // forms a port may take.
+    std::string DescricaoPorta() const;
 
     void EnviaString(const std::string& bytes);
     void EnviaByte(unsigned char b);

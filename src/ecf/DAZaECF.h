@@ -147,6 +147,14 @@ public:
     bool VerificarApenasNumeroSerieNoAAC() const { return FVerificarApenasNumeroSerieNoAAC; }
     void SetVerificarApenasNumeroSerieNoAAC(bool v) { FVerificarApenasNumeroSerieNoAAC = v; }
     TDAZaECFConfigBarras& ConfigBarras() override { return fsConfigBarras; }
+    // The business of the makers' files (SINTEGRA, SPED): asked of OnEstabelecimento when a file
+    // needs it (empty without the event).
+    TDAZaECFEstabelecimento Estabelecimento() override {
+        return OnEstabelecimento ? OnEstabelecimento() : TDAZaECFEstabelecimento{};
+    }
+    std::function<TDAZaECFEstabelecimento()> OnEstabelecimento;
+    // The key of OnPAFGetKeyRSA; false when the event is not assigned.
+    bool ChavePrivadaEAD(std::string& Chave) override;
     TDAZaECFAparenciaFormMsg AparenciaFormMsg() override { return fsAparenciaFormMsg; }
     void SetAparenciaFormMsg(const TDAZaECFAparenciaFormMsg& a) { fsAparenciaFormMsg = a; }
     int64_t FormMsgColor() const { return fsAparenciaFormMsg.Cor; }

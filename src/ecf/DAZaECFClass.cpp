@@ -247,7 +247,13 @@ void TDAZaECFClass::Ativar() {
                                 " - TimeOut: " + IntToStr(TimeOut()) + "\r\n" +
                                 "         Device: " + fpDevice->DeviceToString(false) + "\r\n" + linha + "\r\n",
                             "CP1252"));
-        fpDevice->Ativar();
+        // A port that does not open is named with what was tried, whatever layer refused it.
+        try {
+            fpDevice->Ativar();
+        } catch (const std::exception& e) {
+            throw EDAZaECFErro("Não foi possível abrir a porta \"" + fpDevice->Porta() + "\" do ECF (" +
+                               fpDevice->DescricaoPorta() + "): " + e.what());
+        }
     }
     fsFatos.clear();
     fpEstado = estDesconhecido;

@@ -40,11 +40,25 @@ struct TDAZaECFAparenciaFormMsg {
     bool Negrito = false;
 };
 
+// The business the makers' files are made for (the SINTEGRA and SPED files of a maker's library):
+// the company register's data, set by the program.
+struct TDAZaECFEstabelecimento {
+    std::string RazaoSocial, CNPJ, IE, IM;
+    std::string Endereco, Numero, Complemento, Bairro, Cidade, CEP, Telefone, Fax, Contato;
+    std::string CodigoMunicipio;  // IBGE, 7 digits
+    bool Vazio() const { return RazaoSocial.find_first_not_of(" \t") == std::string::npos; }
+};
+
 class TDAZaECFComponente : public TDAZaECFDono {
 public:
     TDAZaECFComponente* ComponenteECF() override { return this; }
 
     virtual TDAZaECFModelo Modelo() = 0;
+    // The business of the makers' files, as the program gives it now; empty when it gives none.
+    virtual TDAZaECFEstabelecimento Estabelecimento() { return {}; }
+    // The private key (PEM) of the file signature into `Chave`, asked of the program each time
+    // (the caller wipes it after use); false when the component has no one to ask.
+    virtual bool ChavePrivadaEAD(std::string& Chave) { return false; }
     virtual TDAZaECFConfigBarras& ConfigBarras() = 0;
     virtual TDAZaECFAparenciaFormMsg AparenciaFormMsg() = 0;
 

@@ -5,7 +5,15 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/core_names.h>
+#include <openssl/bn.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "base/FileUtils.h"
@@ -36,13 +44,23 @@ std::string AntesDaLinhaEAD(const std::string& bytes) {
 // The key text is wiped once read.
 struct ChaveLida {
     std::string pem;
-    ~ChaveLida() {
-        if (!pem.empty()) OPENSSL_cleanse(pem.data(), pem.size());
-    }
+    ~ChaveLida() { ApagaChave(pem); }
 };
 
 // An encrypted key would make OpenSSL ask for its password on the terminal: none is given.
 int SemSenha(char*, int, int, void*) { return 0; }
+
+using ChaveRSA = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
+
+// The RSA private key of the PEM text; null when it is none (OpenSSL's errors cleared).
+ChaveRSA LeChaveRSA(const std::string& pem) {
+    ERR_clear_error();
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), int(pem.size())), BIO_free);
+    ChaveRSA pkey(bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, SemSenha, nullptr) : nullptr, EVP_PKEY_free);
+    ERR_clear_error();
+    if (pkey && EVP_PKEY_get_base_id(pkey.get()) != EVP_PKEY_RSA) pkey.reset();
+    return pkey;
+}
 
 std::string ErroOpenSSL() {
     const unsigned long e = ERR_get_error();
@@ -55,20 +73,99 @@ std::string ErroOpenSSL() {
 
 }  // namespace
 
+void ApagaChave(std::string& chave) {
+    if (!chave.empty()) OPENSSL_cleanse(chave.data(), chave.size());
+    chave.clear();
+}
+
+void LeArquivoChavePrivada(const std::string& arquivo, std::string& chave) {
+    ApagaChave(chave);
+    auto falha = [&](const std::string& motivo) {
+        ApagaChave(chave);
+        throw EDAZaECFErro("Não foi possível ler o arquivo da chave privada \"" + arquivo + "\": " + motivo);
+    };
+    const int fd = ::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) falha(std::strerror(errno));
+    struct Fecha {
+        int fd;
+        ~Fecha() { ::close(fd); }
+    } fecha{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) falha(std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) falha("não é um arquivo");
+    // A PEM key is a few kilobytes: anything far larger is not one.
+    if (st.st_size > 64 * 1024) falha("o arquivo é grande demais para uma chave");
+    if (st.st_size == 0) falha("o arquivo está vazio");
+    // Sized once, so the text is never moved (no copy of the key left behind in freed memory).
+    chave.assign(size_t(st.st_size), '\0');
+    size_t lidos = 0;
+    while (lidos < chave.size()) {
+        const ssize_t n = ::read(fd, chave.data() + lidos, chave.size() - lidos);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) falha(std::strerror(errno));
+        if (n == 0) break;
+        lidos += size_t(n);
+    }
+    if (lidos < chave.size()) {
+        OPENSSL_cleanse(chave.data() + lidos, chave.size() - lidos);
+        chave.resize(lidos);
+    }
+    if (chave.find_first_not_of(" \t\r\n") == std::string::npos) falha("o arquivo está vazio");
+}
+
+std::string ProblemaChavePrivada(const std::string& pem) {
+    if (pem.find_first_not_of(" \t\r\n") == std::string::npos) return "a chave está vazia";
+    if (!LeChaveRSA(pem)) return "o arquivo não contém uma chave privada RSA em formato PEM (sem senha)";
+    return {};
+}
+
+void ChavesHexadecimaisRSA(const std::string& pem, size_t digitos, std::string& modulo, std::string& expoente) {
+    ApagaChave(modulo);
+    ApagaChave(expoente);
+    const ChaveRSA pkey = LeChaveRSA(pem);
+    if (!pkey) throw EDAZaECFErro("A chave privada da assinatura dos arquivos (EAD) não é uma chave RSA em formato PEM");
+    struct Numero {
+        BIGNUM* bn = nullptr;
+        ~Numero() { BN_clear_free(bn); }
+    } n, d;
+    if (EVP_PKEY_get_bn_param(pkey.get(), OSSL_PKEY_PARAM_RSA_N, &n.bn) != 1 ||
+        EVP_PKEY_get_bn_param(pkey.get(), OSSL_PKEY_PARAM_RSA_D, &d.bn) != 1) {
+        ERR_clear_error();
+        throw EDAZaECFErro("Não foi possível ler os números da chave privada da assinatura dos arquivos (EAD)");
+    }
+    auto hexadecimal = [digitos](const BIGNUM* bn, std::string& destino) {
+        const int bytes = BN_num_bytes(bn);
+        if (size_t(bytes) * 2 > digitos) return false;
+        std::string binario(size_t(bytes), '\0');
+        BN_bn2bin(bn, reinterpret_cast<unsigned char*>(binario.data()));
+        destino.assign(digitos, '0');
+        static const char kHex[] = "0123456789ABCDEF";
+        size_t p = digitos - binario.size() * 2;
+        for (unsigned char c : binario) {
+            destino[p++] = kHex[c >> 4];
+            destino[p++] = kHex[c & 15];
+        }
+        ApagaChave(binario);
+        return true;
+    };
+    if (!hexadecimal(n.bn, modulo) || !hexadecimal(d.bn, expoente)) {
+        const int bits = BN_num_bits(n.bn);
+        ApagaChave(modulo);
+        ApagaChave(expoente);
+        throw EDAZaECFErro("A chave privada da assinatura dos arquivos (EAD) tem " + std::to_string(bits) +
+                           " bits; a biblioteca do fabricante pede uma chave RSA de " + std::to_string(digitos * 4) +
+                           " bits");
+    }
+}
+
 std::string TDAZaEADInterno::CalcularEAD(const std::string& Dados) {
     ChaveLida chave;
     if (OnGetChavePrivada) OnGetChavePrivada(chave.pem);
     if (chave.pem.find_first_not_of(" \t\r\n") == std::string::npos)
         throw EDAZaECFErro(
             "A chave privada da assinatura dos arquivos (EAD) não foi informada: atribua o evento OnPAFGetKeyRSA");
-    ERR_clear_error();
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(chave.pem.data(), int(chave.pem.size())), BIO_free);
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> pkey(
-        bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, SemSenha, nullptr) : nullptr, EVP_PKEY_free);
-    if (!pkey || EVP_PKEY_get_base_id(pkey.get()) != EVP_PKEY_RSA) {
-        ERR_clear_error();
-        throw EDAZaECFErro("A chave privada da assinatura dos arquivos (EAD) não é uma chave RSA em formato PEM");
-    }
+    const ChaveRSA pkey = LeChaveRSA(chave.pem);
+    if (!pkey) throw EDAZaECFErro("A chave privada da assinatura dos arquivos (EAD) não é uma chave RSA em formato PEM");
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     size_t tamanho = 0;
     if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, EVP_md5(), nullptr, pkey.get()) != 1 ||

@@ -91,11 +91,15 @@ TDAZaEAD& TDAZaECF::EADEmUso() {
     if (fsEAD) return *fsEAD;
     if (!fsEADInterno) {
         fsEADInterno = std::make_unique<TDAZaEADInterno>();
-        fsEADInterno->OnGetChavePrivada = [this](std::string& chave) {
-            if (OnPAFGetKeyRSA) OnPAFGetKeyRSA(chave);
-        };
+        fsEADInterno->OnGetChavePrivada = [this](std::string& chave) { ChavePrivadaEAD(chave); };
     }
     return *fsEADInterno;
+}
+
+bool TDAZaECF::ChavePrivadaEAD(std::string& Chave) {
+    if (!OnPAFGetKeyRSA) return false;
+    OnPAFGetKeyRSA(Chave);
+    return true;
 }
 
 bool TDAZaECF::AssinaArquivoComEAD(const std::string& Arquivo) {

@@ -850,6 +850,29 @@ bool TEncerraVenda::DesfazTransacaoTef(AprovacaoTef& a, bool repetida) {
     Recusa("A transação de cartão de " + descricao + " não foi desfeita. Verifique no Gerenciador TEF.");
 }
 
+std::string AvisoSemCupomECF(int id_empresa, bool etapa_fiscal) {
+    if (!LerChave("CKUTILIZAECF")) return {};
+    const std::string inicio = "Esta estação usa ECF, mas esta venda não emite cupom fiscal: ";
+    const std::string fim = ". O fechamento imprime o cupom não fiscal.";
+    if (!etapa_fiscal) return inicio + "a emissão fiscal desta tela está desligada (\"Emite Fiscal\")" + fim;
+    if (!LerChave("CKOCULTAR_MENU_FISCAL"))
+        return inicio +
+               "marque \"Ocultar menu fiscal no fechamento do cupom\" na página Geral das configurações para as "
+               "formas de pagamento escolherem o documento" +
+               fim;
+    bool ha = false;
+    BuscaValorBoolean(ha,
+                      "select exists (select 1 from formapgto where emp_001 = :emp and sit_001 = 4 and emite_fiscal "
+                      "and tipo_fiscal = 2)",
+                      {id_empresa}, "", false);
+    if (!ha)
+        return inicio +
+               "nenhuma forma de pagamento está com \"Emite cupom fiscal\" e o tipo ECF (cadastro de formas de "
+               "pagamento)" +
+               fim;
+    return {};
+}
+
 TDocumentoFiscal TEncerraVenda::DocumentoPelasFormas() {
     const auto& p = dados_.pagamentos;
     if (p.empty()) return TDocumentoFiscal::dfNenhum;

@@ -112,6 +112,12 @@ struct DadosFechamento {
 // and the remainder or the change of their difference (rounded the same way).
 void CalculaTotaisFechamento(DadosFechamento& d);
 
+// Why a closing on this workstation, which uses a fiscal printer ("Utiliza ECF"), issues no coupon
+// on it: the sale screen's fiscal step is off (`etapa_fiscal` false), the payment forms do not
+// choose the document ("Ocultar menu fiscal" off), or no active payment form of the company asks
+// for the fiscal printer. Empty when the workstation uses no fiscal printer or nothing is missing.
+std::string AvisoSemCupomECF(int id_empresa, bool etapa_fiscal);
+
 // One instalment of a credit sale as its dialog hands it back.
 struct ParcelaFiado {
     std::string documento;

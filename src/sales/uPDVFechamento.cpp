@@ -119,6 +119,9 @@ TfrmPDVFechamento::TfrmPDVFechamento(QWidget* owner, int id_venda, bool modo_dev
     }
     // 8.
     LeOpcoes();
+    const std::string aviso = AvisoSemCupomECF(ProjetoAtual().iEmp, dados_.emite_fiscal);
+    lbAvisoFiscal->setText(QString::fromStdString(aviso));
+    lbAvisoFiscal->setVisible(!aviso.empty());
     calculo_permitido_ = true;
     MostraValores();
 }
@@ -230,6 +233,13 @@ void TfrmPDVFechamento::MontaTela() {
     lMensagemOperador = pAguardeTef->lMensagemOperador;
     lMensagemCliente = pAguardeTef->lMensagemCliente;
     v->addWidget(pAguardeTef);
+
+    lbAvisoFiscal = new QLabel(this);
+    lbAvisoFiscal->setObjectName("lbAvisoFiscal");
+    lbAvisoFiscal->setWordWrap(true);
+    lbAvisoFiscal->setStyleSheet("color: #A05000;");
+    lbAvisoFiscal->hide();
+    v->addWidget(lbAvisoFiscal);
 
     auto* botoes = new QHBoxLayout;
     ckImprimirCupom = new QCheckBox("Imprimir cupom", this);

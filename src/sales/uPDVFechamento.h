@@ -88,6 +88,9 @@ public:
     QLineEdit* edCPF;
     QPushButton* btCliente;
     QMenu* pmCliente;
+    // The closing's message line: why no fiscal coupon will be issued on a workstation that uses
+    // a fiscal printer (hidden when nothing is missing).
+    QLabel* lbAvisoFiscal;
     QCheckBox* ckImprimirCupom;
     QPushButton* btConfirma;
     QPushButton* btCancelar;

@@ -16,6 +16,7 @@
 #include "fiscal/emission/PonteECF.h"
 #include "fiscal/emission/uGeradorECF.h"
 #include "shell/configuracao/ChavesECF.h"
+#include "shell/configuracao/EstabelecimentoECF.h"
 #include "shell/db/uProjeto.h"
 #include "ui/Edits.h"
 
@@ -27,7 +28,7 @@ TfrmPDVMenuFiscalECF::TfrmPDVMenuFiscalECF(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QString::fromUtf8("Menu Fiscal - ECF"));
     const std::string cfg = ArquivoConfiguracao();
     try {
-        AplicaChavesECF(DAZaECF1, LeChavesECF(cfg));
+        PreparaECFEstacao(DAZaECF1, LeChavesECF(cfg));
     } catch (const std::exception& e) {
         erroConfiguracao_ = e.what();
     }

@@ -306,8 +306,6 @@ const char* TDAZaECFBematech::MensagemST1(int bit) { return bit >= 0 && bit < 8 
 const char* TDAZaECFBematech::MensagemST2(int bit) { return bit >= 0 && bit < 8 ? BmkST2[bit] : ""; }
 const char* TDAZaECFBematech::MensagemST3(int numero) { return numero >= 0 && numero <= 218 ? BmkST3[numero] : ""; }
 
-bool TDAZaECFBematechEstabelecimento::Vazio() const { return Trim(RazaoSocial).empty(); }
-
 TDAZaECFBematech::TDAZaECFBematech(TDAZaECFDono* AOwner) : TDAZaECFClass(AOwner) {
     if (fpDevice) fpDevice->SetHandShake(hsRTS_CTS);
     fpModeloStr = "Bematech";

@@ -32,12 +32,8 @@ std::string TraduzirTagBematech(const std::string& ATag);
 std::string TraduzirTagBlocoBematech(const std::string& ATag, const std::string& Conteudo, TDAZaECFClass& ECF,
                                      bool RegrasBematech);
 
-// The business whose data go into the SINTEGRA and SPED files (set by the program).
-struct TDAZaECFBematechEstabelecimento {
-    std::string RazaoSocial, Endereco, Numero, Complemento, Bairro, Cidade, CEP, Telefone, Fax, Contato;
-    std::string CodigoMunicipio;  // IBGE, 7 digits
-    bool Vazio() const;
-};
+// The business whose data go into the SINTEGRA and SPED files.
+using TDAZaECFBematechEstabelecimento = TDAZaECFEstabelecimento;
 
 class TDAZaECFBematech : public TDAZaECFClass {
 public:
@@ -56,9 +52,12 @@ public:
     TDAZaCHQModelos& ModelosCheque() { return fsModelosCheque; }
     // True on the FS protocol (set by Ativar).
     bool ProtocoloFS() const { return fs25MFD; }
-    // The two keys (256 hexadecimal digits each) the library signs the MFD files with.
+    // The two keys (256 hexadecimal digits each) the library signs the MFD files with: the
+    // modulus and the private exponent of the program's 1024-bit RSA signature key. Without keys
+    // set here, each file asks the component for its signature key (OnPAFGetKeyRSA) and takes
+    // them from it, wiping them after the call.
     void SetChavesMFD(const std::string& Primeira, const std::string& Segunda);
-    // The business of the SINTEGRA and SPED files.
+    // The business of the SINTEGRA and SPED files; without one set here, the component's.
     void SetEstabelecimento(const TDAZaECFBematechEstabelecimento& e) { fsEstabelecimento = e; }
 
     // ---- transport and activation ----
@@ -273,6 +272,9 @@ private:
     std::string ArquivoConfiguracao() const;
     void ConfereResultado(int resultado, const std::string& cabecalho, const std::string& sufixo = "");
     void ConfereArquivo(const std::string& NomeArquivo, const std::string& cabecalho);
+    // The keys of a file call (set, or from the component's signature key); wiped by its destructor.
+    struct ChavesMFD;
+    TDAZaECFBematechEstabelecimento EstabelecimentoEmUso();
 
     int fsACK = 0, fsST1 = 0, fsST2 = 0, fsST3 = 0;
     bool fs25MFD = true;

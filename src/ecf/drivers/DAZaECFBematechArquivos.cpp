@@ -10,6 +10,7 @@
 #include "base/ProgramFolder.h"
 #include "base/Text.h"
 #include "devices/DAZaDevice.h"
+#include "ecf/DAZaECFEAD.h"
 #include "ecf/drivers/DAZaECFBematech.h"
 
 namespace vantre {
@@ -234,16 +235,53 @@ void TDAZaECFBematech::ConfereArquivo(const std::string& NomeArquivo, const std:
         throw EDAZaECFErro(cabecalho + "\r\nArquivo: \"" + NomeArquivo + "\" não gerado");
 }
 
+// ---- the keys and the business of a file ----
+
+struct TDAZaECFBematech::ChavesMFD {
+    std::string primeira, segunda;
+    ChavesMFD(const std::string& chave1, const std::string& chave2, TDAZaECFDono* dono) {
+        if (!chave1.empty() || !chave2.empty()) {
+            primeira = chave1;
+            segunda = chave2;
+            return;
+        }
+        // The library signs with the program's own key: its modulus and private exponent.
+        TDAZaECFComponente* componente = dono ? dono->ComponenteECF() : nullptr;
+        std::string pem;
+        struct Apaga {
+            std::string& t;
+            ~Apaga() { ApagaChave(t); }
+        } apaga{pem};
+        if (!componente || !componente->ChavePrivadaEAD(pem))
+            throw EDAZaECFErro("As chaves da MFD não foram informadas: a Bemafi32 assina o arquivo com a chave privada "
+                               "da assinatura dos arquivos (EAD), que o programa não forneceu (OnPAFGetKeyRSA)");
+        ChavesHexadecimaisRSA(pem, 256, primeira, segunda);
+    }
+    ~ChavesMFD() {
+        ApagaChave(primeira);
+        ApagaChave(segunda);
+    }
+    ChavesMFD(const ChavesMFD&) = delete;
+    ChavesMFD& operator=(const ChavesMFD&) = delete;
+};
+
+TDAZaECFBematechEstabelecimento TDAZaECFBematech::EstabelecimentoEmUso() {
+    if (!fsEstabelecimento.Vazio()) return fsEstabelecimento;
+    if (TDAZaECFComponente* c = fpOwner ? fpOwner->ComponenteECF() : nullptr) return c->Estabelecimento();
+    return fsEstabelecimento;
+}
+
 // ---- the operations ----
 
 void TDAZaECFBematech::EspelhoMFD_DLL(TDateTime DataInicial, TDateTime DataFinal, const std::string& NomeArquivo,
                                       TDAZaECFTipoDocumentoSet) {
     ExigeArquivo(NomeArquivo);
+    const ChavesMFD chaves(fsChave1, fsChave2, fpOwner);
     const std::string prop = Prop();
     OperacaoArquivo(NomeArquivo, BmPastaDe(NomeArquivo), [&] {
         ConfereResultado(fsBiblioteca->EspelhoMFD(NomeArquivo.c_str(), BmData(DataInicial).c_str(),
-                                                  BmData(DataFinal).c_str(), "D", prop.c_str(), fsChave1.c_str(),
-                                                  fsChave2.c_str()),
+                                                  BmData(DataFinal).c_str(), "D", prop.c_str(),
+                                                  chaves.primeira.c_str(), chaves.segunda.c_str()),
                          "Erro ao executar Bematech_FI_EspelhoMFD.");
         ConfereArquivo(NomeArquivo, "Erro na execução de Bematech_FI_EspelhoMFD.");
     });
@@ -252,11 +290,12 @@ void TDAZaECFBematech::EspelhoMFD_DLL(TDateTime DataInicial, TDateTime DataFinal
 void TDAZaECFBematech::EspelhoMFD_DLL(int COOInicial, int COOFinal, const std::string& NomeArquivo,
                                       TDAZaECFTipoDocumentoSet) {
     ExigeArquivo(NomeArquivo);
+    const ChavesMFD chaves(fsChave1, fsChave2, fpOwner);
     const std::string prop = Prop();
     OperacaoArquivo(NomeArquivo, BmPastaDe(NomeArquivo), [&] {
         ConfereResultado(fsBiblioteca->EspelhoMFD(NomeArquivo.c_str(), CampoNumerico(COOInicial, 6).c_str(),
                                                   CampoNumerico(COOFinal, 6).c_str(), "C", prop.c_str(),
-                                                  fsChave1.c_str(), fsChave2.c_str()),
+                                                  chaves.primeira.c_str(), chaves.segunda.c_str()),
                          "Erro ao executar Bematech_FI_EspelhoMFD.");
         ConfereArquivo(NomeArquivo, "Erro na execução de Bematech_FI_EspelhoMFD.");
     });
@@ -270,33 +309,41 @@ void TDAZaECFBematech::ArquivoMFD_DLL(TDateTime DataInicial, TDateTime DataFinal
         throw EDAZaECFErro(std::string("Arquivo da finalidade ") + BmNomeFinalidade(Finalidade) +
                            " não pode ser gerado por datas nesta impressora");
     const bool empresa = Finalidade == finSintegra || Finalidade == finSPED;
-    if (empresa && fsEstabelecimento.Vazio()) throw EDAZaECFErro("Dados do estabelecimento não informados");
+    const TDAZaECFBematechEstabelecimento e = EstabelecimentoEmUso();
+    if (empresa && e.Vazio()) throw EDAZaECFErro("Dados do estabelecimento não informados");
+    // Only the library's MFD files are signed with the keys.
+    std::unique_ptr<ChavesMFD> chaves;
+    if (!empresa) chaves = std::make_unique<ChavesMFD>(fsChave1, fsChave2, fpOwner);
     const std::string prop = Prop();
     const std::string inicio = BmData(DataInicial), fim = BmData(DataFinal);
     OperacaoArquivo(NomeArquivo, BmPastaDe(NomeArquivo), [&] {
         Biblioteca& b = *fsBiblioteca;
-        const TDAZaECFBematechEstabelecimento& e = fsEstabelecimento;
         if (Finalidade == finSintegra) {
             const DateParts p1 = DecodeDateTime(DataInicial), p2 = DecodeDateTime(DataFinal);
             if (p1.Month != p2.Month || p1.Year != p2.Year) throw EDAZaECFErro("Permitido somente o período de um mês.");
+            // The company's texts in the library's 8-bit code page.
+            std::vector<std::string> t;
+            for (const std::string* campo : {&e.RazaoSocial, &e.Endereco, &e.Numero, &e.Complemento, &e.Bairro,
+                                             &e.Cidade, &e.CEP, &e.Telefone, &e.Fax, &e.Contato})
+                t.push_back(ToCodePage(*campo, "CP1252"));
             ConfereResultado(
                 b.RelatorioSintegraMFD(63, NomeArquivo.c_str(), FormatDateTime("mm", DataInicial).c_str(),
-                                       FormatDateTime("yyyy", DataInicial).c_str(), e.RazaoSocial.c_str(),
-                                       e.Endereco.c_str(), e.Numero.c_str(), e.Complemento.c_str(), e.Bairro.c_str(),
-                                       e.Cidade.c_str(), e.CEP.c_str(), e.Telefone.c_str(), e.Fax.c_str(),
-                                       e.Contato.c_str()),
+                                       FormatDateTime("yyyy", DataInicial).c_str(), t[0].c_str(), t[1].c_str(),
+                                       t[2].c_str(), t[3].c_str(), t[4].c_str(), t[5].c_str(), t[6].c_str(),
+                                       t[7].c_str(), t[8].c_str(), t[9].c_str()),
                 "Erro ao executar xBematech_FI_RelatorioSintegraMFD.");
             ConfereArquivo(NomeArquivo, "Erro na execução de xBematech_FI_RelatorioSintegraMFD.");
         } else if (Finalidade == finSPED) {
             ConfereResultado(b.GeraRegistrosSpedCompleto(0, NomeArquivo.c_str(), inicio.c_str(), fim.c_str(), "T",
-                                                         "5102", " ", "00,00", "00,00", e.RazaoSocial.c_str(),
+                                                         "5102", " ", "00,00", "00,00",
+                                                         ToCodePage(e.RazaoSocial, "CP1252").c_str(),
                                                          e.CodigoMunicipio.c_str()),
                              "Erro ao executar xBematech_FI_GeraRegistrosSpedCompleto.");
             ConfereArquivo(NomeArquivo, "Erro na execução de xBematech_FI_GeraRegistrosSpedCompleto.");
         } else {
             ConfereResultado(b.ArquivoMFDPath(nullptr, NomeArquivo.c_str(), inicio.c_str(), fim.c_str(), "D",
-                                              prop.c_str(), BmTipoGeracao(Finalidade), fsChave1.c_str(),
-                                              fsChave2.c_str(), 1),
+                                              prop.c_str(), BmTipoGeracao(Finalidade), chaves->primeira.c_str(),
+                                              chaves->segunda.c_str(), 1),
                              "Erro ao executar xBematech_FI_ArquivoMFDPath.");
             ConfereArquivo(NomeArquivo, "Erro na execução de xBematech_FI_ArquivoMFDPath.");
         }
@@ -307,14 +354,15 @@ void TDAZaECFBematech::ArquivoMFD_DLL(int ContInicial, int ContFinal, const std:
                                       TDAZaECFTipoDocumentoSet, TDAZaECFFinalizaArqMFD Finalidade,
                                       TDAZaECFTipoContador TipoContador) {
     ExigeArquivo(NomeArquivo);
+    const ChavesMFD chaves(fsChave1, fsChave2, fpOwner);
     const std::string prop = Prop();
     const int digitos = TipoContador == tpcCRZ ? 4 : 6;
     const std::string inicio = CampoNumerico(ContInicial, digitos), fim = CampoNumerico(ContFinal, digitos);
     const char* tipo = TipoContador == tpcCRZ ? "Z" : "C";
     OperacaoArquivo(NomeArquivo, BmPastaDe(NomeArquivo), [&] {
         ConfereResultado(fsBiblioteca->ArquivoMFDPath(nullptr, NomeArquivo.c_str(), inicio.c_str(), fim.c_str(), tipo,
-                                                      prop.c_str(), BmTipoGeracao(Finalidade), fsChave1.c_str(),
-                                                      fsChave2.c_str(), 1),
+                                                      prop.c_str(), BmTipoGeracao(Finalidade), chaves.primeira.c_str(),
+                                                      chaves.segunda.c_str(), 1),
                          "Erro ao executar xBematech_FI_ArquivoMFDPath.");
         ConfereArquivo(NomeArquivo, "Erro na execução de xBematech_FI_ArquivoMFDPath.");
     });

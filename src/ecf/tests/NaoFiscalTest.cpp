@@ -582,3 +582,42 @@ INSTANTIATE_TEST_SUITE_P(Portas, EmuladorNFPortas, ::testing::Values(false, true
 
 }  // namespace
 }  // namespace vantre
+
+namespace vantre {
+namespace {
+
+// A port the device layer cannot open: the activation names the port, what it tried and why; the
+// emulator stays inactive and writes no memory.
+TEST(EmuladorNFPorta, APortThatDoesNotOpenIsNamedWithWhatWasTried) {
+    test::TempFolder pasta;
+    test::ScriptedDialogs dialogos;
+    struct Caso {
+        std::string porta, tentou, motivo;
+    };
+    for (const Caso& c : {
+             Caso{"/dev/ttyS_nao_existe", "porta serial /dev/ttyS_nao_existe", "não encontrada"},
+             Caso{"RAW:fila_que_nao_existe", "fila de impressão \"fila_que_nao_existe\"",
+                  "Impressora não encontrada [fila_que_nao_existe]"},
+             Caso{pasta.File("sem-pasta/ecf.txt"), "arquivo \"" + pasta.File("sem-pasta/ecf.txt") + "\"", ""},
+             Caso{"ttyS0", "nenhum tipo de porta reconhecido; informe uma porta serial (/dev/ttyS0, /dev/ttyUSB0, "
+                           "COM1), uma fila de impressão (RAW:nome_da_fila), TCP:endereço:porta ou o caminho de um "
+                           "arquivo",
+                  "Porta não definida"},
+         }) {
+        SCOPED_TRACE(c.porta);
+        TDAZaECF ecf;
+        ecf.SetModelo(ecfNaoFiscal);
+        ecf.SetPorta(c.porta);
+        dynamic_cast<TDAZaECFNaoFiscal&>(ecf.ECF()).SetNomeArqINI(pasta.File("memoria.ini"));
+        const std::string erro = MensagemDoErro<EDAZaECFErro>([&] { ecf.Ativar(); });
+        EXPECT_EQ(erro.rfind("Não foi possível abrir a porta \"" + c.porta + "\" do ECF (" + c.tentou + "): ", 0), 0u)
+            << erro;
+        EXPECT_NE(erro.find(c.motivo), std::string::npos) << erro;
+        EXPECT_FALSE(ecf.Ativo());
+        EXPECT_FALSE(pasta.Exists("memoria.ini"));
+    }
+    EXPECT_TRUE(dialogos.Shown().empty());
+}
+
+}  // namespace
+}  // namespace vantre

@@ -274,6 +274,51 @@ TEST_P(Virtual, AStateChangeTheApplicationRedirects) {
     EXPECT_NE(pasta.Read("virtual.log").find("Modificado: estBloqueada"), std::string::npos);
 }
 
+// A non-fiscal voucher from its opening to its closing: the item counts in its kind, the payment
+// in its form, the state follows each step and survives a reload; a supply is the same voucher in
+// one call; the refusals of an item name what is wrong.
+TEST_P(Virtual, ANonFiscalVoucherOpensRegistersPaysAndCloses) {
+    ecf.Ativar();
+    const auto& cnfs = d().ComprovantesNaoFiscais();
+    ASSERT_GT(cnfs.Count(), 1);
+    const std::string suprimento = cnfs[1].Indice;
+    EXPECT_EQ(MensagemDoErro<EDAZaECFErro>([&] { ecf.RegistraItemNaoFiscal(suprimento, 10); }),
+              "Comprovante Não Fiscal não foi aberto");
+    const int coo = std::stoi(ecf.NumCupom());
+    const double gt = ecf.GrandeTotal();
+
+    ecf.AbreNaoFiscal();
+    EXPECT_EQ(ecf.Estado(), estNaoFiscal);
+    EXPECT_EQ(MensagemDoErro<EDAZaECFErro>([&] { ecf.RegistraItemNaoFiscal(suprimento, 0); }),
+              "Valor deve ser maior que Zero");
+    EXPECT_EQ(MensagemDoErro<EDAZaECFErro>([&] { ecf.RegistraItemNaoFiscal("99", 10); }),
+              "Comprovante não fiscal: 99 inválido");  // the component's own check, before the driver
+    ecf.RegistraItemNaoFiscal(suprimento, 25.5, "TROCO INICIAL");
+    EXPECT_DOUBLE_EQ(cnfs[1].Total, 25.5);
+    ecf.SubtotalizaNaoFiscal();
+    EXPECT_EQ(ecf.Estado(), estPagamento);
+    EXPECT_DOUBLE_EQ(ecf.Subtotal(), 25.5);
+    ecf.EfetuaPagamentoNaoFiscal("01", 25.5);
+    EXPECT_DOUBLE_EQ(ecf.TotalPago(), 25.5);
+    EXPECT_DOUBLE_EQ(d().FormasPagamento()[1].Total, 25.5);
+    ecf.FechaNaoFiscal("OBRIGADO");
+    EXPECT_EQ(ecf.Estado(), estLivre);
+    EXPECT_EQ(std::stoi(ecf.NumCupom()), coo + 1);
+    EXPECT_DOUBLE_EQ(ecf.GrandeTotal(), gt);  // a voucher is no sale
+    Recarrega();
+    EXPECT_EQ(ecf.Estado(), estLivre);
+    EXPECT_DOUBLE_EQ(d().ComprovantesNaoFiscais()[1].Total, 25.5);
+    EXPECT_DOUBLE_EQ(d().FormasPagamento()[1].Total, 25.5);
+
+    ecf.Suprimento(4.5, "REFORCO");
+    EXPECT_EQ(ecf.Estado(), estLivre);
+    EXPECT_EQ(std::stoi(ecf.NumCupom()), coo + 2);
+    EXPECT_DOUBLE_EQ(d().ComprovantesNaoFiscais()[1].Total, 30);
+    EXPECT_EQ(MensagemDoErro<EDAZaECFErro>([&] { ecf.Suprimento(1, "", "TROCO DO DIA"); }),
+              "Não existe nenhum Comprovante Não Fiscal cadastrado como: \"TROCO DO DIA\" ");
+    EXPECT_EQ(ecf.Estado(), estLivre);
+}
+
 INSTANTIATE_TEST_SUITE_P(Memoria, Virtual, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "EmDisco" : "NaAplicacao"; });
 

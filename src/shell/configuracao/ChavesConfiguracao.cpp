@@ -128,6 +128,8 @@ const std::vector<ChaveConfiguracao> kChaves = {
     {"CKECFINDICEFORMAPAGDUASCASAS", T::Marca, "false", P::ECF, "Índice de forma de pagamento com duas casas", false},
     {"EDECFMSGTRABALHANDO", T::Texto, "", P::ECF, "Mensagem trabalhando", false},
     {"EDECFMSGAGUARDE", T::Texto, "", P::ECF, "Mensagem aguarde", false},
+    // The path of the signature key's file (never the key itself).
+    {"EDECFCHAVEEAD", T::Texto, "", P::ECF, "Chave privada EAD (arquivo PEM)", false},
     {"CKECFGAVETASINALINVERTIDO", T::Marca, "", P::ECF, "Gaveta sinal invertido", false},
     {"CKECFDESCRICAOGRANDE", T::Marca, "", P::ECF, "Descrição grande", false},
     {"CKEXIGIRGARCOMLANCARITEM", T::Marca, "false", P::Mesa, "Solicitar senha para garçom lançar item na mesa", false},

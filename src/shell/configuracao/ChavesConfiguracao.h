@@ -34,7 +34,7 @@ struct ChaveConfiguracao {
     bool explicita;
 };
 
-// All 304 keys, page by page.
+// All 305 keys, page by page.
 const std::vector<ChaveConfiguracao>& ChavesConfiguracao();
 // The row of a key (exact, upper case); nullptr when the key is not one of the screen's.
 const ChaveConfiguracao* ProcuraChave(std::string_view chave);

@@ -5,6 +5,8 @@
 #include "base/SettingsStore.h"
 #include "base/Text.h"
 #include "ecf/DAZaECF.h"
+#include "ecf/DAZaECFEAD.h"
+#include "ecf/DAZaECFErros.h"
 #include "ecf/DAZaECFModelos.h"
 
 namespace vantre {
@@ -30,7 +32,56 @@ ChavesECF LeChavesECF(const std::string& arquivo) {
     c.msgTrabalhando = LerTextoXML("EDECFMSGTRABALHANDO", arquivo, "");
     c.msgAguarde = LerTextoXML("EDECFMSGAGUARDE", arquivo, "");
     c.indiceFormaPagDuasCasas = LerLogicoXML("CKECFINDICEFORMAPAGDUASCASAS", arquivo, false);
+    c.chaveEAD = LerTextoXML("EDECFCHAVEEAD", arquivo, "");
     return c;
+}
+
+const char* const kRotuloChaveEAD = "Chave privada EAD (arquivo PEM)";
+
+namespace {
+
+std::string ChaveEADNaoInformada() {
+    return std::string("A chave privada da assinatura dos arquivos fiscais (EAD) não foi informada: escolha o arquivo "
+                       "PEM da chave em \"") +
+           kRotuloChaveEAD + "\", na página ECF das configurações desta estação.";
+}
+
+std::string ChaveEADInutilizavel(const std::string& motivo) {
+    return std::string("A chave privada da assinatura dos arquivos fiscais (EAD) informada em \"") + kRotuloChaveEAD +
+           "\" (página ECF das configurações) não pode ser usada: " + motivo;
+}
+
+}  // namespace
+
+void LeChaveEAD(const std::string& arquivo, std::string& chave) {
+    ApagaChave(chave);
+    if (Trim(arquivo).empty()) throw EDAZaECFErro(ChaveEADNaoInformada());
+    try {
+        LeArquivoChavePrivada(Trim(arquivo), chave);
+    } catch (const EDAZaECFErro& e) {
+        throw EDAZaECFErro(ChaveEADInutilizavel(e.what()));
+    }
+    const std::string problema = ProblemaChavePrivada(chave);
+    if (!problema.empty()) {
+        ApagaChave(chave);
+        throw EDAZaECFErro(ChaveEADInutilizavel(problema + " (\"" + Trim(arquivo) + "\")"));
+    }
+}
+
+std::function<void(std::string& Chave)> LeitorChaveEAD(const std::string& arquivo) {
+    // Read when a file is signed, so a key file replaced since is the one used.
+    return [arquivo](std::string& chave) { LeChaveEAD(arquivo, chave); };
+}
+
+std::string SituacaoChaveEAD(const std::string& arquivo) {
+    std::string chave;
+    try {
+        LeChaveEAD(arquivo, chave);
+    } catch (const EDAZaECFErro& e) {
+        return e.what();
+    }
+    ApagaChave(chave);
+    return {};
 }
 
 namespace {
@@ -73,6 +124,7 @@ void AplicaChavesECF(TDAZaECF& ecf, const ChavesECF& c, std::optional<bool> bloq
     ecf.SetPaginaDeCodigo(uint16_t(c.paginaCodigo));
     ecf.SetMsgTrabalhando(c.msgTrabalhando);
     ecf.SetMsgAguarde(c.msgAguarde);
+    ecf.OnPAFGetKeyRSA = LeitorChaveEAD(c.chaveEAD);
 }
 
 bool ECFDisponivel(const std::string& arquivo) {

@@ -27,6 +27,7 @@
 #include "base/ProgramFolder.h"
 #include "base/SecretKeys.h"
 #include "base/Text.h"
+#include "devices/PortMap.h"
 #include "devices/PrinterQueue.h"
 #include "shell/access/uPermissoes.h"
 #include "shell/configuracao/ComponentesConfiguracao.h"
@@ -89,6 +90,15 @@ void Adiciona(PaginaTela& p, const QString& rotulo, QWidget* w, bool largo = fal
         p.coluna = 0;
         ++p.linha;
     }
+}
+
+// A widget on a row of its own across the page's grid.
+void LinhaInteira(PaginaTela& p, QWidget* w) {
+    if (p.coluna != 0) {
+        p.coluna = 0;
+        ++p.linha;
+    }
+    p.grade->addWidget(w, p.linha++, 0, 1, 4);
 }
 
 // Keys that the confirmation writes from another control than their own.
@@ -208,6 +218,20 @@ void TfrmConfiguracao::MontaControle(const ChaveConfiguracao& c) {
             auto* ck = new QCheckBox(rotulo, pagina);
             w = ck;
             Adiciona(p, {}, ck);
+            if (chave == "CKUTILIZAECF") {
+                // "Utiliza ECF" alone issues no coupon: what else the closing needs for one.
+                lbECFRequisitos = new QLabel(
+                    Q("Para a venda emitir o cupom no ECF, além de \"Utiliza ECF\": marque \"Ocultar menu fiscal no "
+                      "fechamento do cupom (Configure as opções em formas de pagamento)\" na página Geral (e, na "
+                      "venda balcão, \"Emite Fiscal\" na página Balcão); em cada "
+                      "forma de pagamento do cupom, marque \"Emite cupom fiscal\", escolha ECF e informe o \"Código "
+                      "ECF\" da forma no ECF; e marque \"Índice de forma de pagamento com duas casas\" nesta página "
+                      "quando o ECF numera as formas com dois dígitos (01, 02...)."),
+                    pagina);
+                lbECFRequisitos->setObjectName("lbECFRequisitos");
+                lbECFRequisitos->setWordWrap(true);
+                LinhaInteira(p, lbECFRequisitos);
+            }
             break;
         }
         case TipoControle::Texto: {
@@ -215,6 +239,31 @@ void TfrmConfiguracao::MontaControle(const ChaveConfiguracao& c) {
             if (EhChaveSecreta(chave)) e->setEchoMode(QLineEdit::Password);
             e->setMaxLength(500);
             w = e;
+            if (chave == "EDECFCHAVEEAD") {
+                // The key's file, typed or chosen with a file box; what the page says of it below.
+                auto* linha = new QWidget(pagina);
+                auto* h = new QHBoxLayout(linha);
+                h->setContentsMargins(0, 0, 0, 0);
+                e->setParent(linha);
+                h->addWidget(e, 1);
+                auto* escolhe = new QPushButton("...", linha);
+                escolhe->setObjectName("btECFChaveEAD");
+                escolhe->setToolTip(Q("Escolher o arquivo PEM da chave privada da assinatura dos arquivos fiscais"));
+                h->addWidget(escolhe);
+                if (p.coluna != 0) {
+                    p.coluna = 0;
+                    ++p.linha;
+                }
+                auto* l = new QLabel(rotulo, pagina);
+                l->setBuddy(e);
+                p.grade->addWidget(l, p.linha, 0);
+                p.grade->addWidget(linha, p.linha++, 1, 1, 3);
+                lbECFChaveEAD = new QLabel(pagina);
+                lbECFChaveEAD->setObjectName("lbECFChaveEAD");
+                lbECFChaveEAD->setWordWrap(true);
+                LinhaInteira(p, lbECFChaveEAD);
+                break;
+            }
             Adiciona(p, rotulo, e);
             break;
         }
@@ -441,6 +490,15 @@ void TfrmConfiguracao::PreencheListas() {
             for (const auto& f : filas) cb->addItem(Q(f));
     if (auto* cb = qobject_cast<QComboBox*>(Controle("CBPORTAIMPGAVETA")))
         for (const auto& f : filas) cb->addItem(Q(f));
+    // The fiscal printer's port: the serial devices, then the queues as the device layer names
+    // them; any other port the device layer opens may be typed.
+    if (auto* cb = qobject_cast<QComboBox*>(Controle("CBECFPORTA"))) {
+        for (const auto& serial : PortasSeriaisLinux())
+            if (cb->findText(Q(serial)) < 0) cb->addItem(Q(serial));
+        for (const auto& f : filas) cb->addItem(Q("RAW:" + f));
+        cb->setToolTip(Q("Uma porta serial (/dev/ttyS0, /dev/ttyUSB0, COM1), uma fila de impressão (RAW:nome_da_fila), "
+                         "TCP:endereço:porta, o caminho de um arquivo ou \"Procurar\"."));
+    }
 
     const int emp = ProjetoAtual().iEmp;
     auto preenche = [&](const char* coluna, const std::string& sql, const VariantArray& parametros) {
@@ -556,6 +614,7 @@ void TfrmConfiguracao::FormShow() {
     HabilitaCampos();
     pcNFe->setCurrentIndex(0);
     MostraDadosCertificado();
+    MostraSituacaoChaveEAD();
     try {
         ConfiguraComponenteNFe();
     } catch (const std::exception& e) {

@@ -12,6 +12,7 @@
 
 #include "base/Variant.h"
 #include "shell/configuracao/ChavesConfiguracao.h"
+#include "shell/configuracao/ChavesECF.h"
 #include "shell/configuracao/ValoresConfiguracao.h"
 #include "shell/forms/uPadrao.h"
 
@@ -135,6 +136,18 @@ public:
 
     // ECF and TEF pages.
     void bAtivarClick();
+    // The page's printer set from the page (keys, signature key handler, the company's data),
+    // not activated; the keys as the page holds them.
+    ChavesECF PreparaECF();
+    // The signature key's file: chosen with a file box ("..."), and what the page says of it
+    // (lbECFChaveEAD: what is missing or wrong, or that the files are signed). Tests put their
+    // chooser (empty: cancelled).
+    void btECFChaveEADClick();
+    void MostraSituacaoChaveEAD();
+    std::function<std::string()> EscolheArquivoChaveEAD;
+    QLabel* lbECFChaveEAD = nullptr;
+    // Under "Utiliza ECF": the other settings a coupon needs.
+    QLabel* lbECFRequisitos = nullptr;
     // A button of the inner pages "Redução Z" and "Menu Fiscal", by its caption.
     void BotaoECFClick(const std::string& botao);
     void AtivaECF();

@@ -144,6 +144,10 @@ void TfrmConfiguracao::MontaBotoes() {
     for (const char* b : {"Ler Dados RZ", "Ler Dados Última RZ", "Efetuar Redução Z"})
         botao(ecf, std::string("btECF") + b, b, [this, b] { BotaoECFClick(b); });
     MontaMenuFiscalECF(grupo(vantre::Pagina::ECF, "gbECFMenuFiscal", "Menu Fiscal"));
+    if (auto* b = findChild<QPushButton*>("btECFChaveEAD"))
+        connect(b, &QPushButton::clicked, this, [this] { RunGuarded([this] { btECFChaveEADClick(); }); });
+    if (auto* e = qobject_cast<QLineEdit*>(Controle("EDECFCHAVEEAD")))
+        connect(e, &QLineEdit::editingFinished, this, [this] { RunGuarded([this] { MostraSituacaoChaveEAD(); }); });
     QGroupBox* respostaECF = grupo(vantre::Pagina::ECF, "gbRespostaECF", "Resposta");
     lbECFUltimoComando = new QLabel("Nenhum", respostaECF);
     lbECFUltimoComando->setObjectName("lbECFUltimoComando");

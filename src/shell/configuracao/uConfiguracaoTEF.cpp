@@ -30,6 +30,7 @@
 #include "ecf/DAZaECFDadosRZ.h"
 #include "shell/configuracao/ChavesECF.h"
 #include "shell/configuracao/ComponentesConfiguracao.h"
+#include "shell/configuracao/EstabelecimentoECF.h"
 #include "shell/configuracao/uConfiguracao.h"
 #include "tef/DAZaTEFD.h"
 #include "tef/DAZaTEFDClass.h"
@@ -94,17 +95,8 @@ void TfrmConfiguracao::bAtivarClick() {
     else DesativaECF();
 }
 
-void TfrmConfiguracao::AtivaECF() {
+ChavesECF TfrmConfiguracao::PreparaECF() {
     TDAZaECF& ecf = ECF(*Componentes);
-    struct Reabilita {
-        TfrmConfiguracao* t;
-        TDAZaECF& ecf;
-        ~Reabilita() {
-            t->setEnabled(true);
-            t->DefineIndice("CBECFMODELO", int(ecf.Modelo()));
-        }
-    } reabilita{this, ecf};
-    setEnabled(false);
     // A speed or data-bit count that is no whole number goes back to its default.
     int n = 0;
     if (!TryStrToInt(Trim(Texto("CBECFBAUD")), n)) DefineTexto("CBECFBAUD", "9600");
@@ -128,7 +120,23 @@ void TfrmConfiguracao::AtivaECF() {
     c.paginaCodigo = StrToIntDef(Trim(Texto("EDECFPAGINACODIGO")), 0);
     c.msgTrabalhando = Texto("EDECFMSGTRABALHANDO");
     c.msgAguarde = Texto("EDECFMSGAGUARDE");
-    AplicaChavesECF(ecf, c);
+    c.chaveEAD = Texto("EDECFCHAVEEAD");
+    PreparaECFEstacao(ecf, c);
+    return c;
+}
+
+void TfrmConfiguracao::AtivaECF() {
+    TDAZaECF& ecf = ECF(*Componentes);
+    struct Reabilita {
+        TfrmConfiguracao* t;
+        TDAZaECF& ecf;
+        ~Reabilita() {
+            t->setEnabled(true);
+            t->DefineIndice("CBECFMODELO", int(ecf.Modelo()));
+        }
+    } reabilita{this, ecf};
+    setEnabled(false);
+    const ChavesECF c = PreparaECF();
     if (c.modelo == int(ecfNenhum) && !ecf.AcharECF(true, false, 3)) {
         MessageBox("Nenhum ECF encontrado.", "Atenção", DialogIcon::Information);
         return;
@@ -137,6 +145,35 @@ void TfrmConfiguracao::AtivaECF() {
     bAtivar->setText(QString::fromUtf8("Desativar (teste)"));
     Log(mResp, "Ativar");
     MostraRespostaECF();
+}
+
+void TfrmConfiguracao::btECFChaveEADClick() {
+    std::string arquivo;
+    if (EscolheArquivoChaveEAD) {
+        arquivo = EscolheArquivoChaveEAD();
+    } else {
+        arquivo = QFileDialog::getOpenFileName(this, QString::fromUtf8(kRotuloChaveEAD),
+                                               QFileInfo(QString::fromStdString(Texto("EDECFCHAVEEAD"))).absolutePath(),
+                                               QString::fromUtf8("Chave privada PEM (*.pem *.key);;Todos (*)"))
+                      .toStdString();
+    }
+    if (arquivo.empty()) return;
+    DefineTexto("EDECFCHAVEEAD", arquivo);
+    MostraSituacaoChaveEAD();
+}
+
+// Only whether the key can sign: the key itself is never shown.
+void TfrmConfiguracao::MostraSituacaoChaveEAD() {
+    if (!lbECFChaveEAD) return;
+    const std::string situacao = SituacaoChaveEAD(Texto("EDECFCHAVEEAD"));
+    if (situacao.empty()) {
+        lbECFChaveEAD->setStyleSheet("color: #006000;");
+        lbECFChaveEAD->setText(QString::fromUtf8(
+            "Os arquivos do Menu Fiscal (LMFC, LMFS, Cotepe 17/04, Arq.MF) são assinados com a chave deste arquivo."));
+    } else {
+        lbECFChaveEAD->setStyleSheet("color: #C00000;");
+        lbECFChaveEAD->setText(QString::fromStdString(situacao));
+    }
 }
 
 void TfrmConfiguracao::DesativaECF() {
@@ -241,6 +278,19 @@ void TfrmConfiguracao::ListaDadosRZ(bool ultima) {
     l("********  Retorno sem tratamento FIM  ********");
 }
 
+namespace {
+
+// A signed file is made only with a key the signature can use: the page's setting as it stands
+// now (it may have changed since the activation) becomes the printer's key handler, or the
+// refusal names what is missing before anything is asked or written.
+void ExigeChaveEAD(TDAZaECF& ecf, const std::string& arquivo) {
+    const std::string situacao = SituacaoChaveEAD(arquivo);
+    if (!situacao.empty()) throw Exception(situacao);
+    ecf.OnPAFGetKeyRSA = LeitorChaveEAD(arquivo);
+}
+
+}  // namespace
+
 // The file the operator chose in the save box, checked: false when the box was cancelled. A name
 // without an extension gets `extensao`; the path must name a file in a folder that exists.
 bool TfrmConfiguracao::ArquivoEscolhidoECF(const std::string& extensao, const std::string& filtro,
@@ -277,6 +327,7 @@ bool TfrmConfiguracao::LeituraMemoriaFiscalECF(bool simplificada) {
         });
         return true;
     }
+    ExigeChaveEAD(ecf, Texto("EDECFCHAVEEAD"));
     std::string arquivo;
     if (!ArquivoEscolhidoECF(".txt", "Arquivos texto|*.txt", arquivo)) return false;
     noIntervalo([&](auto inicial, auto final_) {
@@ -313,6 +364,7 @@ void TfrmConfiguracao::BotaoECFClick(const std::string& botao) {
             if (!LeituraMemoriaFiscalECF(botao == "LMFS")) return;
             Log(mResp, botao);
         } else {
+            ExigeChaveEAD(ecf, Texto("EDECFCHAVEEAD"));
             std::string arquivo;
             if (!ArquivoEscolhidoECF(".mf", "Arquivos binários MF|*.mf", arquivo)) return;
             ecf.PafMF_ArqMF_Binario(arquivo, true);
@@ -321,7 +373,8 @@ void TfrmConfiguracao::BotaoECFClick(const std::string& botao) {
         }
         MostraRespostaECF();
     } catch (const std::exception& e) {
-        MessageBox("Erro ao completar o procedimento!", "Atenção", DialogIcon::Information);
+        // The reason in the box itself, not only in the answer pane.
+        MessageBox("Erro ao completar o procedimento!\r\n" + std::string(e.what()), "Atenção", DialogIcon::Error);
         Log(mResp, std::string("Erro: ") + e.what());
         MostraRespostaECF();
     }

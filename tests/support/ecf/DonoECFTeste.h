@@ -42,6 +42,13 @@ public:
 
     TDAZaDevice* Device() override { return comDispositivo_ ? &Dispositivo : nullptr; }
     TDAZaECFModelo Modelo() override { return ModeloAtual; }
+    // The signature key the owner gives its drivers (PEM; empty: it has none to give).
+    std::string ChaveEAD;
+    bool ChavePrivadaEAD(std::string& Chave) override {
+        if (ChaveEAD.empty()) return false;
+        Chave = ChaveEAD;
+        return true;
+    }
     TDAZaECFConfigBarras& ConfigBarras() override { return Barras; }
     TDAZaECFAparenciaFormMsg AparenciaFormMsg() override { return Aparencia; }
 

@@ -38,7 +38,7 @@ TEST_F(Configuracao, TheKeyTableHoldsEveryKeyOnceWithTheExplicitOnesApart) {
         explicitas += c.explicita;
         EXPECT_EQ(ProcuraChave(c.chave), &c);
     }
-    EXPECT_EQ(vistas.size(), 304u);
+    EXPECT_EQ(vistas.size(), 305u);
     EXPECT_EQ(explicitas, 38);
     for (auto s : ChavesSecretas) ASSERT_NE(ProcuraChave(s), nullptr) << s;
     std::set<std::string> emOrdem;
@@ -58,7 +58,7 @@ TEST_F(Configuracao, EachControlIsNamedAfterItsKey) {
         ++controles;
         EXPECT_EQ(w->objectName().toUpper().toStdString(), c.chave);
     }
-    EXPECT_EQ(controles, 304 - 6);  // ATIVASATCARTAO, IMPRIMIRITENSCOMANDA and the TEF keys come from others
+    EXPECT_EQ(controles, 305 - 6);  // ATIVASATCARTAO, IMPRIMIRITENSCOMANDA and the TEF keys come from others
     EXPECT_EQ(tela->pcPrincipal->count(), QuantidadePaginas);
     EXPECT_EQ(qobject_cast<QLineEdit*>(tela->Controle("EDNFCESENHACERTIFICADO"))->echoMode(), QLineEdit::Password);
 }

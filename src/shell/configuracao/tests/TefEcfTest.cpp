@@ -18,9 +18,11 @@
 #include "base/FileUtils.h"
 #include "ecf/DAZaECF.h"
 #include "support/TestPki.h"
+#include "support/ecf/AssinaturaEADTeste.h"
 #include "support/ecf/ECFVirtualTeste.h"
 #include "support/CaminhosTeste.h"
 #include "support/Golden.h"
+#include "shell/configuracao/ChavesECF.h"
 #include "shell/configuracao/ComponentesConfiguracao.h"
 #include "support/tef/GerenciadorTEFSimulado.h"
 #include "tef/DAZaTEFD.h"
@@ -209,8 +211,6 @@ protected:
         Clock::Reset();
         auto& ecf = *(tela->Componentes->DAZaECF1 = std::make_unique<TDAZaECF>());
         ecf.SetECFVirtual(&impressora);
-        chave = LerBytesArquivo(TestPki::Instance().ServerKeyPemFile());
-        ecf.OnPAFGetKeyRSA = [this](std::string& k) { k = chave; };
         d().LinhasMemoriaFiscal = {"LEITURA DA MEMORIA FISCAL", "CRZ 0003 A 0009"};
         d().ConteudoArquivo = "ATO COTEPE 17/04\r\n";
         d().fpMFD = true;  // the Cotepe files come from the tape memory's library
@@ -224,6 +224,8 @@ protected:
         };
         tela->DefineIndice("CBECFMODELO", int(ecfECFVirtual));
         tela->DefineTexto("CBECFPORTA", "NULL");
+        // The files are signed with the key of the page's setting.
+        tela->DefineTexto("EDECFCHAVEEAD", TestPki::Instance().ServerKeyPemFile());
         tela->bAtivarClick();
     }
     void TearDown() override {
@@ -249,9 +251,16 @@ protected:
         const size_t ead = conteudo.rfind("\r\nEAD", conteudo.size() - 3);
         return ead == std::string::npos ? "sem assinatura: " + conteudo : conteudo.substr(0, ead + 2);
     }
+    // What openssl says of the file's signature, checked with the public key of the setting's key.
+    static std::string Verificacao(const std::string& conteudo) {
+        const std::string dados = SemAssinatura(conteudo);
+        if (dados.rfind("sem assinatura", 0) == 0) return dados;
+        std::string hex = conteudo.substr(dados.size() + 3);
+        while (!hex.empty() && (hex.back() == '\n' || hex.back() == '\r')) hex.pop_back();
+        return VerificaEADComOpenssl(dados, hex);
+    }
     test::TDAZaECFVirtualTeste impressora;  // outlives the screen's component
     std::unique_ptr<TfrmConfiguracao> tela;
-    std::string chave;
     std::deque<std::string> escolhas;
     std::vector<std::string> caixas;
 };
@@ -317,6 +326,7 @@ TEST_F(MenuFiscalDaPagina, TheFilesAreWrittenWhereTheOperatorChoseAndSigned) {
         ASSERT_EQ(s.chamadas, Linhas{c.chamada});
         EXPECT_EQ(s.mensagens, std::vector<std::string>{"Arquivo gerado com sucesso em:\r\n \"" + c.gravado + "\""});
         EXPECT_EQ(SemAssinatura(LerBytesArquivo(c.gravado)), c.conteudo);
+        EXPECT_EQ(Verificacao(LerBytesArquivo(c.gravado)), "Verified OK\n");
     }
 
     // The memory's image, signed beside it.
@@ -358,12 +368,37 @@ TEST_F(MenuFiscalDaPagina, ACancelledBoxABadPathOrAFileNotWrittenIsNoSuccess) {
         SCOPED_TRACE(c.escolhido);
         escolhas = {c.escolhido};
         const Saida s = Pressiona("LMFC");
-        EXPECT_EQ(s.mensagens, std::vector<std::string>{"Erro ao completar o procedimento!"});
+        EXPECT_EQ(s.mensagens, std::vector<std::string>{"Erro ao completar o procedimento!\r\n" + c.erro});
+        EXPECT_EQ(dialogs.Shown().back().Icon, DialogIcon::Error);
         EXPECT_NE(s.log.find("Erro: " + c.erro), std::string::npos) << s.log;
         EXPECT_EQ(s.chamadas.empty(), !c.chegaAImpressora);
     }
     EXPECT_EQ(pasta.Read("antigo.txt"), "DE ONTEM\r\n");  // neither signed nor taken for the new file
     EXPECT_TRUE(tela->Componentes->DAZaECF1->Ativo());
+}
+
+// Without a key the signature can use, no signed file is asked for nor written: the box names the
+// setting and what it lacks, with the error icon.
+TEST_F(MenuFiscalDaPagina, WithoutAUsableKeyNoFileIsMadeAndTheBoxNamesTheSetting) {
+    tela->ckECFGerarArquivo->setChecked(true);
+    pasta.Write("texto.pem", "isto não é uma chave\n");
+    for (const std::string& chave : {std::string(), pasta.File("texto.pem")}) {
+        tela->DefineTexto("EDECFCHAVEEAD", chave);
+        for (const char* botao : {"LMFC", "LMFS", "Arq.MF (novo)"}) {
+            SCOPED_TRACE(std::string(botao) + " " + chave);
+            caixas.clear();
+            escolhas = {pasta.File("saida")};
+            const Saida s = Pressiona(botao);
+            ASSERT_EQ(s.mensagens.size(), 1u);
+            EXPECT_EQ(s.mensagens[0], "Erro ao completar o procedimento!\r\n" + SituacaoChaveEAD(chave));
+            EXPECT_NE(s.mensagens[0].find("\"Chave privada EAD (arquivo PEM)\""), std::string::npos);
+            EXPECT_EQ(dialogs.Shown().back().Icon, DialogIcon::Error);
+            EXPECT_TRUE(caixas.empty());
+            EXPECT_TRUE(s.chamadas.empty());
+        }
+    }
+    EXPECT_FALSE(pasta.Exists("saida.txt"));
+    EXPECT_FALSE(pasta.Exists("saida.mf"));
 }
 
 // The page shown offscreen with its printer active: the test buttons, the menu's buttons and

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "BematechTeste.h"
+#include "base/FileUtils.h"
 #include "base/IniFile.h"
+#include "support/ecf/Bemafi32Teste.h"
+#include "support/ecf/ChaveRSATeste.h"
 #include "support/TempFolder.h"
 #include "support/ecf/TempoECFManual.h"
 
@@ -22,10 +25,7 @@ namespace fs = std::filesystem;
 class BematechArquivos : public ImpressoraBematech {
 protected:
     BematechArquivos() {
-        fs::copy_file(std::string(VANTRE_BEMAFI32_DIR) + "/bemafi32/Bemafi32.so", tmp.File("Bemafi32.so"));
-        lib = dlopen(tmp.File("Bemafi32.so").c_str(), RTLD_NOW | RTLD_LOCAL);
-        EXPECT_NE(lib, nullptr) << dlerror();
-        Funcao("StandInBema_Reinicia")();
+        EXPECT_TRUE(lib.Carregada()) << lib.Erro();
         d.SetPathDLL(tmp.Path());
         d.SetChavesMFD(std::string(256, 'A'), std::string(256, 'B'));
         d.OnGravarLog = [this](const std::string& l, bool&) {
@@ -41,32 +41,19 @@ protected:
         e.CodigoMunicipio = "3529005";
         d.SetEstabelecimento(e);
     }
-    ~BematechArquivos() override {
-        if (lib) dlclose(lib);
-    }
 
-    using Controle = void (*)();
-    Controle Funcao(const char* nome) { return reinterpret_cast<Controle>(dlsym(lib, nome)); }
-    void Resultados(const char* funcao, const char* lista) {
-        reinterpret_cast<void (*)(const char*, const char*)>(dlsym(lib, "StandInBema_Resultados"))(funcao, lista);
-    }
-    void Versao(const char* v) { reinterpret_cast<void (*)(const char*)>(dlsym(lib, "StandInBema_Versao"))(v); }
-    void OmiteArquivos() { reinterpret_cast<void (*)(int)>(dlsym(lib, "StandInBema_OmiteArquivos"))(1); }
+    void Resultados(const char* funcao, const char* lista) { lib.Resultados(funcao, lista); }
+    void Versao(const char* v) { lib.Versao(v); }
+    void OmiteArquivos() { lib.OmiteArquivos(); }
+    // The calls, without the long keys.
     std::vector<std::string> Chamadas() {
-        auto f = reinterpret_cast<int (*)(char*, int)>(dlsym(lib, "StandInBema_Chamadas"));
-        std::string buf(size_t(f(nullptr, 0)), '\0');
-        f(buf.data(), int(buf.size()));
         std::vector<std::string> r;
-        size_t inicio = 0, fim;
-        while ((fim = buf.find('\n', inicio)) != std::string::npos) {
-            // Only the function names and what follows, without the long keys.
-            std::string c = buf.substr(inicio, fim - inicio);
+        for (std::string c : lib.Chamadas()) {
             for (char k : {'A', 'B'}) {
                 const size_t p = c.find(std::string(256, k));
                 if (p != std::string::npos) c.replace(p, 256, std::string("chave") + k);
             }
             r.push_back(c);
-            inicio = fim + 1;
         }
         return r;
     }
@@ -78,7 +65,7 @@ protected:
     }
 
     TempFolder tmp;
-    void* lib = nullptr;
+    Bemafi32Teste lib{tmp.Path()};
     std::vector<std::string> log;
 };
 
@@ -131,6 +118,43 @@ TEST_F(BematechArquivos, SintegraAndSpedCarryTheBusinessData) {
     EXPECT_FALSE(d.Ativo());
 }
 
+// Without keys of its own the driver takes them from the program's signature key, the one the
+// component's OnPAFGetKeyRSA gives: its modulus and private exponent, 256 digits each; without a
+// key, or with one the library cannot take, nothing is deleted nor called.
+TEST_F(BematechArquivos, TheKeysAreThoseOfTheProgramsSignatureKey) {
+    d.SetChavesMFD("", "");
+    const std::string arquivo = tmp.File("anterior.txt");
+    std::ofstream(arquivo) << "dados de ontem";
+    std::string saida;
+    ExecutaComando("openssl genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out '" + tmp.File("k2048.pem") + "'",
+                   saida);
+    for (const auto& [chave, erro] : std::vector<std::pair<std::string, std::string>>{
+             {"", "As chaves da MFD não foram informadas: a Bemafi32 assina o arquivo com a chave privada da "
+                  "assinatura dos arquivos (EAD), que o programa não forneceu (OnPAFGetKeyRSA)"},
+             {LerBytesArquivo(tmp.File("k2048.pem")),
+              "A chave privada da assinatura dos arquivos (EAD) tem 2048 bits; a biblioteca do fabricante pede uma "
+              "chave RSA de 1024 bits"}}) {
+        dono.ChaveEAD = chave;
+        EXPECT_EQ(MensagemDoErro<EDAZaECFErro>(
+                      [&] { d.EspelhoMFD_DLL(EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 2), arquivo, {}); }),
+                  erro);
+        EXPECT_EQ(MensagemDoErro<EDAZaECFErro>([&] { d.ArquivoMFD_DLL(1, 2, arquivo, {}, finMFD, tpcCOO); }), erro);
+    }
+    EXPECT_TRUE(fs::exists(arquivo));
+    EXPECT_TRUE(Chamadas().empty());
+
+    dono.ChaveEAD = LerBytesArquivo(ChaveRSA1024());
+    const auto [modulo, expoente] = NumerosRSA(ChaveRSA1024());
+    ASSERT_EQ(modulo.size(), 256u);
+    d.EspelhoMFD_DLL(EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 2), arquivo, {});
+    d.ArquivoMFD_DLL(EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 2), arquivo, {}, finMFD);
+    const std::vector<std::string> c = Chamadas();
+    ASSERT_EQ(c.size(), 10u);
+    EXPECT_EQ(c[3], "Bematech_FI_EspelhoMFD(" + arquivo + "|01/03/2024|02/03/2024|D|1|" + modulo + "|" + expoente + ")");
+    EXPECT_EQ(c[8], "Bematech_FI_ArquivoMFDPath((null)|" + arquivo + "|01/03/2024|02/03/2024|D|1|1|" + modulo + "|" +
+                        expoente + "|1)");
+}
+
 TEST_F(BematechArquivos, WithoutBusinessDataNothingIsDeletedNorCalled) {
     d.SetEstabelecimento({});
     const std::string arquivo = tmp.File("anterior.txt");
@@ -171,7 +195,7 @@ TEST_F(BematechArquivos, CAT52FilesDayByDayStoppingAtTheFirstFailure) {
                                "Bematech_FI_GeraRegistrosCAT52MFD(" + download + "|02/03/2024)",
                                "Bematech_FI_GeraRegistrosCAT52MFD(" + download + "|03/03/2024)",
                                "Bematech_FI_FechaPortaSerial()"}));
-    Funcao("StandInBema_Reinicia")();
+    lib.Reinicia();
     Resultados("Bematech_FI_GeraRegistrosCAT52MFD", "1,-1");
     EXPECT_EQ(MensagemDoErro<EDAZaECFErro>(
                   [&] { d.PafMF_GerarCAT52(EncodeDate(2024, 3, 1), EncodeDate(2024, 3, 3), tmp.Path() + "/", ""); }),
@@ -196,7 +220,7 @@ TEST_F(BematechArquivos, AMissingSettingsFileIsWrittenOnceAndTheOpeningRetriedOn
                                                  peer.Path() + ", Path:" + tmp.Path() + "/",
                                              "   xBematech_FI_AbrePortaSerial", "   xBematech_FI_DownloadMF",
                                              "   xBematech_FI_FechaPortaSerial", "   Ativar DAZa: NAO"}));
-    Funcao("StandInBema_Reinicia")();
+    lib.Reinicia();
     Resultados("Bematech_FI_AbrePortaSerial", "-4,-4");
     EXPECT_EQ(MensagemDoErro<EDAZaECFErro>([&] { d.ArquivoMF_Binario_DLL(tmp.File("mf.bin")); }),
               "Erro em Bematech_FI_AbrePortaSerial\r\nCod.: -4 - Arquivo BemaFI32.INI não encontrado. Verifique!");
@@ -237,7 +261,7 @@ TEST_F(BematechArquivos, AnOldLibraryIsRefused) {
     Versao("6.1.1.5");
     EXPECT_EQ(MensagemDoErro<EDAZaECFErro>([&] { d.ArquivoMF_Binario_DLL(tmp.File("mf.bin")); }),
               "A versão de Bemafi32.dll é: 6.1.1.5\r\nVocê deve atualizar para no mímimo: 6.1.1.6");
-    Funcao("StandInBema_Reinicia")();
+    lib.Reinicia();
     Versao("6,1,2");
     EXPECT_NO_THROW(d.ArquivoMF_Binario_DLL(tmp.File("mf.bin")));
 }

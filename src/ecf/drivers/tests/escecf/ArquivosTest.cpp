@@ -10,7 +10,9 @@
 #include "devices/DAZaDevice.h"
 #include "ecf/DAZaECFErros.h"
 #include "EscECFDocumentosTeste.h"
+#include "base/FileUtils.h"
 #include "support/CaminhosTeste.h"
+#include "support/ecf/ChaveRSATeste.h"
 
 namespace vantre::test {
 namespace {
@@ -45,6 +47,8 @@ TEST(EscECFArquivos, TheBrandsDriverMakesTheFileAndThePortComesBackExactly) {
         for (const bool falha : {false, true}) {
             SCOPED_TRACE(c.marca + (falha ? " failing" : ""));
             EscECFDocumentos r(c.marca);
+            // The signature key the brand's library signs its files with, from the component.
+            r.dono.ChaveEAD = LerBytesArquivo(ChaveRSA1024());
             r.Ativacao(EscRegistro15(c.marca));  // taken back: activated again
             TDAZaDevice& d = r.dono.Dispositivo;
             // Line settings of the installation, none of them the defaults nor a brand's.
