@@ -16,6 +16,10 @@ extern const int kNumCodigosRetornoEpson;
 
 inline constexpr const char* kBibliotecaEpson = "InterfaceEpson.so";
 
+// An amount as the printer's parameters take it (AddParamDouble): valor x 10^casas as a 32-bit
+// integer, refused naming `campo` when it is not one.
+int32_t ParamValorEpson(double valor, int casas, std::string_view campo);
+
 struct TDAZaECFEpson::FuncoesDLL {
     TDAZaECFBiblioteca Biblioteca;
     int (*Obter_Dados_MF_MFD)(const char* inicio, const char* fim, int tipoFaixa, int documentos, int tipoArquivo,

@@ -116,5 +116,23 @@ TEST(SwedaTextoModelos, TheModelsRowsCreateTheDrivers) {
     EXPECT_NE(dynamic_cast<TDAZaECFQuattro*>(&ecf.ECF()), nullptr);
 }
 
+TEST_F(SwedaSimulador, APriceWiderThanItsFieldIsRefusedBeforeAnythingIsSent) {
+    Ativa();
+    ecf.AbreCupom();
+    ecf.VendeItem("1", "PRODUTO", "18", 1, 2.50, 0, "");
+    EXPECT_EQ(peer.RecusaSemEnvio([&] { ecf.VendeItem("2", "PRODUTO", "18", 1, 1000000, 0, ""); }),
+              "Valor Unitário: 1.000.000,000 excede o limite da impressora (999.999,999)");
+    EXPECT_EQ(peer.Itens(), 1);
+}
+
+TEST_F(QuattroSimulador, APriceWiderThanItsFieldIsRefusedBeforeAnythingIsSent) {
+    Ativa();
+    ecf.AbreCupom();
+    ecf.VendeItem("1", "PRODUTO", "18", 1, 2.50, 0, "");
+    EXPECT_EQ(peer.RecusaSemEnvio([&] { ecf.VendeItem("2", "PRODUTO", "18", 1, 1000000, 0, ""); }),
+              "Valor Unitário: 1.000.000,000 excede o limite da impressora (999.999,999)");
+    EXPECT_EQ(peer.Itens(), 1);
+}
+
 }  // namespace
 }  // namespace vantre
