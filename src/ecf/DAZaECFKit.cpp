@@ -213,7 +213,7 @@ TDAZaECFBiblioteca::TDAZaECFBiblioteca() = default;
 TDAZaECFBiblioteca::~TDAZaECFBiblioteca() { Libera(); }
 
 void TDAZaECFBiblioteca::Carrega(const std::string& pasta, const std::string& arquivo,
-                                 std::initializer_list<Funcao> funcoes) {
+                                 std::initializer_list<Funcao> funcoes, TNomeNaMensagem nome) {
     Libera();
     std::string caminho = arquivo;
     if (!Trim(pasta).empty()) {
@@ -228,7 +228,8 @@ void TDAZaECFBiblioteca::Carrega(const std::string& pasta, const std::string& ar
             *f.Destino = lib_->Funcao(f.Nome);
         } catch (const Exception&) {
             Libera();
-            throw EDAZaECFErro(std::string("Erro ao carregar a função:") + f.Nome + " de: " + caminho);
+            throw EDAZaECFErro(std::string("Erro ao carregar a função:") + f.Nome + " de: " +
+                               (nome == TNomeNaMensagem::Arquivo ? arquivo : caminho));
         }
     }
 }

@@ -125,11 +125,17 @@ public:
     TDAZaECFBiblioteca(const TDAZaECFBiblioteca&) = delete;
     TDAZaECFBiblioteca& operator=(const TDAZaECFBiblioteca&) = delete;
 
+    // How the load refusal names the library: by its path, or by its name alone as the maker's
+    // documentation writes it.
+    enum class TNomeNaMensagem { Caminho, Arquivo };
+
     // `pasta`: the drivers' PathDLL (empty: the program's library folder); `arquivo` the
-    // library's name ("Bemafi32.dll" is looked for as "Bemafi32.so" first). A library that does
-    // not load, or lacks a function, raises EDAZaECFErro "Erro ao carregar a função:" + the
-    // function + " de: " + the library's path.
-    void Carrega(const std::string& pasta, const std::string& arquivo, std::initializer_list<Funcao> funcoes);
+    // library's name, as the maker names it: the Linux build of the same name with ".so" is
+    // found first ("Bemafi32.dll" is looked for as "Bemafi32.so"). A library that does not load,
+    // or lacks a function, raises EDAZaECFErro "Erro ao carregar a função:" + the function +
+    // " de: " + the library's path (or `arquivo`).
+    void Carrega(const std::string& pasta, const std::string& arquivo, std::initializer_list<Funcao> funcoes,
+                 TNomeNaMensagem nome = TNomeNaMensagem::Caminho);
     void Libera();
     bool Carregada() const { return lib_ != nullptr; }
 

@@ -251,7 +251,8 @@ void TDAZaECFEpson::CarregaFuncoesDLL() {
                           B::Entrada("EPSON_Obter_Arquivos_Binarios", f.Obter_Arquivos_Binarios),
                           B::Entrada("EPSON_Obter_Arquivo_Binario_MF", f.Obter_Arquivo_Binario_MF),
                           B::Entrada("EPSON_Obter_Arquivo_Binario_MFD", f.Obter_Arquivo_Binario_MFD),
-                          B::Entrada("EPSON_Config_Habilita_EAD", f.Config_Habilita_EAD)});
+                          B::Entrada("EPSON_Config_Habilita_EAD", f.Config_Habilita_EAD)},
+                         B::TNomeNaMensagem::Arquivo);
 }
 
 void TDAZaECFEpson::AbrePortaDLL() {

@@ -14,7 +14,7 @@ struct TCodigoRetornoEpson {
 extern const TCodigoRetornoEpson kCodigosRetornoEpson[];
 extern const int kNumCodigosRetornoEpson;
 
-inline constexpr const char* kBibliotecaEpson = "InterfaceEpson.so";
+inline constexpr const char* kBibliotecaEpson = "InterfaceEpson.dll";
 
 // An amount as the printer's parameters take it (AddParamDouble): valor x 10^casas as a 32-bit
 // integer, refused naming `campo` when it is not one.
