@@ -10,6 +10,7 @@
 #include "base/Text.h"
 #include "ecf/DAZaECFKit.h"
 #include "ecf/DAZaECFTempo.h"
+#include "ecf/drivers/DAZaECFMarcasKit.h"
 #include "ecf/drivers/DAZaECFSchalter.h"
 
 namespace vantre {
@@ -264,11 +265,8 @@ void TDAZaECFSchalter::VendeItem(const std::string& Codigo, const std::string& D
     // The discount that follows the item is made with it, so that one that does not fit stops both.
     std::string desconto;
     if (ValorDescontoAcrescimo > 0)
-        desconto = TipoDescontoAcrescimo == "%"
-                       ? CampoUnidades(ValorInteiro(ValorUnitario * Qtd * ValorDescontoAcrescimo, 0,
-                                                    kCampoDescontoAcrescimoItem),
-                                       2, 9, kCampoDescontoAcrescimoItem)
-                       : CampoValor(ValorDescontoAcrescimo, 2, 9, kCampoDescontoAcrescimoItem);
+        desconto =
+            CampoDescontoItemCentavos(ValorUnitario, Qtd, ValorDescontoAcrescimo, TipoDescontoAcrescimo == "%", 9);
     if (Versao() == V3) {
         ValorConferido(Qtd, kCampoQuantidade);
         std::string qtd = FloatToStr(Qtd);

@@ -6,6 +6,7 @@
 #include "base/Rounding.h"
 #include "base/Text.h"
 #include "ecf/DAZaECFKit.h"
+#include "ecf/drivers/DAZaECFMarcasKit.h"
 #include "ecf/drivers/DAZaECFUrano.h"
 
 namespace vantre {
@@ -129,12 +130,10 @@ void TDAZaECFUrano::VendeItem(const std::string& Codigo, const std::string& Desc
     }
     // The discount's field is made with the item's, so that one that does not fit stops both.
     std::string desconto;
-    if (ValorDescontoAcrescimo > 0)
-        desconto = TipoDescontoAcrescimo == "%"
-                       ? CampoUnidades(ValorInteiro(ValorUnitario * Qtd * ValorDescontoAcrescimo, 0,
-                                                    kCampoDescontoAcrescimoItem),
-                                       2, 11, kCampoDescontoAcrescimoItem)
-                       : CampoValor(ValorDescontoAcrescimo, 2, 9, kCampoDescontoAcrescimoItem);
+    if (ValorDescontoAcrescimo > 0) {
+        const bool percentual = TipoDescontoAcrescimo == "%";
+        desconto = CampoDescontoItemCentavos(ValorUnitario, Qtd, ValorDescontoAcrescimo, percentual, percentual ? 11 : 9);
+    }
     EnviaComando("01" + CampoTexto(CodificarPaginaDeCodigoECF(Codigo), 13) +
                      CampoTexto(CodificarPaginaDeCodigoECF(Descricao), 66) + qtd + preco + AliquotaECF +
                      CampoTexto(CodificarPaginaDeCodigoECF(Unidade), 2) + (fracionaria ? "2" : "0") + "XXXXX",
