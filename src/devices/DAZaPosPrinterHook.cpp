@@ -56,6 +56,8 @@ std::u16string Utf16(const std::string& s) {
 
 TDAZaLibrary::~TDAZaLibrary() { Liberar(); }
 
+std::string TDAZaLibrary::Arquivo(const std::string& nome) { return ArquivoBiblioteca(nome); }
+
 void* TDAZaLibrary::Funcao(const std::string& nomeFuncao) {
     if (!handle_) handle_ = dlopen(ArquivoBiblioteca(nome_).c_str(), RTLD_NOW | RTLD_LOCAL);
     void* f = handle_ ? dlsym(handle_, nomeFuncao.c_str()) : nullptr;

@@ -26,6 +26,9 @@ public:
     void* Funcao(const std::string& nomeFuncao);  // "Erro ao carregar a função: ..." when missing
     void Liberar();
     const std::string& Nome() const { return nome_; }
+    // The file a library of that name is loaded from: its Linux build (the same name with ".so")
+    // when there is one, else the name itself; a relative name lies in the libraries' folder.
+    static std::string Arquivo(const std::string& nome);
 
 private:
     std::string nome_;

@@ -468,7 +468,11 @@ public:
     // The parameter text (INI layout); assigning copies the lines. Read at activation and at each
     // document's opening, never written.
     const std::vector<std::string>& MemoParams() const { return fsMemo.Params; }
-    void SetMemoParams(const std::vector<std::string>& AValue) { fsMemo.Params = AValue; }
+    // Parameters the memo cannot lay out (Colunas outside 1 .. 1000) are refused and the old kept.
+    void SetMemoParams(const std::vector<std::string>& AValue) {
+        TDAZaECFBobina::ConfereParams(AValue);
+        fsMemo.Params = AValue;
+    }
     const TDAZaECFMemoFormato& MemoFormato() const { return fsMemo.Formato; }
     // Renders the text with the memo's layout and hands it to the memo (nothing when not in use).
     void MemoAdicionaTexto(const std::string& Texto);

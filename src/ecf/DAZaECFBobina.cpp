@@ -9,6 +9,7 @@
 #include "base/Rounding.h"
 #include "base/Text.h"
 #include "ecf/DAZaECFColunas.h"
+#include "ecf/DAZaECFErros.h"
 
 namespace vantre {
 
@@ -222,10 +223,30 @@ std::vector<std::string> TDAZaECFBobina::ParamsPadrao() {
     };
 }
 
+namespace {
+
+constexpr int kMaximoColunasBobina = 1000;
+
+int ColunasDosParams(const TMemIniFile& ini, int atual) {
+    const int colunas = ini.ReadInteger("Formato", "Colunas", atual);
+    if (colunas < 1 || colunas > kMaximoColunasBobina)
+        throw EDAZaECFErro("Parâmetros da bobina: Colunas=" + IntToStr(colunas) + " inválido (de 1 a " +
+                           IntToStr(kMaximoColunasBobina) + ")");
+    return colunas;
+}
+
+}  // namespace
+
+void TDAZaECFBobina::ConfereParams(const std::vector<std::string>& Params) {
+    TMemIniFile ini;
+    ini.SetStrings(Params);
+    ColunasDosParams(ini, TDAZaECFMemoFormato().Colunas);
+}
+
 void TDAZaECFBobina::LeParams() {
     TMemIniFile ini;
     ini.SetStrings(Params);
-    Formato.Colunas = ini.ReadInteger("Formato", "Colunas", Formato.Colunas);
+    Formato.Colunas = ColunasDosParams(ini, Formato.Colunas);
     Formato.HTML = ini.ReadBool("Formato", "HTML", Formato.HTML);
     Formato.HTMLTitleSise = ini.ReadInteger("Formato", "HTML_Title_Size", Formato.HTMLTitleSise);
     Formato.HTMLFont = ini.ReadString("Formato", "HTML_Font", Formato.HTMLFont);

@@ -68,7 +68,10 @@ public:
     // Reads Params into Formato: "Formato" Colunas, HTML, HTML_Title_Size, HTML_Font and
     // "Cabecalho_Item" MascaraItem (a missing key keeps the value), and the header, item header
     // and footer lines "LIN000", "LIN001" ... up to the first missing number. Never written.
+    // Parameters the memo cannot lay out are refused (ConfereParams) and Formato kept as it was.
     void LeParams();
+    // Refuses with EDAZaECFErro a parameter text whose Colunas lies outside 1 .. 1000.
+    static void ConfereParams(const std::vector<std::string>& Params);
     // Renders the text and delivers it; an empty text adds nothing.
     void AdicionaTexto(const std::string& Texto);
     std::string Renderiza(const std::string& Texto) const;

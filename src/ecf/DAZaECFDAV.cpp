@@ -6,6 +6,7 @@
 #include "base/Text.h"
 #include "ecf/DAZaECF.h"
 #include "ecf/DAZaECFColunas.h"
+#include "ecf/DAZaECFKit.h"
 
 namespace vantre {
 
@@ -54,6 +55,12 @@ std::vector<std::string> LinhasDAVAbertura(const TDAZaECFDAVCabecalho& d) {
 std::vector<std::string> LinhasDAVItem(int Item, const std::string& Codigo, const std::string& Descricao,
                                        const std::string& Unid, double Quantidade, double VlrUnitario,
                                        double VlrDesconto, double VlrAcrescimo, bool Cancelado, double Total) {
+    // Amounts that are numbers, and a quantity whose whole part an integer holds.
+    ValorInteiro(Quantidade, 3, kCampoQuantidade);
+    ValorConferido(VlrUnitario, kCampoValorUnitario, true);
+    ValorConferido(Total, kCampoTotalItem, true);
+    ValorConferido(VlrDesconto, kCampoDescontoAcrescimoItem, true);
+    ValorConferido(VlrAcrescimo, kCampoDescontoAcrescimoItem, true);
     std::vector<std::string> l;
     l.push_back(Format("%3.3d", {Item}) + " " + PadDireita(Codigo, 14) + " " + Descricao);
     const std::string qtd = Quantidade == std::trunc(Quantidade)
@@ -68,6 +75,9 @@ std::vector<std::string> LinhasDAVItem(int Item, const std::string& Codigo, cons
 
 std::vector<std::string> LinhasDAVFechamento(int Itens, double Total, const std::string& Observacao,
                                              double VlrDesconto, double VlrAcrescimo) {
+    ValorConferido(Total, kCampoSubtotal, true);
+    ValorConferido(VlrDesconto, kCampoDescontoAcrescimoSubtotal, true);
+    ValorConferido(VlrAcrescimo, kCampoDescontoAcrescimoSubtotal, true);
     std::vector<std::string> l;
     if (!Trim(Observacao).empty()) l.insert(l.end(), {"", Observacao});
     const std::string itens = PadDireita(IntToStr(Itens) + (Itens < 2 ? " item" : " itens"), 12);
@@ -124,12 +134,13 @@ void TDAZaECF::DAV_RegistrarItem(const std::string& ACodigo, const std::string& 
                                  double AQuantidade, double AVlrUnitario, double AVlrDesconto, double AVlrAcrescimo,
                                  bool ACancelado) {
     DAV_VerificaAberto();
-    ++FDAVItemCount;
     const double total = AVlrUnitario * AQuantidade + AVlrAcrescimo - AVlrDesconto;
+    // The lines first: amounts that cannot be printed are refused before the item counts.
+    const std::string texto = TextoDAV(LinhasDAVItem(FDAVItemCount + 1, ACodigo, ADescricao, AUnid, AQuantidade,
+                                                     AVlrUnitario, AVlrDesconto, AVlrAcrescimo, ACancelado, total));
+    ++FDAVItemCount;
     if (!ACancelado) FDAVTotal += total;
-    LinhaRelatorioGerencial(TextoDAV(LinhasDAVItem(FDAVItemCount, ACodigo, ADescricao, AUnid, AQuantidade,
-                                                   AVlrUnitario, AVlrDesconto, AVlrAcrescimo, ACancelado, total)),
-                            0);
+    LinhaRelatorioGerencial(texto, 0);
 }
 
 void TDAZaECF::DAV_Fechar(const std::string& AObservacao, double AVlrDesconto, double AVlrAcrescimo) {

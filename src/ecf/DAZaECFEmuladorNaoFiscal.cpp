@@ -251,13 +251,19 @@ void TDAZaECFNaoFiscal::LeArqINI() {
     } catch (const Exception& e) {
         throw EDAZaECFErro("Não foi possível ler o arquivo de memória: " + fsArqINI + "\r\n" + e.Message());
     }
+    // What the file holds is checked before anything of it is taken: a damaged file is refused as it is.
+    const TDAZaECFEstado estado = EstadoDoArquivoECF(ini.ReadInteger(kVariaveisNF, "Estado", int(fpEstado)), fsArqINI);
+    const int colunas = ini.ReadInteger("Impressora", "Colunas", fpColunas);
+    if (colunas < 1)
+        throw EDAZaECFErro("Arquivo de memória danificado: " + fsArqINI + "\r\nColunas inválidas: " +
+                           IntToStr(colunas));
     if (!fsRelendo && ini.ReadString(kVariaveisNF, "Aviso_Legal", "SIM") == "SIM") MostraAvisoLegal();
     if (fsNumECF.empty()) fsNumECF = ini.ReadString(kVariaveisNF, "NumECF", fsNumECF);
     fsIE = ini.ReadString(kVariaveisNF, "IE", fsIE);
     fsCNPJ = ini.ReadString(kVariaveisNF, "CNPJ", fsCNPJ);
     fsPAF = ini.ReadString(kVariaveisNF, "PAF", fsPAF);
     fsIM = ini.ReadString(kVariaveisNF, "IM", fsIM);
-    fpEstado = TDAZaECFEstado(ini.ReadInteger(kVariaveisNF, "Estado", int(fpEstado)));
+    fpEstado = estado;
     fsNumSerie = ini.ReadString(kVariaveisNF, "NumSerie", fsNumSerie);
     fsCRO = ini.ReadInteger(kVariaveisNF, "CRO", fsCRO);
     fsNumCupom = ini.ReadInteger(kVariaveisNF, "NumCupom", fsNumCupom);
@@ -291,7 +297,7 @@ void TDAZaECFNaoFiscal::LeArqINI() {
     linhas("Cabecalho", fsCabecalho);
     linhas("Cabecalho_Item", fsCabecalhoItem);
     fsMascaraItem = ini.ReadString("Cabecalho_Item", "MascaraItem", fsMascaraItem);
-    fpColunas = ini.ReadInteger("Impressora", "Colunas", fpColunas);
+    fpColunas = colunas;
 
     auto comando = [&](const char* chave, std::string& campo) {
         const std::string* v = ini.FindValue("Impressora", chave);

@@ -30,11 +30,95 @@ std::string CampoTexto(std::string_view texto, int largura) {
     return t;
 }
 
-int64_t ValorInteiro(double valor, int casas) {
-    return std::llround(RoundHalfEven(valor, casas) * std::pow(10.0, casas));
+namespace {
+
+constexpr int kDigitosInteiro = 18;  // what an int64 holds of every decimal number
+
+int64_t Potencia10(int n) {
+    int64_t p = 1;
+    for (int i = 0; i < std::clamp(n, 0, kDigitosInteiro); ++i) p *= 10;
+    return p;
 }
 
-std::string CampoValor(double valor, int casas, int digitos) { return CampoNumerico(ValorInteiro(valor, casas), digitos); }
+// The amount of `unidades` 10^-casas units as a person reads it: "-1.000.000,00".
+std::string TextoUnidades(int64_t unidades, int casas) {
+    const bool negativo = unidades < 0;
+    std::string d = std::to_string(negativo ? uint64_t(0) - uint64_t(unidades) : uint64_t(unidades));
+    const size_t c = size_t(std::max(casas, 0));
+    if (d.size() <= c) d.insert(0, c + 1 - d.size(), '0');
+    std::string inteiro = d.substr(0, d.size() - c), r;
+    for (size_t i = 0; i < inteiro.size(); ++i) {
+        if (i > 0 && (inteiro.size() - i) % 3 == 0) r += ThousandSeparator;
+        r += inteiro[i];
+    }
+    if (c > 0) r += DecimalSeparator + d.substr(d.size() - c);
+    return (negativo ? "-" : "") + r;
+}
+
+[[noreturn]] void RecusaNaoNumero(std::string_view campo, double valor) {
+    throw EDAZaECFCMDInvalido(std::string(campo) + ": valor inválido (" + FloatToStr(valor) + ")");
+}
+
+[[noreturn]] void RecusaNegativo(std::string_view campo, const std::string& texto) {
+    throw EDAZaECFCMDInvalido(std::string(campo) + ": " + texto + " não pode ser negativo");
+}
+
+[[noreturn]] void RecusaLimite(std::string_view campo, const std::string& texto, int64_t limite, int casas) {
+    throw EDAZaECFCMDInvalido(std::string(campo) + ": " + texto + " excede o limite da impressora (" +
+                              TextoUnidades(limite, casas) + ")");
+}
+
+// The units of a value within `maximo` units above 0 and `minimo` (<= 0) below it.
+int64_t UnidadesNoLimite(double valor, int casas, int64_t maximo, int64_t minimo, std::string_view campo,
+                         bool comSinal) {
+    if (!std::isfinite(valor)) RecusaNaoNumero(campo, valor);
+    const double escalado = RoundHalfEven(valor, casas) * std::pow(10.0, casas);
+    if (escalado < 0 && !comSinal) {
+        RecusaNegativo(campo, std::fabs(escalado) < 1e18 ? TextoUnidades(std::llround(escalado), casas)
+                                                         : FloatToStr(valor));
+    }
+    // Far beyond every field: no integer conversion is tried.
+    if (!(std::fabs(escalado) < 1e18)) RecusaLimite(campo, FloatToStr(valor), escalado < 0 ? minimo : maximo, casas);
+    const int64_t unidades = std::llround(escalado);
+    if (unidades > maximo || unidades < minimo)
+        RecusaLimite(campo, TextoUnidades(unidades, casas), unidades < 0 ? minimo : maximo, casas);
+    return unidades;
+}
+
+// The largest magnitude of a field of `digitos` digits: all of them above 0, one less below it.
+int64_t MaximoDoCampo(int digitos) { return Potencia10(digitos) - 1; }
+int64_t MinimoDoCampo(int digitos, bool comSinal) { return comSinal ? -(Potencia10(digitos - 1) - 1) : 0; }
+
+}  // namespace
+
+int64_t ValorInteiro(double valor, int casas, std::string_view campo) {
+    const int64_t limite = MaximoDoCampo(kDigitosInteiro);
+    return UnidadesNoLimite(valor, casas, limite, -limite, campo, true);
+}
+
+int64_t ValorInteiroAte(double valor, int casas, int64_t maximo, std::string_view campo, bool comSinal) {
+    return UnidadesNoLimite(valor, casas, maximo, comSinal ? -maximo : 0, campo, comSinal);
+}
+
+std::string CampoValor(double valor, int casas, int digitos, std::string_view campo, bool comSinal) {
+    return CampoNumerico(
+        UnidadesNoLimite(valor, casas, MaximoDoCampo(digitos), MinimoDoCampo(digitos, comSinal), campo, comSinal),
+        digitos);
+}
+
+std::string CampoUnidades(int64_t unidades, int casas, int digitos, std::string_view campo, bool comSinal) {
+    if (unidades < 0 && !comSinal) RecusaNegativo(campo, TextoUnidades(unidades, casas));
+    const int64_t maximo = MaximoDoCampo(digitos), minimo = MinimoDoCampo(digitos, comSinal);
+    if (unidades > maximo || unidades < minimo)
+        RecusaLimite(campo, TextoUnidades(unidades, casas), unidades < 0 ? minimo : maximo, casas);
+    return CampoNumerico(unidades, digitos);
+}
+
+double ValorConferido(double valor, std::string_view campo, bool comSinal) {
+    if (!std::isfinite(valor)) RecusaNaoNumero(campo, valor);
+    if (valor < 0 && RoundHalfEven(valor, 4) < 0 && !comSinal) RecusaNegativo(campo, FloatToStr(valor));
+    return valor;
+}
 
 int64_t LeCampoInteiro(std::string_view campo) {
     int64_t v = 0;
@@ -129,7 +213,7 @@ TDAZaECFBiblioteca::TDAZaECFBiblioteca() = default;
 TDAZaECFBiblioteca::~TDAZaECFBiblioteca() { Libera(); }
 
 void TDAZaECFBiblioteca::Carrega(const std::string& pasta, const std::string& arquivo,
-                                 std::initializer_list<Funcao> funcoes) {
+                                 std::initializer_list<Funcao> funcoes, TNomeNaMensagem nome) {
     Libera();
     std::string caminho = arquivo;
     if (!Trim(pasta).empty()) {
@@ -144,7 +228,8 @@ void TDAZaECFBiblioteca::Carrega(const std::string& pasta, const std::string& ar
             *f.Destino = lib_->Funcao(f.Nome);
         } catch (const Exception&) {
             Libera();
-            throw EDAZaECFErro(std::string("Erro ao carregar a função:") + f.Nome + " de: " + caminho);
+            throw EDAZaECFErro(std::string("Erro ao carregar a função:") + f.Nome + " de: " +
+                               (nome == TNomeNaMensagem::Arquivo ? arquivo : caminho));
         }
     }
 }

@@ -19,15 +19,46 @@ class TSerialPort;
 // --- number and text fields ---
 
 // `valor` in decimal, padded on the left with "0" to `digitos` and cut to its first `digitos`
-// characters when longer (a negative value keeps its sign in front).
+// characters when longer (a negative value keeps its sign in front). For counters and indexes;
+// an amount goes through CampoValor, which never cuts.
 std::string CampoNumerico(int64_t valor, int digitos);
 // A text padded on the right with blanks to `largura` and cut to `largura`.
 std::string CampoTexto(std::string_view texto, int largura);
-// valor x 10^casas, rounded to the nearest integer with ties to even (on the decimal value a
-// person sees: 2.675 with 2 places is 268).
-int64_t ValorInteiro(double valor, int casas);
-// CampoNumerico of ValorInteiro.
-std::string CampoValor(double valor, int casas, int digitos);
+
+// --- amounts (money, prices, quantities, percentages) ---
+// An amount goes to the printer as valor x 10^casas rounded to the nearest integer with ties to
+// even (on the decimal value a person sees: 2.675 with 2 places is 268). One that the printer
+// cannot take is refused before anything is sent, with EDAZaECFCMDInvalido naming the field
+// (`campo`, e.g. "Valor Unitário") and, for one too wide, the field's limit: "Valor Unitário:
+// 1.000.000,00 excede o limite da impressora (999.999,99)". Refused are a value that is not a
+// finite number, a negative one unless the field takes a sign (`comSinal`), and one beyond the
+// field. An amount that fits goes out as it always did.
+
+// The whole number of 10^-casas units (any sign, within ±999.999.999.999.999.999 units).
+int64_t ValorInteiro(double valor, int casas, std::string_view campo);
+// The same within ±`maximo` units, for a parameter of its own length (a 32-bit one).
+int64_t ValorInteiroAte(double valor, int casas, int64_t maximo, std::string_view campo, bool comSinal = false);
+// The amount in a field of `digitos` digits, padded on the left with "0" (a negative value's
+// "-" takes the first place).
+std::string CampoValor(double valor, int casas, int digitos, std::string_view campo, bool comSinal = false);
+// The same for an amount already counted in 10^-casas units (cents, thousandths).
+std::string CampoUnidades(int64_t unidades, int casas, int digitos, std::string_view campo, bool comSinal = false);
+// The value itself, for a field the printer takes as decimal text of any length.
+double ValorConferido(double valor, std::string_view campo, bool comSinal = false);
+
+// The names the refusals give the operations' amounts.
+inline constexpr std::string_view kCampoQuantidade = "Quantidade";
+inline constexpr std::string_view kCampoValorUnitario = "Valor Unitário";
+inline constexpr std::string_view kCampoTotalItem = "Total do Item";
+inline constexpr std::string_view kCampoDescontoAcrescimoItem = "Desconto/Acréscimo do Item";
+inline constexpr std::string_view kCampoDescontoAcrescimoSubtotal = "Desconto/Acréscimo do Subtotal";
+inline constexpr std::string_view kCampoSubtotal = "Subtotal";
+inline constexpr std::string_view kCampoPagamento = "Valor do Pagamento";
+inline constexpr std::string_view kCampoNaoFiscal = "Valor do Comprovante Não Fiscal";
+inline constexpr std::string_view kCampoVinculado = "Valor do Cupom Vinculado";
+inline constexpr std::string_view kCampoEstorno = "Valor do Estorno";
+inline constexpr std::string_view kCampoCheque = "Valor do Cheque";
+inline constexpr std::string_view kCampoAliquota = "Alíquota";
 // A number field read back: its digits divided by 10^casas and rounded to `decimais` places
 // (halves to even); a field that is not a number reads as 0.
 double LeCampoValor(std::string_view campo, int casas = 2, int decimais = 2);
@@ -94,11 +125,17 @@ public:
     TDAZaECFBiblioteca(const TDAZaECFBiblioteca&) = delete;
     TDAZaECFBiblioteca& operator=(const TDAZaECFBiblioteca&) = delete;
 
+    // How the load refusal names the library: by its path, or by its name alone as the maker's
+    // documentation writes it.
+    enum class TNomeNaMensagem { Caminho, Arquivo };
+
     // `pasta`: the drivers' PathDLL (empty: the program's library folder); `arquivo` the
-    // library's name ("Bemafi32.dll" is looked for as "Bemafi32.so" first). A library that does
-    // not load, or lacks a function, raises EDAZaECFErro "Erro ao carregar a função:" + the
-    // function + " de: " + the library's path.
-    void Carrega(const std::string& pasta, const std::string& arquivo, std::initializer_list<Funcao> funcoes);
+    // library's name, as the maker names it: the Linux build of the same name with ".so" is
+    // found first ("Bemafi32.dll" is looked for as "Bemafi32.so"). A library that does not load,
+    // or lacks a function, raises EDAZaECFErro "Erro ao carregar a função:" + the function +
+    // " de: " + the library's path (or `arquivo`).
+    void Carrega(const std::string& pasta, const std::string& arquivo, std::initializer_list<Funcao> funcoes,
+                 TNomeNaMensagem nome = TNomeNaMensagem::Caminho);
     void Libera();
     bool Carregada() const { return lib_ != nullptr; }
 

@@ -2,6 +2,9 @@
 
 #include <iterator>
 
+#include "base/Format.h"
+#include "ecf/DAZaECFErros.h"
+
 namespace vantre {
 
 const char* NomeEstadoECF(TDAZaECFEstado estado) {
@@ -9,6 +12,12 @@ const char* NomeEstadoECF(TDAZaECFEstado estado) {
                                         "estPagamento",       "estRelatorio",    "estBloqueada", "estRequerZ",
                                         "estRequerX",         "estNaoFiscal"};
     return unsigned(estado) < std::size(nomes) ? nomes[estado] : "estDesconhecido";
+}
+
+TDAZaECFEstado EstadoDoArquivoECF(int valor, const std::string& arquivo) {
+    if (valor < int(estNaoInicializada) || valor > int(estNaoFiscal))
+        throw EDAZaECFErro("Arquivo de memória danificado: " + arquivo + "\r\nEstado inválido: " + IntToStr(valor));
+    return TDAZaECFEstado(valor);
 }
 
 }  // namespace vantre

@@ -19,6 +19,9 @@ enum TDAZaECFEstado {
 };
 // The identifier of a state as written in messages and the log: "estPagamento".
 const char* NomeEstadoECF(TDAZaECFEstado estado);
+// The state a memory file keeps as its ordinal; a value that names no state is a damaged file,
+// refused with EDAZaECFErro naming the file before anything of it is taken.
+TDAZaECFEstado EstadoDoArquivoECF(int valor, const std::string& arquivo);
 
 enum TDAZaECFTipoDocumento {
     docRZ, docLX, docCF, docCFBP, docCupomAdicional, docCFCancelamento, docCCD, docAdicionalCCD,

@@ -225,7 +225,7 @@ void TDAZaECFVirtualClass::INItoClass(const std::vector<std::string>& ConteudoIN
     TMemIniFile ini;
     ini.SetStrings(ConteudoINI);
     const char* V = "Variaveis";
-    fpEstado = TDAZaECFEstado(ini.ReadInteger(V, "Estado", int(fpEstado)));
+    fpEstado = EstadoDoArquivoECF(ini.ReadInteger(V, "Estado", int(fpEstado)), fpNomeArqINI);
     fpNumCOO = ini.ReadInteger(V, "NumCupom", fpNumCOO);
     fpNumGNF = ini.ReadInteger(V, "NumGNF", fpNumGNF);
     fpNumGRG = ini.ReadInteger(V, "NumGRG", fpNumGRG);

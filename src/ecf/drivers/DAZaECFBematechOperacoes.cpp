@@ -31,7 +31,9 @@ std::string BmR(const std::string& texto, size_t largura) {
     return t;
 }
 
-std::string BmV(double valor, int casas, int digitos) { return CampoValor(valor, casas, digitos); }
+std::string BmV(double valor, int casas, int digitos, std::string_view campo) {
+    return CampoValor(valor, casas, digitos, campo);
+}
 std::string BmN(int64_t valor, int digitos) { return CampoNumerico(valor, digitos); }
 std::string BmT(const std::string& texto, int largura) { return CampoTexto(texto, largura); }
 
@@ -97,11 +99,13 @@ void TDAZaECFBematech::VendeItemForma1(const std::string& Codigo, const std::str
     std::string desconto = "0000" + BmNUL, acrescimo = "0000" + BmNUL;
     if (ValorDescontoAcrescimo != 0) {
         const std::string campo =
-            (TipoDescontoAcrescimo == "%" ? BmV(ValorDescontoAcrescimo, 2, 4) : BmV(ValorDescontoAcrescimo, 2, 8)) + BmNUL;
+            (TipoDescontoAcrescimo == "%" ? BmV(ValorDescontoAcrescimo, 2, 4, kCampoDescontoAcrescimoItem)
+                                          : BmV(ValorDescontoAcrescimo, 2, 8, kCampoDescontoAcrescimoItem)) +
+            BmNUL;
         (DescontoAcrescimo == "A" ? acrescimo : desconto) = campo;
     }
-    EnviaComando(">I" + BmT(Codigo, 14) + AliquotaECF + Unidade + BmV(Qtd, 3, 7) + BmV(ValorUnitario, 3, 8) + desconto +
-                 acrescimo + Descricao + BmNUL);
+    EnviaComando(">I" + BmT(Codigo, 14) + AliquotaECF + Unidade + BmV(Qtd, 3, 7, kCampoQuantidade) +
+                 BmV(ValorUnitario, 3, 8, kCampoValorUnitario) + desconto + acrescimo + Descricao + BmNUL);
 }
 
 void TDAZaECFBematech::VendeItem(const std::string& Codigo, const std::string& Descricao,
@@ -118,6 +122,8 @@ void TDAZaECFBematech::VendeItem(const std::string& Codigo, const std::string& D
         try {
             VendeItemForma1(Codigo, descricao, AliquotaECF, Qtd, ValorUnitario, ValorDescontoAcrescimo, unidade,
                             TipoDescontoAcrescimo, DescontoAcrescimo);
+        } catch (const EDAZaECFCMDInvalido&) {
+            throw;  // an amount that does not fit is refused here, not the printer's answer
         } catch (const Exception&) {
             if (!(fsST1 & 0x04)) throw;
             fpArredondaItemMFD = false;
@@ -129,25 +135,29 @@ void TDAZaECFBematech::VendeItem(const std::string& Codigo, const std::string& D
         fpArredondaItemMFD = false;
         std::string valor;
         if (!percentual) {
-            valor = BmV(ValorDescontoAcrescimo, 2, 10);
+            valor = BmV(ValorDescontoAcrescimo, 2, 10, kCampoDescontoAcrescimoItem);
         } else {
             const bool arredonda = ValorDescontoAcrescimo != 0 && Arredonda();
             double total = ValorUnitario * Qtd;
             total = arredonda ? RoundABNT(total, 2, 0.00001) : RoundHalfEven(total, 2);
             const double centavos = total * ValorDescontoAcrescimo;
-            valor = BmN(arredonda ? ValorInteiro(centavos, 0) : int64_t(Truncate(centavos, 0)), 10);
+            const double inteiro = arredonda ? centavos : Truncate(centavos, 0);
+            valor = CampoUnidades(ValorInteiro(inteiro, 0, kCampoDescontoAcrescimoItem), 2, 10,
+                                  kCampoDescontoAcrescimoItem);
         }
         const std::string zeros(10, '0');
         const bool desconto = DescontoAcrescimo == "D";
-        EnviaComando("?" + AliquotaECF + BmV(ValorUnitario, 3, 9) + BmV(Qtd, 3, 7) + (desconto ? valor : zeros) +
-                     (desconto ? zeros : valor) + "01" + std::string(20, '0') + unidade + Trim(Codigo) + BmNUL +
-                     descricao.substr(0, 200) + BmNUL);
+        EnviaComando("?" + AliquotaECF + BmV(ValorUnitario, 3, 9, kCampoValorUnitario) +
+                     BmV(Qtd, 3, 7, kCampoQuantidade) + (desconto ? valor : zeros) + (desconto ? zeros : valor) + "01" +
+                     std::string(20, '0') + unidade + Trim(Codigo) + BmNUL + descricao.substr(0, 200) + BmNUL);
     } else {
         fpArredondaItemMFD = false;
-        const std::string quantidade = Qtd == std::floor(Qtd) ? BmN(int64_t(Qtd), 4) : BmV(Qtd, 3, 7);
+        const std::string quantidade =
+            Qtd == std::floor(Qtd) ? BmV(Qtd, 0, 4, kCampoQuantidade) : BmV(Qtd, 3, 7, kCampoQuantidade);
         const bool tresCasas = ValorUnitario != RoundHalfEven(ValorUnitario, 2);
-        const std::string preco = tresCasas ? BmV(ValorUnitario, 3, 8) : BmV(ValorUnitario, 2, 8);
-        const std::string desconto = percentual ? BmV(ValorDescontoAcrescimo, 2, 4) : BmV(ValorDescontoAcrescimo, 2, 8);
+        const std::string preco = BmV(ValorUnitario, tresCasas ? 3 : 2, 8, kCampoValorUnitario);
+        const std::string desconto = percentual ? BmV(ValorDescontoAcrescimo, 2, 4, kCampoDescontoAcrescimoItem)
+                                                : BmV(ValorDescontoAcrescimo, 2, 8, kCampoDescontoAcrescimoItem);
         if (StrToIntDef(Trim(NumVersao()), 0) >= 300) {
             if (!Trim(Unidade).empty()) EnviaComando(">3" + unidade);
             if (DescricaoGrande() && descricao.size() >= 30) EnviaComando(">4" + descricao.substr(0, 200));
@@ -165,20 +175,29 @@ void TDAZaECFBematech::VendeItemEx(const TDAZaECFItemEx& i) {
     auto potencia = [](int casas) { return std::pow(10.0, casas); };
     const std::string cmd =
         std::string("\x0A") + BmT(i.Codigo, 14) + BmT(i.EAN13, 13) + BmT(i.Descricao, 120) + BmT(i.AliquotaICMS, 2) +
-        BmT(i.Unidade, 2) + BmN(ValorInteiro(i.Qtd * potencia(i.CasasDecimaisQtde), 0), 7) +
-        BmN(ValorInteiro(i.ValorUnitario * potencia(i.CasasDecimaisValor), 0), 8) + std::string(1, i.ArredondaTrunca) +
-        primeiro(i.TipoDescontoAcrescimo) + BmV(i.ValorDescontoAcrescimo, 2, 8) + BmT(i.NCM, 8) + BmT(i.CFOP, 4) +
-        BmT(i.CST_ICMS, 2) + IntToStr(i.OrigemProduto) + BmT(i.CSOSN, 3) + BmV(i.ValorBaseCalculoSN, 2, 8) +
-        BmV(i.ValorICMSRetidoSN, 2, 8) + BmT(i.InformacaoAdicional, 80) + primeiro(i.DescontoAcrescimo) +
-        BmZ(i.CodigoIBGE, 7) + IntToStr(i.ModalidadeBCICMS) + BmV(i.PercentualReducaoBCICMS, 2, 4) +
-        IntToStr(i.ModalidadeBCICMSST) + BmV(i.PercentualMargemICMSST, 2, 4) + BmV(i.PercentualReducaoBCICMSST, 2, 4) +
-        BmV(i.ValorReducaoBCICMSST, 2, 15) + BmV(i.AliquotaICMSST, 2, 4) + BmV(i.ValorICMSST, 2, 15) +
-        BmV(i.ValorICMSDesonerado, 2, 15) + BmN(i.MotivoDesoneracaoICMS, 2) + BmV(i.AliquotaCalculoCreditoSN, 2, 4) +
-        BmV(i.ValorCreditoICMSSN, 2, 15) + BmV(i.TotalDosTributos, 2, 8) + BmT(i.CST_PIS, 2) + BmV(i.BaseCalculoPIS, 2, 15) +
-        BmV(i.AliquotaPIS, 2, 4) + BmV(i.ValorPIS, 2, 15) + BmV(i.QuantidadeVendidaPIS, 2, 15) +
-        BmV(i.ValorAliquotaPIS, 2, 15) + BmT(i.CST_COFINS, 2) + BmV(i.BaseCalculoCOFINS, 2, 15) +
-        BmV(i.AliquotaCOFINS, 2, 4) + BmV(i.ValorCOFINS, 2, 15) + BmV(i.QuantidadeVendidaCOFINS, 2, 15) +
-        BmV(i.ValorAliquotaCOFINS, 2, 15);
+        BmT(i.Unidade, 2) +
+        CampoUnidades(ValorInteiro(i.Qtd * potencia(i.CasasDecimaisQtde), 0, kCampoQuantidade), i.CasasDecimaisQtde, 7,
+                      kCampoQuantidade) +
+        CampoUnidades(ValorInteiro(i.ValorUnitario * potencia(i.CasasDecimaisValor), 0, kCampoValorUnitario),
+                      i.CasasDecimaisValor, 8, kCampoValorUnitario) +
+        std::string(1, i.ArredondaTrunca) + primeiro(i.TipoDescontoAcrescimo) +
+        BmV(i.ValorDescontoAcrescimo, 2, 8, kCampoDescontoAcrescimoItem) + BmT(i.NCM, 8) + BmT(i.CFOP, 4) +
+        BmT(i.CST_ICMS, 2) + IntToStr(i.OrigemProduto) + BmT(i.CSOSN, 3) +
+        BmV(i.ValorBaseCalculoSN, 2, 8, "ValorBaseCalculoSN") + BmV(i.ValorICMSRetidoSN, 2, 8, "ValorICMSRetidoSN") +
+        BmT(i.InformacaoAdicional, 80) + primeiro(i.DescontoAcrescimo) + BmZ(i.CodigoIBGE, 7) +
+        IntToStr(i.ModalidadeBCICMS) + BmV(i.PercentualReducaoBCICMS, 2, 4, "PercentualReducaoBCICMS") +
+        IntToStr(i.ModalidadeBCICMSST) + BmV(i.PercentualMargemICMSST, 2, 4, "PercentualMargemICMSST") +
+        BmV(i.PercentualReducaoBCICMSST, 2, 4, "PercentualReducaoBCICMSST") +
+        BmV(i.ValorReducaoBCICMSST, 2, 15, "ValorReducaoBCICMSST") + BmV(i.AliquotaICMSST, 2, 4, "AliquotaICMSST") +
+        BmV(i.ValorICMSST, 2, 15, "ValorICMSST") + BmV(i.ValorICMSDesonerado, 2, 15, "ValorICMSDesonerado") +
+        BmN(i.MotivoDesoneracaoICMS, 2) + BmV(i.AliquotaCalculoCreditoSN, 2, 4, "AliquotaCalculoCreditoSN") +
+        BmV(i.ValorCreditoICMSSN, 2, 15, "ValorCreditoICMSSN") + BmV(i.TotalDosTributos, 2, 8, "TotalDosTributos") +
+        BmT(i.CST_PIS, 2) + BmV(i.BaseCalculoPIS, 2, 15, "BaseCalculoPIS") + BmV(i.AliquotaPIS, 2, 4, "AliquotaPIS") +
+        BmV(i.ValorPIS, 2, 15, "ValorPIS") + BmV(i.QuantidadeVendidaPIS, 2, 15, "QuantidadeVendidaPIS") +
+        BmV(i.ValorAliquotaPIS, 2, 15, "ValorAliquotaPIS") + BmT(i.CST_COFINS, 2) +
+        BmV(i.BaseCalculoCOFINS, 2, 15, "BaseCalculoCOFINS") + BmV(i.AliquotaCOFINS, 2, 4, "AliquotaCOFINS") +
+        BmV(i.ValorCOFINS, 2, 15, "ValorCOFINS") + BmV(i.QuantidadeVendidaCOFINS, 2, 15, "QuantidadeVendidaCOFINS") +
+        BmV(i.ValorAliquotaCOFINS, 2, 15, "ValorAliquotaCOFINS");
     EnviaComando(cmd);
     fsTotalPago = 0;
     EsvaziaParciais();
@@ -194,7 +213,8 @@ void TDAZaECFBematech::DescontoAcrescimoItemAnterior(double ValorDescontoAcresci
     if (!fs25MFD) return;
     if (NumItem == 0) NumItem = NumUltItem();
     const std::string valor =
-        TipoDescontoAcrescimo == "%" ? BmV(ValorDescontoAcrescimo, 2, 4) : BmV(ValorDescontoAcrescimo, 2, 8);
+        TipoDescontoAcrescimo == "%" ? BmV(ValorDescontoAcrescimo, 2, 4, kCampoDescontoAcrescimoItem)
+                                     : BmV(ValorDescontoAcrescimo, 2, 8, kCampoDescontoAcrescimoItem);
     EnviaComando(std::string("]") + (DescontoAcrescimo == "A" ? "A" : "D") + BmN(NumItem, 3) + valor);
 }
 
@@ -205,14 +225,15 @@ void TDAZaECFBematech::CancelaDescontoAcrescimoItem(int NumItem, const std::stri
 }
 
 void TDAZaECFBematech::SubtotalizaCupom(double DescontoAcrescimo, const std::string&) {
-    EnviaComando(std::string(" ") + (DescontoAcrescimo >= 0 ? "a" : "d") + BmV(std::fabs(DescontoAcrescimo), 2, 14));
+    EnviaComando(std::string(" ") + (DescontoAcrescimo >= 0 ? "a" : "d") +
+                 BmV(std::fabs(DescontoAcrescimo), 2, 14, kCampoDescontoAcrescimoSubtotal));
     fsTotalPago = 0;
     EsvaziaParciais();
 }
 
 void TDAZaECFBematech::EfetuaPagamento(const std::string& CodFormaPagto, double Valor, const std::string& Observacao,
                                        bool, int) {
-    EnviaComando("H" + CodFormaPagto + BmV(Valor, 2, 14) + Observacao.substr(0, 80));
+    EnviaComando("H" + CodFormaPagto + BmV(Valor, 2, 14, kCampoPagamento) + Observacao.substr(0, 80));
     fsTotalPago += RoundHalfEven(Valor, 2);
 }
 
@@ -302,7 +323,7 @@ void TDAZaECFBematech::AbreNaoFiscal(const std::string& CPF_CNPJ, const std::str
 void TDAZaECFBematech::RegistraItemNaoFiscal(const std::string& CodCNF, double Valor, const std::string&) {
     if (fs25MFD) {
         const std::string codigo = CodCNF == "SA" ? "29" : CodCNF == "SU" ? "30" : CodCNF;
-        EnviaComando("N" + codigo + BmV(Valor, 2, 14));
+        EnviaComando("N" + codigo + BmV(Valor, 2, 14, kCampoNaoFiscal));
         fsNFValor = 0;
         fsNFCodCNF.clear();
     } else {
@@ -315,7 +336,8 @@ void TDAZaECFBematech::RegistraItemNaoFiscal(const std::string& CodCNF, double V
 
 void TDAZaECFBematech::SubtotalizaNaoFiscal(double DescontoAcrescimo, const std::string&) {
     if (fs25MFD) {
-        EnviaComando(std::string("O") + (DescontoAcrescimo >= 0 ? "a" : "d") + BmV(std::fabs(DescontoAcrescimo), 2, 14));
+        EnviaComando(std::string("O") + (DescontoAcrescimo >= 0 ? "a" : "d") +
+                     BmV(std::fabs(DescontoAcrescimo), 2, 14, kCampoDescontoAcrescimoSubtotal));
         EsvaziaParciais();
     } else {
         fsNFValor += DescontoAcrescimo;
@@ -355,7 +377,9 @@ void TDAZaECFBematech::NaoFiscalCompleto(const std::string& CodCNF, double Valor
         TDAZaECFFormaPagamento* fpg = AchaFPGIndice(CodFormaPagto);
         if (!fpg) throw EDAZaECFErro("Forma de pagamento: " + CodFormaPagto + " não encontrada");
         SetAguardaImpressao(true);
-        EnviaComando("\x19" + CodCNF + BmV(Valor, 2, 14) + BmT(CodificarPaginaDeCodigoECF(fpg->Descricao), 16), 13);
+        EnviaComando("\x19" + CodCNF + BmV(Valor, 2, 14, kCampoNaoFiscal) +
+                         BmT(CodificarPaginaDeCodigoECF(fpg->Descricao), 16),
+                     13);
     }
     EsvaziaParciais();
 }
@@ -408,9 +432,11 @@ void TDAZaECFBematech::AbreCupomVinculado(const std::string& COO, const std::str
     if (!fpg) throw EDAZaECFErro("Forma de Pagamento: " + CodFormaPagto + " não foi cadastrada.");
     const std::string descricao = BmT(CodificarPaginaDeCodigoECF(fpg->Descricao), 16);
     if (Valor > 0 && (fs25MFD || StrToIntDef(Trim(NumVersao()), 0) > 309)) {
+        // A value that does not fit is refused, not left out by the voucher without value below.
+        const std::string valor = BmV(Valor, 2, 14, kCampoVinculado);
         try {
             SetAguardaImpressao(true);
-            EnviaComando("B" + descricao + BmV(Valor, 2, 14) + BmZ(COO, 6), 10);
+            EnviaComando("B" + descricao + valor + BmZ(COO, 6), 10);
             return;
         } catch (const Exception&) {
         }
@@ -530,7 +556,7 @@ void TDAZaECFBematech::ImprimeCheque(const std::string& Banco, double Valor, con
     if (!modelo) throw EDAZaECFErro("Modelo de cheque do Banco: " + banco + " não encontrado");
     std::string posicoes;
     for (int p : modelo->Posicoes()) posicoes += char(uint8_t(p));
-    EnviaComando("9" + BmV(std::fabs(Valor), 2, 14) + BmT(Favorecido, 45) + BmR(Cidade, 27) +
+    EnviaComando("9" + BmV(std::fabs(Valor), 2, 14, kCampoCheque) + BmT(Favorecido, 45) + BmR(Cidade, 27) +
                  FormatDateTime("ddmmyyyy", Data) + posicoes + Observacao.substr(0, 120));
 }
 

@@ -258,7 +258,8 @@ void TDAZaECFBematech::LerTotaisAliquota() {
 }
 
 void TDAZaECFBematech::ProgramaAliquota(double Aliquota, char Tipo, const std::string&) {
-    EnviaComando("\x07" + CampoValor(Aliquota, 2, 4) + (std::toupper(static_cast<unsigned char>(Tipo)) == 'S' ? "1" : "0"));
+    EnviaComando("\x07" + CampoValor(Aliquota, 2, 4, kCampoAliquota) +
+                 (std::toupper(static_cast<unsigned char>(Tipo)) == 'S' ? "1" : "0"));
     CarregaAliquotas();
 }
 

@@ -256,6 +256,7 @@ private:
     void LeCodigosErro();
     std::string LeRet244();
     void ZeraCupom();
+    static std::string CampoDescontoItemMFD(double Valor, bool Desconto, bool Percentual);
     // A command with the device's time-out raised to at least `segundos` and AguardaImpressao set.
     std::string EnviaImprimindo(const std::string& cmd, int segundos = 0);
     // Counters and amounts.

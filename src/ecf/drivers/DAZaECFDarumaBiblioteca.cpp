@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kArquivoDLL[] = "DarumaFrameWork.so";
+const char kArquivoDLL[] = "DarumaFrameWork.dll";  // the loader takes its ".so" build
 
 using F1 = int (*)(const char*);
 using F2 = int (*)(const char*, const char*);
@@ -145,7 +145,7 @@ void TDAZaECFDaruma::LeituraMFDSerial(int COOInicial, int COOFinal, std::vector<
 void TDAZaECFDaruma::CarregaFuncoesDLL() {
     if (!fsDLL) fsDLL = std::make_unique<TBiblioteca>();
     TBiblioteca& b = *fsDLL;
-    if (!b.Lib) b.Lib = std::make_unique<TDAZaLibrary>(PathDLL() + "DarumaFrameWork.dll");
+    if (!b.Lib) b.Lib = std::make_unique<TDAZaLibrary>(PathDLL() + kArquivoDLL);
     auto carrega = [&](const char* nome, auto& destino) {
         if (destino) return;
         try {

@@ -26,8 +26,10 @@ std::string DescricaoAte(const std::string& descricao, size_t n) { return TrimRi
 std::string ComCRLF(const std::string& texto) { return StringReplaceAll(texto, "\n", "\r\n"); }
 
 // A quantity field of the older families: the shortest decimal text, rounded to the decimals that
-// fit, its separator replaced, padded on the left with "0" (a longer text keeps its first bytes).
+// fit, its separator replaced, padded on the left with "0". A quantity whose whole part does not
+// fit is refused, never cut.
 std::string CampoQuantidade(double qtd, int largura, const std::string& separador) {
+    ValorConferido(qtd, kCampoQuantidade);
     auto texto = [](double v) { return StringReplaceAll(FloatToStr(v), ",", "."); };
     std::string t = texto(qtd);
     const size_t ponto = t.find('.');
@@ -35,6 +37,7 @@ std::string CampoQuantidade(double qtd, int largura, const std::string& separado
         const int decimais = std::max(0, largura - int(ponto + 1));
         t = texto(RoundHalfEven(qtd, decimais));
     }
+    if (t.size() > size_t(largura)) CampoValor(qtd, 0, largura, kCampoQuantidade);
     t = StringReplaceAll(t, ".", separador);
     if (t.size() < size_t(largura)) t.insert(0, size_t(largura) - t.size(), '0');
     return t.substr(0, size_t(largura));
@@ -90,8 +93,12 @@ void TDAZaECFDaruma::VendeItem(const std::string& Codigo, const std::string& Des
             const std::string codigo = CampoTexto(Codigo, 14), unidade = CampoTexto(Unidade, 3);
             const std::string descricao = DescricaoAte(Descricao, 233) + FFh;
             const std::string tamanho = DescricaoGrande() ? "00" : "18";
-            const std::string qtd = CampoValor(Qtd, fpDecimaisQtd, 7);
-            const std::string preco = CampoValor(ValorUnitario, fpDecimaisPreco, 8);
+            const std::string qtd = CampoValor(Qtd, fpDecimaisQtd, 7, kCampoQuantidade);
+            const std::string preco = CampoValor(ValorUnitario, fpDecimaisPreco, 8, kCampoValorUnitario);
+            // The discount that follows the item is made with it, so that one that does not fit stops both.
+            const std::string descontoAcrescimo =
+                ValorDescontoAcrescimo > 0 ? CampoDescontoItemMFD(ValorDescontoAcrescimo, desconto, percentual)
+                                           : std::string();
             const std::string descontoItem(12, '0');
             std::string cmd;
             if (fsModeloDaruma > fs700L || (fsModeloDaruma == fs700L && VersaoNumero() > 10000)) {
@@ -113,20 +120,23 @@ void TDAZaECFDaruma::VendeItem(const std::string& Codigo, const std::string& Des
             fpRespostasComando.Define("NumeroItem", Copia(r, 10, 3));
             fpRespostasComando.Define("ValorLiquido", Copia(r, 14, 11));
             fsNumUltimoItem = NumeroDe(Copia(r, 10, 3));
-            if (ValorDescontoAcrescimo > 0)
-                DescontoAcrescimoItemAnterior(ValorDescontoAcrescimo, DescontoAcrescimo, TipoDescontoAcrescimo,
-                                              NumeroDe(Copia(r, 10, 3)));
+            if (!descontoAcrescimo.empty())
+                EnviaComando(CmdFS('F', 0xCA) + CampoNumerico(NumeroDe(Copia(r, 10, 3)), 3) + descontoAcrescimo);
             break;
         }
         case famFS2000: {
             SetArredondaItemMFD(false);
             std::string descontoItem(10, '0');
             if (ValorDescontoAcrescimo > 0)
-                descontoItem = percentual ? std::string(desconto ? "0" : "2") + "00000" +
-                                                CampoValor(ValorDescontoAcrescimo, 2, 4)
-                                          : std::string(desconto ? "1" : "3") + CampoValor(ValorDescontoAcrescimo, 2, 9);
+                descontoItem =
+                    percentual
+                        ? std::string(desconto ? "0" : "2") + "00000" +
+                              CampoValor(ValorDescontoAcrescimo, 2, 4, kCampoDescontoAcrescimoItem)
+                        : std::string(desconto ? "1" : "3") +
+                              CampoValor(ValorDescontoAcrescimo, 2, 9, kCampoDescontoAcrescimoItem);
             EnviaComando(CmdESC(0xCA) + AliquotaECF + CampoTexto(Codigo, 18) + descontoItem +
-                         CampoValor(ValorUnitario, 3, 10) + CampoValor(Qtd, 3, 8) + CampoTexto(Unidade, 2) +
+                         CampoValor(ValorUnitario, 3, 10, kCampoValorUnitario) +
+                         CampoValor(Qtd, 3, 8, kCampoQuantidade) + CampoTexto(Unidade, 2) +
                          DescricaoAte(Descricao, 200) + FFh);
             break;
         }
@@ -142,18 +152,22 @@ void TDAZaECFDaruma::VendeItem(const std::string& Codigo, const std::string& Des
             } else if (ValorDescontoAcrescimo > 0) {
                 throw EDAZaECFCMDInvalido("Desconto em item de valor zero");
             }
-            const std::string descontoItem = std::string(desconto ? "0" : "1") + CampoValor(pct, 2, 4);
+            const std::string descontoItem =
+                std::string(desconto ? "0" : "1") + CampoValor(pct, 2, 4, kCampoDescontoAcrescimoItem);
             const std::string descricao = DescricaoAte(Descricao, 174) + FFh;
             std::string cmd;
             if (VersaoNumero() < 345)
-                cmd = CmdESC(0xD7) + AliquotaECF + codigo + "000" + descontoItem + CampoValor(ValorUnitario, 2, 9) +
-                      CampoQuantidade(Qtd, 5, "") + unidade + CampoTexto(Descricao, 30);
-            else if (ValorInteiro(Qtd, 3) % 10 == 0)
-                cmd = CmdESC(0xE1) + AliquotaECF + codigo + "000" + descontoItem + CampoValor(ValorUnitario, 3, 9) +
-                      CampoQuantidade(Qtd, 6, ",") + unidade + descricao;
+                cmd = CmdESC(0xD7) + AliquotaECF + codigo + "000" + descontoItem +
+                      CampoValor(ValorUnitario, 2, 9, kCampoValorUnitario) + CampoQuantidade(Qtd, 5, "") + unidade +
+                      CampoTexto(Descricao, 30);
+            else if (ValorInteiro(Qtd, 3, kCampoQuantidade) % 10 == 0)
+                cmd = CmdESC(0xE1) + AliquotaECF + codigo + "000" + descontoItem +
+                      CampoValor(ValorUnitario, 3, 9, kCampoValorUnitario) + CampoQuantidade(Qtd, 6, ",") + unidade +
+                      descricao;
             else
-                cmd = CmdESC(0xDF) + AliquotaECF + codigo + descontoItem + CampoValor(ValorUnitario, 3, 10) +
-                      CampoValor(Qtd, 3, 8) + unidade + descricao;
+                cmd = CmdESC(0xDF) + AliquotaECF + codigo + descontoItem +
+                      CampoValor(ValorUnitario, 3, 10, kCampoValorUnitario) + CampoValor(Qtd, 3, 8, kCampoQuantidade) +
+                      unidade + descricao;
             EnviaComando(cmd);
             break;
         }
@@ -164,12 +178,16 @@ void TDAZaECFDaruma::VendeItem(const std::string& Codigo, const std::string& Des
 void TDAZaECFDaruma::DescontoAcrescimoItemAnterior(double ValorDescontoAcrescimo, const std::string& DescontoAcrescimo,
                                                    const std::string& TipoDescontoAcrescimo, int NumItem) {
     if (Familia() != famMFD) return;
-    const bool desconto = EhDesconto(DescontoAcrescimo);
-    const std::string codigo =
-        EhPercentual(TipoDescontoAcrescimo)
-            ? std::string(desconto ? "0" : "2") + CampoValor(ValorDescontoAcrescimo, 2, 4) + "0000000"
-            : std::string(desconto ? "1" : "3") + CampoValor(ValorDescontoAcrescimo, 2, 11);
-    EnviaComando(CmdFS('F', 0xCA) + CampoNumerico(NumItem, 3) + codigo);
+    EnviaComando(CmdFS('F', 0xCA) + CampoNumerico(NumItem, 3) +
+                 CampoDescontoItemMFD(ValorDescontoAcrescimo, EhDesconto(DescontoAcrescimo),
+                                      EhPercentual(TipoDescontoAcrescimo)));
+}
+
+// The item discount or surcharge of the MFD family: its kind, then a percentage or an amount.
+std::string TDAZaECFDaruma::CampoDescontoItemMFD(double Valor, bool Desconto, bool Percentual) {
+    return Percentual ? std::string(Desconto ? "0" : "2") + CampoValor(Valor, 2, 4, kCampoDescontoAcrescimoItem) +
+                            "0000000"
+                      : std::string(Desconto ? "1" : "3") + CampoValor(Valor, 2, 11, kCampoDescontoAcrescimoItem);
 }
 
 void TDAZaECFDaruma::CancelaItemVendido(int NumItem) {
@@ -183,7 +201,8 @@ void TDAZaECFDaruma::CancelaItemVendido(int NumItem) {
 void TDAZaECFDaruma::CancelaItemVendidoParcial(int NumItem, double Quantidade) {
     if (Familia() != famMFD) return;
     const std::string r =
-        EnviaComando(CmdFS('F', 0xCC) + CampoNumerico(NumItem, 3) + CampoValor(Quantidade, fpDecimaisQtd, 7));
+        EnviaComando(CmdFS('F', 0xCC) + CampoNumerico(NumItem, 3) +
+                     CampoValor(Quantidade, fpDecimaisQtd, 7, kCampoQuantidade));
     fpRespostasComando.Clear();
     fpRespostasComando.Define("ValorCancelado", Copia(r, 10, 11));
 }
@@ -198,7 +217,8 @@ void TDAZaECFDaruma::LegendaInmetroProximoItem() {
 
 void TDAZaECFDaruma::SubtotalizaCupom(double DescontoAcrescimo, const std::string&) {
     const std::string campo =
-        std::string(DescontoAcrescimo > 0 ? "3" : "1") + CampoValor(std::fabs(DescontoAcrescimo), 2, 12);
+        std::string(DescontoAcrescimo > 0 ? "3" : "1") +
+        CampoValor(std::fabs(DescontoAcrescimo), 2, 12, kCampoDescontoAcrescimoSubtotal);
     const std::string r = EnviaComando(ComandoDaruma(opSubtotaliza, Familia()) + campo, 5);
     if (Familia() == famMFD) {
         fpRespostasComando.Clear();
@@ -217,7 +237,7 @@ void TDAZaECFDaruma::CancelaDescontoAcrescimoSubTotal(char TipoAcrescimoDesconto
 
 void TDAZaECFDaruma::EfetuaPagamento(const std::string& CodFormaPagto, double Valor, const std::string& Observacao,
                                      bool, int) {
-    const std::string valor = CampoValor(Valor, 2, 12);
+    const std::string valor = CampoValor(Valor, 2, 12, kCampoPagamento);
     if (Familia() == famMFD) {
         const std::string r = EnviaComando(
             ComandoDaruma(opPagamento, famMFD) + CodFormaPagto + valor + Observacao.substr(0, 84) + FFh, 2);
@@ -238,7 +258,8 @@ void TDAZaECFDaruma::EstornaPagamento(const std::string& CodFormaPagtoEstornar,
                                       const std::string& CodFormaPagtoEfetivar, double Valor,
                                       const std::string& Observacao) {
     if (Familia() != famMFD) return;
-    EnviaComando(CmdFS('F', 0xE4) + CodFormaPagtoEstornar + CodFormaPagtoEfetivar + CampoValor(Valor, 2, 12) +
+    EnviaComando(CmdFS('F', 0xE4) + CodFormaPagtoEstornar + CodFormaPagtoEfetivar +
+                 CampoValor(Valor, 2, 12, kCampoEstorno) +
                  Observacao.substr(0, kBlocoRelatorio) + FFh);
 }
 
@@ -316,23 +337,25 @@ void TDAZaECFDaruma::AbreNaoFiscal(const std::string& CPF_CNPJ, const std::strin
 
 void TDAZaECFDaruma::RegistraItemNaoFiscal(const std::string& CodCNF, double Valor, const std::string& Obs) {
     if (Familia() == famMFD)
-        EnviaComando(CmdFS('F', 0xDC) + CodCNF + CampoValor(Valor, 2, 11) + std::string(12, '0'));
+        EnviaComando(CmdFS('F', 0xDC) + CodCNF + CampoValor(Valor, 2, 11, kCampoNaoFiscal) + std::string(12, '0'));
     else
-        EnviaComando(CmdESC(0xD9) + CodCNF + std::string(13, '0') + CampoValor(Valor, 2, 12) + Obs.substr(0, 40) + FFh);
+        EnviaComando(CmdESC(0xD9) + CodCNF + std::string(13, '0') + CampoValor(Valor, 2, 12, kCampoNaoFiscal) +
+                     Obs.substr(0, 40) + FFh);
     fsRet244.clear();
 }
 
 void TDAZaECFDaruma::SubtotalizaNaoFiscal(double DescontoAcrescimo, const std::string&) {
     if (Familia() == famMFD)
         EnviaComando(CmdFS('F', 0xDF) + (DescontoAcrescimo > 0 ? "3" : "1") +
-                     CampoValor(std::fabs(DescontoAcrescimo), 2, 12));
+                     CampoValor(std::fabs(DescontoAcrescimo), 2, 12, kCampoDescontoAcrescimoSubtotal));
     fsRet244.clear();
 }
 
 void TDAZaECFDaruma::EfetuaPagamentoNaoFiscal(const std::string& CodFormaPagto, double Valor,
                                               const std::string& Observacao, bool ImprimeVinculado) {
     if (Familia() == famMFD)
-        EnviaComando(CmdFS('F', 0xE1) + CodFormaPagto + CampoValor(Valor, 2, 12) + Observacao.substr(0, 84) + FFh);
+        EnviaComando(CmdFS('F', 0xE1) + CodFormaPagto + CampoValor(Valor, 2, 12, kCampoPagamento) +
+                     Observacao.substr(0, 84) + FFh);
     else
         EfetuaPagamento(CodFormaPagto, Valor, Observacao, ImprimeVinculado, 0);
     fsRet244.clear();
@@ -392,7 +415,8 @@ void TDAZaECFDaruma::Sangria(double Valor, const std::string& Obs, const std::st
         return;
     }
     const std::string prefixo = IndiceBMP > 0 ? std::string{ESC, 'B'} + IntToStr(IndiceBMP) : std::string();
-    EnviaComando(CmdFS('F', 0xE3) + CampoValor(Valor, 2, 11) + (prefixo + Obs).substr(0, kBlocoRelatorio) + FFh);
+    EnviaComando(CmdFS('F', 0xE3) + CampoValor(Valor, 2, 11, kCampoNaoFiscal) +
+                 (prefixo + Obs).substr(0, kBlocoRelatorio) + FFh);
 }
 
 void TDAZaECFDaruma::Suprimento(double Valor, const std::string& Obs, const std::string& DescricaoCNF,
@@ -403,7 +427,8 @@ void TDAZaECFDaruma::Suprimento(double Valor, const std::string& Obs, const std:
         return;
     }
     const std::string prefixo = IndiceBMP > 0 ? std::string{ESC, 'B'} + IntToStr(IndiceBMP) : std::string();
-    EnviaComando(CmdFS('F', 0xEC) + CampoValor(Valor, 2, 11) + (prefixo + Obs).substr(0, kBlocoRelatorio) + FFh);
+    EnviaComando(CmdFS('F', 0xEC) + CampoValor(Valor, 2, 11, kCampoNaoFiscal) +
+                 (prefixo + Obs).substr(0, kBlocoRelatorio) + FFh);
 }
 
 // ---- management report and linked voucher ----
@@ -460,7 +485,7 @@ void TDAZaECFDaruma::AbreCupomVinculado(const std::string& COO, const std::strin
                                         const std::string& CodComprovanteNaoFiscal, double Valor) {
     std::string coo = Trim(COO);
     if (coo.size() < 6) coo.insert(0, 6 - coo.size(), '0');
-    const std::string valor = CampoValor(Valor, 2, 12);
+    const std::string valor = CampoValor(Valor, 2, 12, kCampoVinculado);
     switch (Familia()) {
         case famMFD: {
             std::string codigo = Trim(CodFormaPagto);

@@ -181,6 +181,7 @@ void TDAZaECFDaruma::ImprimeCheque(const std::string& Banco, double Valor, const
     const std::string favorecido = Trim(Favorecido).substr(0, 65);
     const std::string cidade = Trim(Cidade).substr(0, 25);
     const std::string observacao = Trim(Observacao).substr(0, 80);
+    const std::string valor = CampoValor(std::abs(Valor), 2, 12, kCampoCheque);
     EnviaComando(CmdESC(0xBE) + "20");
     EnviaComando(std::string{ESC, 'b'} + banco);
     EnviaComando(std::string{ESC, 'c'} + cidade + FFh);
@@ -193,7 +194,7 @@ void TDAZaECFDaruma::ImprimeCheque(const std::string& Banco, double Valor, const
         return;
     }
     InformaEstadoCheque(chqImprimindo, continuar);
-    EnviaComando(std::string{ESC, 'v'} + CampoValor(std::abs(Valor), 2, 12));
+    EnviaComando(std::string{ESC, 'v'} + valor);
     InformaEstadoCheque(chqRetire, continuar);
     if (!observacao.empty()) {
         SetAguardaImpressao(true);

@@ -100,7 +100,7 @@ TDAZaECFAliquota* TDAZaECFDaruma::AchaICMSAliquota(std::string& AliquotaICMS) {
 }
 
 void TDAZaECFDaruma::ProgramaAliquota(double Aliquota, char Tipo, const std::string& Posicao) {
-    const std::string valor = CampoValor(Aliquota, 2, 4);
+    const std::string valor = CampoValor(Aliquota, 2, 4, kCampoAliquota);
     const std::string tipo = std::toupper(static_cast<unsigned char>(Tipo)) == 'S' ? "S" : "";
     if (Familia() == famFS2000) throw EDAZaECFErro("ProgramaAliquota ainda não implemenado na FS2000");
     if (Familia() == famMFD) {

@@ -69,7 +69,7 @@ void TDAZaECFDataRegis::ImprimeCheque(const std::string& Banco, double Valor, co
                                       const std::string& Cidade, TDateTime Data, const std::string&) {
     const std::string modelo = AchaModeloBanco(Banco);
     if (modelo.empty()) throw EDAZaECFErro("Modelo de cheque do Banco: " + Banco + " não encontrado");
-    const std::string cmd = "UA" + modelo + CampoValor(std::fabs(Valor), 2, 14) +
+    const std::string cmd = "UA" + modelo + CampoValor(std::fabs(Valor), 2, 14, kCampoCheque) +
                             CampoTexto(CodificarPaginaDeCodigoECF(Favorecido), 50) +
                             CampoTexto(CodificarPaginaDeCodigoECF(Cidade), 20) + FormatDateTime("ddmmyy", Data);
     SetAguardaImpressao(true);

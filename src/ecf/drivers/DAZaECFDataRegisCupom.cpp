@@ -68,14 +68,12 @@ void TDAZaECFDataRegis::VendeItem(const std::string& Codigo, const std::string& 
         else
             percentual = ValorDescontoAcrescimo / valorItem * 100;
     }
-    if (ValorInteiro(percentual, 2) > 9999)
-        throw EDAZaECFCMDInvalido("Desconto ou acréscimo do item acima de 99,99%.");
-
     const bool acrescimo = !DescontoAcrescimo.empty() && (DescontoAcrescimo[0] == 'A' || DescontoAcrescimo[0] == 'a');
     const bool tresCasas = std::fabs(RoundHalfEven(ValorUnitario, 2) - ValorUnitario) > 1e-9;
     const char letra = tresCasas ? (acrescimo ? 'w' : 'a') : (acrescimo ? 'v' : 'A');
-    std::string registro = descricao + AliquotaECF + CampoValor(Qtd, 3, 6) +
-                           CampoValor(ValorUnitario, tresCasas ? 3 : 2, 9) + CampoValor(percentual, 2, 4);
+    std::string registro = descricao + AliquotaECF + CampoValor(Qtd, 3, 6, kCampoQuantidade) +
+                           CampoValor(ValorUnitario, tresCasas ? 3 : 2, 9, kCampoValorUnitario) +
+                           CampoValor(percentual, 2, 4, kCampoDescontoAcrescimoItem);
     std::string cmd = std::string(1, letra) + registro + (tresCasas ? "A" : "");
     if (Versao05ou06()) {
         TDAZaECFUnidadeMedida* umd = AchaUMDDescricao(unidade);
@@ -121,11 +119,11 @@ void TDAZaECFDataRegis::EfetuaPagamento(const std::string& CodFormaPagto, double
     const std::string obs = Familia0304() ? CampoTexto(Observacao, 18) : std::string();
     std::string cmd;
     if (fsDescontoAcrescimo != 0)
-        cmd = "c" + CodFormaPagto + obs + CampoValor(Valor, 2, 14) +
-              CampoValor(RoundHalfEven(std::fabs(fsDescontoAcrescimo), 4), 2, 14) +
+        cmd = "c" + CodFormaPagto + obs + CampoValor(Valor, 2, 14, kCampoPagamento) +
+              CampoValor(RoundHalfEven(std::fabs(fsDescontoAcrescimo), 4), 2, 14, kCampoDescontoAcrescimoSubtotal) +
               (fsDescontoAcrescimo > 0 ? "A" : "D");
     else
-        cmd = "D" + CodFormaPagto + obs + CampoValor(Valor, 2, 14);
+        cmd = "D" + CodFormaPagto + obs + CampoValor(Valor, 2, 14, kCampoPagamento);
     EnviaImprimindo(cmd, 15);
     fsTotalAcumulado = 0;
     fsTotalPago = fsTotalPago + Valor - fsDescontoAcrescimo;

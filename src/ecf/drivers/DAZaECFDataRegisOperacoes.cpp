@@ -43,7 +43,8 @@ void TDAZaECFDataRegis::RegistraItemNaoFiscal(const std::string& CodCNF, double 
     obs = CampoTexto(obs, obs.size() > 36 ? 76 : 36);
     const int codigo = StrToIntDef(Trim(CodCNF), -1);
     if (codigo < 90 || codigo > 99) throw EDAZaECFErro("CodCnf fora da faixa permitida de 90 a 99");
-    EnviaImprimindo("A" + obs + CampoNumerico(codigo, 2) + "001000" + CampoValor(Valor, 2, 9) + "000000", 0);
+    EnviaImprimindo(
+        "A" + obs + CampoNumerico(codigo, 2) + "001000" + CampoValor(Valor, 2, 9, kCampoNaoFiscal) + "000000", 0);
 }
 
 void TDAZaECFDataRegis::SubtotalizaNaoFiscal(double, const std::string& MensagemRodape) {
@@ -55,7 +56,7 @@ void TDAZaECFDataRegis::SubtotalizaNaoFiscal(double, const std::string& Mensagem
 void TDAZaECFDataRegis::EfetuaPagamentoNaoFiscal(const std::string& CodFormaPagto, double Valor,
                                                  const std::string& Observacao, bool) {
     const std::string obs = Familia0304() ? CampoTexto(Observacao, 18) : std::string();
-    EnviaImprimindo("D" + CodFormaPagto + obs + CampoValor(Valor, 2, 14), 15);
+    EnviaImprimindo("D" + CodFormaPagto + obs + CampoValor(Valor, 2, 14, kCampoPagamento), 15);
     fsTotalAcumulado = 0;
     fsTotalPago = fsTotalPago + Valor - fsDescontoAcrescimo;
     fsDescontoAcrescimo = 0;

@@ -110,7 +110,8 @@ TDAZaECFAliquota* TDAZaECFDataRegis::AchaICMSAliquota(std::string& AliquotaICMS)
 }
 
 void TDAZaECFDataRegis::ProgramaAliquota(double Aliquota, char Tipo, const std::string&) {
-    EnviaComando("Z01" + std::string(1, fn_dataregis_tab::Maiuscula(Tipo)) + CampoValor(Aliquota, 2, 4), 20);
+    EnviaComando(
+        "Z01" + std::string(1, fn_dataregis_tab::Maiuscula(Tipo)) + CampoValor(Aliquota, 2, 4, kCampoAliquota), 20);
     CarregaAliquotas();
 }
 

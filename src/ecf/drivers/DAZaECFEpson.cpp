@@ -103,8 +103,12 @@ std::string TDAZaECFEpsonComando::ComandoHex() const { return Hex2Epson(RemoveEs
 
 void TDAZaECFEpsonComando::AddParamString(const std::string& AString) { fsParams.push_back(EscapaTextoEpson(AString)); }
 void TDAZaECFEpsonComando::AddParamInteger(int AInteger) { AddParamString(std::to_string(AInteger)); }
-void TDAZaECFEpsonComando::AddParamDouble(double ADouble, int CasasDecimais) {
-    AddParamInteger(int32_t(ValorInteiro(ADouble, CasasDecimais)));
+void TDAZaECFEpsonComando::AddParamDouble(double ADouble, int CasasDecimais, std::string_view Campo) {
+    AddParamInteger(ParamValorEpson(ADouble, CasasDecimais, Campo));
+}
+
+int32_t ParamValorEpson(double valor, int casas, std::string_view campo) {
+    return int32_t(ValorInteiroAte(valor, casas, INT32_MAX, campo));
 }
 void TDAZaECFEpsonComando::AddParamBool(bool ABool) { AddParamString(ABool ? "S" : "N"); }
 void TDAZaECFEpsonComando::AddParamDateTime(TDateTime ADateTime, char Tipo) {
@@ -247,7 +251,8 @@ void TDAZaECFEpson::CarregaFuncoesDLL() {
                           B::Entrada("EPSON_Obter_Arquivos_Binarios", f.Obter_Arquivos_Binarios),
                           B::Entrada("EPSON_Obter_Arquivo_Binario_MF", f.Obter_Arquivo_Binario_MF),
                           B::Entrada("EPSON_Obter_Arquivo_Binario_MFD", f.Obter_Arquivo_Binario_MFD),
-                          B::Entrada("EPSON_Config_Habilita_EAD", f.Config_Habilita_EAD)});
+                          B::Entrada("EPSON_Config_Habilita_EAD", f.Config_Habilita_EAD)},
+                         B::TNomeNaMensagem::Arquivo);
 }
 
 void TDAZaECFEpson::AbrePortaDLL() {

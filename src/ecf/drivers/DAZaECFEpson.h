@@ -57,7 +57,9 @@ public:
 
     void AddParamString(const std::string& AString);
     void AddParamInteger(int AInteger);
-    void AddParamDouble(double ADouble, int CasasDecimais);
+    // An amount x 10^CasasDecimais as a 32-bit integer; one that does not fit, or is negative or
+    // not a number, is refused naming `Campo` (DAZaECFKit.h).
+    void AddParamDouble(double ADouble, int CasasDecimais, std::string_view Campo);
     void AddParamBool(bool ABool);
     void AddParamDateTime(TDateTime ADateTime, char Tipo = 'D');
 

@@ -320,6 +320,7 @@ TPosicaoCheque TDAZaECFEpson::PosicaoChequeBanco(const std::string& Banco) const
 void TDAZaECFEpson::ImprimeCheque(const std::string& Banco, double Valor, const std::string& Favorecido,
                                   const std::string& Cidade, TDateTime Data, const std::string& Observacao) {
     if (!fsImprimeCheque) return;
+    ParamValorEpson(Valor, fpDecimaisPreco, kCampoCheque);  // before the cheque's layout goes
     const TPosicaoCheque p = PosicaoChequeBanco(Banco);
     Comando("0502");
     Envia();
@@ -333,7 +334,7 @@ void TDAZaECFEpson::ImprimeCheque(const std::string& Banco, double Valor, const 
     Envia();
     Comando("EE10", "0000");
     fsEpsonComando->AddParamString("01");
-    fsEpsonComando->AddParamDouble(Valor, fpDecimaisPreco);
+    fsEpsonComando->AddParamDouble(Valor, fpDecimaisPreco, kCampoCheque);
     fsEpsonComando->AddParamString(Favorecido.substr(0, 40));
     fsEpsonComando->AddParamString(Cidade.substr(0, 30));
     fsEpsonComando->AddParamString(Observacao);

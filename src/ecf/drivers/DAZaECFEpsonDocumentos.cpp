@@ -82,14 +82,16 @@ void TDAZaECFEpson::VendeItem(const std::string& Codigo, const std::string& Desc
                               const std::string& DescontoAcrescimo, int) {
     const std::string codigo = SoLetrasEDigitosEpson(Codigo.substr(0, 14));
     const std::string unidade = Trim(SoLetrasEDigitosEpson(Unidade).substr(0, 3));
+    // The discount that follows the item is checked with it, so that one that does not fit stops both.
+    if (ValorDescontoAcrescimo > 0) ParamValorEpson(ValorDescontoAcrescimo, 2, kCampoDescontoAcrescimoItem);
     if (!fsIsFBIII) fpArredondaItemMFD = false;
     Comando(fsIsFBIII ? "0A12" : "0A02");
     TDAZaECFEpsonComando& c = *fsEpsonComando;
     c.AddParamString(codigo);
     c.AddParamString(Descricao.substr(0, 233));
-    c.AddParamDouble(Qtd, fpDecimaisQtd);
+    c.AddParamDouble(Qtd, fpDecimaisQtd, kCampoQuantidade);
     c.AddParamString(unidade);
-    c.AddParamDouble(ValorUnitario, fpDecimaisPreco);
+    c.AddParamDouble(ValorUnitario, fpDecimaisPreco, kCampoValorUnitario);
     c.AddParamString(AliquotaECF);
     if (fsIsFBIII) {
         c.AddParamInteger(fpDecimaisQtd);
@@ -118,7 +120,7 @@ void TDAZaECFEpson::DescontoAcrescimoItemAnterior(double ValorDescontoAcrescimo,
     } else {
         Comando("0A04", kOutras[desconto][percentual]);
     }
-    fsEpsonComando->AddParamDouble(ValorDescontoAcrescimo, 2);
+    fsEpsonComando->AddParamDouble(ValorDescontoAcrescimo, 2, kCampoDescontoAcrescimoItem);
     Envia();
     if (!fsEpsonResposta->Params().empty()) fpRespostasComando.Define("SubTotal", Campo(0));
     LimpaCache(false);
@@ -156,7 +158,7 @@ void TDAZaECFEpson::SubtotalizaCupom(double DescontoAcrescimo, const std::string
     fsTotalPago = 0;
     if (DescontoAcrescimo != 0) {
         Comando("0A04", DescontoAcrescimo >= 0 ? "0007" : "0006");
-        fsEpsonComando->AddParamDouble(std::abs(DescontoAcrescimo), 2);
+        fsEpsonComando->AddParamDouble(std::abs(DescontoAcrescimo), 2, kCampoDescontoAcrescimoSubtotal);
         Envia();
         LimpaCache(true);
         if (!fsEpsonResposta->Params().empty()) fpRespostasComando.Define("SubTotal", Campo(0));
@@ -168,13 +170,13 @@ void TDAZaECFEpson::EnviaPagamento(const char* comando, const std::string& CodFo
                                    const std::string& Observacao) {
     Comando(comando);
     fsEpsonComando->AddParamString(CodFormaPagto);
-    fsEpsonComando->AddParamDouble(Valor, 2);
+    fsEpsonComando->AddParamDouble(Valor, 2, kCampoPagamento);
     fsEpsonComando->AddParamString(TrechoEpson(Observacao, 0, 40));
     fsEpsonComando->AddParamString(TrechoEpson(Observacao, 40, 40));
     Envia();
     LimpaCache(true);
     DefineRespostasEpson(fpRespostasComando, fsEpsonResposta->Params(), {"TotalAPagar", "TotalTroco"});
-    fsTotalPago += double(ValorInteiro(Valor, 2)) / 100.0;
+    fsTotalPago += double(ValorInteiro(Valor, 2, kCampoPagamento)) / 100.0;
 }
 
 void TDAZaECFEpson::EfetuaPagamento(const std::string& CodFormaPagto, double Valor, const std::string& Observacao,
@@ -243,7 +245,7 @@ void TDAZaECFEpson::AbreNaoFiscal(const std::string& CPF_CNPJ, const std::string
 void TDAZaECFEpson::RegistraItemNaoFiscal(const std::string& CodCNF, double Valor, const std::string&) {
     Comando("0E15");
     fsEpsonComando->AddParamString(CodCNF);
-    fsEpsonComando->AddParamDouble(Valor, 2);
+    fsEpsonComando->AddParamDouble(Valor, 2, kCampoNaoFiscal);
     Envia();
     fsTotalPago = 0;
     LimpaCache(true);
@@ -259,7 +261,7 @@ void TDAZaECFEpson::SubtotalizaNaoFiscal(double DescontoAcrescimo, const std::st
     fsTotalPago = 0;
     if (DescontoAcrescimo == 0) return;
     Comando("0E16", DescontoAcrescimo >= 0 ? "0007" : "0006");
-    fsEpsonComando->AddParamDouble(std::abs(DescontoAcrescimo), 2);
+    fsEpsonComando->AddParamDouble(std::abs(DescontoAcrescimo), 2, kCampoDescontoAcrescimoSubtotal);
     Envia();
     LimpaCache(true);
     if (!fsEpsonResposta->Params().empty()) fpRespostasComando.Define("SubTotal", Campo(0));
@@ -365,7 +367,7 @@ void TDAZaECFEpson::AbreCupomVinculado(const std::string&, const std::string& Co
         throw EDAZaECFErro("Forma de Pagamento: " + CodFormaPagto + " não foi cadastrada.");
     Comando("0E30");
     fsEpsonComando->AddParamString(CodFormaPagto);
-    fsEpsonComando->AddParamDouble(Valor, 2);
+    fsEpsonComando->AddParamDouble(Valor, 2, kCampoVinculado);
     fsEpsonComando->AddParamInteger(1);
     fsEpsonComando->AddParamString("");
     Envia();

@@ -335,7 +335,7 @@ TDAZaECFAliquota* TDAZaECFEpson::AchaICMSAliquota(std::string& AliquotaICMS) {
 
 void TDAZaECFEpson::ProgramaAliquota(double Aliquota, char Tipo, const std::string&) {
     Comando("0540", std::toupper(static_cast<unsigned char>(Tipo)) == 'S' ? "0001" : "");
-    fsEpsonComando->AddParamInteger(int(ValorInteiro(Aliquota, 2)));
+    fsEpsonComando->AddParamDouble(Aliquota, 2, kCampoAliquota);
     Envia();
     CarregaAliquotas();
     LimpaCache(true);

@@ -14,7 +14,11 @@ struct TCodigoRetornoEpson {
 extern const TCodigoRetornoEpson kCodigosRetornoEpson[];
 extern const int kNumCodigosRetornoEpson;
 
-inline constexpr const char* kBibliotecaEpson = "InterfaceEpson.so";
+inline constexpr const char* kBibliotecaEpson = "InterfaceEpson.dll";
+
+// An amount as the printer's parameters take it (AddParamDouble): valor x 10^casas as a 32-bit
+// integer, refused naming `campo` when it is not one.
+int32_t ParamValorEpson(double valor, int casas, std::string_view campo);
 
 struct TDAZaECFEpson::FuncoesDLL {
     TDAZaECFBiblioteca Biblioteca;

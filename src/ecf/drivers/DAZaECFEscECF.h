@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/DateTime.h"
@@ -39,7 +40,9 @@ public:
     void AddParamString(const std::string& AString);
     void AddParamInteger(int64_t AInteger);
     // The value times 10^Decimais, rounded at the ninth decimal place and truncated toward zero.
-    void AddParamDouble(double ADouble, int Decimais);
+    // An amount that is not a finite number, is negative where `ComSinal` is false, or is beyond
+    // the printer's integers is refused naming `Campo` (DAZaECFKit.h).
+    void AddParamDouble(double ADouble, int Decimais, std::string_view Campo, bool ComSinal = false);
     // Tipo "D": ddmmyyyy; "H" or "T": hhnnss; anything else: ddmmyyyyhhnnss; FlagHV appended.
     void AddParamDateTime(TDateTime ADateTime, const std::string& Tipo = "D", const std::string& FlagHV = "");
     // Loads a raw command text: byte 1 CMD, byte 2 EXT, then one parameter per line.

@@ -84,14 +84,16 @@ void TDAZaECFEscECF::VendeItem(const std::string& Codigo, const std::string& Des
                                int /*CodDepartamento*/) {
     std::string codigo = DocEscPrimeiros(Codigo, 14);
     if (codigo.size() < 3) codigo.insert(0, 3 - codigo.size(), '0');
+    // The discount that follows the item is checked with it, so that one that is refused stops both.
+    if (ValorDescontoAcrescimo > 0) ValorInteiro(ValorDescontoAcrescimo, 2, kCampoDescontoAcrescimoItem);
     fsComando.SetCMD(2);
     fsComando.AddParamString(codigo);
     fsComando.AddParamString(DocEscPrimeiros(Descricao, 233));
     fsComando.AddParamString(AliquotaECF);
     fsComando.AddParamString(Trim(DocEscPrimeiros(DocEscLetrasEDigitos(Unidade), 3)));
-    fsComando.AddParamDouble(Qtd, fpDecimaisQtd);
+    fsComando.AddParamDouble(Qtd, fpDecimaisQtd, kCampoQuantidade);
     fsComando.AddParamInteger(fpDecimaisQtd);
-    fsComando.AddParamDouble(ValorUnitario, fpDecimaisPreco);
+    fsComando.AddParamDouble(ValorUnitario, fpDecimaisPreco, kCampoValorUnitario);
     fsComando.AddParamInteger(fpDecimaisPreco);
     fsComando.AddParamString(fpArredondaItemMFD ? "A" : "T");
     EnviaEscECF();
@@ -107,7 +109,7 @@ void TDAZaECFEscECF::DescontoAcrescimoItemAnterior(double ValorDescontoAcrescimo
     fsComando.SetCMD(27);
     fsComando.AddParamInteger(DescontoAcrescimo == "D" ? 0 : 1);
     fsComando.AddParamInteger(TipoDescontoAcrescimo == "%" ? 0 : 1);
-    fsComando.AddParamDouble(ValorDescontoAcrescimo, 2);
+    fsComando.AddParamDouble(ValorDescontoAcrescimo, 2, kCampoDescontoAcrescimoItem);
     fsComando.AddParamInteger(NumItem);
     EnviaEscECF();
     GuardaResposta({"TotalItem", "SubTotal"});
@@ -119,7 +121,7 @@ void TDAZaECFEscECF::SubtotalizaCupom(double DescontoAcrescimo, const std::strin
         fsComando.SetCMD(29);
         fsComando.AddParamInteger(DescontoAcrescimo >= 0 ? 1 : 0);
         fsComando.AddParamInteger(1);
-        fsComando.AddParamDouble(std::fabs(DescontoAcrescimo), 2);
+        fsComando.AddParamDouble(std::fabs(DescontoAcrescimo), 2, kCampoDescontoAcrescimoSubtotal);
         EnviaEscECF();
         GuardaResposta({"SubTotal"});
         GravaMemoriaRespostas(false);
@@ -140,7 +142,7 @@ void TDAZaECFEscECF::EfetuaPagamento(const std::string& CodFormaPagto, double Va
     const int meio = CodMeioPagamento >= 1 && CodMeioPagamento <= 7 ? CodMeioPagamento : 7;
     fsComando.SetCMD(4);
     fsComando.AddParamString(CodFormaPagto);
-    fsComando.AddParamDouble(Valor, 2);
+    fsComando.AddParamDouble(Valor, 2, kCampoPagamento);
     fsComando.AddParamInteger(1);
     fsComando.AddParamString(DocEscPrimeiros(Observacao, 84));
     fsComando.AddParamInteger(meio);
@@ -162,7 +164,7 @@ void TDAZaECFEscECF::EstornaPagamento(const std::string& CodFormaPagtoEstornar,
     fsComando.SetCMD(19);
     fsComando.AddParamString(CodFormaPagtoEstornar);
     fsComando.AddParamString(CodFormaPagtoEfetivar);
-    fsComando.AddParamDouble(Valor, 2);
+    fsComando.AddParamDouble(Valor, 2, kCampoEstorno);
     fsComando.AddParamInteger(1);
     fsComando.AddParamString(DocEscPrimeiros(Observacao, 84));
     EnviaEscECF();
@@ -194,7 +196,7 @@ void TDAZaECFEscECF::CancelaItemVendido(int NumItem) {
 void TDAZaECFEscECF::CancelaItemVendidoParcial(int NumItem, double Quantidade) {
     fsComando.SetCMD(151);
     fsComando.AddParamInteger(NumItem);
-    fsComando.AddParamDouble(Quantidade, 3);
+    fsComando.AddParamDouble(Quantidade, 3, kCampoQuantidade);
     EnviaEscECF();
     GuardaResposta({"TotalItem", "SubTotal"});
     GravaMemoriaRespostas(false);
@@ -315,7 +317,7 @@ void TDAZaECFEscECF::AbreNaoFiscal(const std::string& CPF_CNPJ, const std::strin
 void TDAZaECFEscECF::RegistraItemNaoFiscal(const std::string& CodCNF, double Valor, const std::string& /*Obs*/) {
     fsComando.SetCMD(17);
     fsComando.AddParamString(CodCNF);
-    fsComando.AddParamDouble(Valor, 2);
+    fsComando.AddParamDouble(Valor, 2, kCampoNaoFiscal);
     EnviaEscECF();
     GuardaResposta({"NumUltItem", "SubTotal"});
     fsEmPagamento = false;
@@ -338,7 +340,7 @@ void TDAZaECFEscECF::SangriaSuprimento(int Tipo, double Valor, const std::string
     const std::string obs = AjustaColunas(Obs, 8);
     fsComando.SetCMD(23);
     fsComando.AddParamInteger(Tipo);
-    fsComando.AddParamDouble(Valor, 2);
+    fsComando.AddParamDouble(Valor, 2, kCampoNaoFiscal);
     fsComando.AddParamString(obs);
     EnviaEscECF();
     RespostasComando().Clear();

@@ -34,7 +34,8 @@ TDAZaECFEscECFProtocoloEpsonDLL::TDAZaECFEscECFProtocoloEpsonDLL(TDAZaECFEscECF*
     fsDLL->Biblioteca.Carrega(AECFEscECF->PathDLL(), kBibliotecaEpson,
                               {B::Entrada("EPSON_Serial_Abrir_Porta", fsDLL->Serial_Abrir_Porta),
                                B::Entrada("EPSON_Serial_Fechar_Porta", fsDLL->Serial_Fechar_Porta),
-                               B::Entrada("EPSON_Send_From_FileEX", fsDLL->Send_From_FileEX)});
+                               B::Entrada("EPSON_Send_From_FileEX", fsDLL->Send_From_FileEX)},
+                              B::TNomeNaMensagem::Arquivo);
 }
 
 TDAZaECFEscECFProtocoloEpsonDLL::~TDAZaECFEscECFProtocoloEpsonDLL() {

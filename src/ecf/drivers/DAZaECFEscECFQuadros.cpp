@@ -4,6 +4,7 @@
 
 #include "base/Format.h"
 #include "ecf/DAZaECFErros.h"
+#include "ecf/DAZaECFKit.h"
 #include "ecf/drivers/DAZaECFEscECF.h"
 
 namespace vantre {
@@ -90,7 +91,8 @@ void TDAZaECFEscECFComando::AddParamBruto(const std::string& AString) {
 
 void TDAZaECFEscECFComando::AddParamInteger(int64_t AInteger) { fsParams.push_back(std::to_string(AInteger)); }
 
-void TDAZaECFEscECFComando::AddParamDouble(double ADouble, int Decimais) {
+void TDAZaECFEscECFComando::AddParamDouble(double ADouble, int Decimais, std::string_view Campo, bool ComSinal) {
+    ValorInteiroAte(ADouble, Decimais, INT64_C(999999999999999999), Campo, ComSinal);
     const double escalado = ADouble * std::pow(10.0, Decimais);
     const double arredondado = std::round(escalado * 1e9) / 1e9;
     fsParams.push_back(std::to_string(int64_t(std::trunc(arredondado))));

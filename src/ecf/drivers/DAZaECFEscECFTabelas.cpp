@@ -143,6 +143,7 @@ TDAZaECFComprovanteNaoFiscal* TDAZaECFEscECF::AchaCNFDescricao(const std::string
 }
 
 void TDAZaECFEscECF::ProgramaAliquota(double Aliquota, char Tipo, const std::string& Posicao) {
+    CampoValor(Aliquota, 2, 4, kCampoAliquota);  // the four digits below
     if (!fpAliquotas) CarregaAliquotas();
     const int posicao = TabEscPosicao(*fpAliquotas, Posicao);
     fsComando.SetCMD(81);

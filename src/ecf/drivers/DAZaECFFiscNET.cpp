@@ -107,8 +107,9 @@ void TDAZaECFFiscNETComando::AddParamInteger(const std::string& ParamName, int64
     fsParams.push_back(ParamName + "=" + IntToStr(AInteger));
 }
 
-void TDAZaECFFiscNETComando::AddParamDouble(const std::string& ParamName, double ADouble) {
-    fsParams.push_back(ParamName + "=" + FloatToStr(RoundHalfEven(ADouble, 4)));
+void TDAZaECFFiscNETComando::AddParamDouble(const std::string& ParamName, double ADouble, std::string_view Campo,
+                                            bool ComSinal) {
+    fsParams.push_back(ParamName + "=" + FloatToStr(RoundHalfEven(ValorConferido(ADouble, Campo, ComSinal), 4)));
 }
 
 void TDAZaECFFiscNETComando::AddParamBool(const std::string& ParamName, bool ABool) {

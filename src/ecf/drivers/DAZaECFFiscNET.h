@@ -43,7 +43,9 @@ public:
 
     void AddParamString(const std::string& ParamName, const std::string& AString);  // nothing when empty
     void AddParamInteger(const std::string& ParamName, int64_t AInteger);
-    void AddParamDouble(const std::string& ParamName, double ADouble);  // 4 places, halves to even, "12,5"
+    // 4 places, halves to even, "12,5"; an amount that is not a finite number, or negative where
+    // `ComSinal` is false, is refused naming `Campo` (DAZaECFKit.h).
+    void AddParamDouble(const std::string& ParamName, double ADouble, std::string_view Campo, bool ComSinal = false);
     void AddParamBool(const std::string& ParamName, bool ABool);        // "t" / "f"
     // #hh:nn:ss# for Tipo 'H' or 'T', else #dd/mm/yyyy#.
     void AddParamDateTime(const std::string& ParamName, TDateTime ADateTime, char Tipo = 'D');

@@ -87,14 +87,16 @@ void TDAZaECFFiscNET::VendeItem(const std::string& Codigo, const std::string& De
     const bool arredondavaPorItem = fpArredondaItemMFD;
     int departamento = CodDepartamento;
     if (semDepartamento && fpArredondaItemMFD && !Arredonda()) departamento = 1;
+    // The discount that follows the item is checked with it, so that one that is refused stops both.
+    if (ValorDescontoAcrescimo > 0) ValorConferido(ValorDescontoAcrescimo, kCampoDescontoAcrescimoItem);
     try {
         TDAZaECFFiscNETComando& c = Comando(fsComandoVendeItem.empty() ? "VendeItem" : fsComandoVendeItem);
         if (departamento != -1) c.AddParamInteger("CodDepartamento", departamento);
         c.AddParamInteger("CodAliquota", aliquota);
         c.AddParamString("CodProduto", fn_operacoes::Esquerda(Texto(Codigo), 48));
         c.AddParamString("NomeProduto", fn_operacoes::Esquerda(Texto(Descricao), 200));
-        c.AddParamDouble("PrecoUnitario", ValorUnitario);
-        c.AddParamDouble("Quantidade", Qtd);
+        c.AddParamDouble("PrecoUnitario", ValorUnitario, kCampoValorUnitario);
+        c.AddParamDouble("Quantidade", Qtd, kCampoQuantidade);
         c.AddParamString("Unidade", unidade);
         Envia();
     } catch (const EDAZaECFErro& e) {
@@ -124,7 +126,8 @@ void TDAZaECFFiscNET::DescontoAcrescimoItemAnterior(double ValorDescontoAcrescim
     TDAZaECFFiscNETComando& c = Comando("AcresceItemFiscal");
     c.AddParamBool("Cancelar", false);
     if (NumItem > 0) c.AddParamInteger("NumItem", NumItem);
-    c.AddParamDouble(TipoDescontoAcrescimo == "%" ? "ValorPercentual" : "ValorAcrescimo", valor);
+    c.AddParamDouble(TipoDescontoAcrescimo == "%" ? "ValorPercentual" : "ValorAcrescimo", valor,
+                     kCampoDescontoAcrescimoItem, true);
     Envia();
 }
 
@@ -144,7 +147,7 @@ void TDAZaECFFiscNET::SubtotalizaCupom(double DescontoAcrescimo, const std::stri
     if (DescontoAcrescimo != 0) {
         TDAZaECFFiscNETComando& c = Comando("AcresceSubtotal");
         c.AddParamBool("Cancelar", false);
-        c.AddParamDouble("ValorAcrescimo", DescontoAcrescimo);
+        c.AddParamDouble("ValorAcrescimo", DescontoAcrescimo, kCampoDescontoAcrescimoSubtotal, true);
         Envia();
     }
     fsEmPagamento = true;
@@ -156,7 +159,7 @@ void TDAZaECFFiscNET::EfetuaPagamento(const std::string& CodFormaPagto, double V
     TDAZaECFFiscNETComando& c = Comando("PagaCupom");
     c.AddParamInteger("CodMeioPagamento", codigo);
     c.AddParamString("TextoAdicional", Texto(Observacao));
-    c.AddParamDouble("Valor", Valor);
+    c.AddParamDouble("Valor", Valor, kCampoPagamento);
     Envia();
 }
 
@@ -234,7 +237,7 @@ void TDAZaECFFiscNET::RegistraItemNaoFiscal(const std::string& CodCNF, double Va
     const int codigo = StrToInt(Trim(CodCNF));
     TDAZaECFFiscNETComando& c = Comando("EmiteItemNaoFiscal", 5);
     c.AddParamInteger("CodNaoFiscal", codigo);
-    c.AddParamDouble("Valor", Valor);
+    c.AddParamDouble("Valor", Valor, kCampoNaoFiscal);
     Envia();
 }
 
@@ -333,7 +336,7 @@ void TDAZaECFFiscNET::AbreCupomVinculado(const std::string& COO, const std::stri
     TDAZaECFFiscNETComando& c = Comando("AbreCreditoDebito", 5);
     c.AddParamInteger("CodMeioPagamento", StrToIntDef(Trim(CodFormaPagto), 0));
     c.AddParamInteger("COO", StrToIntDef(Trim(COO), 0));
-    c.AddParamDouble("Valor", Valor);
+    c.AddParamDouble("Valor", Valor, kCampoVinculado);
     Envia();
 }
 
@@ -578,7 +581,7 @@ void TDAZaECFFiscNET::ProgramaAliquota(double Aliquota, char Tipo, const std::st
     c.AddParamBool("AliquotaICMS", tipo == 'T');
     c.AddParamInteger("CodAliquotaProgramavel", fn_operacoes::PosicaoOuMenos1(Posicao));
     c.AddParamString("DescricaoAliquota", std::string(tipo == 'T' ? "ICMS: " : "ISS: ") + FloatToStr(Aliquota) + "%");
-    c.AddParamDouble("PercentualAliquota", Aliquota);
+    c.AddParamDouble("PercentualAliquota", Aliquota, kCampoAliquota);
     Envia();
     if (fpAliquotas) {
         TDAZaECFAliquota& a = fpAliquotas->New();

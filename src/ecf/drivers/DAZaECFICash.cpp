@@ -81,8 +81,9 @@ std::string DoisDigitosICash(const std::string& texto) {
 
 // D = 2 when the price has no third decimal, else 3: the price x 10^D in 8 digits and D.
 std::string PrecoUnitarioICash(double preco) {
-    const int casas = ValorInteiro(preco, 2) * 10 == ValorInteiro(preco, 3) ? 2 : 3;
-    return CampoValor(preco, casas, 8) + char('0' + casas);
+    const int casas =
+        ValorInteiro(preco, 2, kCampoValorUnitario) * 10 == ValorInteiro(preco, 3, kCampoValorUnitario) ? 2 : 3;
+    return CampoValor(preco, casas, 8, kCampoValorUnitario) + char('0' + casas);
 }
 
 std::string DocumentoICash(const std::string& documento) {
@@ -453,29 +454,33 @@ void TDAZaECFICash::VendeItem(const std::string& Codigo, const std::string& Desc
                               const std::string& Unidade, const std::string& TipoDescontoAcrescimo,
                               const std::string& DescontoAcrescimo, int) {
     if (Qtd > 9999) throw EDAZaECFCMDInvalido("Quantidade deve ser inferior a 9999.");
-    const std::string r = EnviaComando("21" + CampoTexto(Codigo, 14) + CampoTexto(Descricao, 28) + CampoValor(Qtd, 3, 7) +
-                                           CampoTexto(Unidade, 3) + PrecoUnitarioICash(ValorUnitario) +
-                                           CampoTexto(AliquotaECF, 7),
-                                       7);
-    if (ValorDescontoAcrescimo <= 0) return;
-    const std::string item = CampoNumerico(LeCampoInteiro(TrechoResposta(r, 1, 3)), 3);
+    // The discount's fields are made with the item's, so that one that does not fit stops both.
     const bool desconto = !DescontoAcrescimo.empty() && std::toupper(static_cast<unsigned char>(DescontoAcrescimo[0])) == 'D';
-    if (TipoDescontoAcrescimo == "%")
-        EnviaComando("26" + std::string(desconto ? "1" : "3") + CampoValor(ValorDescontoAcrescimo, 2, 4) +
-                         std::string(12, '0') + item,
-                     4);
-    else
-        EnviaComando("26" + std::string(desconto ? "2" : "4") + "0000" + CampoValor(ValorDescontoAcrescimo, 2, 12) + item, 4);
+    std::string descontoAcrescimo;
+    if (ValorDescontoAcrescimo > 0)
+        descontoAcrescimo =
+            TipoDescontoAcrescimo == "%"
+                ? std::string(desconto ? "1" : "3") +
+                      CampoValor(ValorDescontoAcrescimo, 2, 4, kCampoDescontoAcrescimoItem) + std::string(12, '0')
+                : std::string(desconto ? "2" : "4") + "0000" +
+                      CampoValor(ValorDescontoAcrescimo, 2, 12, kCampoDescontoAcrescimoItem);
+    const std::string r = EnviaComando("21" + CampoTexto(Codigo, 14) + CampoTexto(Descricao, 28) +
+                                           CampoValor(Qtd, 3, 7, kCampoQuantidade) + CampoTexto(Unidade, 3) +
+                                           PrecoUnitarioICash(ValorUnitario) + CampoTexto(AliquotaECF, 7),
+                                       7);
+    if (descontoAcrescimo.empty()) return;
+    const std::string item = CampoNumerico(LeCampoInteiro(TrechoResposta(r, 1, 3)), 3);
+    EnviaComando("26" + descontoAcrescimo + item, 4);
 }
 
 void TDAZaECFICash::SubtotalizaCupom(double DescontoAcrescimo, const std::string&) {
     if (DescontoAcrescimo == 0) return;
     EnviaComando("27" + std::string(DescontoAcrescimo >= 0 ? "4" : "2") + "0000" +
-                 CampoValor(std::fabs(DescontoAcrescimo), 2, 12));
+                 CampoValor(std::fabs(DescontoAcrescimo), 2, 12, kCampoDescontoAcrescimoSubtotal));
 }
 
 void TDAZaECFICash::EfetuaPagamento(const std::string& CodFormaPagto, double Valor, const std::string&, bool, int) {
-    EnviaComando("22" + CodFormaPagto + CampoValor(Valor, 2, 13));
+    EnviaComando("22" + CodFormaPagto + CampoValor(Valor, 2, 13, kCampoPagamento));
 }
 
 std::vector<std::string> TDAZaECFICash::BlocosRodape(const std::string& Observacao) {
@@ -518,17 +523,17 @@ void TDAZaECFICash::AbreNaoFiscal(const std::string& CPF_CNPJ, const std::string
 }
 
 void TDAZaECFICash::RegistraItemNaoFiscal(const std::string& CodCNF, double Valor, const std::string&) {
-    EnviaComando("31" + CampoValor(Valor, 2, 12) + CodCNF);
+    EnviaComando("31" + CampoValor(Valor, 2, 12, kCampoNaoFiscal) + CodCNF);
 }
 
 void TDAZaECFICash::SubtotalizaNaoFiscal(double DescontoAcrescimo, const std::string&) {
     if (DescontoAcrescimo == 0) return;
     EnviaComando("37" + std::string(DescontoAcrescimo >= 0 ? "4" : "2") + "0000" +
-                 CampoValor(std::fabs(DescontoAcrescimo), 2, 12));
+                 CampoValor(std::fabs(DescontoAcrescimo), 2, 12, kCampoDescontoAcrescimoSubtotal));
 }
 
 void TDAZaECFICash::EfetuaPagamentoNaoFiscal(const std::string& CodFormaPagto, double Valor, const std::string&, bool) {
-    EnviaComando("32" + CodFormaPagto + CampoValor(Valor, 2, 13));
+    EnviaComando("32" + CodFormaPagto + CampoValor(Valor, 2, 13, kCampoPagamento));
 }
 
 void TDAZaECFICash::FechaNaoFiscal(const std::string& Observacao, int) { FechaDocumento("33", "18", Observacao); }
@@ -544,7 +549,8 @@ void TDAZaECFICash::MovimentoCaixa(double Valor, const std::string& Obs, const s
     if (!fpg)
         throw EDAZaECFErro("Não existe nenhuma Forma de Pagamento cadastrada como: \"" + DescricaoFPG + "\"");
     const std::vector<std::string> blocos = BlocosRodape(Obs);
-    EnviaComando("41" + cnf->Indice + fpg->Indice + CampoValor(Valor, 2, 13) + (blocos.empty() ? std::string() : blocos[0]),
+    EnviaComando("41" + cnf->Indice + fpg->Indice + CampoValor(Valor, 2, 13, kCampoNaoFiscal) +
+                     (blocos.empty() ? std::string() : blocos[0]),
                  15);
 }
 
@@ -595,7 +601,7 @@ void TDAZaECFICash::LinhaRelatorioGerencial(const std::string& Linha, int) { Imp
 
 void TDAZaECFICash::AbreCupomVinculado(const std::string& COO, const std::string& CodFormaPagto, const std::string&,
                                        double Valor) {
-    EnviaComando("47" + CodFormaPagto + "01" + CampoValor(Valor, 2, 13) + COO);
+    EnviaComando("47" + CodFormaPagto + "01" + CampoValor(Valor, 2, 13, kCampoVinculado) + COO);
 }
 
 void TDAZaECFICash::LinhaCupomVinculado(const std::string& Linha) { ImprimeLinhaALinha(Linha, "420"); }

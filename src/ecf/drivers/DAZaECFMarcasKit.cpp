@@ -6,9 +6,17 @@
 #include "devices/DAZaDevice.h"
 #include "ecf/DAZaECFClass.h"
 #include "ecf/DAZaECFErros.h"
+#include "ecf/DAZaECFKit.h"
 #include "ecf/DAZaECFTempo.h"
 
 namespace vantre {
+
+std::string CampoDescontoItemCentavos(double ValorUnitario, double Qtd, double ValorDescontoAcrescimo,
+                                      bool percentual, int digitos) {
+    if (!percentual) return CampoValor(ValorDescontoAcrescimo, 2, digitos, kCampoDescontoAcrescimoItem);
+    const double centavos = ValorUnitario * Qtd * ValorDescontoAcrescimo;  // x 100 %
+    return CampoUnidades(ValorInteiro(centavos, 0, kCampoDescontoAcrescimoItem), 2, digitos, kCampoDescontoAcrescimoItem);
+}
 
 void IdentificaConsumidorNoFechamento(TDAZaECFClass& driver, const std::function<void()>& envia) {
     if (driver.Consumidor().Enviado()) return;

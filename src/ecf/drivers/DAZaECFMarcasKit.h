@@ -1,9 +1,10 @@
 #pragma once
 // What several brand drivers do alike and the driver base does not: the consumer's identification
-// at the closing of a coupon, the serial-port refusal whose lines end with LF, and the total
-// deadline of a reply that a printer keeps feeding.
+// at the closing of a coupon, the serial-port refusal whose lines end with LF, the total deadline
+// of a reply that a printer keeps feeding, and the item discount field of the older printers.
 
 #include <functional>
+#include <string>
 
 #include "base/DateTime.h"
 
@@ -15,6 +16,12 @@ class TDAZaECFClass;
 // may refuse it (it printed the consumer already, or takes none now): the refusal is logged and
 // the coupon closes without it; only an accepted identification marks the consumer as sent.
 void IdentificaConsumidorNoFechamento(TDAZaECFClass& driver, const std::function<void()>& envia);
+
+// The item's discount or surcharge in a field of `digitos` digits, in cents: for a percentage
+// (`percentual`) unit price x quantity x the percentage, rounded halves to even; else the value.
+// One that does not fit is refused (DAZaECFKit.h).
+std::string CampoDescontoItemCentavos(double ValorUnitario, double Qtd, double ValorDescontoAcrescimo,
+                                      bool percentual, int digitos);
 
 // "A impressora: <model> requer" LF "Porta Serial:  (COM1, COM2, COM3, ...)" (EDAZaECFErro) when
 // the driver's device is not a serial port.

@@ -69,7 +69,7 @@ TDAZaECFAliquota* TDAZaECFMecaf::AchaICMSAliquota(std::string& AliquotaICMS) {
 }
 
 void TDAZaECFMecaf::ProgramaAliquota(double Aliquota, char Tipo, const std::string& Posicao) {
-    const std::string valor = CampoValor(Aliquota, 2, 4);
+    const std::string valor = CampoValor(Aliquota, 2, 4, kCampoAliquota);
     Tipo = char(std::toupper(static_cast<unsigned char>(Tipo)));
     const std::string flag = Tipo == 'S' ? "001" : "000";
     CarregaAliquotas();
@@ -176,17 +176,18 @@ void TDAZaECFMecaf::VendeItem(const std::string& Codigo, const std::string& Desc
     const std::string unidade = CampoTexto(CodificarPaginaDeCodigoECF(Unidade), 2);
     std::string marca, qtd, preco;
     if (ModeloNovo()) {
-        qtd = CampoValor(Qtd, 3, 6);
+        qtd = CampoValor(Qtd, 3, 6, kCampoQuantidade);
         marca = DescricaoGrande() ? "" : "-";
-        preco = CampoValor(ValorUnitario, 2, 11);
+        preco = CampoValor(ValorUnitario, 2, 11, kCampoValorUnitario);
     } else {
-        qtd = CampoValor(Qtd, 3, 7);
+        qtd = CampoValor(Qtd, 3, 7, kCampoQuantidade);
         const bool milesimos = std::fabs(ValorUnitario * 100 - std::round(ValorUnitario * 100)) > 1e-6;
         marca = milesimos ? "H" : "G";
-        preco = CampoValor(ValorUnitario, milesimos ? 3 : 2, 11);
+        preco = CampoValor(ValorUnitario, milesimos ? 3 : 2, 11, kCampoValorUnitario);
     }
-    const std::string desconto = TipoDescontoAcrescimo == "%" ? "%" + CampoValor(ValorDescontoAcrescimo, 2, 4)
-                                                              : "&" + CampoValor(ValorDescontoAcrescimo, 2, 15);
+    const std::string desconto = TipoDescontoAcrescimo == "%"
+                                     ? "%" + CampoValor(ValorDescontoAcrescimo, 2, 4, kCampoDescontoAcrescimoItem)
+                                     : "&" + CampoValor(ValorDescontoAcrescimo, 2, 15, kCampoDescontoAcrescimoItem);
     std::string descricao = TrimRight(CodificarPaginaDeCodigoECF(Descricao)).substr(0, 190);
     int linhas = 0;
     if (descricao.size() > 20 && DescricaoGrande()) {
@@ -202,7 +203,7 @@ void TDAZaECFMecaf::VendeItem(const std::string& Codigo, const std::string& Desc
 
 void TDAZaECFMecaf::SubtotalizaCupom(double DescontoAcrescimo, const std::string&) {
     EnviaComando("06" + std::string(DescontoAcrescimo > 0 ? "@" : "") + "&" +
-                     CampoValor(std::fabs(DescontoAcrescimo), 2, 15),
+                     CampoValor(std::fabs(DescontoAcrescimo), 2, 15, kCampoDescontoAcrescimoSubtotal),
                  2);
     fsVinculado = false;
 }
@@ -224,7 +225,7 @@ void TDAZaECFMecaf::EfetuaPagamento(const std::string& CodFormaPagto, double Val
         campo = "2" + CampoTexto(obs, 40);
     else
         campo = obs;
-    EnviaComando("07" + CodFormaPagto + CampoValor(Valor, 2, 15) + campo, 5);
+    EnviaComando("07" + CodFormaPagto + CampoValor(Valor, 2, 15, kCampoPagamento) + campo, 5);
     if (TotalPago() > Subtotal()) {
         const TDAZaECFFormaPagamento* dinheiro = AchaFPGDescricao("Dinheiro", false, true, true);
         EnviaComando("07" + (dinheiro ? dinheiro->Indice : std::string("00")) + std::string(15, '0'), 5);
@@ -247,7 +248,7 @@ void TDAZaECFMecaf::AbreNaoFiscal(const std::string&, const std::string&, const 
 }
 
 void TDAZaECFMecaf::RegistraItemNaoFiscal(const std::string& CodCNF, double Valor, const std::string& Obs) {
-    EnviaComando("23" + CodCNF + CampoValor(Valor, 2, 15) + "&" + std::string(15, '0'), 5);
+    EnviaComando("23" + CodCNF + CampoValor(Valor, 2, 15, kCampoNaoFiscal) + "&" + std::string(15, '0'), 5);
     const std::string obs = Trim(Obs);
     if (!obs.empty()) LinhaRelatorioGerencial(obs.substr(0, size_t(2 * fpColunas)), 0);
 }
@@ -322,8 +323,9 @@ void TDAZaECFMecaf::LeituraMemoriaFiscalSerial(int ReducaoInicial, int ReducaoFi
 void TDAZaECFMecaf::ImprimeCheque(const std::string&, double Valor, const std::string& Favorecido,
                                   const std::string& Cidade, TDateTime Data, const std::string& Observacao) {
     const std::string layout("\x24\x4B\x48\x0A\x24\x0A\x24\x24\x28\x24\x24\x4B", 12);
+    const std::string valor = CampoValor(Valor, 2, 15, kCampoCheque);
     EnviaComando("011");
-    EnviaComando("02" + layout + CampoValor(Valor, 2, 15) + CampoTexto(CodificarPaginaDeCodigoECF(Favorecido), 80) +
+    EnviaComando("02" + layout + valor + CampoTexto(CodificarPaginaDeCodigoECF(Favorecido), 80) +
                      CampoTexto(CodificarPaginaDeCodigoECF(Cidade), 20) + "1" + FormatDateTime("ddmmyy", Data) +
                      CodificarPaginaDeCodigoECF(Observacao).substr(0, 160),
                  10);

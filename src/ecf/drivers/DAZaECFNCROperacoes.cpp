@@ -14,7 +14,8 @@ namespace {
 namespace fn_ncr_op {
 
 // A decimal text with the program's separator: 12,5.
-std::string Decimal(double v) { return FloatToStr(v); }
+// An amount as decimal text of any length; one that is not a finite number, or negative, is refused.
+std::string Decimal(double v, std::string_view campo) { return FloatToStr(ValorConferido(v, campo)); }
 
 std::string Corta(const std::string& s, size_t n) { return s.substr(0, n); }
 
@@ -197,7 +198,14 @@ void TDAZaECFNCR::VendeItem(const std::string& Codigo, const std::string& Descri
     }
     TDAZaECFNCRComando& c = Comando(30);
     const std::string codigo = fn_ncr_op::Corta(Codigo, 14), unidade = fn_ncr_op::Corta(Unidade, 3);
-    const std::string qtd = Decimal(Qtd), unitario = Decimal(ValorUnitario), totalTexto = Decimal(total);
+    const std::string qtd = Decimal(Qtd, kCampoQuantidade), unitario = Decimal(ValorUnitario, kCampoValorUnitario),
+                      totalTexto = Decimal(total, kCampoTotalItem);
+    // The discount that follows the item is made with it, so that one that is refused stops both.
+    std::string desconto;
+    if (ValorDescontoAcrescimo > 0)
+        desconto = Decimal(TipoDescontoAcrescimo != "%" ? ValorDescontoAcrescimo
+                                                        : RoundHalfEven(ValorDescontoAcrescimo / 100 * total, 2),
+                           kCampoDescontoAcrescimoItem);
     // The one-byte length holds 255 bytes: the description gives way to the other fields.
     const size_t outros = codigo.size() + qtd.size() + unidade.size() + unitario.size() + totalTexto.size() +
                           tipo.size() + aliquota.size() + 8;
@@ -211,18 +219,15 @@ void TDAZaECFNCR::VendeItem(const std::string& Codigo, const std::string& Descri
     c.AddParam(tipo);
     c.AddParam(aliquota);
     Envia();
-    if (ValorDescontoAcrescimo > 0) {
-        const double valor =
-            TipoDescontoAcrescimo != "%" ? ValorDescontoAcrescimo : RoundHalfEven(ValorDescontoAcrescimo / 100 * total, 2);
-        Le(DescontoAcrescimo == "D" || DescontoAcrescimo == "d" ? 31 : 33, {"0", Decimal(valor)}, 1);
-    }
+    if (!desconto.empty()) Le(DescontoAcrescimo == "D" || DescontoAcrescimo == "d" ? 31 : 33, {"0", desconto}, 1);
 }
 
 void TDAZaECFNCR::SubtotalizaCupom(double DescontoAcrescimo, const std::string&) {
     if (DescontoAcrescimo != 0) {
+        const std::string valor = Decimal(std::fabs(DescontoAcrescimo), kCampoDescontoAcrescimoSubtotal);
         TDAZaECFNCRComando& c = Comando(38);
         if (DescontoAcrescimo > 0) Comando(40);
-        c.AddParam(Decimal(std::fabs(DescontoAcrescimo)));
+        c.AddParam(valor);
         Envia();
     }
     Le(36, {}, 1);
@@ -230,7 +235,7 @@ void TDAZaECFNCR::SubtotalizaCupom(double DescontoAcrescimo, const std::string&)
 
 void TDAZaECFNCR::EfetuaPagamento(const std::string& CodFormaPagto, double Valor, const std::string& Observacao, bool,
                                   int) {
-    Le(42, {CodFormaPagto, "1", Decimal(Valor), Observacao}, 1);
+    Le(42, {CodFormaPagto, "1", Decimal(Valor, kCampoPagamento), Observacao}, 1);
 }
 
 void TDAZaECFNCR::FechaCupom(const std::string& Observacao, int) {
@@ -305,7 +310,7 @@ void TDAZaECFNCR::AbreNaoFiscal(const std::string& CPF_CNPJ, const std::string&,
 }
 
 void TDAZaECFNCR::RegistraItemNaoFiscal(const std::string& CodCNF, double Valor, const std::string&) {
-    Le(201, {CodCNF, "", Decimal(Valor)}, 1);
+    Le(201, {CodCNF, "", Decimal(Valor, kCampoNaoFiscal)}, 1);
 }
 
 void TDAZaECFNCR::SubtotalizaNaoFiscal(double DescontoAcrescimo, const std::string& MensagemRodape) {
@@ -369,7 +374,8 @@ void TDAZaECFNCR::PulaLinhas(int NumLinhas) {
 void TDAZaECFNCR::ImprimeCheque(const std::string&, double Valor, const std::string& Favorecido,
                                 const std::string& Cidade, TDateTime, const std::string& Observacao) {
     if (!fsImprimeCheque) return;
-    Le(232, {Decimal(Valor), fn_ncr_op::Corta(Favorecido, 40), fn_ncr_op::Corta(Cidade, 30), Observacao}, 1);
+    Le(232, {Decimal(Valor, kCampoCheque), fn_ncr_op::Corta(Favorecido, 40), fn_ncr_op::Corta(Cidade, 30), Observacao},
+       1);
 }
 
 std::string TDAZaECFNCR::LeituraCMC7() {
@@ -408,7 +414,7 @@ void TDAZaECFNCR::CarregaAliquotas() {
         for (int i = 1; i <= quantas; ++i) {
             const std::string indice = CampoNumerico(i, 2);
             const double aliquota = RoundHalfEven(StrToIntDef(Trim(Le(161, {"1", indice}, 1)), 0) / 100.0, 2);
-            Le(72, {"1", Decimal(aliquota)}, 1);
+            Le(72, {"1", Decimal(aliquota, kCampoAliquota)}, 1);
             auto a = std::make_unique<TDAZaECFAliquota>();
             a->Indice = indice;
             a->SetTipo('T');
@@ -422,7 +428,7 @@ void TDAZaECFNCR::CarregaAliquotas() {
 void TDAZaECFNCR::LerTotaisAliquota() { CarregaAliquotas(); }
 
 void TDAZaECFNCR::ProgramaAliquota(double Aliquota, char Tipo, const std::string&) {
-    Le(100, {Tipo == 'T' || Tipo == 't' ? "1" : "0", Decimal(Aliquota)}, 1);
+    Le(100, {Tipo == 'T' || Tipo == 't' ? "1" : "0", Decimal(Aliquota, kCampoAliquota)}, 1);
     CarregaAliquotas();
 }
 

@@ -514,27 +514,33 @@ void TDAZaECFQuattro::VendeItem(const std::string& Codigo, const std::string& De
             extra = CampoTexto(extra, linhas * 40);
         }
     }
-    EnviaComando("01" + CampoTexto(Codigo, 13) + CampoValor(Qtd, 3, 7) + CampoValor(ValorUnitario, 3, 9) +
-                 std::string(12, ' ') + "~" + CampoTexto(desc, 23) + AliquotaECF + extra);
-    fsFechando = false;
+    // The discount's field is made with the item's, so that one that does not fit stops both.
+    std::string desconto;
     if (ValorDescontoAcrescimo > 0) {
         const double total = TotalItem(Qtd, ValorUnitario, Arredonda());
         const double valor = TipoDescontoAcrescimo == "%" ? RoundABNT(ValorDescontoAcrescimo / 100 * total, 2)
                                                           : ValorDescontoAcrescimo;
-        EnviaComando("02" + std::string(10, ' ') + CampoValor(valor, 2, 12));
+        desconto = CampoValor(valor, 2, 12, kCampoDescontoAcrescimoItem);
     }
+    EnviaComando("01" + CampoTexto(Codigo, 13) + CampoValor(Qtd, 3, 7, kCampoQuantidade) +
+                 CampoValor(ValorUnitario, 3, 9, kCampoValorUnitario) + std::string(12, ' ') + "~" +
+                 CampoTexto(desc, 23) + AliquotaECF + extra);
+    fsFechando = false;
+    if (!desconto.empty()) EnviaComando("02" + std::string(10, ' ') + desconto);
 }
 
 void TDAZaECFQuattro::SubtotalizaCupom(double DescontoAcrescimo, const std::string&) {
     if (DescontoAcrescimo > 0)
-        EnviaComando("11  0000" + CampoValor(DescontoAcrescimo, 2, 11), 3);
+        EnviaComando("11  0000" + CampoValor(DescontoAcrescimo, 2, 11, kCampoDescontoAcrescimoSubtotal), 3);
     else if (DescontoAcrescimo < 0)
-        EnviaComando("03" + std::string(10, ' ') + CampoValor(-DescontoAcrescimo, 2, 12), 3);
+        EnviaComando("03" + std::string(10, ' ') + CampoValor(-DescontoAcrescimo, 2, 12, kCampoDescontoAcrescimoSubtotal),
+                     3);
     fsFechando = true;
 }
 
 void TDAZaECFQuattro::Pagamento(const std::string& CodFormaPagto, double Valor, const std::string& Observacao) {
-    EnviaComando("10" + CodFormaPagto + CampoValor(Valor, 2, 12) + "{" + Observacao.substr(0, 80), 5, 5);
+    EnviaComando("10" + CodFormaPagto + CampoValor(Valor, 2, 12, kCampoPagamento) + "{" + Observacao.substr(0, 80), 5,
+                 5);
 }
 
 void TDAZaECFQuattro::EfetuaPagamento(const std::string& CodFormaPagto, double Valor, const std::string& Observacao,
@@ -565,7 +571,7 @@ void TDAZaECFQuattro::CancelaCupom(int) {
     }
     if (recupera) {
         // A coupon in its payment is paid and closed before it can be cancelled.
-        EnviaComando("1001" + CampoValor(Subtotal(), 2, 12));
+        EnviaComando("1001" + CampoValor(Subtotal(), 2, 12, kCampoSubtotal));
         EnviaComando("12", 10);
         EnviaComando("05", 25);
     }
@@ -580,7 +586,7 @@ void TDAZaECFQuattro::AbreNaoFiscal(const std::string&, const std::string&, cons
 }
 
 void TDAZaECFQuattro::RegistraItemNaoFiscal(const std::string& CodCNF, double Valor, const std::string&) {
-    EnviaComando("07" + CodCNF + CampoValor(Valor, 2, 12), 3);
+    EnviaComando("07" + CodCNF + CampoValor(Valor, 2, 12, kCampoNaoFiscal), 3);
 }
 
 void TDAZaECFQuattro::FechaNaoFiscal(const std::string&, int) { EnviaComando("12", 10); }
@@ -714,10 +720,11 @@ std::string TDAZaECFQuattro::AchaModeloBanco(const std::string& Banco) {
 
 void TDAZaECFQuattro::ImprimeCheque(const std::string& Banco, double Valor, const std::string& Favorecido,
                                     const std::string& Cidade, TDateTime Data, const std::string& Observacao) {
+    const std::string valor = CampoValor(Valor, 2, 12, kCampoCheque);
     EnviaComando("5901" + Favorecido.substr(0, 65));
     EnviaComando("5902" + Cidade.substr(0, 30));
     EnviaComando("5903" + FormatDateTime("ddmmyy", Data));
-    EnviaComando("5904" + CampoValor(Valor, 2, 12));
+    EnviaComando("5904" + valor);
     EnviaComando("5905" + Observacao.substr(0, 60));
     EnviaComando("5906" + (Observacao.size() > 60 ? Observacao.substr(60, 60) : std::string()));
     EnviaComando("5907Real");

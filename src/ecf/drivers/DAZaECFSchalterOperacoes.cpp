@@ -10,6 +10,7 @@
 #include "base/Text.h"
 #include "ecf/DAZaECFKit.h"
 #include "ecf/DAZaECFTempo.h"
+#include "ecf/drivers/DAZaECFMarcasKit.h"
 #include "ecf/drivers/DAZaECFSchalter.h"
 
 namespace vantre {
@@ -75,7 +76,7 @@ TDAZaECFAliquota* TDAZaECFSchalter::AchaICMSAliquota(std::string& AliquotaICMS) 
 }
 
 void TDAZaECFSchalter::ProgramaAliquota(double Aliquota, char Tipo, const std::string& Posicao) {
-    const std::string valor = CampoValor(Aliquota, 2, 4);
+    const std::string valor = CampoValor(Aliquota, 2, 4, kCampoAliquota);
     Tipo = char(std::toupper(static_cast<unsigned char>(Tipo)));
     CarregaAliquotas();
     const int indice = IndiceLivre(Posicao, 15, [this](const std::string& i) { return AchaICMSIndice(i) != nullptr; });
@@ -261,41 +262,45 @@ void TDAZaECFSchalter::VendeItem(const std::string& Codigo, const std::string& D
         throw EDAZaECFCMDInvalido("ECF " + ModeloStr() + " não permite Acréscimo por Item");
     const std::string codigo = CodificarPaginaDeCodigoECF(Codigo);
     const std::string descricao = CodificarPaginaDeCodigoECF(Descricao);
+    // The discount that follows the item is made with it, so that one that does not fit stops both.
+    std::string desconto;
+    if (ValorDescontoAcrescimo > 0)
+        desconto =
+            CampoDescontoItemCentavos(ValorUnitario, Qtd, ValorDescontoAcrescimo, TipoDescontoAcrescimo == "%", 9);
     if (Versao() == V3) {
+        ValorConferido(Qtd, kCampoQuantidade);
         std::string qtd = FloatToStr(Qtd);
         for (int casas = 6; qtd.size() > 7 && casas >= 0; --casas) qtd = FloatToStr(RoundHalfEven(Qtd, casas));
         qtd = ZerosAEsquerda(qtd, 7);
         const int d = std::fabs(ValorUnitario * 100 - std::round(ValorUnitario * 100)) > 1e-6 ? 3 : 2;
         Comando("\xD0" + std::string(4, ' ') + CampoTexto(codigo, 13) + " " + CampoTexto(descricao, 62) + qtd + "x" +
                     CampoTexto(CodificarPaginaDeCodigoECF(Unidade), 2) + std::string(9, ' ') + std::to_string(d) +
-                    CampoValor(ValorUnitario, d, 9) + AliquotaECF,
+                    CampoValor(ValorUnitario, d, 9, kCampoValorUnitario) + AliquotaECF,
                 1, true);
     } else {
+        // The quantity and the price as text of 9 and 10 places ("99.999,99", "999.999,99").
+        CampoValor(Qtd, 2, 7, kCampoQuantidade);
+        CampoValor(ValorUnitario, 2, 8, kCampoValorUnitario);
         Comando("\xD6" + CampoTexto(codigo, 10) + CampoTexto(descricao, 48) +
                     AlinhaDireita(FormatFloat("##,##0.00", Qtd), 9) +
                     AlinhaDireita(FormatFloat("###,##0.00", ValorUnitario), 10) +
-                    CampoValor(ValorUnitario * Qtd, 2, 10) + AliquotaECF,
+                    CampoValor(ValorUnitario * Qtd, 2, 10, kCampoTotalItem) + AliquotaECF,
                 1, true);
     }
     fsTotalPago = 0;
     fsEmPagamento = false;
     fsDadosLeituraX.clear();
-    if (ValorDescontoAcrescimo > 0) {
-        const int64_t valor = TipoDescontoAcrescimo == "%"
-                                  ? ValorInteiro(ValorUnitario * Qtd * ValorDescontoAcrescimo, 0)
-                                  : ValorInteiro(ValorDescontoAcrescimo, 2);
-        Comando(std::string("\xD3\x03\x20\x00", 4) + std::string(65, ' ') + CampoNumerico(valor, 9), 1, true);
-    }
+    if (!desconto.empty()) Comando(std::string("\xD3\x03\x20\x00", 4) + std::string(65, ' ') + desconto, 1, true);
 }
 
 void TDAZaECFSchalter::SubtotalizaCupom(double DescontoAcrescimo, const std::string&) {
+    // The adjustment's field is made before the subtotal goes, so that one that does not fit stops both.
+    const std::string valor = CampoValor(std::fabs(DescontoAcrescimo), 2, 10, kCampoDescontoAcrescimoSubtotal);
     Comando("\xD1\x20", 1, true);
     if (DescontoAcrescimo < 0)
-        Comando(std::string("\xD9\x00\x00", 3) + CampoTexto("Desconto:", 25) + CampoValor(-DescontoAcrescimo, 2, 10), 1,
-                true);
+        Comando(std::string("\xD9\x00\x00", 3) + CampoTexto("Desconto:", 25) + valor, 1, true);
     else if (DescontoAcrescimo > 0)
-        Comando(std::string("\xD9\x01\x00", 3) + CampoTexto("Acrescimo:", 25) + CampoValor(DescontoAcrescimo, 2, 10), 1,
-                true);
+        Comando(std::string("\xD9\x01\x00", 3) + CampoTexto("Acrescimo:", 25) + valor, 1, true);
     fsTotalPago = 0;
     fsDadosLeituraX.clear();
     fsEmPagamento = true;
@@ -311,7 +316,7 @@ void TDAZaECFSchalter::EfetuaPagamento(const std::string& CodFormaPagto, double 
               std::string(10, ' ') + ZerosAEsquerda(Trim(CodFormaPagto), 2);
     else
         cmd = std::string("\xD5\x00\x00\x00", 4) + std::string(12, ' ');
-    Comando(cmd + CampoValor(Valor, 2, 10), 1, true, 5);
+    Comando(cmd + CampoValor(Valor, 2, 10, kCampoPagamento), 1, true, 5);
     fsTotalPago += Valor;
     fsEmPagamento = true;
     fsDadosLeituraX.clear();
@@ -377,7 +382,8 @@ void TDAZaECFSchalter::AbreNaoFiscal(const std::string& CPF_CNPJ, const std::str
 }
 
 void TDAZaECFSchalter::RegistraItemNaoFiscal(const std::string& CodCNF, double Valor, const std::string& Obs) {
-    Comando("\xD6" + CampoTexto(CodificarPaginaDeCodigoECF(Obs), 78) + CampoValor(Valor, 2, 9) + CodCNF, 1, true, 5);
+    Comando("\xD6" + CampoTexto(CodificarPaginaDeCodigoECF(Obs), 78) + CampoValor(Valor, 2, 9, kCampoNaoFiscal) + CodCNF,
+            1, true, 5);
     fsDadosLeituraX.clear();
 }
 
@@ -436,8 +442,9 @@ void TDAZaECFSchalter::AbreCupomVinculado(const std::string& COO, const std::str
     }
     if (!cnf->PermiteVinculado)
         throw EDAZaECFErro("O Comprovante não Fiscal: " + cnf->Descricao + " não permite Cupom NÃO Fiscal Vinculado");
+    const std::string valor = CampoValor(Valor, 2, 9, kCampoVinculado);
     Comando("\x01\x92", 1, true, 10);
-    Comando("\xDE" + ZerosAEsquerda(Trim(COO), 6) + cnf->Indice + CampoValor(Valor, 2, 9), 1, false, 10);
+    Comando("\xDE" + ZerosAEsquerda(Trim(COO), 6) + cnf->Indice + valor, 1, false, 10);
     fsDadosLeituraX.clear();
 }
 

@@ -172,7 +172,7 @@ private:
     int PosicaoLetraStatus();
     std::string SufixoFechamento();  // the close suffix of reports and vouchers
     bool Firmware11();
-    void DescontoItem(const std::string& percentual, double valor);
+    std::string ComandoDescontoItem(double percentual, double valor);
     void EnviaFechamento(const std::string& cmd, int timeOut);
     // The maker's library, loaded before every file operation; its port opened.
     void CarregaFuncoesDLL();

@@ -6,6 +6,7 @@
 
 #include "base/Format.h"
 #include "base/Text.h"
+#include "devices/DAZaPosPrinterHook.h"
 #include "ecf/drivers/DAZaECFSweda.h"
 
 namespace vantre {
@@ -14,8 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kBibliotecaSweda[] = "CONVECF.so";
-const char kAuxiliarSweda[] = "Swmfd.so";
+// The makers' names; the loader takes the Linux build of the same name (".so") beside them.
+const char kBibliotecaSweda[] = "CONVECF.DLL";
+const char kAuxiliarSweda[] = "Swmfd.dll";
 
 bool Existe(const std::string& caminho) {
     std::error_code ec;
@@ -51,7 +53,9 @@ std::string TDAZaECFSweda::PastaDLL() const {
 }
 
 void TDAZaECFSweda::CarregaFuncoesDLL() {
-    if (!Existe(PastaDLL() + kAuxiliarSweda))
+    // The helper in the library's folder (the current one when PathDLL is empty), or its Linux build.
+    std::error_code ec;
+    if (!Existe(TDAZaLibrary::Arquivo(fs::absolute(PastaDLL() + kAuxiliarSweda, ec).string())))
         throw EDAZaECFErro(std::string("Não foi encontrada a dll auxiliar ") + kAuxiliarSweda + ".");
     Apaga(PastaDLL() + "SWC.INI");
     if (fsBiblioteca.Carregada()) return;
@@ -61,7 +65,8 @@ void TDAZaECFSweda::CarregaFuncoesDLL() {
                           B::Entrada("ECF_DownloadMFD", xECF_DownloadMFD),
                           B::Entrada("ECF_ReproduzirMemoriaFiscalMFD", xECF_ReproduzirMemoriaFiscalMFD),
                           B::Entrada("ECF_FechaPortaSerial", xECF_FechaPortaSerial),
-                          B::Entrada("ECF_DownloadMF", xECF_DownloadMF)});
+                          B::Entrada("ECF_DownloadMF", xECF_DownloadMF)},
+                         B::TNomeNaMensagem::Arquivo);
 }
 
 void TDAZaECFSweda::AbrePortaSerialDLL() {

@@ -60,6 +60,17 @@ void TDAZaECFSweda::VendeItem(const std::string& Codigo, const std::string& Desc
             extra = g == swdST ? TrimRight(extra) : CampoTexto(extra, 40);
     }
     const double total = TotalItem(Qtd, ValorUnitario, Arredonda());
+    // The discount's command is made with the item's, so that a value that does not fit stops both.
+    std::string desconto;
+    if (ValorDescontoAcrescimo > 0) {
+        const double valor = TipoDescontoAcrescimo == "%" ? RoundABNT(ValorDescontoAcrescimo / 100 * total, 2)
+                                                          : ValorDescontoAcrescimo;
+        desconto = ComandoDescontoItem(ValorDescontoAcrescimo, valor);
+    }
+    const std::string cmd = "01" + CampoTexto(Codigo, 13) + CampoValor(Qtd, 3, 7, kCampoQuantidade) +
+                            CampoValor(ValorUnitario, 3, 9, kCampoValorUnitario) +
+                            CampoValor(total, 2, 12, kCampoTotalItem) + "~" + CampoTexto(desc, 23) + AliquotaECF +
+                            extra;
     const int intervalo = IntervaloAposComando();
     if (!fpMFD) SetIntervaloAposComando(std::max(intervalo, 200));
     struct Restaura {
@@ -67,27 +78,23 @@ void TDAZaECFSweda::VendeItem(const std::string& Codigo, const std::string& Desc
         int v;
         ~Restaura() { d.SetIntervaloAposComando(v); }
     } restaura{*this, intervalo};
-    EnviaComando("01" + CampoTexto(Codigo, 13) + CampoValor(Qtd, 3, 7) + CampoValor(ValorUnitario, 3, 9) +
-                     CampoValor(total, 2, 12) + "~" + CampoTexto(desc, 23) + AliquotaECF + extra,
-                 5, 5);
+    EnviaComando(cmd, 5, 5);
     fsTotalPago = -1;
-    if (ValorDescontoAcrescimo > 0) {
-        const double valor = TipoDescontoAcrescimo == "%" ? RoundABNT(ValorDescontoAcrescimo / 100 * total, 2)
-                                                          : ValorDescontoAcrescimo;
-        DescontoItem(FormatFloat("00.00", ValorDescontoAcrescimo), valor);
-    }
+    if (!desconto.empty()) EnviaComando(desconto);
 }
 
-void TDAZaECFSweda::DescontoItem(const std::string& percentual, double valor) {
-    if (VersaoSweda() < swdD)
-        EnviaComando("02" + CampoTexto(percentual, 10) + CampoValor(valor, 2, 12));
-    else
-        EnviaComando("020000" + CampoValor(valor, 2, 12));
+// The item discount: its value as the percent text ("00.00" in 10 places, before the D
+// generation) and in cents.
+std::string TDAZaECFSweda::ComandoDescontoItem(double percentual, double valor) {
+    const std::string centavos = CampoValor(valor, 2, 12, kCampoDescontoAcrescimoItem);
+    if (VersaoSweda() >= swdD) return "020000" + centavos;
+    CampoValor(percentual, 2, 9, kCampoDescontoAcrescimoItem);  // "00.00" of it fits the 10 places
+    return "02" + CampoTexto(FormatFloat("00.00", percentual), 10) + centavos;
 }
 
 void TDAZaECFSweda::DescontoAcrescimoItemAnterior(double ValorDescontoAcrescimo, const std::string&,
                                                   const std::string&, int) {
-    DescontoItem(FormatFloat("00.00", ValorDescontoAcrescimo), ValorDescontoAcrescimo);
+    EnviaComando(ComandoDescontoItem(ValorDescontoAcrescimo, ValorDescontoAcrescimo));
 }
 
 void TDAZaECFSweda::CancelaDescontoAcrescimoSubTotal(char) { EnviaComando("630"); }
@@ -95,10 +102,10 @@ void TDAZaECFSweda::CancelaDescontoAcrescimoSubTotal(char) { EnviaComando("630")
 void TDAZaECFSweda::SubtotalizaCupom(double DescontoAcrescimo, const std::string&) {
     const TDAZaECFSwedaVersao g = VersaoSweda();
     if (DescontoAcrescimo > 0) {
-        const std::string v = CampoValor(DescontoAcrescimo, 2, 11);
+        const std::string v = CampoValor(DescontoAcrescimo, 2, 11, kCampoDescontoAcrescimoSubtotal);
         EnviaComando(g == swdA ? "11530000" + v + "   N" : "11510000" + v + (g == swdD ? "" : "S"), 3);
     } else if (DescontoAcrescimo < 0) {
-        const std::string v = CampoValor(-DescontoAcrescimo, 2, 12);
+        const std::string v = CampoValor(-DescontoAcrescimo, 2, 12, kCampoDescontoAcrescimoSubtotal);
         std::string cmd;
         switch (g) {
             case swdA: cmd = "03        R$" + v; break;
@@ -127,7 +134,7 @@ void TDAZaECFSweda::EfetuaPagamento(const std::string& CodFormaPagto, double Val
     }
     const std::string obs = g == swdA || Trim(Observacao).empty() ? "" : "{" + Observacao.substr(0, 80);
     SetAguardaImpressao(fsModeloSweda == 'B' || fsModeloSweda == 'C');
-    EnviaComando("10" + CodFormaPagto + CampoValor(Valor, 2, 12) + obs);
+    EnviaComando("10" + CodFormaPagto + CampoValor(Valor, 2, 12, kCampoPagamento) + obs);
     if (!(fsTotalPago > 0)) {
         if (g < swdST) {
             for (int i = 0; i < 10; ++i) {
@@ -180,7 +187,7 @@ void TDAZaECFSweda::CancelaCupom(int) {
         GravaLog("   CancelaCupom: " + M);
         try {
             const double sub = Subtotal();
-            EnviaComando("1001" + CampoValor(sub, 2, 12));
+            EnviaComando("1001" + CampoValor(sub, 2, 12, kCampoSubtotal));
             const std::string sufixo = g == swdB || g == swdC ? "NN" : g == swdD ? "N" : "";
             SetAguardaImpressao(true);
             EnviaComando("12" + sufixo, 10);
@@ -221,6 +228,7 @@ void TDAZaECFSweda::AbreNaoFiscal(const std::string&, const std::string&, const 
 
 void TDAZaECFSweda::RegistraItemNaoFiscal(const std::string& CodCNF, double Valor, const std::string&) {
     const TDAZaECFSwedaVersao g = VersaoSweda();
+    const std::string valor = CampoValor(Valor, 2, 12, kCampoNaoFiscal);
     if (Estado() != estNaoFiscal) {
         std::string grupo;
         int n = 0;
@@ -239,7 +247,7 @@ void TDAZaECFSweda::RegistraItemNaoFiscal(const std::string& CodCNF, double Valo
         EnviaComando("19" + grupo, g == swdST ? 5 : 15);
         fsTotalPago = -1;
     }
-    EnviaComando("07" + CodCNF + CampoValor(Valor, 2, 12) + (g == swdA ? "" : std::string(40, ' ')));
+    EnviaComando("07" + CodCNF + valor + (g == swdA ? "" : std::string(40, ' ')));
 }
 
 // ---- reports and linked vouchers ----
@@ -449,6 +457,7 @@ void TDAZaECFSweda::CorrigeEstadoErro(bool Reducao) {
 void TDAZaECFSweda::ImprimeCheque(const std::string& Banco, double Valor, const std::string& Favorecido,
                                   const std::string& Cidade, TDateTime Data, const std::string& Observacao) {
     if (!ChequePronto()) throw EDAZaECFErro("Cheque não está posicionado");
+    const std::string valor = CampoValor(Valor, 2, 12, kCampoCheque);
     EnviaComando("44" + CampoTexto(Favorecido, 80) + CampoTexto(Cidade, 30) + CampoTexto("Real", 20) +
                  CampoTexto("Reais", 20));
     Dorme(300);
@@ -461,7 +470,7 @@ void TDAZaECFSweda::ImprimeCheque(const std::string& Banco, double Valor, const 
     } restaura{*this, retentar};
     int banco = 0;
     if (!TryStrToInt(Trim(Banco), banco)) banco = 1;
-    const std::string cmd = "24" + CampoNumerico(banco, 3) + CampoValor(Valor, 2, 12) + " " +
+    const std::string cmd = "24" + CampoNumerico(banco, 3) + valor + " " +
                             CampoTexto(Observacao, 120) + "4" + FormatDateTime("ddmmyyyy", Data);
     SetAguardaImpressao(true);
     EnviaComando(cmd, 25);

@@ -900,7 +900,7 @@ std::string TDAZaECFSwedaSTX::DadosUltimaReducaoZ() {
         for (int k = 0; k < fpAliquotas->Count(); ++k) {
             auto a = std::make_unique<TDAZaECFAliquota>();
             a->Assign((*fpAliquotas)[k]);
-            a->Total = total(std::string(1, a->Tipo()) + CampoValor(a->Aliquota, 2, 4));
+            a->Total = total(std::string(1, a->Tipo()) + CampoValor(a->Aliquota, 2, 4, kCampoAliquota));
             z.AdicionaAliquota(std::move(a));
         }
     }

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kBibliotecaSTX[] = "CONVECF.so";
+const char kBibliotecaSTX[] = "CONVECF.DLL";
 
 std::string DataCurtaSTX(TDateTime d) { return FormatDateTime("dd/mm/yy", d); }
 
@@ -62,7 +62,8 @@ void TDAZaECFSwedaSTX::CarregaFuncoesDLL() {
                           B::Entrada("ECF_GeraRegistrosCAT52MFD", xECF_GeraRegistrosCAT52MFD),
                           B::Entrada("ECF_DownloadMF", xECF_DownloadMF),
                           B::Entrada("ECF_ReproduzirMemoriaFiscalMFD", xECF_ReproduzirMemoriaFiscalMFD),
-                          B::Entrada("ECF_FechaPortaSerial", xECF_FechaPortaSerial)});
+                          B::Entrada("ECF_FechaPortaSerial", xECF_FechaPortaSerial)},
+                         B::TNomeNaMensagem::Arquivo);
 }
 
 void TDAZaECFSwedaSTX::AbrePortaSerialDLL() {

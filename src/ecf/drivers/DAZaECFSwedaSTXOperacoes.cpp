@@ -1,6 +1,7 @@
 // The Sweda STX driver's fiscal operations: each one command (or a few) of the printer's command
 // table, numbers with a decimal comma, texts cut to the printer's widths.
 #include <algorithm>
+#include <cmath>
 
 #include "base/Format.h"
 #include "base/Text.h"
@@ -14,7 +15,8 @@ namespace {
 std::string PrimeirosSTX(const std::string& s, size_t n) { return s.substr(0, std::min(n, s.size())); }
 std::string DataSTX(TDateTime d) { return FormatDateTime("dd/mm/yyyy", d); }
 std::string HoraSTX(TDateTime d) { return FormatDateTime("hh:nn:ss", d); }
-std::string Valor2STX(double v) { return FormatFloat("0.00", v); }
+// An amount as "#0.00" (any length); one that is not a finite number, or negative, is refused.
+std::string Valor2STX(double v, std::string_view campo) { return FormatFloat("0.00", ValorConferido(v, campo)); }
 std::string SimplificadaOuCompletaSTX(bool s) { return s ? "S" : "C"; }
 int DiasEntreSTX(TDateTime a, TDateTime b) { return int(std::abs(DateOf(b) - DateOf(a))); }
 
@@ -24,7 +26,7 @@ int DiasEntreSTX(TDateTime a, TDateTime b) { return int(std::abs(DateOf(b) - Dat
 
 void TDAZaECFSwedaSTX::ProgramaAliquota(double Aliquota, char Tipo, const std::string&) {
     const char tipo = char(std::toupper(static_cast<unsigned char>(Tipo == ' ' || Tipo == '\0' ? 'T' : Tipo)));
-    EnviaComando("32|" + std::string(1, tipo) + FormatFloat("00.00", Aliquota));
+    EnviaComando("32|" + std::string(1, tipo) + FormatFloat("00.00", ValorConferido(Aliquota, kCampoAliquota)));
     fpAliquotas.reset();
 }
 
@@ -82,9 +84,12 @@ void TDAZaECFSwedaSTX::VendeItem(const std::string& Codigo, const std::string& D
         aliquota = std::string(1, a->Tipo()) + FormatFloat("00.00", a->Aliquota) + "%";
     }
     const std::string descricao = Trim(PrimeirosSTX(Descricao, DescricaoGrande() ? 233 : 33));
-    EnviaComando("02|" + FormataNumeroSTX(fpDecimaisQtd, Qtd) + "|" + Trim(PrimeirosSTX(Codigo, 14)) + "|" +
-                 FormataNumeroSTX(fpDecimaisPreco, ValorUnitario) + "|" + Trim(PrimeirosSTX(Unidade, 2)) + "|" + aliquota +
-                 "|" + descricao + arredonda);
+    // The discount that follows the item is checked with it, so that one that is refused stops both.
+    if (ValorDescontoAcrescimo > 0) ValorConferido(ValorDescontoAcrescimo, kCampoDescontoAcrescimoItem);
+    EnviaComando("02|" + FormataNumeroSTX(fpDecimaisQtd, ValorConferido(Qtd, kCampoQuantidade)) + "|" +
+                 Trim(PrimeirosSTX(Codigo, 14)) + "|" +
+                 FormataNumeroSTX(fpDecimaisPreco, ValorConferido(ValorUnitario, kCampoValorUnitario)) + "|" +
+                 Trim(PrimeirosSTX(Unidade, 2)) + "|" + aliquota + "|" + descricao + arredonda);
     if (ValorDescontoAcrescimo > 0)
         DescontoAcrescimoItemAnterior(ValorDescontoAcrescimo, DescontoAcrescimo, TipoDescontoAcrescimo, 0);
 }
@@ -92,7 +97,8 @@ void TDAZaECFSwedaSTX::VendeItem(const std::string& Codigo, const std::string& D
 void TDAZaECFSwedaSTX::DescontoAcrescimoItemAnterior(double ValorDescontoAcrescimo, const std::string& DescontoAcrescimo,
                                                      const std::string& TipoDescontoAcrescimo, int NumItem) {
     EnviaComando(std::string(DescontoAcrescimo == "A" ? "03" : "04") + "|" +
-                 FormataNumeroSTX(2, ValorDescontoAcrescimo) + (TipoDescontoAcrescimo == "%" ? "%" : "") +
+                 FormataNumeroSTX(2, ValorConferido(ValorDescontoAcrescimo, kCampoDescontoAcrescimoItem)) +
+                 (TipoDescontoAcrescimo == "%" ? "%" : "") +
                  (NumItem > 0 ? "|" + IntToStr(NumItem) : std::string()));
 }
 
@@ -106,16 +112,18 @@ void TDAZaECFSwedaSTX::CancelaDescontoAcrescimoItem(int NumItem, const std::stri
 void TDAZaECFSwedaSTX::CancelaItemVendido(int NumItem) { EnviaComando("05|" + IntToStr(NumItem)); }
 
 void TDAZaECFSwedaSTX::SubtotalizaCupom(double DescontoAcrescimo, const std::string&) {
+    const double valor = ValorConferido(std::fabs(DescontoAcrescimo), kCampoDescontoAcrescimoSubtotal);
     if (DescontoAcrescimo < 0)
-        EnviaComando("55|" + FormataNumeroSTX(2, -DescontoAcrescimo));
+        EnviaComando("55|" + FormataNumeroSTX(2, valor));
     else if (DescontoAcrescimo > 0)
-        EnviaComando("54|" + FormataNumeroSTX(2, DescontoAcrescimo));
+        EnviaComando("54|" + FormataNumeroSTX(2, valor));
     EnviaComando("64");
 }
 
 void TDAZaECFSwedaSTX::EfetuaPagamento(const std::string& CodFormaPagto, double Valor, const std::string& Observacao,
                                        bool, int) {
-    EnviaComando("06|" + CodFormaPagto + "|" + FormataNumeroSTX(2, Valor) + "|" + PrimeirosSTX(Observacao, 84));
+    EnviaComando("06|" + CodFormaPagto + "|" + FormataNumeroSTX(2, ValorConferido(Valor, kCampoPagamento)) + "|" +
+                 PrimeirosSTX(Observacao, 84));
 }
 
 void TDAZaECFSwedaSTX::FechaCupom(const std::string& Observacao, int) {
@@ -154,7 +162,7 @@ void TDAZaECFSwedaSTX::AbreNaoFiscal(const std::string&, const std::string&, con
 void TDAZaECFSwedaSTX::RegistraItemNaoFiscal(const std::string& CodCNF, double Valor, const std::string&) {
     TDAZaECFComprovanteNaoFiscal* cnf = AchaCNFIndice(CampoNumerico(StrToInt(Trim(CodCNF)), 2));
     if (!cnf) throw EDAZaECFErro("Indice não encontrado!");
-    EnviaComando("21|" + Trim(CodificarPaginaDeCodigoECF(cnf->Descricao)) + "|" + Valor2STX(Valor));
+    EnviaComando("21|" + Trim(CodificarPaginaDeCodigoECF(cnf->Descricao)) + "|" + Valor2STX(Valor, kCampoNaoFiscal));
 }
 
 void TDAZaECFSwedaSTX::SubtotalizaNaoFiscal(double DescontoAcrescimo, const std::string& MensagemRodape) {
@@ -270,7 +278,7 @@ void TDAZaECFSwedaSTX::LinhaRelatorioGerencial(const std::string& Linha, int) {
 
 void TDAZaECFSwedaSTX::AbreCupomVinculado(const std::string&, const std::string& CodFormaPagto, const std::string&,
                                           double Valor) {
-    EnviaComando("50|" + CodFormaPagto + "|" + Valor2STX(Valor));
+    EnviaComando("50|" + CodFormaPagto + "|" + Valor2STX(Valor, kCampoVinculado));
 }
 
 void TDAZaECFSwedaSTX::LinhaCupomVinculado(const std::string& Linha) { LinhaRelatorioGerencial(Linha, 0); }
@@ -289,7 +297,8 @@ void TDAZaECFSwedaSTX::CortaPapel(bool CorteParcial) {
 void TDAZaECFSwedaSTX::ImprimeCheque(const std::string& Banco, double Valor, const std::string& Favorecido,
                                      const std::string& Cidade, TDateTime Data_, const std::string& Observacao) {
     const int banco = StrToIntDef(Trim(Banco), 1);
-    EnviaComando("14|" + CampoNumerico(banco, 3) + "|" + Valor2STX(Valor) + "|" + CampoTexto("Real", 20) + "|" +
+    EnviaComando("14|" + CampoNumerico(banco, 3) + "|" + Valor2STX(Valor, kCampoCheque) + "|" +
+                 CampoTexto("Real", 20) + "|" +
                  CampoTexto("Reais", 20) + "|" + CampoTexto(Favorecido, 80) + "|" + CampoTexto(Cidade, 30) + "|" +
                  DataSTX(Data_) + "|N|N|" + Observacao);
 }

@@ -278,7 +278,7 @@ void TDAZaECFSwedaTexto::CarregaAliquotas16(const std::string& T) {
 }
 
 void TDAZaECFSwedaTexto::ProgramaAliquotaSweda(double Aliquota, char Tipo, const std::string& Posicao) {
-    const std::string valor = CampoValor(Aliquota, 2, 4);
+    const std::string valor = CampoValor(Aliquota, 2, 4, kCampoAliquota);
     const char letra = (Tipo == 'S' || Tipo == 's') ? 'S' : 'T';
     CarregaAliquotas();
     int n = StrToIntDef(Trim(Posicao), 0);

@@ -6,6 +6,7 @@
 #include "base/Rounding.h"
 #include "base/Text.h"
 #include "ecf/DAZaECFKit.h"
+#include "ecf/drivers/DAZaECFMarcasKit.h"
 #include "ecf/drivers/DAZaECFUrano.h"
 
 namespace vantre {
@@ -117,33 +118,32 @@ void TDAZaECFUrano::VendeItem(const std::string& Codigo, const std::string& Desc
     if (ValorDescontoAcrescimo > 0 && UpperCase(DescontoAcrescimo) == "A")
         throw EDAZaECFCMDInvalido("ECF " + ModeloStr() + " não permite Acréscimo por Item");
     const bool fracionaria = std::fabs(Qtd - std::round(Qtd)) > 1e-9;
-    // The fractional field has three places before the comma: 1000 or more would lose its first digit.
-    if (fracionaria && Qtd >= 1000)
-        throw EDAZaECFCMDInvalido("Quantidade fracionária deve ser inferior a 1000.");
     std::string qtd, preco;
     if (fracionaria) {
-        const std::string q = CampoValor(Qtd, 3, 7);
-        qtd = q.substr(1, 3) + "," + q.substr(4, 3);
-        preco = CampoValor(ValorUnitario, 3, 9);
+        // Three places before the comma and three after it.
+        const std::string q = CampoValor(Qtd, 3, 6, kCampoQuantidade);
+        qtd = q.substr(0, 3) + "," + q.substr(3, 3);
+        preco = CampoValor(ValorUnitario, 3, 9, kCampoValorUnitario);
     } else {
-        qtd = CampoValor(Qtd, 0, 7);
-        preco = CampoValor(ValorUnitario, 2, 9);
+        qtd = CampoValor(Qtd, 0, 7, kCampoQuantidade);
+        preco = CampoValor(ValorUnitario, 2, 9, kCampoValorUnitario);
+    }
+    // The discount's field is made with the item's, so that one that does not fit stops both.
+    std::string desconto;
+    if (ValorDescontoAcrescimo > 0) {
+        const bool percentual = TipoDescontoAcrescimo == "%";
+        desconto = CampoDescontoItemCentavos(ValorUnitario, Qtd, ValorDescontoAcrescimo, percentual, percentual ? 11 : 9);
     }
     EnviaComando("01" + CampoTexto(CodificarPaginaDeCodigoECF(Codigo), 13) +
                      CampoTexto(CodificarPaginaDeCodigoECF(Descricao), 66) + qtd + preco + AliquotaECF +
                      CampoTexto(CodificarPaginaDeCodigoECF(Unidade), 2) + (fracionaria ? "2" : "0") + "XXXXX",
                  20);
-    if (ValorDescontoAcrescimo > 0) {
-        const std::string valor = TipoDescontoAcrescimo == "%"
-                                      ? CampoNumerico(ValorInteiro(ValorUnitario * Qtd * ValorDescontoAcrescimo, 0), 11)
-                                      : CampoValor(ValorDescontoAcrescimo, 2, 9);
-        EnviaComando("030" + CampoTexto("Desconto Aplicado", 26) + valor + "XXXXX");
-    }
+    if (!desconto.empty()) EnviaComando("030" + CampoTexto("Desconto Aplicado", 26) + desconto + "XXXXX");
     fsTotalPago = 0;
 }
 
 void TDAZaECFUrano::SubtotalizaCupom(double DescontoAcrescimo, const std::string&) {
-    const std::string valor = CampoValor(std::fabs(DescontoAcrescimo), 2, 10);
+    const std::string valor = CampoValor(std::fabs(DescontoAcrescimo), 2, 10, kCampoDescontoAcrescimoSubtotal);
     if (DescontoAcrescimo > 0)
         EnviaComando("090" + std::string(10, ' ') + valor + "XXXXX");
     else if (DescontoAcrescimo < 0)
@@ -154,7 +154,7 @@ void TDAZaECFUrano::SubtotalizaCupom(double DescontoAcrescimo, const std::string
 void TDAZaECFUrano::EfetuaPagamento(const std::string& CodFormaPagto, double Valor, const std::string& Observacao,
                                     bool ImprimeVinculado, int) {
     EnviaComando("04" + CodFormaPagto + CampoTexto(CodificarPaginaDeCodigoECF(Observacao), 17) +
-                 CampoValor(Valor, 2, 11) + (ImprimeVinculado ? "1" : "0") + "XXXXX");
+                 CampoValor(Valor, 2, 11, kCampoPagamento) + (ImprimeVinculado ? "1" : "0") + "XXXXX");
     fsTotalPago = RoundHalfEven(fsTotalPago + RoundHalfEven(Valor, 2), 2);
 }
 
@@ -176,7 +176,7 @@ void TDAZaECFUrano::FechaCupom(const std::string& Observacao, int) {
 void TDAZaECFUrano::AbreNaoFiscal(const std::string&, const std::string&, const std::string&) {}
 
 void TDAZaECFUrano::RegistraItemNaoFiscal(const std::string& CodCNF, double Valor, const std::string&) {
-    EnviaComando("41" + CodCNF + std::string(20, ' ') + CampoValor(Valor, 2, 9) + "XXXXX");
+    EnviaComando("41" + CodCNF + std::string(20, ' ') + CampoValor(Valor, 2, 9, kCampoNaoFiscal) + "XXXXX");
 }
 
 // ---- reports and readings ----

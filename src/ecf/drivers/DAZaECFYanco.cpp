@@ -350,32 +350,40 @@ void TDAZaECFYanco::VendeItem(const std::string& Codigo, const std::string& Desc
                               double Qtd, double ValorUnitario, double ValorDescontoAcrescimo, const std::string&,
                               const std::string& TipoDescontoAcrescimo, const std::string& DescontoAcrescimo, int) {
     if (Qtd > 9999) throw EDAZaECFCMDInvalido("Quantidade deve ser inferior a 9999.");
+    // The discount's field is made with the item's, so that one that does not fit stops both.
+    const bool desconto = !DescontoAcrescimo.empty() && std::toupper(static_cast<unsigned char>(DescontoAcrescimo[0])) == 'D';
+    std::string descontoAcrescimo;
+    if (ValorDescontoAcrescimo > 0)
+        descontoAcrescimo =
+            TipoDescontoAcrescimo == "%"
+                ? std::string(12, '0') + CampoValor(ValorDescontoAcrescimo, 2, 4, kCampoDescontoAcrescimoItem) +
+                      (desconto ? "1" : "3")
+                : CampoValor(ValorDescontoAcrescimo, 3, 12, kCampoDescontoAcrescimoItem) + "0000" +
+                      (desconto ? "0" : "2");
+    const std::string valores = CampoValor(ValorUnitario, 3, 9, kCampoValorUnitario) +
+                                CampoValor(Qtd, 3, 7, kCampoQuantidade) +
+                                CampoValor(ValorUnitario * Qtd, 3, 12, kCampoTotalItem);
     if (!fsEmVenda) fsNumItem = 1;
     EnviaComando("14" + CampoTexto(Codigo, 13) +
-                     CampoTexto(CampoNumerico(fsNumItem, 3) + " " + Descricao.substr(0, 26), 30) +
-                     CampoValor(ValorUnitario, 3, 9) + CampoValor(Qtd, 3, 7) + CampoValor(ValorUnitario * Qtd, 3, 12) +
+                     CampoTexto(CampoNumerico(fsNumItem, 3) + " " + Descricao.substr(0, 26), 30) + valores +
                      AliquotaECF + "0",
                  12);
     ++fsNumItem;
     fsEmVenda = true;
-    if (ValorDescontoAcrescimo <= 0) return;
-    const bool desconto = !DescontoAcrescimo.empty() && std::toupper(static_cast<unsigned char>(DescontoAcrescimo[0])) == 'D';
-    if (TipoDescontoAcrescimo == "%")
-        EnviaComando("18" + std::string(12, '0') + CampoValor(ValorDescontoAcrescimo, 2, 4) + (desconto ? "1" : "3"));
-    else
-        EnviaComando("18" + CampoValor(ValorDescontoAcrescimo, 3, 12) + "0000" + (desconto ? "0" : "2"));
+    if (!descontoAcrescimo.empty()) EnviaComando("18" + descontoAcrescimo);
 }
 
 void TDAZaECFYanco::SubtotalizaCupom(double DescontoAcrescimo, const std::string&) {
     if (fsEmPagamento) return;
     if (DescontoAcrescimo != 0)
-        EnviaComando("1B" + CampoValor(std::fabs(DescontoAcrescimo), 3, 13) + "0000" + (DescontoAcrescimo > 0 ? "2" : "0"));
+        EnviaComando("1B" + CampoValor(std::fabs(DescontoAcrescimo), 3, 13, kCampoDescontoAcrescimoSubtotal) + "0000" +
+                     (DescontoAcrescimo > 0 ? "2" : "0"));
     fsEmPagamento = true;
     GravaTotalPago(0);
 }
 
 void TDAZaECFYanco::EfetuaPagamento(const std::string& CodFormaPagto, double Valor, const std::string&, bool, int) {
-    EnviaComando("15" + CodFormaPagto + CampoValor(Valor, 3, 13), 10);
+    EnviaComando("15" + CodFormaPagto + CampoValor(Valor, 3, 13, kCampoPagamento), 10);
     // A payment adds its value; one of 0 adds nothing. Setting the amount paid back to 0 would
     // leave the printer's payments standing while the amount left to pay (subtotal less amount
     // paid, which the TEF asks for) grows back to the whole coupon.

@@ -2,6 +2,7 @@
 // the reply values, and the base's shared refusals and questions.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -36,13 +37,71 @@ TEST(ECFKit, NumberAndTextFields) {
     };
     for (const Valor& v : {Valor{2.675, 2, 268}, Valor{0.125, 2, 12}, Valor{1.5, 0, 2}, Valor{2.5, 0, 2},
                            Valor{10.001, 3, 10001}, Valor{-3.14159, 2, -314}})
-        EXPECT_EQ(ValorInteiro(v.valor, v.casas), v.inteiro) << v.valor;
-    EXPECT_EQ(CampoValor(12.34, 2, 10), "0000001234");
+        EXPECT_EQ(ValorInteiro(v.valor, v.casas, "Valor"), v.inteiro) << v.valor;
+    EXPECT_EQ(CampoValor(12.34, 2, 10, "Valor"), "0000001234");
     EXPECT_DOUBLE_EQ(LeCampoValor("0000001234"), 12.34);
     EXPECT_DOUBLE_EQ(LeCampoValor("000123456", 3, 2), 123.46);
     EXPECT_DOUBLE_EQ(LeCampoValor("12a4"), 0);
     EXPECT_EQ(LeCampoInteiro(" 000123 "), 123);
     EXPECT_EQ(LeCampoInteiro(""), 0);
+}
+
+// An amount goes out whole or not at all: one wider than its field, negative where the field
+// takes no sign, or not a number is refused naming the field and its limit.
+TEST(ECFKit, AmountFieldsRefuseWhatDoesNotFit) {
+    struct Caso {
+        double valor;
+        int casas, digitos;
+        bool sinal;
+        const char* esperado;  // the field, or the refusal
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const Caso casos[] = {
+        {999999.99, 2, 8, false, "99999999"},  // exactly at the limit
+        {999999.994, 2, 8, false, "99999999"},
+        {999999.995, 2, 8, false, "Preço: 1.000.000,00 excede o limite da impressora (999.999,99)"},  // half to even
+        {1000000, 2, 8, false, "Preço: 1.000.000,00 excede o limite da impressora (999.999,99)"},
+        {99.99, 2, 4, false, "9999"},
+        {100, 2, 4, false, "Preço: 100,00 excede o limite da impressora (99,99)"},
+        {9999.999, 3, 7, false, "9999999"},
+        {10000, 3, 7, false, "Preço: 10.000,000 excede o limite da impressora (9.999,999)"},
+        {12, 0, 4, false, "0012"},
+        {-5.5, 2, 8, false, "Preço: -5,50 não pode ser negativo"},
+        {-0.004, 2, 8, false, "00000000"},  // rounds to 0: nothing negative goes
+        {-5.5, 2, 8, true, "-0000550"},
+        {-99999.99, 2, 8, true, "-9999999"},
+        {-100000, 2, 8, true, "Preço: -100.000,00 excede o limite da impressora (-99.999,99)"},
+        {1e300, 2, 8, false, "Preço: 1E300 excede o limite da impressora (999.999,99)"},
+        {-1e300, 2, 8, true, "Preço: -1E300 excede o limite da impressora (-99.999,99)"},
+        {-9.2e18, 0, 4, true, "Preço: -9,2E18 excede o limite da impressora (-999)"},
+        {nan, 2, 8, false, "Preço: valor inválido (NAN)"},
+        {inf, 2, 8, false, "Preço: valor inválido (INF)"},
+        {-inf, 2, 8, true, "Preço: valor inválido (-INF)"},
+    };
+    for (const Caso& c : casos) {
+        std::string r;
+        try {
+            r = CampoValor(c.valor, c.casas, c.digitos, "Preço", c.sinal);
+        } catch (const EDAZaECFCMDInvalido& e) {
+            r = e.Message();
+        }
+        EXPECT_EQ(r, c.esperado) << c.valor << " in " << c.digitos << " digits";
+    }
+    // Amounts already in units, parameters of their own length and decimal texts, by the same rule.
+    EXPECT_EQ(CampoUnidades(123456, 2, 11, "Desconto"), "00000123456");
+    EXPECT_EQ(test::MensagemDoErro<EDAZaECFCMDInvalido>([] { CampoUnidades(100000000000, 2, 11, "Desconto"); }),
+              "Desconto: 1.000.000.000,00 excede o limite da impressora (999.999.999,99)");
+    EXPECT_EQ(ValorInteiroAte(21474836.47, 2, INT32_MAX, "Valor"), INT32_MAX);
+    EXPECT_EQ(test::MensagemDoErro<EDAZaECFCMDInvalido>([] { ValorInteiroAte(21474836.48, 2, INT32_MAX, "Valor"); }),
+              "Valor: 21.474.836,48 excede o limite da impressora (21.474.836,47)");
+    EXPECT_EQ(test::MensagemDoErro<EDAZaECFCMDInvalido>([&] { ValorInteiro(inf, 2, "Valor"); }),
+              "Valor: valor inválido (INF)");
+    EXPECT_EQ(ValorInteiro(-3.14159, 2, "Valor"), -314);
+    EXPECT_DOUBLE_EQ(ValorConferido(12.5, "Valor"), 12.5);
+    EXPECT_EQ(test::MensagemDoErro<EDAZaECFCMDInvalido>([] { ValorConferido(-1, "Valor"); }),
+              "Valor: -1 não pode ser negativo");
+    EXPECT_EQ(test::MensagemDoErro<EDAZaECFCMDInvalido>([&] { ValorConferido(nan, "Valor", true); }),
+              "Valor: valor inválido (NAN)");
 }
 
 TEST(ECFKit, SumsAndBCD) {

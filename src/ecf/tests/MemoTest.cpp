@@ -14,6 +14,7 @@
 #include "support/CaminhosTeste.h"
 #include "support/Golden.h"
 #include "support/ecf/ComponenteECFTeste.h"
+#include "support/ecf/MensagemDoErro.h"
 
 namespace vantre {
 namespace {
@@ -61,6 +62,23 @@ TEST_F(ECFMemo, AWholeCouponInPlainText) {
     ecf.FechaCupom("Volte sempre");
     EXPECT_EQ(Eco, test::Golden(test::NasFontes("src/ecf/tests/golden"), "memo_cupom.txt", Eco));
     EXPECT_EQ(ecf.MemoItens(), 2);  // the payments of the coupon
+}
+
+// Columns the memo cannot lay out are refused when they are set, so no fiscal step meets them
+// half done; the parameters in use stay.
+TEST_F(ECFMemo, ColumnsTheMemoCannotLayOutAreRefusedWhenSet) {
+    const Linhas antes = ecf.MemoParams();
+    for (const char* colunas : {"-5", "0", "1001"}) {
+        Linhas params = antes;
+        for (std::string& l : params)
+            if (l.rfind("Colunas=", 0) == 0) l = std::string("Colunas=") + colunas;
+        EXPECT_EQ(test::MensagemDoErro<EDAZaECFErro>([&] { ecf.SetMemoParams(params); }),
+                  std::string("Parâmetros da bobina: Colunas=") + colunas + " inválido (de 1 a 1000)");
+        EXPECT_EQ(ecf.MemoParams(), antes);
+    }
+    ecf.AbreCupom();
+    ecf.VendeItem("42", "QUEIJO", "18", 1, 3.99);
+    EXPECT_NE(Eco.find("QUEIJO"), std::string::npos);
 }
 
 TEST_F(ECFMemo, CancellationEchoesByTheStateBefore) {

@@ -542,6 +542,32 @@ TEST_F(EmuladorNFArquivo, AMemoryThatCannotBeWrittenIsAnErrorAndStaysAsItWas) {
     EXPECT_EQ(ValorMemoria("Variaveis", "NumCupom"), cupom.substr(5));
 }
 
+// A damaged memory file (a state no state is, columns below one) is refused naming the file,
+// before anything is printed, and is left as it is.
+TEST_F(EmuladorNFArquivo, ADamagedMemoryFileIsRefusedAndLeftAsItIs) {
+    Ativa();
+    ecf.Desativar();
+    Impresso();
+    const std::string boa = Memoria();
+    const struct {
+        const char *de, *para, *erro;
+    } casos[] = {{"Estado=2", "Estado=42", "Estado inválido: 42"}, {"Estado=2", "Estado=-1", "Estado inválido: -1"},
+                 {"Colunas=48", "Colunas=-5", "Colunas inválidas: -5"}};
+    for (const auto& c : casos) {
+        ASSERT_NE(boa.find(c.de), std::string::npos) << c.de;
+        const std::string danificada = StringReplaceAll(boa, c.de, c.para);
+        pasta.Write("DAZaECF001.INI", danificada);
+        EXPECT_EQ(MensagemDoErro<EDAZaECFErro>([&] { Ativa(); }),
+                  "Arquivo de memória danificado: " + pasta.File("DAZaECF001.INI") + "\r\n" + c.erro);
+        EXPECT_FALSE(ecf.Ativo());
+        EXPECT_EQ(Memoria(), danificada);
+        EXPECT_EQ(Impresso(), "");
+    }
+    pasta.Write("DAZaECF001.INI", boa);
+    Ativa();
+    EXPECT_EQ(ecf.Estado(), estLivre);
+}
+
 TEST(EmuladorNFSerial, AFailedPrintLeavesNoLineForTheNextItem) {
     RelogioNF relogio;
     test::TempFolder pasta;

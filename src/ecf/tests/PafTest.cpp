@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -303,6 +304,20 @@ TEST_F(ECFPaf, TheSaleAuxiliaryDocument) {
     d.Estados = {estRelatorio};
     ecf.DAV_Abrir(EncodeDateTime(2024, 3, 1, 14, 5, 0), "PEDIDO", "7", "", std::string(50, 'V'), "", "", "", "");
     Linhas l = Impresso();
+    // Amounts that cannot be printed are refused before the item is printed or counted.
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double qtd, preco;
+        const char* erro;
+    } recusados[] = {{9.2e18, 1, "Quantidade: 9,2E18 excede o limite da impressora (999.999.999.999.999,999)"},
+                     {-9.2e18, 1, "Quantidade: -9,2E18 excede o limite da impressora (-999.999.999.999.999,999)"},
+                     {inf, 1, "Quantidade: valor inválido (INF)"},
+                     {1, -inf, "Valor Unitário: valor inválido (-INF)"}};
+    for (const auto& r : recusados) {
+        EXPECT_EQ(test::MensagemDoErro<EDAZaECFCMDInvalido>([&] { ecf.DAV_RegistrarItem("1", "X", "UN", r.qtd, r.preco); }),
+                  r.erro);
+        EXPECT_TRUE(Impresso().empty());
+    }
     EXPECT_EQ(l[10], "Emissao.: 01/03/2024 14:05");
     EXPECT_EQ(l[11], "Vendedor: " + std::string(38, 'V'));
     ecf.DAV_RegistrarItem("7891000100103", "ARROZ", "UN", 2, 10.5, 0, 0, true);

@@ -362,6 +362,23 @@ TEST(VirtualMemoria, AFileThatCannotBeReadIsAnErrorNamingIt) {
     EXPECT_TRUE(std::filesystem::is_directory(pasta.File("dazaecf001.ini")));
 }
 
+// A state no state is (a damaged or hand-edited file) is refused naming the file, which stays as it was.
+TEST(VirtualMemoria, AStateOutOfItsRangeIsADamagedFileLeftAsItIs) {
+    for (const char* estado : {"10", "-1", "2147483647"}) {
+        test::TempFolder pasta;
+        const std::string texto = std::string("[Variaveis]\nEstado=") + estado + "\nNumCupom=7\n";
+        pasta.Write("dazaecf001.ini", texto);
+        TDAZaECFVirtual v;
+        TDAZaECF ecf;
+        v.SetECF(&ecf);
+        ecf.SetModelo(ecfECFVirtual);
+        EXPECT_EQ(MensagemDoErro<EDAZaECFErro>([&] { ecf.Ativar(); }),
+                  "Arquivo de memória danificado: " + pasta.File("dazaecf001.ini") + "\r\nEstado inválido: " + estado);
+        EXPECT_FALSE(ecf.Ativo());
+        EXPECT_EQ(pasta.Read("dazaecf001.ini"), texto);
+    }
+}
+
 TEST(VirtualMemoria, TheEcfNumberAndTheResetCounterStayWithin1And999) {
     test::TempFolder pasta;
     TDAZaECFVirtual v;

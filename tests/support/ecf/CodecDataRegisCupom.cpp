@@ -153,7 +153,7 @@ void CodecDataRegis::ComandosCupom() {
              double falta = 0;
              if (e == estVenda) falta = peer.Subtotal();
              if (e == estPagamento) falta = peer.Subtotal() - peer.TotalPago();
-             return std::string(falta < 0 ? "T" : "S") + CampoValor(falta < 0 ? -falta : falta, 2, 14);
+             return std::string(falta < 0 ? "T" : "S") + CampoResposta(falta < 0 ? -falta : falta, 2, 14);
          }},
         {"b", [this](ECFPeer& peer, const ECFPeerPedido& p) {
              const auto it = std::find(registros_.begin(), registros_.end(), RestoDataRegis(p));

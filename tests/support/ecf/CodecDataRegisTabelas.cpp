@@ -15,7 +15,7 @@ namespace vantre::test {
 namespace {
 
 std::string Zeros(size_t n) { return std::string(n, '0'); }
-std::string Centavos(double v, int digitos) { return CampoValor(v, 2, digitos); }
+std::string Centavos(double v, int digitos) { return CampoResposta(v, 2, digitos); }
 std::string Contador(const std::string& v, int digitos) { return CampoNumerico(StrToIntDef(Trim(v), 0), digitos); }
 
 // A rate as the rate tables carry it: the type letter and 4 digits of hundredths of a percent.
@@ -103,7 +103,7 @@ void CodecDataRegis::TabelasEContadores() {
                      }
                      std::string d = Zeros(229);
                      for (const TDAZaECFAliquota* a : AliquotasDataRegis(peer.ECF()))
-                         d += std::string(1, LetraAliquota(*a)) + CampoValor(a->Aliquota, 2, 4) +
+                         d += std::string(1, LetraAliquota(*a)) + CampoResposta(a->Aliquota, 2, 4) +
                               Centavos(a->Total, 14) + Zeros(14);
                      return d;
                  }});
@@ -112,14 +112,14 @@ void CodecDataRegis::TabelasEContadores() {
                      const auto aliquotas = AliquotasDataRegis(peer.ECF());
                      std::string d = CampoNumerico(int64_t(aliquotas.size()), 2);
                      for (const TDAZaECFAliquota* a : aliquotas)
-                         d += std::string(1, LetraAliquota(*a)) + CampoValor(a->Aliquota, 2, 4);
+                         d += std::string(1, LetraAliquota(*a)) + CampoResposta(a->Aliquota, 2, 4);
                      return d;
                  }});
     // "p": each rate's letter, digits and total (14), then 14 bytes the host ignores.
     c.push_back({"p", [](ECFPeer& peer, const ECFPeerPedido&) {
                      std::string d;
                      for (const TDAZaECFAliquota* a : AliquotasDataRegis(peer.ECF()))
-                         d += std::string(1, LetraAliquota(*a)) + CampoValor(a->Aliquota, 2, 4) + Centavos(a->Total, 14);
+                         d += std::string(1, LetraAliquota(*a)) + CampoResposta(a->Aliquota, 2, 4) + Centavos(a->Total, 14);
                      return d + Zeros(14);
                  }});
     // "Z01" + type + 4 digits: programs a rate.

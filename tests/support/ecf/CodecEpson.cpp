@@ -43,7 +43,7 @@ double Valor(const ECFPeerPedido& p, size_t i, int casas) {
     return d;
 }
 
-std::string Centavos(double v) { return std::to_string(ValorInteiro(v, 2)); }
+std::string Centavos(double v) { return std::to_string(ValorInteiro(v, 2, "Resposta do simulador")); }
 std::string Data(TDateTime d) { return FormatDateTime("ddmmyyyy", d); }
 std::string Hora(TDateTime d) { return FormatDateTime("hhnnss", d); }
 

@@ -81,26 +81,26 @@ std::string RegistroICash(ECFPeer& peer, int n) {
         const auto a = AliquotasICash(e);
         const size_t i = size_t(n - 19);
         if (i >= a.size()) return std::string(20, ' ');
-        return std::string(1, a[i]->Tipo()) + FormatFloat("00.00", a[i]->Aliquota) + " " + CampoValor(a[i]->Total, 2, 13);
+        return std::string(1, a[i]->Tipo()) + FormatFloat("00.00", a[i]->Aliquota) + " " + CampoResposta(a[i]->Total, 2, 13);
     }
     if (n >= 36 && n <= 41) {
         double v = 0;
         if (n == 36) v = e.TotalSubstituicaoTributaria();
         if (n == 38) v = e.TotalIsencao();
         if (n == 40) v = e.TotalNaoTributado();
-        return std::string(7, '0') + CampoValor(v, 2, 13);
+        return std::string(7, '0') + CampoResposta(v, 2, 13);
     }
     if (n >= 45 && n <= 64) {
         TDAZaECFComprovantesNaoFiscais& c = e.ComprovantesNaoFiscais();
         const int i = n - 45;
         if (i >= c.Count()) return std::string(33, ' ');
-        return CampoValor(c[i].Total, 2, 13) + " " + CampoNumerico(c[i].Contador, 4) + TextoICash(c[i].Descricao, 15);
+        return CampoResposta(c[i].Total, 2, 13) + " " + CampoNumerico(c[i].Contador, 4) + TextoICash(c[i].Descricao, 15);
     }
     if (n >= 65 && n <= 74) {
         const auto f = FormasICash(e);
         const size_t i = size_t(n - 65);
         if (i >= f.size()) return std::string(31, ' ');
-        return CampoValor(f[i]->Total, 2, 14) + " " + TextoICash(f[i]->Descricao, 15) + (f[i]->PermiteVinculado ? "1" : "0");
+        return CampoResposta(f[i]->Total, 2, 14) + " " + TextoICash(f[i]->Descricao, 15) + (f[i]->PermiteVinculado ? "1" : "0");
     }
     switch (n) {
         case 0: return num(e.NumCRO(), 4);
@@ -110,11 +110,11 @@ std::string RegistroICash(ECFPeer& peer, int n) {
         case 4: return num(e.NumCCF(), 6);
         case 5: return num(e.NumGRG(), 6);
         case 8: return num(e.NumCDC(), 4);
-        case 9: return CampoValor(e.GrandeTotal(), 2, 18);
-        case 10: return CampoValor(e.VendaBruta(), 2, 18);
-        case 11: return CampoValor(e.TotalCancelamentos(), 2, 14);
-        case 12: return CampoValor(e.TotalDescontos(), 2, 14);
-        case 13: return CampoValor(e.TotalAcrescimos(), 2, 14);
+        case 9: return CampoResposta(e.GrandeTotal(), 2, 18);
+        case 10: return CampoResposta(e.VendaBruta(), 2, 18);
+        case 11: return CampoResposta(e.TotalCancelamentos(), 2, 14);
+        case 12: return CampoResposta(e.TotalDescontos(), 2, 14);
+        case 13: return CampoResposta(e.TotalAcrescimos(), 2, 14);
         case 81: return FormatDateTime("ddmmyyyyhhnnss", e.DataHora());
         case 82: return std::string(e.GavetaAberta() ? "1" : "0") + "1" + (e.HorarioVerao() ? "1" : "0");
         case 83: return FormatDateTime("ddmmyyyy", e.DataMovimento().Value > 0 ? e.DataMovimento() : e.DataHora());
@@ -181,7 +181,7 @@ CodecICash::CodecICash() {
              return RegistroICash(peer, n);
          }},
         {"2E", [](ECFPeer& peer, const ECFPeerPedido&) {
-             return CampoValor(peer.ECF().Subtotal(), 2, 14) + std::string(14, '0') + CampoValor(peer.ECF().TotalPago(), 2, 14);
+             return CampoResposta(peer.ECF().Subtotal(), 2, 14) + std::string(14, '0') + CampoResposta(peer.ECF().TotalPago(), 2, 14);
          }},
         {"20", faz([](TDAZaECF& e, const std::string& r) {
              if (r != "0") throw EDAZaECFErro("Comando inválido: 20" + r);

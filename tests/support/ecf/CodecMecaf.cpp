@@ -26,7 +26,7 @@ std::string Hexa2(int v) {
     return b;
 }
 
-std::string Centavos(double v, int digitos) { return CampoValor(v, 2, digitos); }
+std::string Centavos(double v, int digitos) { return CampoResposta(v, 2, digitos); }
 
 double Valor(const std::string& campo, int casas) {
     int64_t v = 0;
@@ -148,7 +148,7 @@ CodecMecaf::CodecMecaf() {
         {"30", [](ECFPeer& peer, const ECFPeerPedido&) {
              TDAZaECFAliquotas& a = peer.ECF().Aliquotas();
              std::string r = "0000";
-             for (int i = 1; i < 16; ++i) r += CampoValor(5 + i < a.Count() ? a[5 + i].Aliquota : 0, 2, 4);
+             for (int i = 1; i < 16; ++i) r += CampoResposta(5 + i < a.Count() ? a[5 + i].Aliquota : 0, 2, 4);
              return r;
          }},
         {"10", nada([](ECFPeer& peer, const ECFPeerPedido& p) { peer.ECF().AbreCupom(Trim(Corpo(p))); })},

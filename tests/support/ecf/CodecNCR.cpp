@@ -22,7 +22,7 @@ double RealNCR(const ECFPeerPedido& p, size_t i) {
 
 std::string CampoNCR(const ECFPeerPedido& p, size_t i) { return i < p.Campos.size() ? p.Campos[i] : std::string(); }
 
-std::string CentavosNCR(double v) { return CampoValor(v, 2, 18); }
+std::string CentavosNCR(double v) { return CampoResposta(v, 2, 18); }
 
 // Document and phase of command 64.
 std::string EstadoNCR(TDAZaECFEstado e) {

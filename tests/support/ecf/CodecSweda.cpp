@@ -47,7 +47,7 @@ std::string Aliquotas(TDAZaECF& e, bool quattro) {
     for (int i = 0; i < a.Count(); ++i)
         if (!a[i].Indice.empty() && std::isdigit(static_cast<unsigned char>(a[i].Indice[0]))) {
             const std::string n = std::string(1, a[i].Tipo()) + CampoNumerico(Numero(a[i].Indice), 2);
-            const std::string v = CampoValor(a[i].Aliquota, 2, 4);
+            const std::string v = CampoResposta(a[i].Aliquota, 2, 4);
             r += quattro ? n + std::string(5, ' ') + v + std::string(4, ' ') : n + v;
         }
     return r;
@@ -84,8 +84,8 @@ std::string CodecSweda::Aceita(const std::string& dados) {
 std::string CodecSweda::Status(ECFPeer& peer) const {
     TDAZaECF& e = peer.ECF();
     const TDAZaECFEstado estado = e.Estado();
-    const std::string sub = CampoValor(e.Subtotal(), 2, 12);
-    const std::string aPagar = CampoValor(std::max(0.0, e.Subtotal() - e.TotalPago()), 2, 12);
+    const std::string sub = CampoResposta(e.Subtotal(), 2, 12);
+    const std::string aPagar = CampoResposta(std::max(0.0, e.Subtotal() - e.TotalPago()), 2, 12);
     const std::string data = FormatDateTime("ddmmyyhhnn", e.DataHora()) + (e.HorarioVerao() ? "S" : "N");
     if (marca_ == Quattro) {
         const char z = estado == estRequerZ ? 'F' : estado == estBloqueada ? 'S' : 'N';
@@ -100,7 +100,7 @@ std::string CodecSweda::Status(ECFPeer& peer) const {
     switch (estado) {
         case estVenda: letra = 'A', op = "VENDAS"; break;
         case estPagamento: letra = 'P', op = "VENDAS"; break;
-        case estNaoFiscal: letra = 'A', op = "N.FISCAL", nf = CampoValor(std::max(0.01, e.Subtotal()), 2, 12); break;
+        case estNaoFiscal: letra = 'A', op = "N.FISCAL", nf = CampoResposta(std::max(0.01, e.Subtotal()), 2, 12); break;
         case estRelatorio: letra = 'A', op = "N.FISCAL"; break;
         case estRequerZ: z = 'F'; break;
         case estBloqueada: z = 'S'; break;
@@ -136,9 +136,9 @@ CodecSweda::CodecSweda(Marca marca) : marca_(marca) {
              return Posicoes(".+C0001", 130,
                              {{8, FormatDateTime("ddmmyy", e.DataHora())},
                               {14, CampoNumerico(Numero(e.NumCupom()), 4)},
-                              {20, CampoValor(e.GrandeTotal(), 2, 17)},
+                              {20, CampoResposta(e.GrandeTotal(), 2, 17)},
                               {41, CampoNumerico(Numero(e.NumCRZ()), 4)},
-                              {45, CampoValor(e.VendaBruta(), 2, 12)},
+                              {45, CampoResposta(e.VendaBruta(), 2, 12)},
                               {125, "C"}}) +
                     "}";
          })},

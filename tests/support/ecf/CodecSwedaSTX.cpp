@@ -50,7 +50,7 @@ std::string Aliquotas(TDAZaECF& ecf, char tipo) {
     TDAZaECFAliquotas& a = ecf.Aliquotas();
     for (int i = 0; i < a.Count(); ++i)
         if (a[i].Tipo() == tipo && !a[i].Indice.empty() && std::isdigit(static_cast<unsigned char>(a[i].Indice[0])))
-            r += CampoValor(a[i].Aliquota, 2, 4);
+            r += CampoResposta(a[i].Aliquota, 2, 4);
     return r;
 }
 
@@ -95,8 +95,8 @@ std::string Registro(ECFPeer& peer, const std::string& secao) {
         return r;
     }
     if (secao == "L1")
-        return std::string(25, ' ') + CampoValor(e.Subtotal(), 2, 13) + std::string(13, ' ') + CampoValor(e.TotalPago(), 2, 13);
-    if (secao == "A1") return CampoValor(e.GrandeTotal(), 2, 18) + std::string(14, '0') + CampoValor(e.VendaBruta(), 2, 14);
+        return std::string(25, ' ') + CampoResposta(e.Subtotal(), 2, 13) + std::string(13, ' ') + CampoResposta(e.TotalPago(), 2, 13);
+    if (secao == "A1") return CampoResposta(e.GrandeTotal(), 2, 18) + std::string(14, '0') + CampoResposta(e.VendaBruta(), 2, 14);
     if (secao == "I8") return FormatDateTime("dd/mm/yyyy hh:nn:ss", e.DataHora());
     if (secao == "L8") return "0000";
     return {};

@@ -25,7 +25,7 @@ double MilesimosYanco(const std::string& digitos) {
     return double(v) / 1000.0;
 }
 
-std::string CentavosYanco(double valor) { return CampoValor(valor, 2, 14); }
+std::string CentavosYanco(double valor) { return CampoResposta(valor, 2, 14); }
 
 // The memory's taxed rates in the printer's order: the rate of index i (1..13) is the i-th.
 std::vector<TDAZaECFAliquota*> TaxadasYanco(TDAZaECF& e) {
@@ -67,7 +67,7 @@ std::string TabelasYanco(TDAZaECF& e) {
     const auto t = TaxadasYanco(e);
     for (int i = 1; i <= 13; ++i) {
         const double v = i <= int(t.size()) ? t[size_t(i - 1)]->Aliquota : 0;
-        r.replace(size_t(5 * i - 4), 4, CampoValor(v, 2, 4));
+        r.replace(size_t(5 * i - 4), 4, CampoResposta(v, 2, 4));
     }
     r.replace(97, 450, FormasYanco(e));
     r.replace(749, 4, CampoNumerico(StrToIntDef(e.NumCRO(), 0), 4));

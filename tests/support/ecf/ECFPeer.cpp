@@ -1,10 +1,13 @@
 #include "support/ecf/ECFPeer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "ecf/DAZaECF.h"
 #include "ecf/DAZaECFErros.h"
+#include "ecf/DAZaECFKit.h"
 #include "ecf/DAZaECFVirtual.h"
 #include "ecf/DAZaECFVirtualClass.h"
 
@@ -23,6 +26,35 @@ std::string Hex(const std::string& bytes) {
 }
 
 }  // namespace
+
+std::string ECFPeer::RecusaSemEnvio(const std::function<void()>& operacao) {
+    // The line quiet first (the acknowledgement of the last reply may still be on its way) and
+    // again afterwards, so that what is counted is the operation's own.
+    auto quieto = [this] {
+        size_t visto = Transcricao().size();
+        for (int i = 0; i < 40; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const size_t agora = Transcricao().size();
+            if (agora == visto) return;
+            visto = agora;
+        }
+    };
+    quieto();
+    const size_t antes = Transcricao().size();
+    std::string r = "sem erro";
+    try {
+        operacao();
+    } catch (const EDAZaECFCMDInvalido& e) {
+        r = e.Message();
+    }
+    quieto();
+    const std::vector<std::string> depois = Transcricao();
+    return depois.size() > antes ? "enviado: " + depois[antes] : r;
+}
+
+std::string CampoResposta(double valor, int casas, int digitos) {
+    return CampoValor(valor, casas, digitos, "Resposta do simulador", true);
+}
 
 ECFPeer::ECFPeer(std::unique_ptr<ECFPeerCodec> codec, const std::string& arquivoMemoria)
     : codec_(std::move(codec)), arquivo_(arquivoMemoria) {

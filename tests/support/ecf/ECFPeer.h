@@ -86,6 +86,10 @@ public:
     std::string UltimaResposta() const;
     // What went wrong inside the peer itself (an exception other than EDAZaECFErro), else empty.
     std::string Falha() const;
+    // Runs an operation the driver must refuse before it sends anything (an amount that does not
+    // fit): the refusal's message (EDAZaECFCMDInvalido); "sem erro" when it went through, and
+    // "enviado: " + the first line the printer got when anything reached it.
+    std::string RecusaSemEnvio(const std::function<void()>& operacao);
 
 private:
     void Serve(std::string& pendente, PtyPeer::Line& linha);

@@ -18,6 +18,10 @@ namespace vantre::test {
 
 class ECFPeer;
 
+// An amount in a field of `digitos` digits of a reply, valor x 10^casas as the drivers' kit
+// writes it (DAZaECFKit.h): the registers of a printer hold what its memory holds.
+std::string CampoResposta(double valor, int casas, int digitos);
+
 // A frame the host sent, decoded.
 struct ECFPeerPedido {
     std::string Quadro;               // the whole frame, as received

@@ -1,6 +1,7 @@
 // The Bematech driver against the simulated printer: the codec on its own against the protocol's
 // literal frames, a whole sale on an ESC-only printer as a hex transcript, the same sale through
 // the component on an FS thermal printer into the peer's memory, and the line faults.
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -194,6 +195,24 @@ TEST(BematechModelo, TheRegistrationLiftsTheModelsRefusal) {
     EXPECT_NE(dynamic_cast<TDAZaECFBematech*>(&ecf.ECF()), nullptr);
     EXPECT_EQ(ecf.ECF().ModeloStr(), "Bematech");
     DefineConstrutorECF(ecfBematech, nullptr);
+}
+
+// A price one digit wider than its field (eight digits) is refused before anything is sent; the
+// coupon goes on.
+TEST_F(BematechSomenteESC, APriceWiderThanItsFieldIsRefusedBeforeAnythingIsSent) {
+    peer.Start();
+    d.Ativar();
+    d.AbreCupom();
+    EXPECT_EQ(peer.RecusaSemEnvio([&] { d.VendeItem("1", "AGUA", "01", 1, 1000000, 0, "", "%", "D", -1); }),
+              "Valor Unitário: 1.000.000,00 excede o limite da impressora (999.999,99)");
+    // A quantity no field holds, and one that is no number, are refused as well, never cast.
+    EXPECT_EQ(peer.RecusaSemEnvio([&] { d.VendeItem("1", "AGUA", "01", -9.2e18, 1, 0, "", "%", "D", -1); }),
+              "Quantidade: -9,2E18 não pode ser negativo");
+    EXPECT_EQ(peer.RecusaSemEnvio(
+                  [&] { d.VendeItem("1", "AGUA", "01", std::numeric_limits<double>::quiet_NaN(), 1, 0, "", "%", "D", -1); }),
+              "Quantidade: valor inválido (NAN)");
+    d.VendeItem("1", "AGUA", "01", 1, 999999.99, 0, "", "%", "D", -1);
+    EXPECT_EQ(peer.Executados("09"), 1);
 }
 
 }  // namespace

@@ -212,7 +212,7 @@ TEST_F(DarumaBiblioteca, WithoutTheLibraryTheFunctionIsNamed) {
     peer.Start();
     ecf.SetPathDLL(pasta);
     EXPECT_EQ(MensagemDoErro<EDAZaECFErro>([&] { ecf.ArquivoMF_Binario_DLL(pasta + "mf.bin"); }),
-              "Erro ao carregar a função: eCarregarBitmapPromocional_ECF_Daruma de: DarumaFrameWork.so");
+              "Erro ao carregar a função: eCarregarBitmapPromocional_ECF_Daruma de: DarumaFrameWork.dll");
     EXPECT_FALSE(ecf.Ativo());
     Conclui();
 }

@@ -256,5 +256,13 @@ TEST_F(DarumaSimulador, TheComponentSellsWithTheDarumaModel) {
     componente.Desativar();
 }
 
+TEST_F(DarumaSimulador, APriceWiderThanItsFieldIsRefusedBeforeAnythingIsSent) {
+    Ativa();
+    ecf.AbreCupom();
+    EXPECT_EQ(peer.RecusaSemEnvio([&] { ecf.VendeItem("1", "PAO", "FF", 1, 1000000, 0, "UN", "%", "D", -1); }),
+              "Valor Unitário: 1.000.000,00 excede o limite da impressora (999.999,99)");
+    EXPECT_EQ(peer.Itens(), 0);
+}
+
 }  // namespace
 }  // namespace vantre::test

@@ -87,5 +87,13 @@ TEST_F(DataRegisComponente, TheComponentSellsThroughTheModelRow) {
     EXPECT_EQ(peer.Falha(), "");
 }
 
+TEST(DataRegisVenda, APriceWiderThanItsFieldIsRefusedBeforeAnythingIsSent) {
+    test::DataRegisSimulado s;  // activated
+    s.driver.AbreCupom();
+    EXPECT_EQ(s.peer.RecusaSemEnvio([&] { s.driver.VendeItem("1", "CAFE", "00", 1, 10000000, 0, "UN", "%", "D", -1); }),
+              "Valor Unitário: 10.000.000,00 excede o limite da impressora (9.999.999,99)");
+    EXPECT_EQ(s.peer.Itens(), 0);
+}
+
 }  // namespace
 }  // namespace vantre

@@ -133,10 +133,10 @@ TEST_F(EpsonBiblioteca, NoLibraryGivesTheLoadTextAndTheCOOCounterIsRefusedFirst)
                   [&] { driver.ArquivoMFD_DLL(1, 2, tmp.File("x.txt"), {docTodos}, finMFD, tpcCOO); }),
               "Função não suportada pelo modelo de ECF utilizado");
     EXPECT_EQ(test::MensagemDoErro<EDAZaECFErro>([&] { driver.ArquivoMF_Binario_DLL(tmp.File("x.bin")); }),
-              "Erro ao carregar a função:EPSON_Obter_Dados_MF_MFD de: " + tmp.Path() + "/InterfaceEpson.so");
+              "Erro ao carregar a função:EPSON_Obter_Dados_MF_MFD de: InterfaceEpson.dll");
     dono.Dispositivo.SetPorta("DLL");
     EXPECT_EQ(test::MensagemDoErro<EDAZaECFErro>([&] { driver.Ativar(); }),
-              "Erro ao carregar a função:EPSON_Obter_Dados_MF_MFD de: " + tmp.Path() + "/InterfaceEpson.so");
+              "Erro ao carregar a função:EPSON_Obter_Dados_MF_MFD de: InterfaceEpson.dll");
     EXPECT_FALSE(driver.Ativo());
 }
 

@@ -85,9 +85,9 @@ TEST(EpsonQuadros, CommandTextsAreCheckedBeforeAnythingIsKept) {
 TEST(EpsonQuadros, ParameterEncodings) {
     TDAZaECFEpsonComando c;
     c.SetComando("0A02");
-    c.AddParamDouble(12.5, 3);
-    c.AddParamDouble(0.125, 2);
-    c.AddParamDouble(0.375, 2);
+    c.AddParamDouble(12.5, 3, "Valor");
+    c.AddParamDouble(0.125, 2, "Valor");
+    c.AddParamDouble(0.375, 2, "Valor");
     c.AddParamInteger(-15);
     c.AddParamBool(true);
     c.AddParamBool(false);

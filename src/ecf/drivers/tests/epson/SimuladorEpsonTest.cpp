@@ -311,5 +311,16 @@ TEST_F(EpsonSimulador, TheSaleThroughTheLibrarysPort) {
     });
 }
 
+// The printer takes amounts as 32-bit integers of cents: one cent more is refused before anything is sent.
+TEST_F(EpsonSimulador, APriceBeyondThePrintersIntegersIsRefusedBeforeAnythingIsSent) {
+    peer.Start();
+    ecf.Ativar();
+    ecf.AbreCupom();
+    ecf.VendeItem("1", "CAFE", "FF", 1, 2.5);
+    EXPECT_EQ(peer.RecusaSemEnvio([&] { ecf.VendeItem("2", "CAFE", "FF", 1, 21474836.48); }),
+              "Valor Unitário: 21.474.836,48 excede o limite da impressora (21.474.836,47)");
+    EXPECT_EQ(peer.Itens(), 1);
+}
+
 }  // namespace
 }  // namespace vantre

@@ -140,7 +140,7 @@ TEST(EscECFBibliotecaEpson, APortOrLibraryFailureLeavesTheDriverInactive) {
         EscECFBiblioteca r;
         r.standin.Define("EPSON_Serial_Abrir_Porta", 3);
         EXPECT_EQ(MensagemDoErro<EDAZaECFErro>([&] { r.driver.Ativar(); }),
-                  "Erro: 3 ao abrir a Porta: DLL, usando: InterfaceEpson.so");
+                  "Erro: 3 ao abrir a Porta: DLL, usando: InterfaceEpson.dll");
         EXPECT_FALSE(r.driver.Ativo());
         EXPECT_EQ(r.Chamadas(), "EPSON_Serial_Abrir_Porta(115200, 0)\n");
     }
@@ -148,7 +148,7 @@ TEST(EscECFBibliotecaEpson, APortOrLibraryFailureLeavesTheDriverInactive) {
         EscECFBiblioteca r;
         r.driver.SetPathDLL(r.pasta.Path());  // no library there
         EXPECT_EQ(MensagemDoErro<EDAZaECFErro>([&] { r.driver.Ativar(); }),
-                  "Erro ao carregar a função:EPSON_Serial_Abrir_Porta de: " + r.pasta.Path() + "/InterfaceEpson.so");
+                  "Erro ao carregar a função:EPSON_Serial_Abrir_Porta de: InterfaceEpson.dll");
         EXPECT_FALSE(r.driver.Ativo());
         EXPECT_FALSE(r.PelaBiblioteca());
     }

@@ -59,10 +59,10 @@ TEST(EscECFQuadros, CommandFramesByteForByte) {
 TEST(EscECFQuadros, ParameterForms) {
     TDAZaECFEscECFComando c;
     c.SetCMD(1);
-    c.AddParamDouble(7.5, 3);
-    c.AddParamDouble(12.349, 2);
-    c.AddParamDouble(-1.25, 2);
-    c.AddParamDouble(0.29, 2);  // 28.999999... rounds at the ninth place first
+    c.AddParamDouble(7.5, 3, "Valor");
+    c.AddParamDouble(12.349, 2, "Valor");
+    c.AddParamDouble(-1.25, 2, "Valor", true);
+    c.AddParamDouble(0.29, 2, "Valor");  // 28.999999... rounds at the ninth place first
     c.AddParamInteger(-42);
     c.AddParamString("ab  ");
     c.AddParamString(string("\x01\xC7", 2));

@@ -193,5 +193,17 @@ TEST(EscECFSimulador, BrandsDifferInTheirItemAndClosingLines) {
     }
 }
 
+// The protocol takes integers of cents of any length, as far as an integer holds them.
+TEST(EscECFSimulador, APriceBeyondThePrintersIntegersIsRefusedBeforeAnythingIsSent) {
+    EscECFSimulador s("EPSON");
+    s.peer.Start();
+    s.ecf.Ativar();
+    s.ecf.AbreCupom();
+    s.ecf.VendeItem("1", "CAFE", "FF", 1, 2.5);
+    EXPECT_EQ(s.peer.RecusaSemEnvio([&] { s.ecf.VendeItem("2", "CAFE", "FF", 1, 1e16); }),
+              "Valor Unitário: 1E16 excede o limite da impressora (9.999.999.999.999.999,99)");
+    EXPECT_EQ(s.peer.Itens(), 1);
+}
+
 }  // namespace
 }  // namespace vantre::test

@@ -47,10 +47,10 @@ TEST(FiscNETQuadros, ParametersOfEveryKind) {
         {[](TDAZaECFFiscNETComando& c) { c.AddParamString("T", "a\\b"); }, {"T=\"a\\\\b\""}},
         {[](TDAZaECFFiscNETComando& c) { c.AddParamString("T", "\\x41"); }, {"T=\"\\x41\""}},
         {[](TDAZaECFFiscNETComando& c) { c.AddParamString("T", "a\xE7" "b\n  "); }, {"T=\"a\\xE7b\\x0A\""}},
-        {[](TDAZaECFFiscNETComando& c) { c.AddParamDouble("V", 1.03125); }, {"V=1,0312"}},
-        {[](TDAZaECFFiscNETComando& c) { c.AddParamDouble("V", 10); }, {"V=10"}},
-        {[](TDAZaECFFiscNETComando& c) { c.AddParamDouble("V", 0.5); }, {"V=0,5"}},
-        {[](TDAZaECFFiscNETComando& c) { c.AddParamDouble("V", -2.5); }, {"V=-2,5"}},
+        {[](TDAZaECFFiscNETComando& c) { c.AddParamDouble("V", 1.03125, "Valor"); }, {"V=1,0312"}},
+        {[](TDAZaECFFiscNETComando& c) { c.AddParamDouble("V", 10, "Valor"); }, {"V=10"}},
+        {[](TDAZaECFFiscNETComando& c) { c.AddParamDouble("V", 0.5, "Valor"); }, {"V=0,5"}},
+        {[](TDAZaECFFiscNETComando& c) { c.AddParamDouble("V", -2.5, "Valor", true); }, {"V=-2,5"}},
         {[](TDAZaECFFiscNETComando& c) { c.AddParamInteger("I", -12); }, {"I=-12"}},
         {[](TDAZaECFFiscNETComando& c) { c.AddParamBool("B", true), c.AddParamBool("C", false); }, {"B=t", "C=f"}},
         {[](TDAZaECFFiscNETComando& c) { c.AddParamDateTime("D", EncodeDateTime(2024, 3, 9, 7, 5, 4)); },
@@ -69,7 +69,7 @@ TEST(FiscNETQuadros, ParametersOfEveryKind) {
 TEST(FiscNETQuadros, ParametersAreSeparatedByOneBlankAndCounted) {
     TDAZaECFFiscNETComando c = ComContador(3, "VendeItem");
     c.AddParamInteger("CodAliquota", 0);
-    c.AddParamDouble("PrecoUnitario", 2.5);
+    c.AddParamDouble("PrecoUnitario", 2.5, kCampoValorUnitario);
     EXPECT_EQ(c.Comando(), "{3;VendeItem;CodAliquota=0 PrecoUnitario=2,5;44}");
 }
 

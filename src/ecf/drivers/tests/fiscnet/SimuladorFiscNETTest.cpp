@@ -1,6 +1,7 @@
 // The FiscNET driver against the simulated printer (ECFPeer with the FiscNET codec): the codec on
 // its own against the protocol's literal frames, one golden sale transcript, and the component
 // driving the printer through its model row.
+#include <limits>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -233,6 +234,18 @@ TEST_F(FiscNETSimulador, TheComponentSellsThroughTheModelRowAndReadsTheDayTotals
     const std::string erro = test::MensagemDoErro<EDAZaECFErro>([&] { ecf.VendeItem("1", "X", "FF", 1, 1); });
     EXPECT_NE(erro.find("Erro: 8000 - ErroCMDEstadoInvalido\n"), std::string::npos) << erro;
     EXPECT_EQ(peer.Falha(), "");
+}
+
+// The protocol takes a price of any length, never one that is not a number.
+TEST_F(FiscNETSimulador, APriceThatIsNoNumberIsRefusedBeforeAnythingIsSent) {
+    ConectaDriver();
+    driver->Ativar();
+    driver->AbreCupom();
+    EXPECT_EQ(peer.RecusaSemEnvio([&] {
+        driver->VendeItem("1", "PAO", "0", 1, std::numeric_limits<double>::infinity(), 0, "UN", "%", "D", -1);
+    }),
+              "Valor Unitário: valor inválido (INF)");
+    EXPECT_EQ(peer.Itens(), 0);
 }
 
 }  // namespace

@@ -142,5 +142,14 @@ TEST(ICashModelo, TheModelsRowCreatesTheDriver) {
     EXPECT_NE(dynamic_cast<TDAZaECFICash*>(&ecf.ECF()), nullptr);
 }
 
+TEST_F(ICashSimulador, APriceWiderThanItsFieldIsRefusedBeforeAnythingIsSent) {
+    Ativa();
+    ecf.AbreCupom();
+    ecf.VendeItem("1", "PRODUTO", "T01", 1, 2.50, 0, "UN");
+    EXPECT_EQ(peer.RecusaSemEnvio([&] { ecf.VendeItem("2", "PRODUTO", "T01", 1, 1000000, 0, "UN"); }),
+              "Valor Unitário: 1.000.000,00 excede o limite da impressora (999.999,99)");
+    EXPECT_EQ(peer.Itens(), 1);
+}
+
 }  // namespace
 }  // namespace vantre

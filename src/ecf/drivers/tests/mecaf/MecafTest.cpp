@@ -157,6 +157,8 @@ TEST_F(MecafSimulador, BadArgumentsAreRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(test::MensagemDoErro<EDAZaECFCMDInvalido>(
                   [&] { driver->VendeItem("1", "X", "F00", 1, 1, 1, "UN", "$", "A", -1); }),
               "ECF Mecaf não permite Acréscimo por Item");
+    EXPECT_EQ(peer.RecusaSemEnvio([&] { driver->VendeItem("1", "X", "F00", 1, 1e9, 0, "UN", "%", "D", -1); }),
+              "Valor Unitário: 1.000.000.000,00 excede o limite da impressora (999.999.999,99)");
     EXPECT_EQ(peer.Transcricao().size(), antes);
 }
 

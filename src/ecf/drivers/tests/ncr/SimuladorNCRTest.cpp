@@ -1,5 +1,6 @@
 // The NCR driver against the simulated printer (ECFPeer with the NCR codec): one golden sale
 // transcript, and the component driving the printer through its model row.
+#include <limits>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -104,6 +105,18 @@ TEST_F(NCRSimulador, TheComponentSellsThroughTheModelRow) {
     const std::string erro = test::MensagemDoErro<EDAZaECFErro>([&] { ecf.VendeItem("1", "X", "F", 1, 1); });
     EXPECT_NE(erro.find("Erro: 010/000 - Comando inválido recebido pelo firmware."), std::string::npos) << erro;
     EXPECT_EQ(peer.Falha(), "");
+}
+
+// The protocol takes a price of any length, never one that is not a number.
+TEST_F(NCRSimulador, APriceThatIsNoNumberIsRefusedBeforeAnythingIsSent) {
+    ConectaDriver();
+    driver->Ativar();
+    driver->AbreCupom();
+    EXPECT_EQ(peer.RecusaSemEnvio([&] {
+        driver->VendeItem("1", "PAO", "F", 1, std::numeric_limits<double>::quiet_NaN(), 0, "UN", "%", "D", -1);
+    }),
+              "Valor Unitário: valor inválido (NAN)");
+    EXPECT_EQ(peer.Itens(), 0);
 }
 
 }  // namespace

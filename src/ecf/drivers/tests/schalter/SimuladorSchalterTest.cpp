@@ -198,6 +198,7 @@ TEST_F(SchalterSimulador, ItemQuantityAndPriceFieldsOfTheNewestFirmware) {
 
 TEST_F(SchalterSimulador, BadArgumentsAreRefusedBeforeAnythingIsSent) {
     ConectaDriver();
+    driver->NumVersao();  // read once: it chooses the item's fields
     const size_t antes = Enviados().size();
     EXPECT_EQ(test::MensagemDoErro<EDAZaECFCMDInvalido>(
                   [&] { driver->VendeItem("1", "X", "16", 100000, 1, 0, "UN", "%", "D", -1); }),
@@ -205,6 +206,8 @@ TEST_F(SchalterSimulador, BadArgumentsAreRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(test::MensagemDoErro<EDAZaECFCMDInvalido>(
                   [&] { driver->VendeItem("1", "X", "16", 1, 1, 0.5, "UN", "$", "A", -1); }),
               "ECF Schalter não permite Acréscimo por Item");
+    EXPECT_EQ(peer.RecusaSemEnvio([&] { driver->VendeItem("1", "X", "16", 1, 10000000, 0, "UN", "%", "D", -1); }),
+              "Valor Unitário: 10.000.000,00 excede o limite da impressora (9.999.999,99)");
     EXPECT_EQ(Enviados().size(), antes);
 }
 

@@ -57,7 +57,7 @@ TEST_F(SwedaArquivosTexto, WithoutTheHelperLibraryNothingIsCalled) {
     Ativacoes(1);
     driver.SetPathDLL(tmp.Path());
     EXPECT_EQ(Mensagem([&] { driver.EspelhoMFD_DLL(1, 25, saida, {docTodos}); }),
-              "Não foi encontrada a dll auxiliar Swmfd.so.");
+              "Não foi encontrada a dll auxiliar Swmfd.dll.");
     Termina();
     EXPECT_TRUE(driver.Ativo());
     EXPECT_EQ(convecf.Chamadas(), std::vector<std::string>{});

@@ -166,7 +166,7 @@ TEST_F(SwedaSTXArquivos, WithoutTheLibraryTheLoadingErrorNamesTheFunctionAndTheF
     driver.SetPathDLL("");
     Prepara();
     EXPECT_EQ(MensagemDoErro<EDAZaECFErro>([&] { driver.EspelhoMFD_DLL(1, 2, saida, {docTodos}); }),
-              "Erro ao carregar a função:ECF_AbreConnectC de: CONVECF.so");
+              "Erro ao carregar a função:ECF_AbreConnectC de: CONVECF.DLL");
     EXPECT_TRUE(driver.Ativo());
     driver.Desativar();
 }

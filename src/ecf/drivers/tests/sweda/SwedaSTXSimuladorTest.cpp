@@ -120,5 +120,19 @@ TEST(SwedaSTXModelo, TheModelsRowCreatesTheDriver) {
     EXPECT_NE(dynamic_cast<TDAZaECFSwedaSTX*>(&ecf.ECF()), nullptr);
 }
 
+// The protocol takes a price of any length, never one that is not a number.
+TEST_F(SwedaSTXSimulador, APriceThatIsNoNumberIsRefusedBeforeAnythingIsSent) {
+    Ativa();
+    ecf.AbreCupom();
+    ecf.VendeItem("1", "PRODUTO", "T01", 1, 2.50, 0, "UN");
+    // The driver itself: the component reads the printer's registers again after the first item.
+    TDAZaECFClass& driver = ecf.ECF();
+    EXPECT_EQ(peer.RecusaSemEnvio([&] {
+        driver.VendeItem("2", "CAFE", "F1", 1, std::numeric_limits<double>::infinity(), 0, "UN", "%", "D", -1);
+    }),
+              "Valor Unitário: valor inválido (INF)");
+    EXPECT_EQ(peer.Itens(), 1);
+}
+
 }  // namespace
 }  // namespace vantre

@@ -77,6 +77,15 @@ protected:
         EXPECT_EQ(peer.Executados("13N"), 1);
         EXPECT_EQ(peer.Falha(), "");
     }
+    // A price one digit wider than its nine digits (three of them decimals) after an item that went:
+    // refused before anything is sent.
+    void PrecoQueNaoCabe() {
+        ecf.AbreCupom();
+        ecf.VendeItem("1", "PRODUTO", "18", 1, 2.50, 0, "");
+        EXPECT_EQ(peer.RecusaSemEnvio([&] { ecf.VendeItem("2", "PRODUTO", "18", 1, 1000000, 0, ""); }),
+                  "Valor Unitário: 1.000.000,000 excede o limite da impressora (999.999,999)");
+        EXPECT_EQ(peer.Itens(), 1);
+    }
 };
 
 class SwedaSimulador : public SimuladorTexto {
@@ -114,6 +123,16 @@ TEST(SwedaTextoModelos, TheModelsRowsCreateTheDrivers) {
     EXPECT_NE(dynamic_cast<TDAZaECFSweda*>(&ecf.ECF()), nullptr);
     ecf.SetModelo(ecfQuattro);
     EXPECT_NE(dynamic_cast<TDAZaECFQuattro*>(&ecf.ECF()), nullptr);
+}
+
+TEST_F(SwedaSimulador, APriceWiderThanItsFieldIsRefusedBeforeAnythingIsSent) {
+    Ativa();
+    PrecoQueNaoCabe();
+}
+
+TEST_F(QuattroSimulador, APriceWiderThanItsFieldIsRefusedBeforeAnythingIsSent) {
+    Ativa();
+    PrecoQueNaoCabe();
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ TEST_F(UranoSimulador, ItemSubtotalConsumerAndReportFields) {
     }
     EXPECT_EQ(test::MensagemDoErro<EDAZaECFCMDInvalido>(
                   [&] { driver->VendeItem("1", "X", "16", 1234.5, 1, 0, "", "%", "D", -1); }),
-              "Quantidade fracionária deve ser inferior a 1000.");
+              "Quantidade: 1.234,500 excede o limite da impressora (999,999)");
     EXPECT_EQ(test::MensagemDoErro<EDAZaECFCMDInvalido>(
                   [&] { driver->VendeItem("1", "X", "16", 10000, 1, 0, "", "%", "D", -1); }),
               "Quantidade deve ser inferior a 9999.");
@@ -268,6 +268,14 @@ TEST_F(UranoPty, TheSerialFiscalMemoryReadingEndsAfterASecondOfSilence) {
     EXPECT_EQ(linhas, (std::vector<std::string>{"LINHA 1", "LINHA 2", "LINHA 3"}));
     EXPECT_EQ(driver.BytesResp(), 0);
     EXPECT_TRUE(peer.Finish()) << peer.Failure();
+}
+
+TEST_F(UranoSimulador, APriceWiderThanItsFieldIsRefusedBeforeAnythingIsSent) {
+    ConectaDriver();
+    driver->AbreCupom();
+    EXPECT_EQ(peer.RecusaSemEnvio([&] { driver->VendeItem("1", "PAO", "16", 1, 10000000, 0, "", "%", "D", -1); }),
+              "Valor Unitário: 10.000.000,00 excede o limite da impressora (9.999.999,99)");
+    EXPECT_EQ(peer.Itens(), 0);
 }
 
 }  // namespace

@@ -158,5 +158,14 @@ TEST(YancoModelo, TheModelsRowCreatesTheDriver) {
     EXPECT_NE(dynamic_cast<TDAZaECFYanco*>(&ecf.ECF()), nullptr);
 }
 
+TEST_F(YancoSimulador, APriceWiderThanItsFieldIsRefusedBeforeAnythingIsSent) {
+    Ativa();
+    ecf.AbreCupom();
+    ecf.VendeItem("1", "PRODUTO", "T01", 1, 2.50, 0, "UN");
+    EXPECT_EQ(peer.RecusaSemEnvio([&] { ecf.VendeItem("2", "PRODUTO", "T01", 1, 1000000, 0, "UN"); }),
+              "Valor Unitário: 1.000.000,000 excede o limite da impressora (999.999,999)");
+    EXPECT_EQ(peer.Itens(), 1);
+}
+
 }  // namespace
 }  // namespace vantre
