@@ -171,9 +171,13 @@ void TDAZaECF::ExecutaItem(ItemEmVenda& it, const std::function<void(const std::
                 " , " + it.DescontoAcrescimo + " , " + IntToStr(it.CodDepartamento) + " )";
     op.RecarregaAAC = true;
     op.Checa = [&] {
-        if (it.Qtd <= 0) throw EDAZaECFCMDInvalido("Quantidade deve ser superior a 0.");
-        if (it.ValorUnitario <= 0) throw EDAZaECFCMDInvalido("Valor Unitario deve ser superior a 0.");
-        if (it.ValorDescontoAcrescimo < 0) throw EDAZaECFCMDInvalido("ValorDescontoAcrescimo deve ser positivo");
+        // Written so that a value that is no number (or no finite one) is refused too: the virtual
+        // printer and the emulator would keep it in their memory.
+        if (!(it.Qtd > 0) || !std::isfinite(it.Qtd)) throw EDAZaECFCMDInvalido("Quantidade deve ser superior a 0.");
+        if (!(it.ValorUnitario > 0) || !std::isfinite(it.ValorUnitario))
+            throw EDAZaECFCMDInvalido("Valor Unitario deve ser superior a 0.");
+        if (!(it.ValorDescontoAcrescimo >= 0) || !std::isfinite(it.ValorDescontoAcrescimo))
+            throw EDAZaECFCMDInvalido("ValorDescontoAcrescimo deve ser positivo");
         if (it.AliquotaICMS.empty()) throw EDAZaECFCMDInvalido("Aliquota de ICMS não pode ser vazia.");
         ValidaDescontoAcrescimo(it.DescontoAcrescimo, it.TipoDescontoAcrescimo);
         it.AliquotaECF = it.AliquotaICMS;

@@ -2,6 +2,7 @@
 // and normalised arguments, the error events, the item checks, the rounding by quantity and the
 // item total, the payment form checks, the footer's line breaks, consumer block and wrap, the
 // cancellation, and the log of a whole coupon.
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -139,6 +140,10 @@ TEST_F(ECFCupom, TheItemChecksRefuseBeforeAnythingIsSent) {
         {0.0004, 1, 0, "18", "D", "%", "Quantidade deve ser superior a 0."},  // 0 at 3 decimals
         {1, 0, 0, "18", "D", "%", "Valor Unitario deve ser superior a 0."},
         {1, 1, -0.01, "18", "D", "%", "ValorDescontoAcrescimo deve ser positivo"},
+        {NAN, 1, 0, "18", "D", "%", "Quantidade deve ser superior a 0."},
+        {INFINITY, 1, 0, "18", "D", "%", "Quantidade deve ser superior a 0."},
+        {1, NAN, 0, "18", "D", "%", "Valor Unitario deve ser superior a 0."},
+        {1, 1, NAN, "18", "D", "%", "ValorDescontoAcrescimo deve ser positivo"},
         {1, 1, 0, "  ", "D", "%", "Aliquota de ICMS não pode ser vazia."},
         {1, 1, 0, "18", "X", "%", "DescontoAcrescimo deve ser \"A\"-Acrescimo, ou \"D\"-Desconto"},
         {1, 1, 0, "18", "A", "#", "TipoDescontoAcrescimo deve ser \"%\"-Porcentagem, ou \"$\"-Valor"},
