@@ -3,6 +3,7 @@
 // driving the printer through its model row.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -233,6 +234,29 @@ TEST_F(FiscNETSimulador, TheComponentSellsThroughTheModelRowAndReadsTheDayTotals
     const std::string erro = test::MensagemDoErro<EDAZaECFErro>([&] { ecf.VendeItem("1", "X", "FF", 1, 1); });
     EXPECT_NE(erro.find("Erro: 8000 - ErroCMDEstadoInvalido\n"), std::string::npos) << erro;
     EXPECT_EQ(peer.Falha(), "");
+}
+
+// A serial reading whose text the printer never ends (the same part to every "LeImpressao", for
+// 8 seconds here) ends a few time-outs after its last new part, the printer "não está
+// respondendo".
+TEST_F(FiscNETSimulador, AReadingWhoseTextNeverEndsIsLeftAfterAFewTimeOuts) {
+    RegistraDriversECF();
+    ConectaComponente();
+    ecf.SetTimeOut(1);
+    const auto inicio = std::chrono::steady_clock::now();
+    peer.Altera([&](test::ECFPeer::Envio envio, const std::string& comando, const std::string& bytes) {
+        if (envio != test::ECFPeer::Envio::Resposta || std::chrono::steady_clock::now() > inicio + std::chrono::seconds(8))
+            return bytes;
+        const int cont = StrToIntDef(bytes.substr(1, bytes.find(';') - 1), 0);
+        if (comando == "EmiteLeituraX") return CodecFiscNET::Resposta(cont, 0, "");
+        if (comando == "LeImpressao") return CodecFiscNET::Resposta(cont, 0, CodecFiscNET::ValorTexto("TextoImpressao", "LINHA\r\n"));
+        return bytes;
+    });
+    std::vector<std::string> linhas;
+    EXPECT_EQ(test::MensagemDoErro<EDAZaECFTimeOut>([&] { ecf.LeituraXSerial(linhas); }),
+              "Impressora " + ecf.ECF().ModeloStr() + " não está respondendo");
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count(),
+              TDAZaECFClass::kTemposResposta + 1.0);
 }
 
 }  // namespace
