@@ -31,7 +31,6 @@
 #include <thread>
 #include <vector>
 
-#include "base/Clock.h"
 #include "base/Exception.h"
 #include "ecf/DAZaECF.h"
 #include "ecf/DAZaECFClass.h"
@@ -56,13 +55,14 @@
 #include "support/ecf/ECFPeer.h"
 #include "support/ecf/MutadorRespostas.h"
 #include "support/ecf/PausasInstantaneas.h"
+#include "support/ecf/SimuladorMarcaTeste.h"
 
 namespace vantre {
 namespace {
 
 using test::ECFPeer;
 using test::ECFPeerCodec;
-using Relogio = std::chrono::steady_clock;
+using Cronometro = std::chrono::steady_clock;
 
 // Far more commands than one operation sends, a reading's blocks included.
 constexpr size_t kMaisComandos = 5000;
@@ -72,7 +72,7 @@ int Ambiente(const char* nome, int padrao) {
     return v && *v ? std::atoi(v) : padrao;
 }
 
-double Segundos(Relogio::duration d) { return std::chrono::duration<double>(d).count(); }
+double Segundos(Cronometro::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // A brand: its model, its simulated printer, and what its protocol lets one command take beyond
 // the base's waits, in time-outs (acknowledgements waited for again, polls) and in seconds (waits
@@ -198,7 +198,7 @@ public:
         relato_ = std::move(relato);
         ativo_ = true;
     }
-    void Prazo(Relogio::time_point prazo) {
+    void Prazo(Cronometro::time_point prazo) {
         std::lock_guard<std::mutex> l(mutex_);
         prazo_ = prazo;
     }
@@ -212,7 +212,7 @@ private:
         std::unique_lock<std::mutex> l(mutex_);
         while (!fim_) {
             cv_.wait_for(l, std::chrono::milliseconds(200));
-            if (ativo_ && Relogio::now() > prazo_) {
+            if (ativo_ && Cronometro::now() > prazo_) {
                 std::fprintf(stderr, "Operação presa: %s\n", relato_().c_str());
                 std::fflush(stderr);
                 std::_Exit(3);
@@ -222,7 +222,7 @@ private:
     std::mutex mutex_;
     std::condition_variable cv_;
     bool fim_ = false, ativo_ = false;
-    Relogio::time_point prazo_;
+    Cronometro::time_point prazo_;
     std::function<std::string()> relato_;
     std::thread thread_;
 };
@@ -236,23 +236,14 @@ TEST_P(FuzzRespostas, NoReplyHoldsTheDriverOrBreaksIt) {
     const uint32_t primeira = uint32_t(Ambiente("VANTRE_FUZZ_ECF_SEMENTE", 1));
     const bool longas = Ambiente("VANTRE_FUZZ_ECF_LONGAS", 0) != 0;
 
-    Clock::SetFixed(EncodeDateTime(2024, 3, 1, 10, 0, 0));
-    struct RepoeRelogio {
-        ~RepoeRelogio() { Clock::Reset(); }
-    } repoe;
+    test::RelogioFixoECF relogio;
     test::TempFolder pasta;
     test::PausasInstantaneas pausas;
     RegistraDriversECF();
     ECFPeer peer(marca.codec());
     peer.Memoria([](TDAZaECF& e, TDAZaECFVirtualClass&) { e.ProgramaAliquota(18, 'T'); });
     TDAZaECF ecf;
-    ecf.SetModelo(marca.modelo);
-    ecf.SetPorta(peer.Path());
-    ecf.Device()->Serial().SetLines(peer.Linhas());
-    ecf.SetIntervaloAposComando(0);
-    ecf.SetTimeOut(1);
-    ecf.SetReTentar(false);
-    ecf.SetExibeMensagem(false);
+    test::LigaAoSimulador(ecf, peer, marca.modelo, 1);
     if (marca.prepara) marca.prepara(ecf, pasta);
 
     // Each command's time against what the brand lets it take, at the highest time-out it had; an
@@ -262,12 +253,12 @@ TEST_P(FuzzRespostas, NoReplyHoldsTheDriverOrBreaksIt) {
     auto limite = [&](int timeOut) {
         return (2 * TDAZaECFClass::kTemposResposta + marca.temposExtras) * timeOut + marca.segundosExtras;
     };
-    auto prazo = [](Relogio::time_point de, double segundos) {
+    auto prazo = [](Cronometro::time_point de, double segundos) {
         return de + std::chrono::milliseconds(int64_t(segundos * 1000));
     };
     std::mutex mutexLog;
     std::deque<std::string> log;
-    Relogio::time_point inicioComando;
+    Cronometro::time_point inicioComando;
     int timeOutComando = 1;
     double pior = 0;
     size_t comandos = 0;
@@ -285,15 +276,15 @@ TEST_P(FuzzRespostas, NoReplyHoldsTheDriverOrBreaksIt) {
     };
     driver.OnAguardandoRespostaChange = [&](TDAZaECFClass& d) {
         if (d.AguardandoResposta()) {
-            inicioComando = Relogio::now();
+            inicioComando = Cronometro::now();
             timeOutComando = d.TimeOut();
             vigia.Prazo(prazo(inicioComando, limite(timeOutComando) + 10));
             return;
         }
-        vigia.Prazo(prazo(Relogio::now(), 60));
+        vigia.Prazo(prazo(Cronometro::now(), 60));
         if (++comandos == kMaisComandos) falhas.push_back(contexto + ": mais de " + std::to_string(kMaisComandos) + " comandos");
         const int t = std::max(timeOutComando, d.TimeOut());
-        const double gasto = Segundos(Relogio::now() - inicioComando);
+        const double gasto = Segundos(Cronometro::now() - inicioComando);
         pior = std::max(pior, gasto / limite(t));
         if (gasto > limite(t))
             falhas.push_back(contexto + ": um comando levou " + std::to_string(gasto) + " s, o limite era " +
@@ -311,17 +302,17 @@ TEST_P(FuzzRespostas, NoReplyHoldsTheDriverOrBreaksIt) {
     peer.Start();
     ASSERT_NO_THROW(ecf.Ativar());
     test::MutadorRespostas mutador(peer);
-    const Relogio::time_point inicio = Relogio::now();
+    const Cronometro::time_point inicio = Cronometro::now();
     std::vector<const Operacao*> escolhas;
     for (const Operacao& o : Operacoes())
         if (longas || !o.longa) escolhas.push_back(&o);
     int feitas = 0;
-    for (int i = 0; i < rodadas && Segundos(Relogio::now() - inicio) < orcamento; ++i, ++feitas) {
+    for (int i = 0; i < rodadas && Segundos(Cronometro::now() - inicio) < orcamento; ++i, ++feitas) {
         const uint32_t semente = primeira + uint32_t(i);
         const Operacao& op = *escolhas[std::mt19937(semente)() % escolhas.size()];
         contexto = std::string(marca.nome) + " semente " + std::to_string(semente) + " " + op.nome;
         comandos = 0;
-        vigia.Prazo(prazo(Relogio::now(), 60));
+        vigia.Prazo(prazo(Cronometro::now(), 60));
         vigia.Inicia([&] {
             std::string r = contexto + "\nmutações:";
             for (const std::string& m : mutador.Feitas()) r += "\n  " + m;
@@ -331,7 +322,7 @@ TEST_P(FuzzRespostas, NoReplyHoldsTheDriverOrBreaksIt) {
             return r;
         });
         mutador.Inicia(semente);
-        const Relogio::time_point inicioOperacao = Relogio::now();
+        const Cronometro::time_point inicioOperacao = Cronometro::now();
         try {
             op.executa(ecf);
         } catch (const Exception&) {
@@ -343,7 +334,7 @@ TEST_P(FuzzRespostas, NoReplyHoldsTheDriverOrBreaksIt) {
         }
         mutador.Para();
         if (std::getenv("VANTRE_FUZZ_ECF_DETALHES"))
-            std::printf("%s: %.1f s, %zu comandos\n", contexto.c_str(), Segundos(Relogio::now() - inicioOperacao), comandos);
+            std::printf("%s: %.1f s, %zu comandos\n", contexto.c_str(), Segundos(Cronometro::now() - inicioOperacao), comandos);
         // A printer the operation left unreachable is taken up again, as the program would.
         for (int tentativa = 0; tentativa < 3 && !ecf.Ativo(); ++tentativa) {
             try {
@@ -355,7 +346,7 @@ TEST_P(FuzzRespostas, NoReplyHoldsTheDriverOrBreaksIt) {
     }
     for (const std::string& f : falhas) ADD_FAILURE() << f;
     std::printf("[ fuzz     ] %s: %d operações em %.1f s; o comando mais demorado usou %.0f%% do seu limite\n", marca.nome,
-                feitas, Segundos(Relogio::now() - inicio), pior * 100);
+                feitas, Segundos(Cronometro::now() - inicio), pior * 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Marcas, FuzzRespostas, ::testing::ValuesIn(Marcas()),
