@@ -289,6 +289,12 @@ public:
     virtual void SetDecimaisPreco(int AValue);
     virtual void SetDecimaisQtd(int AValue);
 
+    // The whole wait of a reply, in time-outs, and the longest reply (RespostaAvancou below).
+    static constexpr int kTemposResposta = 3;
+    // A reply, or the parts a driver gathers of one, longer than this is a line sending noise,
+    // not a printer: far above the longest reading a printer sends.
+    static constexpr size_t kMaiorResposta = 16u * 1024u * 1024u;
+
     // ---- 3. transport steps ----
     virtual std::string EnviaComando_ECF(const std::string& cmd);
     virtual void LeResposta();
@@ -490,6 +496,17 @@ protected:
     TDAZaECFComponente& Componente();
     static TDateTime Agora();
     static void Dorme(int ms);
+    // ---- for drivers: the whole wait of a reply ----
+    // The reply's deadline counts the printer's silence (every byte, and every step a driver's
+    // VerificaFimLeitura or VerificaFimImpressao takes, moves it), so a printer that keeps
+    // answering would hold the wait for ever. The read loop therefore also ends
+    // kTemposResposta time-outs after the reply's wait began, and its wait for the end of
+    // printing as many after that began (the retry question, then "não está respondendo", as a
+    // silent printer gets). A driver whose reply really comes in many parts calls RespostaAvancou
+    // at each new part its protocol counts: the whole wait then starts again from there. A loop a
+    // driver runs inside those two steps asks PrazoRespostaEsgotado and stops.
+    void RespostaAvancou();
+    bool PrazoRespostaEsgotado() const;
 
     // ---- fields drivers read and write ----
     TDAZaECFRodape fpInfoRodapeCupom;
@@ -555,6 +572,7 @@ private:
     bool fsAguardandoResposta = false;
     std::string fsOperador;
     size_t fsBytesRec = 0;
+    TDateTime fsPrazoResposta;  // the whole wait of the reply (RespostaAvancou)
     bool fsAguardaImpressao = false;
     bool fsFormMsgExiste = false;
     std::unique_ptr<TDAZaECFJanelaMsg> fsFormMsg;

@@ -16,8 +16,6 @@ namespace vantre {
 
 namespace {
 
-// A reply longer than this is a line sending noise, not a printer: the wait ends as a time-out.
-constexpr size_t kMaiorResposta = 16u * 1024u * 1024u;
 const char kMarcaErro[] = "DAZaErro: ";
 
 std::string NoSistema(const std::string& texto) { return ToCodePage(texto, "CP1252"); }
@@ -169,12 +167,17 @@ void TDAZaECFClass::LeResposta() {
     }
 }
 
+void TDAZaECFClass::RespostaAvancou() { fsPrazoResposta = SomaSegundos(Agora(), kTemposResposta * TimeOut()); }
+
+bool TDAZaECFClass::PrazoRespostaEsgotado() const { return !fsPrazoResposta.IsZero() && Agora() > fsPrazoResposta; }
+
 void TDAZaECFClass::AguardaResposta() {
     if (!fpDevice) return;
     struct AoFim {
         TDAZaECFClass& d;
         ~AoFim() {
             d.fsAguardaImpressao = false;
+            d.fsPrazoResposta = TDateTime();
             try {
                 if (d.OnMsgAguarde) d.OnMsgAguarde("");
             } catch (...) {
@@ -184,27 +187,36 @@ void TDAZaECFClass::AguardaResposta() {
 
     fpRespostaComando.clear();
     const bool pinta = fsFormMsgExiste && fsFormMsgControla;
+    // `limite` is the printer's silence, moved by every byte; the whole wait (fsPrazoResposta)
+    // bounds a printer that never stops answering.
     TDateTime limite = SomaSegundos(Agora(), TimeOut());
+    RespostaAvancou();
+    auto prazo = [&] { return fsPrazoResposta < limite ? fsPrazoResposta : limite; };
     const TDateTime inicioMsg = SomaSegundos(Agora(), fsTempoInicioMsg);
-    bool completa = false, fim = false;
+    bool completa = false, fim = false, imprimindo = false;
     do {
         if (pinta && !(Agora() < inicioMsg)) {
-            const int restam = SegundosAte(limite, Agora());
+            const int restam = SegundosAte(prazo(), Agora());
             FormMsgPinta(TimeOut() - restam < 2 ? fsMsgTrabalhando : FormataMensagem(fsMsgAguarde, {restam}));
         }
-        if (Agora() > limite) {
+        if (Agora() > prazo()) {
             if (fsRetentar) {
                 if (pinta && fsFormMsg) fsFormMsg->Encolhe();
-                if (PerguntaRetentar(Format("A impressora %s não está repondendo.", {ModeloStr()}), "LerResposta"))
+                if (PerguntaRetentar(Format("A impressora %s não está repondendo.", {ModeloStr()}), "LerResposta")) {
                     limite = SomaSegundos(Agora(), TimeOut());
+                    RespostaAvancou();
+                }
             }
-            if (Agora() > limite) {
+            if (Agora() > prazo()) {
                 fpRespostaComando.insert(0, kMarcaErro);
                 break;
             }
         }
         if (completa) {
             if (fsAguardaImpressao) {
+                // Printing is a wait of its own: its whole wait starts when the reply came.
+                if (!imprimindo) RespostaAvancou();
+                imprimindo = true;
                 fim = VerificaFimImpressao(limite);
                 if (!fim) Dorme(200);
             } else {

@@ -1,7 +1,6 @@
 #include "ecf/DAZaECFMarcasKit.h"
 
-#include <algorithm>
-
+#include "base/Format.h"
 #include "base/Text.h"
 #include "devices/DAZaDevice.h"
 #include "ecf/DAZaECFClass.h"
@@ -33,17 +32,19 @@ void ExigePortaSerialLF(TDAZaECFClass& driver) {
         throw EDAZaECFErro("A impressora: " + driver.ModeloStr() + " requer\nPorta Serial:  (COM1, COM2, COM3, ...)");
 }
 
-void TPrazoRespostaECF::Inicia(int TimeOutSegundos) {
-    fsSegundos = kTempos * std::max(TimeOutSegundos, 1);
-    fsLimite = SomaSegundos(TempoECF().Agora(), fsSegundos);
-}
+TLeituraEmBlocosECF::TLeituraEmBlocosECF(TDAZaECFClass& driver, const std::string& primeiro)
+    : fsDriver(driver),
+      fsAnterior(primeiro),
+      fsTamanho(primeiro.size()),
+      fsPrazo(SomaSegundos(TempoECF().Agora(), TDAZaECFClass::kTemposResposta * driver.TimeOut())) {}
 
-bool TPrazoRespostaECF::Limita(TDateTime& TempoLimite) {
+void TLeituraEmBlocosECF::Recebeu(const std::string& bloco) {
     const TDateTime agora = TempoECF().Agora();
-    if (!(agora > fsLimite)) return false;
-    if (TempoLimite > fsLimite) TempoLimite = fsLimite;
-    fsLimite = SomaSegundos(agora, fsSegundos);
-    return true;
+    if (bloco != fsAnterior) fsPrazo = SomaSegundos(agora, TDAZaECFClass::kTemposResposta * fsDriver.TimeOut());
+    fsAnterior = bloco;
+    fsTamanho += bloco.size();
+    if (agora > fsPrazo || fsTamanho > TDAZaECFClass::kMaiorResposta)
+        throw EDAZaECFTimeOut(Format("Impressora %s não está respondendo", {fsDriver.ModeloStr()}));
 }
 
 }  // namespace vantre

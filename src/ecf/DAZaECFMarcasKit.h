@@ -1,8 +1,9 @@
 #pragma once
 // What several brand drivers do alike and the driver base does not: the consumer's identification
-// at the closing of a coupon, the serial-port refusal whose lines end with LF, the total deadline
-// of a reply that a printer keeps feeding, and the item discount field of the older printers.
+// at the closing of a coupon, the serial-port refusal whose lines end with LF, the end of a reading
+// gathered one command at a time, and the item discount field of the older printers.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -27,23 +28,22 @@ std::string CampoDescontoItemCentavos(double ValorUnitario, double Qtd, double V
 // the driver's device is not a serial port.
 void ExigePortaSerialLF(TDAZaECFClass& driver);
 
-// The whole wait for one reply: a printer that keeps sending bytes pushes the base's deadline out
-// at every byte, so the reply's end is also bounded by a few time-outs from its start. Start it
-// when the frame goes out; the driver's VerificaFimLeitura calls Limita, which pulls the base's
-// deadline back to the total one once that passed (the base then asks again or raises its
-// "não está respondendo"), and gives the wait a new total should the operator ask to go on. When
-// it pulls the deadline back it answers true: the driver then asks nothing more of the printer
-// (no poll, no acknowledgement), so no answer is left on the line for the next command.
-class TPrazoRespostaECF {
+// A reading a driver gathers one command at a time, block after block until the printer says the
+// reading ended. A printer that keeps answering with blocks would hold it for ever; each block of
+// a real reading is new, so the reading ends as a silent printer's does (EDAZaECFTimeOut "Impressora
+// <model> não está respondendo") when no new block came for TDAZaECFClass::kTemposResposta
+// time-outs, or when what it gathered passes TDAZaECFClass::kMaiorResposta. Start it when the
+// reading's first command answered; hand it every block that follows.
+class TLeituraEmBlocosECF {
 public:
-    static constexpr int kTempos = 3;  // time-outs a reply may take in all
-
-    void Inicia(int TimeOutSegundos);
-    bool Limita(TDateTime& TempoLimite);
+    explicit TLeituraEmBlocosECF(TDAZaECFClass& driver, const std::string& primeiro = {});
+    void Recebeu(const std::string& bloco);
 
 private:
-    int fsSegundos = 0;
-    TDateTime fsLimite;
+    TDAZaECFClass& fsDriver;
+    std::string fsAnterior;
+    size_t fsTamanho = 0;
+    TDateTime fsPrazo;
 };
 
 }  // namespace vantre

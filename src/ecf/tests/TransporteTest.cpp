@@ -250,6 +250,21 @@ TEST_F(ECFTransporte, ALineSendingNoiseEndsAsATimeOut) {
     EXPECT_GT(driver.RespostaComando().size(), 16u * 1024u * 1024u);
 }
 
+// Every byte moves the deadline, so a printer that keeps sending bytes that make no reply (for 8
+// seconds here) would hold the wait as long as it sends: the wait ends a few time-outs after it
+// began, as a silent printer's does.
+TEST_F(ECFTransporte, BytesThatNeverMakeAReplyAreLeftAfterAFewTimeOuts) {
+    peer.Expect(QuadroTesteECF("A"));
+    for (int i = 0; i < 40; ++i) peer.Pause(200).Send("x");
+    Ativa();
+    driver.SetTimeOut(1);
+    driver.SetRetentar(false);
+    const auto t0 = steady_clock::now();
+    EXPECT_EQ(test::MensagemDoErro<EDAZaECFTimeOut>([&] { driver.EnviaComando("A"); }), "Impressora Teste não está respondendo");
+    EXPECT_GE(MsDesde(t0), TDAZaECFClass::kTemposResposta * 1000 - 100);
+    EXPECT_LT(MsDesde(t0), TDAZaECFClass::kTemposResposta * 1000 + 1000);
+}
+
 TEST_F(ECFTransporte, TheWaitFormShowsTheSecondsLeft) {
     peer.Expect(QuadroTesteECF("A")).Send(QuadroTesteECF("OK"));
     peer.Expect(QuadroTesteECF("B")).Pause(1600).Send(QuadroTesteECF("OK"));

@@ -160,6 +160,19 @@ void ECFPeer::Lixo(const std::string& bytes) {
     std::lock_guard<std::recursive_mutex> l(mutex_);
     lixo_ = bytes;
 }
+void ECFPeer::Altera(Alteracao altera) {
+    std::lock_guard<std::recursive_mutex> l(mutex_);
+    altera_ = std::move(altera);
+}
+void ECFPeer::Alimenta(const std::string& bytes, int intervaloMs, int duranteMs, bool aposQuadros) {
+    std::lock_guard<std::recursive_mutex> l(mutex_);
+    alimenta_ = bytes;
+    alimentaMs_ = std::max(intervaloMs, 1);
+    alimentaAposQuadros_ = aposQuadros;
+    proximaAlimentacao_ = std::chrono::steady_clock::now();
+    fimAlimentacao_ = duranteMs > 0 ? proximaAlimentacao_ + std::chrono::milliseconds(duranteMs)
+                                    : std::chrono::steady_clock::time_point::max();
+}
 
 // ---- what happened ----
 
@@ -210,14 +223,17 @@ void ECFPeer::Serve(std::string& pendente, PtyPeer::Line& linha) {
     }
     if (status_) {
         status_ = false;
-        Envia(codec_->StatusEspontaneo(*this), linha, false);
+        const std::string status = codec_->StatusEspontaneo(*this);
+        Anota('P', status);
+        linha.Write(status);
     }
     if (pendente.size() > vistos_) Anota('H', pendente.substr(vistos_));
     while (!pendente.empty() && !linha.Stopping()) {
         std::string resposta;
         if (const size_t n = codec_->Controle(pendente, *this, resposta); n > 0) {
-            pendente.erase(0, std::min(n, pendente.size()));
-            Envia(resposta, linha, false);
+            const std::string controle = pendente.substr(0, std::min(n, pendente.size()));
+            pendente.erase(0, controle.size());
+            Envia(resposta, linha, Envio::Controle, controle);
             continue;
         }
         const size_t fim = codec_->FimDoQuadro(pendente);
@@ -231,6 +247,16 @@ void ECFPeer::Serve(std::string& pendente, PtyPeer::Line& linha) {
         Trata(quadro, linha);
     }
     vistos_ = pendente.size();
+    Alimentando(linha);
+}
+
+void ECFPeer::Alimentando(PtyPeer::Line& linha) {
+    const auto agora = std::chrono::steady_clock::now();
+    if (!alimenta_.empty() && agora > fimAlimentacao_) alimenta_.clear();
+    if (alimenta_.empty() || agora < proximaAlimentacao_) return;
+    proximaAlimentacao_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(alimentaMs_);
+    Anota('P', alimenta_);
+    linha.Write(alimenta_);
 }
 
 ECFPeerResultado ECFPeer::Executa(const ECFPeerPedido& pedido) {
@@ -267,10 +293,11 @@ ECFPeerResultado ECFPeer::Executa(const ECFPeerPedido& pedido) {
 }
 
 void ECFPeer::Trata(const std::string& quadro, PtyPeer::Line& linha) {
+    if (!alimentaAposQuadros_) alimenta_.clear();  // the host's next frame: the feeding stops
     ECFPeerPedido pedido;
     pedido.Quadro = quadro;
     if (!codec_->Decodifica(quadro, pedido)) {
-        Envia(codec_->Rejeita(quadro), linha, false);
+        Envia(codec_->Rejeita(quadro), linha, Envio::Recebido, "");
         return;
     }
     if (silencio_ > 0) {
@@ -279,17 +306,17 @@ void ECFPeer::Trata(const std::string& quadro, PtyPeer::Line& linha) {
     }
     if (nak_ > 0) {
         --nak_;
-        Envia(codec_->Nak(), linha, false);
+        Envia(codec_->Nak(), linha, Envio::Recebido, pedido.Comando);
         return;
     }
-    Envia(codec_->Recebido(pedido), linha, false);
+    Envia(codec_->Recebido(pedido), linha, Envio::Recebido, pedido.Comando);
     if (pedido.Sequencia >= 0 && pedido.Sequencia == ultimaSequencia_ && quadro == ultimoQuadro_) {
-        Envia(ultimaResposta_, linha, true);
+        Envia(ultimaResposta_, linha, Envio::Resposta, pedido.Comando);
         return;
     }
     if (ocupado_ > 0) {
         --ocupado_;
-        Envia(codec_->Ocupado(pedido, *this), linha, true);
+        Envia(codec_->Ocupado(pedido, *this), linha, Envio::Resposta, pedido.Comando);
         return;
     }
     const ECFPeerResultado resultado = Executa(pedido);
@@ -297,12 +324,13 @@ void ECFPeer::Trata(const std::string& quadro, PtyPeer::Line& linha) {
     ultimoQuadro_ = quadro;
     ultimaSequencia_ = pedido.Sequencia;
     ultimaResposta_ = resposta;
-    Envia(resposta, linha, true);
+    Envia(resposta, linha, Envio::Resposta, pedido.Comando);
 }
 
-void ECFPeer::Envia(std::string bytes, PtyPeer::Line& linha, bool resposta) {
+void ECFPeer::Envia(std::string bytes, PtyPeer::Line& linha, Envio envio, const std::string& comando) {
+    if (altera_) bytes = altera_(envio, comando, bytes);
     if (bytes.empty()) return;
-    if (resposta) {
+    if (envio == Envio::Resposta) {
         if (!lixo_.empty()) {
             Anota('P', lixo_);
             linha.Write(std::exchange(lixo_, std::string()));

@@ -8,10 +8,12 @@
 // that file, so a peer started again in another process finds it as it was left.
 //
 // Scripted faults apply to the next frames: the printer busy n times, a NAK, a reply with a bad
-// check, silence, a late or split reply, a status sent on its own, garbage ahead of a reply. A
+// check, silence, a late or split reply, a status sent on its own, garbage ahead of a reply; and
+// what it sends may be changed as it goes, or kept coming (a printer that keeps answering). A
 // frame the host sends again (same bytes, same sequence number) after its reply was lost gets
 // that reply again and does not run twice. Everything on the line is kept as a hex transcript.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -75,6 +77,21 @@ public:
     void StatusEspontaneo();                   // the codec's own status, sent at once
     void Lixo(const std::string& bytes);       // sent ahead of the next reply
 
+    // ---- what the printer sends, changed or kept coming ----
+    // What goes out: the acknowledgement of a frame (or its refusal), a reply, or the answer to
+    // the host's control bytes (ACK, NAK, ENQ, EOT, a poll).
+    enum class Envio { Recebido, Resposta, Controle };
+    // Everything the printer sends passes through `altera` first, with what it answers (the
+    // command's key of a frame, the control bytes themselves) and the bytes as the codec made
+    // them; it returns what goes (empty: nothing). The scripted faults above apply after it.
+    // Null: everything goes as made.
+    using Alteracao = std::function<std::string(Envio envio, const std::string& comando, const std::string& bytes)>;
+    void Altera(Alteracao altera);
+    // A printer that keeps answering: `bytes` again every `intervaloMs` from now (the same answer
+    // again and again, a line that keeps feeding), for `duranteMs` (0: without end) and until the
+    // host's next frame, or with `aposQuadros` past the host's frames too. Alimenta("") stops it.
+    void Alimenta(const std::string& bytes, int intervaloMs, int duranteMs = 0, bool aposQuadros = false);
+
     // ---- what happened ----
     // One line per burst: "H> 02 4E 53 03 A1" from the host, "P< ..." from the printer.
     std::vector<std::string> Transcricao() const;
@@ -95,7 +112,8 @@ private:
     void Serve(std::string& pendente, PtyPeer::Line& linha);
     void Trata(const std::string& quadro, PtyPeer::Line& linha);
     ECFPeerResultado Executa(const ECFPeerPedido& pedido);
-    void Envia(std::string bytes, PtyPeer::Line& linha, bool resposta);
+    void Envia(std::string bytes, PtyPeer::Line& linha, Envio envio, const std::string& comando);
+    void Alimentando(PtyPeer::Line& linha);
     void Anota(char lado, const std::string& bytes);
 
     std::unique_ptr<ECFPeerCodec> codec_;
@@ -109,6 +127,11 @@ private:
     int ocupado_ = 0, nak_ = 0, verificacao_ = 0, silencio_ = 0, atraso_ = 0, pedacos_ = 1, intervalo_ = 0;
     bool status_ = false;
     std::string lixo_;
+    Alteracao altera_;
+    std::string alimenta_;
+    int alimentaMs_ = 0;
+    bool alimentaAposQuadros_ = false;
+    std::chrono::steady_clock::time_point proximaAlimentacao_, fimAlimentacao_;
     std::string ultimoQuadro_, ultimaResposta_;
     int ultimaSequencia_ = -1;
     int velocidade_ = -1;

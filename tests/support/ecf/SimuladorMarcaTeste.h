@@ -24,19 +24,25 @@ struct RelogioFixoECF {
     ~RelogioFixoECF() { Clock::Reset(); }
 };
 
+// The component on the model's driver, on the simulated printer's line: no pause after a command,
+// a short time-out and no questions.
+inline void LigaAoSimulador(TDAZaECF& ecf, ECFPeer& peer, TDAZaECFModelo modelo, int timeOut) {
+    ecf.SetModelo(modelo);
+    ecf.SetPorta(peer.Path());
+    ecf.Device()->Serial().SetLines(peer.Linhas());
+    ecf.SetIntervaloAposComando(0);
+    ecf.SetTimeOut(timeOut);
+    ecf.SetReTentar(false);
+    ecf.SetExibeMensagem(false);
+}
+
 template <class Codec>
 class SimuladorDaMarca : public ::testing::Test {
 protected:
     SimuladorDaMarca(TDAZaECFModelo modelo, TDAZaECFConstrutor construtor)
         : linha(modelo, construtor), peer(std::make_unique<Codec>()) {
         peer.Memoria([](TDAZaECF& e, TDAZaECFVirtualClass&) { e.ProgramaAliquota(18, 'T'); });
-        ecf.SetModelo(modelo);
-        ecf.SetPorta(peer.Path());
-        ecf.Device()->Serial().SetLines(peer.Linhas());
-        ecf.SetIntervaloAposComando(0);
-        ecf.SetTimeOut(2);
-        ecf.SetReTentar(false);
-        ecf.SetExibeMensagem(false);
+        LigaAoSimulador(ecf, peer, modelo, 2);
     }
     ~SimuladorDaMarca() override {
         if (this->HasFailure()) std::cerr << "peer: " << peer.Falha() << "\n" << peer.TranscricaoTexto();

@@ -459,6 +459,8 @@ bool TDAZaECFBematech::VerificaFimLeitura(std::string& Retorno, TDateTime& Tempo
         mais.clear();
     }
     if (mais.empty()) return true;
+    // A reading whose end the printer keeps feeding is bounded by the reply's whole wait (the
+    // driver base's), the reading's time-out being sized to the reading.
     Retorno += mais;
     TempoLimite = SomaSegundos(TempoECF().Agora(), TimeOut());
     return false;

@@ -297,7 +297,7 @@ bool TDAZaECFDaruma::VerificaFimImpressao(TDateTime& TempoLimite) {
             if (++falhas > 5) break;
             Dorme(50);
         }
-        if (VerificaFimLeitura(recebido, TempoLimite)) break;
+        if (VerificaFimLeitura(recebido, TempoLimite) || PrazoRespostaEsgotado()) break;
     }
     const std::string status = ExtraiResposta(recebido);
     try {

@@ -196,7 +196,6 @@ std::string TDAZaECFDataRegis::EnviaComando_ECF(const std::string& cmd) {
     }
     fpComandoEnviado = quadro;
     if (!serial.CTS()) serial.SetRTS(false);
-    fsPrazo.Inicia(TimeOut());
     LeResposta();
 
     // What the printer answers is read as it comes: a block whose length or check byte differ
@@ -228,8 +227,10 @@ std::string TDAZaECFDataRegis::EnviaComando_ECF(const std::string& cmd) {
     return dados;
 }
 
-bool TDAZaECFDataRegis::VerificaFimLeitura(std::string& Retorno, TDateTime& TempoLimite) {
-    return FimDaLeitura(Retorno, !fsPrazo.Limita(TempoLimite));
+bool TDAZaECFDataRegis::VerificaFimLeitura(std::string& Retorno, TDateTime&) {
+    // Once the reply's whole wait is over, nothing more is asked of the printer, so no answer is
+    // left on the line for the next command.
+    return FimDaLeitura(Retorno, !PrazoRespostaEsgotado());
 }
 
 bool TDAZaECFDataRegis::FimDaLeitura(const std::string& Retorno, bool pede) {

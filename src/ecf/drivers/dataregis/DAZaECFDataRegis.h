@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "ecf/DAZaECFClass.h"
-#include "ecf/DAZaECFMarcasKit.h"
 
 namespace vantre {
 
@@ -216,7 +215,6 @@ private:
 
     uint8_t fsSEQ = 0;
     uint8_t fsACK = 0;
-    TPrazoRespostaECF fsPrazo;  // the whole wait of the reply
 
     // counters, tables and cheques
     double TotalDoTotalizador(char letra);  // F, N or I: the total of its rate, 0 without one

@@ -9,6 +9,7 @@
 #include "base/Text.h"
 #include "base/TextUtils.h"
 #include "devices/DAZaDevice.h"
+#include "ecf/DAZaECFMarcasKit.h"
 #include "ecf/drivers/epson/DAZaECFEpsonInterno.h"
 
 namespace vantre {
@@ -60,8 +61,15 @@ void TDAZaECFEpson::LeituraSerial(const std::string& codigo, const std::string& 
     Envia();
     Dorme(200);
     Linhas.clear();
-    for (;;) {
+    TLeituraEmBlocosECF leitura(*this);
+    for (bool primeiro = true;; primeiro = false) {
         const std::vector<std::string> p = fsEpsonResposta->Params();
+        // The block's data (each reply carries its own command's sequence number).
+        if (!primeiro) {
+            std::string dados;
+            for (const std::string& c : p) dados += c + '|';
+            leitura.Recebeu(dados);
+        }
         if (p.size() <= 1) break;
         if (flagNoUltimo) {
             Linhas.insert(Linhas.end(), p.begin(), p.end() - 1);

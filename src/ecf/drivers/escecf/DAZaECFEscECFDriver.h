@@ -45,6 +45,8 @@ private:
     bool fsSincronizou = false;
     int fsTentativasSincronizacao = 0;
     uint8_t fsSPR = 0;
+    std::string fsUltimoBloco;  // the last block of a longer reply, to tell a new one
+    size_t fsBytesBlocos = 0;   // what the blocks of this reply brought
 };
 
 // The same exchange through the Epson library ("InterfaceEpson.dll", here InterfaceEpson.so in

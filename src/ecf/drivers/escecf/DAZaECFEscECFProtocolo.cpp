@@ -125,6 +125,8 @@ std::string TDAZaECFEscECFProtocolo::EnviaComando_ECF(const std::string& ACmd) {
         fsACK = false;
         fsFalhas = 0;
         fsSPR = 0;
+        fsUltimoBloco.clear();
+        fsBytesBlocos = 0;
         d.fpComandoEnviado.clear();
         d.fpRespostaComando.clear();
         if (dev && cmd.TimeOut() > d.TimeOut()) dev->SetTimeOut(cmd.TimeOut());
@@ -259,6 +261,17 @@ bool TDAZaECFEscECFProtocolo::VerificaFimLeitura(std::string& Retorno, TDateTime
     fsWAKCounter = 0;
     if (Retorno[0] == kProtEscSOH && resp.CAT() == 0 && !(resp.RET().ECF() & 1)) {
         d.GravaLog("     " + FormatFloat("0000", resp.TBR()) + " bytes RX <- " + Retorno, true);
+        // Every poll moves the deadline, so the reply's whole wait counts only a block other than
+        // the one before it as progress: busy replies and the same block again and again leave
+        // it running out, and the blocks gathered stay within the longest reply.
+        if (Retorno != fsUltimoBloco) d.RespostaAvancou();
+        fsUltimoBloco = Retorno;
+        fsBytesBlocos += Retorno.size();
+        if (fsBytesBlocos > TDAZaECFClass::kMaiorResposta) {
+            Retorno.clear();
+            TempoLimite = SomaSegundos(TempoECF().Agora(), -1);
+            return false;
+        }
         ++fsSPR;
         EnviaPedidoStatus(Retorno, TempoLimite);
         return false;

@@ -354,11 +354,13 @@ void TDAZaECFFiscNET::LeImpressao(std::vector<std::string>& Linhas, int esperaMs
     Dorme(esperaMs);
     Linhas.clear();
     std::string buffer;
+    TLeituraEmBlocosECF leitura(*this);
     for (;;) {
         Comando("LeImpressao");
         Envia();
         const std::string parte = Valor("TextoImpressao");
         if (parte.empty()) break;
+        leitura.Recebeu(parte);
         buffer += parte;
         Dorme(100);
     }

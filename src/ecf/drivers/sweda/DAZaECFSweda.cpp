@@ -198,7 +198,7 @@ bool TDAZaECFSweda::VerificaFimImpressao(TDateTime& TempoLimite) {
         fpDevice->EnviaString(QuadroSweda(fsVersaoSweda == swdA ? "271" : "23"));
         LinhaEnvio(true);
         int falhas = 0;
-        while (!RespostaCompletaSweda(texto) && falhas <= 5) {
+        while (!RespostaCompletaSweda(texto) && falhas <= 5 && !PrazoRespostaEsgotado()) {
             std::string lido;
             try {
                 lido = porta.RecvPacket(200);

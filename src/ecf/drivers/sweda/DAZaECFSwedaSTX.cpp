@@ -270,7 +270,8 @@ std::string TDAZaECFSwedaSTX::ExtraiTextoBlocos(const std::string& Texto) {
         const size_t etx = Texto.find(kETX, p);
         if (etx == std::string::npos) break;
         if (etx > p + 4 && Texto[p + 4] == '>' && etx > p + 6) r += Texto.substr(p + 6, etx - p - 6);
-        p = Texto.find(kSTX, etx + 1);
+        // The block ends with its check byte, which may be 02h: the next one starts after it.
+        p = Texto.find(kSTX, etx + 2);
     }
     std::replace(r.begin(), r.end(), char(0x97), '-');
     return r;
@@ -437,7 +438,20 @@ bool TDAZaECFSwedaSTX::VerificaFimLeitura(std::string& Retorno, TDateTime& Tempo
         fpDevice->Serial().SendByte(uint8_t(resposta));
         GravaLog("   " + HoraSTX() + " RX <- (Bloco) = " + bloco, true);
         GravaLog("                TX -> ACK = " + IntToStr(uint8_t(resposta)) + " Falha: " + IntToStr(fsFalhasRX));
-        if (aceito) fsRespostasComando += bloco;
+        if (aceito) {
+            // Each block moves the deadline, so the reply's whole wait counts only the text of a
+            // reading as its progress: a text block other than the one before it. The same block
+            // again and again, other commands' blocks and the printer's progress notices leave it
+            // running out; the blocks gathered stay within the longest reply.
+            const bool repetido = fsRespostasComando.size() >= bloco.size() &&
+                                  fsRespostasComando.compare(fsRespostasComando.size() - bloco.size(), bloco.size(), bloco) == 0;
+            if (tipo == '>' && !repetido) RespostaAvancou();
+            if (fsRespostasComando.size() + bloco.size() > kMaiorResposta) {
+                TempoLimite = SomaSegundos(Agora(), -1);
+                return false;
+            }
+            fsRespostasComando += bloco;
+        }
 
         bool fim = false;
         if (aceito) {
@@ -488,7 +502,7 @@ bool TDAZaECFSwedaSTX::VerificaFimImpressao(TDateTime& TempoLimite) {
         std::string buffer;
         int vazias = 0;
         bool completa = false;
-        while (vazias < 30 && !completa) {
+        while (vazias < 30 && !completa && !PrazoRespostaEsgotado()) {
             TempoLimite = SomaSegundos(Agora(), TimeOut());
             std::string lido;
             try {

@@ -180,6 +180,7 @@ void TDAZaECFSwedaTexto::LeRelatorioSerial(const std::string& cmd, std::vector<s
     std::string texto;
     try {
         texto = EnviaComando(cmd, 10);
+        TLeituraEmBlocosECF leitura(*this, texto);
         while (texto.find(".]}") == std::string::npos) {
             std::string bloco;
             try {
@@ -190,6 +191,7 @@ void TDAZaECFSwedaTexto::LeRelatorioSerial(const std::string& cmd, std::vector<s
             }
             texto += bloco;
             if (bloco.find(".]}") != std::string::npos) break;
+            leitura.Recebeu(bloco);
         }
     } catch (const Exception&) {
         aborta();

@@ -161,7 +161,6 @@ std::string TDAZaECFYanco::EnviaComando_ECF(const std::string& cmd) {
     }
 
     fpComandoEnviado = quadro;
-    fsPrazo.Inicia(TimeOut());
     LeResposta();
 
     // Only the sequence number tells another command's reply; a check sum other than the sum of
@@ -184,8 +183,7 @@ std::string TDAZaECFYanco::EnviaComando_ECF(const std::string& cmd) {
     return dados;
 }
 
-bool TDAZaECFYanco::VerificaFimLeitura(std::string& Retorno, TDateTime& TempoLimite) {
-    fsPrazo.Limita(TempoLimite);
+bool TDAZaECFYanco::VerificaFimLeitura(std::string& Retorno, TDateTime&) {
     return Retorno.size() > 10 && Retorno[Retorno.size() - 3] == kETX;
 }
 

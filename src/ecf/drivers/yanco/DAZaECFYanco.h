@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "ecf/DAZaECFClass.h"
-#include "ecf/DAZaECFMarcasKit.h"
 
 namespace vantre {
 
@@ -128,7 +127,6 @@ private:
     int fsNumItem = 1;
     std::string fsININame;
     double fsTotalPago = 0;
-    TPrazoRespostaECF fsPrazo;  // the whole wait of the reply
 };
 
 }  // namespace vantre

@@ -15,6 +15,8 @@
 #include "support/ecf/CodecBematech.h"
 #include "support/ecf/ECFPeer.h"
 #include "support/ecf/LigacoesTeste.h"
+#include "support/ecf/MensagemDoErro.h"
+#include "support/ecf/TempoECFAcelerado.h"
 
 namespace vantre::test {
 namespace {
@@ -213,6 +215,42 @@ TEST_F(BematechSomenteESC, APriceWiderThanItsFieldIsRefusedBeforeAnythingIsSent)
               "Quantidade: valor inválido (NAN)");
     d.VendeItem("1", "AGUA", "01", 1, 999999.99, 0, "", "%", "D", -1);
     EXPECT_EQ(peer.Executados("09"), 1);
+}
+
+// A printer that keeps answering (for 8 seconds here): it acknowledges every status request of
+// the end of printing and never sends the status (a printer that prints for ever), or it keeps
+// feeding a serial reading's end. Each wait ends a few of the command's time-outs after it began
+// (10 seconds for both, on a clock ten times faster), the printer "não está respondendo".
+TEST_F(BematechTermica, APrinterThatKeepsAnsweringIsLeftAfterAFewTimeOuts) {
+    test::TempoECFAcelerado acelerado(10);
+    peer.Start();
+    ecf.Ativar();
+    for (const bool imprimindo : {true, false}) {
+        SCOPED_TRACE(imprimindo ? "printing" : "reading");
+        const auto inicio = std::chrono::steady_clock::now();
+        peer.Altera([&, imprimindo](ECFPeer::Envio envio, const std::string& comando, const std::string& bytes) {
+            if (std::chrono::steady_clock::now() > inicio + std::chrono::seconds(8) || envio != ECFPeer::Envio::Resposta)
+                return bytes;
+            // The reply's first byte is the acknowledgement.
+            if (imprimindo && comando == "13") return bytes.substr(0, 1);  // the status withheld
+            if (!imprimindo && comando == "E") {
+                peer.Alimenta("X\x03", 50, 8000);
+                return bytes.substr(0, 1);
+            }
+            return bytes;
+        });
+        std::vector<std::string> linhas;
+        EXPECT_EQ(test::MensagemDoErro<EDAZaECFTimeOut>([&] {
+                      if (imprimindo)
+                          ecf.AbreCupom();
+                      else
+                          ecf.LeituraXSerial(linhas);
+                  }),
+                  "Impressora Bematech não está respondendo");
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count(),
+                  (TDAZaECFClass::kTemposResposta * 10 + 2 + 5) / 10.0 + 2);
+        peer.Altera(nullptr);
+    }
 }
 
 }  // namespace

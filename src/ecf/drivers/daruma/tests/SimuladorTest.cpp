@@ -16,6 +16,7 @@
 #include "support/ecf/ECFPeer.h"
 #include "support/ecf/LigacoesTeste.h"
 #include "DarumaPty.h"
+#include "support/ecf/MensagemDoErro.h"
 
 namespace vantre::test {
 namespace {
@@ -262,6 +263,25 @@ TEST_F(DarumaSimulador, APriceWiderThanItsFieldIsRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(peer.RecusaSemEnvio([&] { ecf.VendeItem("1", "PAO", "FF", 1, 1000000, 0, "UN", "%", "D", -1); }),
               "Valor Unitário: 1.000.000,00 excede o limite da impressora (999.999,99)");
     EXPECT_EQ(peer.Itens(), 0);
+}
+
+// A printer whose status keeps coming without ever ending while the end of printing is waited
+// for (for 8 seconds here): the wait ends a few time-outs after it began, the printer "não está
+// respondendo".
+TEST_F(DarumaSimulador, AnEndOfPrintingWhoseStatusNeverEndsIsLeftAfterAFewTimeOuts) {
+    Ativa();
+    const auto inicio = std::chrono::steady_clock::now();
+    peer.Altera([&](ECFPeer::Envio envio, const string& comando, const string& bytes) {
+        if (envio != ECFPeer::Envio::Resposta || comando != "G06" ||
+            std::chrono::steady_clock::now() > inicio + std::chrono::seconds(8))
+            return bytes;
+        peer.Alimenta("0", 50, 8000);
+        return string();
+    });
+    EXPECT_EQ(MensagemDoErro<EDAZaECFTimeOut>([&] { ecf.AbreCupom(); }),
+              "Impressora " + ecf.ModeloStr() + " não está respondendo");
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count(),
+              TDAZaECFClass::kTemposResposta + 1.0);
 }
 
 }  // namespace

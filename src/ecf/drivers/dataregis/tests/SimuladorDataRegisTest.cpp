@@ -120,7 +120,7 @@ TEST(DataRegisSimulador, APrinterThatKeepsAcknowledgingIsLeftAfterAFewTimeOuts) 
     EXPECT_EQ(test::MensagemDoErro<EDAZaECFTimeOut>([&] { f.d.EnviaComando("N"); }),
               "Impressora DataRegis não está respondendo");
     const auto segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-    EXPECT_LT(segundos, 2 * (TPrazoRespostaECF::kTempos + 2));
+    EXPECT_LT(segundos, 2 * (TDAZaECFClass::kTemposResposta + 2));
     EXPECT_EQ(f.d.EnviaComando("l").substr(38, 5), "01.05");  // the next command finds the line clear
     EXPECT_EQ(f.peer.Falha(), "");
 }

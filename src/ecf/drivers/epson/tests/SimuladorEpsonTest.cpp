@@ -3,6 +3,7 @@
 // transcript, and the line faults the peer scripts.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -320,6 +321,26 @@ TEST_F(EpsonSimulador, APriceBeyondThePrintersIntegersIsRefusedBeforeAnythingIsS
     EXPECT_EQ(peer.RecusaSemEnvio([&] { ecf.VendeItem("2", "CAFE", "FF", 1, 21474836.48); }),
               "Valor Unitário: 21.474.836,48 excede o limite da impressora (21.474.836,47)");
     EXPECT_EQ(peer.Itens(), 1);
+}
+
+// A serial reading whose blocks the printer never ends (the same block to every "next", for 8
+// seconds here) ends a few time-outs after its last new block, the printer "não está
+// respondendo".
+TEST_F(EpsonSimulador, AReadingWhoseBlocksNeverEndIsLeftAfterAFewTimeOuts) {
+    peer.Start();
+    ecf.Ativar();
+    const auto inicio = std::chrono::steady_clock::now();
+    peer.Altera([&](test::ECFPeer::Envio envio, const std::string& comando, const std::string& bytes) {
+        if (envio != test::ECFPeer::Envio::Resposta || comando != "0910" ||
+            std::chrono::steady_clock::now() > inicio + std::chrono::seconds(8))
+            return bytes;
+        return CodecEpson::QuadroResposta(uint8_t(bytes[1]), 0, 0, "0000", {"LINHA", "N"});
+    });
+    std::vector<std::string> linhas;
+    EXPECT_EQ(test::MensagemDoErro<EDAZaECFTimeOut>([&] { ecf.LeituraMemoriaFiscalSerial(1, 2, linhas); }),
+              "Impressora " + ecf.ECF().ModeloStr() + " não está respondendo");
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count(),
+              TDAZaECFClass::kTemposResposta + 1.0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // protocol rules, and the brands' differences.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "support/TempFolder.h"
 #include "support/ecf/CodecEscECF.h"
 #include "support/ecf/ECFPeer.h"
+#include "support/ecf/MensagemDoErro.h"
 #include "support/ecf/PausasInstantaneas.h"
 #include "support/ecf/TranscricaoTeste.h"
 
@@ -139,6 +141,34 @@ TEST(EscECFSimulador, AnEpsonSaleFromTheComponentEndsInThePeersMemory) {
     const size_t xi = AchaQuadro(t, 20, {"0"});
     const string quadroX = LinhaDe(t, xi);
     EXPECT_NE(t.find(quadroX + "\nP< 11 00 00 00 00 00\n" + quadroX + "\nP< 06\n", xi - 3), string::npos) << t;
+}
+
+// A printer busy for ever after its ACK, or answering every status request with the same block of
+// a longer reply (for 8 seconds here, a few time-outs of 1 second being the bound): the reply's
+// wait ends a few time-outs after it began, the printer "não está respondendo", and the next
+// command finds the line clear.
+TEST(EscECFSimulador, APrinterThatKeepsAnsweringIsLeftAfterAFewTimeOuts) {
+    EscECFSimulador s("EPSON");
+    s.peer.Start();
+    s.ecf.Ativar();
+    s.ecf.SetTimeOut(1);
+    for (const bool ocupada : {true, false}) {
+        SCOPED_TRACE(ocupada ? "busy" : "the same block");
+        const auto inicio = std::chrono::steady_clock::now();
+        s.peer.Altera([&, ocupada](test::ECFPeer::Envio envio, const string& controle, const string& bytes) {
+            if (envio != test::ECFPeer::Envio::Controle || controle.empty() || controle[0] != '\x05' ||
+                std::chrono::steady_clock::now() > inicio + std::chrono::seconds(8))
+                return bytes;
+            return ocupada ? CodecEscECF::Curta('\x11', 0, string(4, '\0'))
+                           : CodecEscECF::Bloco(s.Codec().UltimaSequencia(), 26, 0, 0, string(4, '\0'), "1|");
+        });
+        EXPECT_EQ(test::MensagemDoErro<EDAZaECFTimeOut>([&] { s.ecf.AbreGaveta(); }), "Impressora EPSON não está respondendo");
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count(),
+                  TDAZaECFClass::kTemposResposta + 1.0);
+        s.peer.Altera(nullptr);
+        EXPECT_NO_THROW(s.ecf.AbreGaveta());
+    }
+    EXPECT_EQ(s.peer.Falha(), "");
 }
 
 // Cash movements and the printer's functions from the component into the peer's memory.

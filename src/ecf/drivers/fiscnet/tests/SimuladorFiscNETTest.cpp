@@ -4,6 +4,7 @@
 #include <limits>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -246,6 +247,29 @@ TEST_F(FiscNETSimulador, APriceThatIsNoNumberIsRefusedBeforeAnythingIsSent) {
     }),
               "Valor Unitário: valor inválido (INF)");
     EXPECT_EQ(peer.Itens(), 0);
+}
+
+// A serial reading whose text the printer never ends (the same part to every "LeImpressao", for
+// 8 seconds here) ends a few time-outs after its last new part, the printer "não está
+// respondendo".
+TEST_F(FiscNETSimulador, AReadingWhoseTextNeverEndsIsLeftAfterAFewTimeOuts) {
+    RegistraDriversECF();
+    ConectaComponente();
+    ecf.SetTimeOut(1);
+    const auto inicio = std::chrono::steady_clock::now();
+    peer.Altera([&](test::ECFPeer::Envio envio, const std::string& comando, const std::string& bytes) {
+        if (envio != test::ECFPeer::Envio::Resposta || std::chrono::steady_clock::now() > inicio + std::chrono::seconds(8))
+            return bytes;
+        const int cont = StrToIntDef(bytes.substr(1, bytes.find(';') - 1), 0);
+        if (comando == "EmiteLeituraX") return CodecFiscNET::Resposta(cont, 0, "");
+        if (comando == "LeImpressao") return CodecFiscNET::Resposta(cont, 0, CodecFiscNET::ValorTexto("TextoImpressao", "LINHA\r\n"));
+        return bytes;
+    });
+    std::vector<std::string> linhas;
+    EXPECT_EQ(test::MensagemDoErro<EDAZaECFTimeOut>([&] { ecf.LeituraXSerial(linhas); }),
+              "Impressora " + ecf.ECF().ModeloStr() + " não está respondendo");
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count(),
+              TDAZaECFClass::kTemposResposta + 1.0);
 }
 
 }  // namespace

@@ -43,6 +43,10 @@ TEST(SwedaSTXQuadro, RepliesArePostProcessedAsTheProtocolSays) {
     EXPECT_EQ(D::RemoveBlocosStatus("abcdef"), "");
     const std::string texto = BlocoSTX(50, "15", '>', "0000", "L1\x97\n") + status + BlocoSTX(50, "15", '>', "0000", "L2\n");
     EXPECT_EQ(D::ExtraiTextoBlocos(texto), "000L1-\n000L2\n");
+    // A block whose check byte is 02h ends there: the next block is not hidden behind it.
+    const std::string soma02 = BlocoSTX(48, "15", '>', "0", "LINHA 12\n");
+    ASSERT_EQ(soma02.back(), '\x02');
+    EXPECT_EQ(D::ExtraiTextoBlocos(soma02 + BlocoSTX(48, "15", '>', "0", "LINHA 13\n")), "LINHA 12\nLINHA 13\n");
     EXPECT_EQ(D::FormataNumeroSTX(2, 12.5), "12,50");
     EXPECT_EQ(D::FormataNumeroSTX(2, 5), "5,00");
     EXPECT_EQ(D::FormataNumeroSTX(3, 1.5), "1,500");

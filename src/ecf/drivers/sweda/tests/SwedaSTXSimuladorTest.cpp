@@ -1,8 +1,12 @@
 // The Sweda STX driver in the component against the simulated printer: the codec on its own
 // against the protocol's literal frames, then a whole sale that ends in the peer's fiscal memory,
 // the model's row, and the peer's scripted faults.
+#include <chrono>
+#include <functional>
+
 #include "SimuladorTeste.h"
 #include "SwedaSTXTeste.h"
+#include "ecf/DAZaECFKit.h"
 #include "ecf/componente/DAZaECF.h"
 #include "ecf/componente/DAZaECFModelos.h"
 #include "ecf/emulacao/DAZaECFVirtualClass.h"
@@ -107,6 +111,100 @@ TEST_F(SwedaSTXSimulador, ThePeersFaultsGetTheProtocolsAnswers) {
     peer.Divide(1, 0);
     peer.Lixo("\x7F\x10zz");
     EXPECT_EQ(ecf.Estado(), estLivre);
+    EXPECT_EQ(peer.Falha(), "");
+}
+
+// The reply of a reading ("15|TXT"), which the simulated memory does not make: 20 text blocks and
+// the final answer.
+std::string LeituraSTX(const std::string& resposta) {
+    const int seq = uint8_t(resposta[1]);
+    std::string r;
+    for (int i = 1; i <= 20; ++i) r += CodecSwedaSTX::Bloco(seq, "15", '>', "0", "LINHA " + std::to_string(i) + "\n");
+    return r + CodecSwedaSTX::Bloco(seq, "15", '+', "0000", "");
+}
+
+// A reading whose text blocks come slowly, longer in all than a few time-outs, is read whole:
+// each new block is progress.
+TEST_F(SwedaSTXSimulador, AReadingWhoseBlocksComeSlowlyIsReadWhole) {
+    Ativa();
+    ecf.SetTimeOut(1);
+    peer.Altera([](test::ECFPeer::Envio envio, const std::string& comando, const std::string& bytes) {
+        return envio == test::ECFPeer::Envio::Resposta && comando == "15" ? LeituraSTX(bytes) : bytes;
+    });
+    peer.Divide(10, 400);
+    const auto inicio = std::chrono::steady_clock::now();
+    std::vector<std::string> linhas;
+    ecf.LeituraXSerial(linhas);
+    EXPECT_GT(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count(),
+              TDAZaECFClass::kTemposResposta + 0.5);
+    ASSERT_EQ(linhas.size(), 20u);
+    EXPECT_EQ(linhas[0], "LINHA 1");
+    EXPECT_EQ(linhas[19], "LINHA 20");
+    EXPECT_EQ(peer.Falha(), "");
+}
+
+// A printer that keeps answering a reading without ever ending it (for 8 seconds here, a few
+// time-outs of 1 second being the bound), and one that keeps saying it still prints, or keeps
+// feeding its status without ever finishing it: each wait ends a few time-outs after it began
+// with the printer "não está respondendo", and the next command finds the line clear.
+struct CasoSTXQueNaoPara {
+    const char* nome;
+    bool imprimindo;  // the wait for the end of printing (LeituraX), else the reply (LeituraXSerial)
+    std::function<std::string(const std::string& bytes)> alimentacao;  // the bytes kept coming after the reply
+};
+
+TEST_F(SwedaSTXSimulador, APrinterThatKeepsAnsweringIsLeftAfterAFewTimeOuts) {
+    const std::vector<CasoSTXQueNaoPara> casos = {
+        {"the same text block", false,
+         [](const std::string& b) {
+             const std::string r = LeituraSTX(b);
+             return r.substr(0, r.find('\x03') + 2);
+         }},
+        {"progress notices", false,
+         [](const std::string& b) { return CodecSwedaSTX::Bloco(uint8_t(b[1]), "15", '!', "0054", ""); }},
+        {"another command's answer", false,
+         [](const std::string& b) { return CodecSwedaSTX::Bloco(uint8_t(b[1]) == 43 ? 44 : 43, "15", '+', "0000", ""); }},
+        {"noise", false, [](const std::string&) { return std::string("\x7F\x10"); }},
+        {"the status of a printer still printing", true, {}},
+        {"a status that never ends", true, [](const std::string&) { return std::string("x"); }},
+    };
+    Ativa();
+    ecf.SetTimeOut(1);
+    for (const CasoSTXQueNaoPara& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const auto inicio = std::chrono::steady_clock::now();
+        const auto fim = inicio + std::chrono::seconds(8);
+        peer.Altera([&](test::ECFPeer::Envio envio, const std::string& comando, const std::string& bytes) {
+            if (envio != test::ECFPeer::Envio::Resposta || std::chrono::steady_clock::now() > fim) return bytes;
+            if (comando == "15" && !caso.imprimindo) {
+                peer.Alimenta(caso.alimentacao(bytes), 50, 8000);
+                return std::string();
+            }
+            if (comando == "34" && caso.imprimindo) {
+                if (caso.alimentacao) {
+                    peer.Alimenta(caso.alimentacao(bytes), 50, 8000);
+                    return std::string();
+                }
+                std::string b = bytes;  // the document's state: a report still printing
+                b[10] = 'E';
+                b.back() = char(Soma8(b.substr(0, b.size() - 1)));
+                return b;
+            }
+            return bytes;
+        });
+        std::vector<std::string> linhas;
+        EXPECT_EQ(test::MensagemDoErro<EDAZaECFTimeOut>([&] {
+                      if (caso.imprimindo)
+                          ecf.LeituraX();
+                      else
+                          ecf.LeituraXSerial(linhas);
+                  }),
+                  "Impressora SWEDA não está respondendo");
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count(),
+                  TDAZaECFClass::kTemposResposta + 1.0);
+        peer.Altera(nullptr);
+        EXPECT_EQ(ecf.Estado(), estLivre);
+    }
     EXPECT_EQ(peer.Falha(), "");
 }
 

@@ -2,6 +2,7 @@
 // codec on its own against the protocol's literal frames, then a sale of each brand that ends in
 // the peer's fiscal memory, and the models' rows.
 #include <algorithm>
+#include <chrono>
 
 #include "SimuladorTeste.h"
 #include "SwedaTeste.h"
@@ -15,6 +16,7 @@
 #include "support/ecf/ECFPeer.h"
 #include "support/ecf/LigacoesTeste.h"
 #include "support/ecf/MensagemDoErro.h"
+#include "support/ecf/TempoECFAcelerado.h"
 
 namespace vantre {
 namespace {
@@ -110,6 +112,52 @@ TEST_F(QuattroSimulador, ASaleThroughTheComponentEndsInThePeersMemory) {
     Ativa();
     EXPECT_EQ(ecf.ECF().ModeloStr(), "Quattro");
     Venda();
+}
+
+// A printer that keeps answering (for 8 seconds here, a few time-outs of 1 second being the
+// bound): the same block to every "++" of a reading, a status that never completes while the
+// printing is waited for. Each wait ends a few time-outs after it began, the printer "não está
+// respondendo". On the real clock: these waits end by it.
+TEST_F(QuattroSimulador, AReadingWhoseBlocksNeverEndIsLeftAfterAFewTimeOuts) {
+    tempo.reset();
+    Ativa();
+    ecf.SetTimeOut(1);
+    const auto inicio = std::chrono::steady_clock::now();
+    peer.Altera([&](test::ECFPeer::Envio envio, const std::string& comando, const std::string& bytes) {
+        if (envio != test::ECFPeer::Envio::Resposta || std::chrono::steady_clock::now() > inicio + std::chrono::seconds(8))
+            return bytes;
+        if (comando == "13|") return std::string(".+0006RELATORIO}");
+        return comando == "++" ? std::string(".+0007LINHA}") : bytes;
+    });
+    std::vector<std::string> linhas;
+    EXPECT_EQ(test::MensagemDoErro<EDAZaECFTimeOut>([&] { ecf.LeituraXSerial(linhas); }),
+              "Impressora Quattro não está respondendo");
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count(),
+              TDAZaECFClass::kTemposResposta + 1.0);
+    EXPECT_NE(peer.TranscricaoTexto().find("H> 1B 2E 34 31 7D"), std::string::npos);  // the reading is called off
+}
+
+// The coupon's opening waits for its printing up to a few of its 10 seconds; on a clock ten times
+// faster, a few seconds.
+TEST_F(SwedaSimulador, AnEndOfPrintingWhoseStatusNeverCompletesIsLeftAfterAFewTimeOuts) {
+    tempo.reset();
+    test::TempoECFAcelerado acelerado(10);
+    Ativa();
+    ecf.SetTimeOut(1);
+    const auto inicio = std::chrono::steady_clock::now();
+    peer.Altera([&](test::ECFPeer::Envio envio, const std::string& comando, const std::string& bytes) {
+        if (envio != test::ECFPeer::Envio::Resposta || comando != "23" ||
+            std::chrono::steady_clock::now() > inicio + std::chrono::seconds(8))
+            return bytes;
+        peer.Alimenta(".", 50, 8000);  // the status's bytes keep coming, its "}" never
+        return std::string();
+    });
+    EXPECT_EQ(test::MensagemDoErro<EDAZaECFTimeOut>([&] { ecf.AbreCupom(); }),
+              "Impressora " + ecf.ECF().ModeloStr() + " não está respondendo");
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count(),
+              (TDAZaECFClass::kTemposResposta * 10 + 5) / 10.0);
+    peer.Altera(nullptr);
+    EXPECT_EQ(ecf.Estado(), estVenda);  // the next command finds the line clear
 }
 
 TEST(SwedaTextoModelos, TheModelsRowsCreateTheDrivers) {

@@ -162,7 +162,7 @@ TEST_F(YancoProtocolo, AReplyThatNeverEndsIsLeftAfterAFewTimeOuts) {
     const auto inicio = std::chrono::steady_clock::now();
     EXPECT_EQ(MensagemDoErro<EDAZaECFTimeOut>([&] { driver->NumCupom(); }), "Impressora Yanco não está respondendo");
     const double segundos = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
-    EXPECT_LT(segundos, TPrazoRespostaECF::kTempos + 2.0);
+    EXPECT_LT(segundos, TDAZaECFClass::kTemposResposta + 2.0);
 }
 
 TEST_F(YancoProtocolo, ANakOrAStrangeByteAsksAndTheRetryKeepsItsSequenceNumber) {
