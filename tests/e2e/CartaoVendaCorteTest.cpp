@@ -461,20 +461,75 @@ protected:
             EXPECT_EQ(Ocorrencias(papel, "COMPROVANTE  * NAO FISCAL *"), cancelado ? 2u : 1u) << papel;
             EXPECT_EQ(Ocorrencias(papel, "CUPOM CANCELADO"), cancelado ? 1u : 0u) << papel;
             EXPECT_EQ(CupomNoPapel(papel, coo), CupomDaVenda(id)) << papel;
+            ProximoCupomELeituraX();
+        }
+    }
 
-            const int proxima = NovaVenda({{kRefri, 1, 6.00}});
-            TelaEncerramentoTeste t;
-            PreparaECF(t, proxima, Pagos::Dinheiro);
-            EXPECT_TRUE(TEncerraVenda(t).Executa()) << dialogs.LastMessage();
-            EXPECT_EQ(Texto("select string_agg(situacao, '') from venda_ecf where ven_001=" + std::to_string(proxima)),
-                      "F");
-            try {
-                GerarECF g;
-                g.ECF().LeituraX();
-            } catch (const std::exception& e) {
-                ADD_FAILURE() << "Leitura X: " << e.what();
+    // The next sale's coupon (cash) and an X reading go through the printer.
+    void ProximoCupomELeituraX() {
+        const int proxima = NovaVenda({{kRefri, 1, 6.00}});
+        TelaEncerramentoTeste t;
+        PreparaECF(t, proxima, Pagos::Dinheiro);
+        EXPECT_TRUE(TEncerraVenda(t).Executa()) << dialogs.LastMessage();
+        EXPECT_EQ(Texto("select string_agg(situacao, '') from venda_ecf where ven_001=" + std::to_string(proxima)), "F");
+        try {
+            GerarECF g;
+            g.ECF().LeituraX();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "Leitura X: " << e.what();
+        }
+        EXPECT_EQ(Ocorrencias(bobina->Novo(), "LEITURA X"), 1u);
+    }
+
+    // Sale A's closing (by card) killed with its coupon open (its first item) or closed by the
+    // printer before its record (the card then pending at the manager); then sale B closed on the
+    // same printer, paid `pagos_b`, before A is confirmed again. B's coupon first settles A's at the
+    // printer (cancelled under A's record, or taken as closed with A's card kept and confirmed);
+    // then A ends closed once with its own coupon, each card charged once and confirmed, no COO on
+    // two records, and the next coupon and an X reading go through.
+    void OutraVendaAntesDaRetomada(Pagos pagos_b) {
+        for (const std::string ponto : {"item", "fechado"}) {
+            SCOPED_TRACE(ponto);
+            const int a = NovaVenda({{kXBurguer, 1, 20.00}, {kRefri, 2, 6.00}, {kSuco, 1, 8.50}});
+            const size_t razao = gp->Razao().size();
+            TelaEncerramentoTeste ta;
+            PreparaECF(ta, a, Pagos::Cartao);
+            ASSERT_TRUE(EncerraAteCorte(
+                [&ponto](std::function<void()> morre) {
+                    GerarECF::PontoTeste = [&ponto, morre](const char* p) {
+                        if (ponto == p) morre();
+                    };
+                },
+                ta));
+            NovoTef();
+            dialogs.Clear();
+
+            const int b = NovaVenda({{kRefri, 1, 6.00}, {kSuco, 1, 8.50}});
+            TelaEncerramentoTeste tb;
+            EncerraVendaTeste::PreparaTela(tb, b);
+            tb.d.emite_fiscal = true;
+            const bool cartao_b = pagos_b != Pagos::Dinheiro;
+            Paga(tb, {cartao_b ? PagamentoFechamento{kCartaoTef, 14.50} : PagamentoFechamento{kDinheiro, 20.00}});
+            EXPECT_TRUE(TEncerraVenda(tb).Executa()) << dialogs.LastMessage();
+            TelaEncerramentoTeste outra = ta;
+            EXPECT_TRUE(TEncerraVenda(outra).Executa()) << dialogs.LastMessage();
+
+            const int cobrancas = cartao_b ? 2 : 1;
+            EncerradaUmaVez(a, "C", razao, cobrancas);
+            EncerradaUmaVez(b, cartao_b ? "C" : "", razao, cobrancas);
+            EXPECT_EQ(Texto("select string_agg(situacao, '' order by id_venda_ecf) from venda_ecf where ven_001=" +
+                            std::to_string(a)),
+                      ponto == "item" ? "CF" : "F");
+            EXPECT_EQ(Texto("select string_agg(situacao, '') from venda_ecf where ven_001=" + std::to_string(b)), "F");
+            EXPECT_EQ(Inteiro("select count(*) - count(distinct coo) from venda_ecf where situacao='F'"), 0);
+            const std::string papel = bobina->Novo();
+            for (const int id : {a, b}) {
+                const int coo = Inteiro("select coo from venda_ecf where situacao='F' and ven_001=" + std::to_string(id));
+                EXPECT_EQ(DaVenda("tipofiscal", id), "ECF");
+                EXPECT_EQ(CupomNoPapel(papel, coo), CupomDaVenda(id)) << papel;
             }
-            EXPECT_EQ(Ocorrencias(bobina->Novo(), "LEITURA X"), 1u);
+            EXPECT_EQ(Ocorrencias(papel, "CUPOM CANCELADO"), ponto == "item" ? 1u : 0u) << papel;
+            ProximoCupomELeituraX();
         }
     }
 
@@ -513,6 +568,12 @@ TEST_F(ECFVendaCorte, ASalePaidByCardAndCashKilledAtEachStepOfItsClosingEndsWith
 }
 TEST_F(ECFVendaCorte, ASalePaidByCardAndCashKilledAtEachPointOfItsCouponEndsWithOneCouponAndOneCharge) {
     CortaNoCupom(Pagos::Ambos, PontosDoCupom(true));
+}
+TEST_F(ECFVendaCorte, ACutCardCouponIsSettledByTheNextCashCouponOnItsPrinterAndItsSaleClosesWithItsOwn) {
+    OutraVendaAntesDaRetomada(Pagos::Dinheiro);
+}
+TEST_F(ECFVendaCorte, ACutCardCouponIsSettledByTheNextCardCouponOnItsPrinterAndItsSaleClosesWithItsOwn) {
+    OutraVendaAntesDaRetomada(Pagos::Cartao);
 }
 
 // ---- the NFC-e ----
