@@ -310,6 +310,12 @@ struct CorteECF {
     const char* ponto;
 };
 enum class Pagos { Dinheiro, Cartao, Ambos };
+// The closing's steps in their order: 155 lies within step 15, 165 within 16 and 175 within 17.
+int OrdemDoPasso(int passo) { return passo < 100 ? passo * 10 : passo; }
+// Cut there, the sale may not have its document yet: another window's line is taken.
+bool AntesDoDocumento(int passo) { return OrdemDoPasso(passo) <= 155; }
+// Cut there, the sale is closed: the next confirmation says so.
+bool JaEncerrada(int passo) { return OrdemDoPasso(passo) >= 175; }
 
 // A counter sale closed with its coupon on the fiscal printer (the non-fiscal emulator, its port
 // a FIFO read into a paper roll), its cards charged by the coupon's own card module on the
@@ -441,8 +447,8 @@ protected:
                 },
                 tela));
 
-            const bool aceita = c.passo == 12 || c.passo == 155;
-            const bool ja_encerrada = c.passo == 175;
+            const bool aceita = c.passo != 0 && AntesDoDocumento(c.passo);
+            const bool ja_encerrada = c.passo != 0 && JaEncerrada(c.passo);
             EXPECT_EQ(OutraJanelaEConfirmaDeNovo(janela, id, aceita, tela, Pagamentos(pagos, 0.01)), !ja_encerrada)
                 << dialogs.LastMessage();
             if (ja_encerrada) {
@@ -537,11 +543,20 @@ protected:
     std::unique_ptr<BobinaFifo> bobina;
 };
 
-// The closing's steps around its document: before the first charge (12), with its rows written
-// and not committed (155), committed to issue the document (16), the document issued (165), the
-// sale closed before its prints (175).
-const std::vector<CorteECF> kPassosDoEncerramento = {{12, nullptr}, {155, nullptr}, {16, nullptr}, {165, nullptr},
-                                                     {175, nullptr}};
+// The closing's steps before its document: before the first charge (12), the document chosen
+// (13), the copies asked (14), its rows begun (15), written and not committed (155).
+const std::vector<CorteECF> kPassosAntesDoDocumento = {{12, nullptr}, {13, nullptr}, {14, nullptr}, {15, nullptr},
+                                                       {155, nullptr}};
+// From its document on: committed to issue it (16), the document issued (165), the sale's close
+// begun and not committed (17), the sale closed before its prints (175), after them (18), at the
+// closing's end (19).
+const std::vector<CorteECF> kPassosDoDocumentoEmDiante = {{16, nullptr},  {165, nullptr}, {17, nullptr},
+                                                          {175, nullptr}, {18, nullptr},  {19, nullptr}};
+std::vector<CorteECF> PassosDoEncerramento() {
+    std::vector<CorteECF> p = kPassosAntesDoDocumento;
+    p.insert(p.end(), kPassosDoDocumentoEmDiante.begin(), kPassosDoDocumentoEmDiante.end());
+    return p;
+}
 // The coupon's points: on record and not yet opened, its first item sold, a card approved, closed
 // before its record, its record closed, between the card voucher's two copies, the sale updated.
 std::vector<CorteECF> PontosDoCupom(bool cartao) {
@@ -551,26 +566,34 @@ std::vector<CorteECF> PontosDoCupom(bool cartao) {
     return c;
 }
 
-TEST_F(ECFVendaCorte, ACashSaleKilledAtEachStepOfItsClosingEndsWithOneCouponEqualToIt) {
-    CortaNoCupom(Pagos::Dinheiro, kPassosDoEncerramento);
+// In this order the entry's four shards (GoogleTest's, a test in turn each) take about the same
+// time: the card tests spend 3 s on each voucher.
+TEST_F(ECFVendaCorte, ACardSaleKilledAtEachStepBeforeItsCouponEndsWithOneCouponAndItsChargeConfirmed) {
+    CortaNoCupom(Pagos::Cartao, kPassosAntesDoDocumento);
 }
-TEST_F(ECFVendaCorte, ACashSaleKilledAtEachPointOfItsCouponEndsWithOneCouponEqualToIt) {
-    CortaNoCupom(Pagos::Dinheiro, PontosDoCupom(false));
+TEST_F(ECFVendaCorte, ASalePaidByCardAndCashKilledAtEachStepBeforeItsCouponEndsWithOneCouponAndOneCharge) {
+    CortaNoCupom(Pagos::Ambos, kPassosAntesDoDocumento);
 }
-TEST_F(ECFVendaCorte, ACardSaleKilledAtEachStepOfItsClosingEndsWithOneCouponAndItsChargeConfirmed) {
-    CortaNoCupom(Pagos::Cartao, kPassosDoEncerramento);
+TEST_F(ECFVendaCorte, ASalePaidByCardAndCashKilledAtEachStepFromItsCouponOnEndsWithOneCouponAndOneCharge) {
+    CortaNoCupom(Pagos::Ambos, kPassosDoDocumentoEmDiante);
 }
-TEST_F(ECFVendaCorte, ACardSaleKilledAtEachPointOfItsCouponEndsWithOneCouponAndItsChargeConfirmed) {
-    CortaNoCupom(Pagos::Cartao, PontosDoCupom(true));
-}
-TEST_F(ECFVendaCorte, ASalePaidByCardAndCashKilledAtEachStepOfItsClosingEndsWithOneCouponAndOneCharge) {
-    CortaNoCupom(Pagos::Ambos, kPassosDoEncerramento);
+TEST_F(ECFVendaCorte, ACardSaleKilledAtEachStepFromItsCouponOnEndsWithOneCouponAndItsChargeConfirmed) {
+    CortaNoCupom(Pagos::Cartao, kPassosDoDocumentoEmDiante);
 }
 TEST_F(ECFVendaCorte, ASalePaidByCardAndCashKilledAtEachPointOfItsCouponEndsWithOneCouponAndOneCharge) {
     CortaNoCupom(Pagos::Ambos, PontosDoCupom(true));
 }
+TEST_F(ECFVendaCorte, ACardSaleKilledAtEachPointOfItsCouponEndsWithOneCouponAndItsChargeConfirmed) {
+    CortaNoCupom(Pagos::Cartao, PontosDoCupom(true));
+}
 TEST_F(ECFVendaCorte, ACutCardCouponIsSettledByTheNextCashCouponOnItsPrinterAndItsSaleClosesWithItsOwn) {
     OutraVendaAntesDaRetomada(Pagos::Dinheiro);
+}
+TEST_F(ECFVendaCorte, ACashSaleKilledAtEachPointOfItsCouponEndsWithOneCouponEqualToIt) {
+    CortaNoCupom(Pagos::Dinheiro, PontosDoCupom(false));
+}
+TEST_F(ECFVendaCorte, ACashSaleKilledAtEachStepOfItsClosingEndsWithOneCouponEqualToIt) {
+    CortaNoCupom(Pagos::Dinheiro, PassosDoEncerramento());
 }
 TEST_F(ECFVendaCorte, ACutCardCouponIsSettledByTheNextCardCouponOnItsPrinterAndItsSaleClosesWithItsOwn) {
     OutraVendaAntesDaRetomada(Pagos::Cartao);
@@ -616,7 +639,8 @@ protected:
         };
         TConexao janela;
         ConectaTeste(janela);
-        for (const int passo : {12, 155, 16, 165, 175}) {
+        for (const CorteECF& c : PassosDoEncerramento()) {
+            const int passo = c.passo;
             SCOPED_TRACE(passo);
             const int id = NovaVenda({{kXBurguer, 1, 20.00}, {kRefri, 2, 6.00}, {kSuco, 1, 8.50}});
             const std::string v = std::to_string(id);
@@ -629,8 +653,8 @@ protected:
             Paga(tela, pagos(0));
             ASSERT_TRUE(EncerraAteCorte(passo, tela));
 
-            EXPECT_EQ(OutraJanelaEConfirmaDeNovo(janela, id, passo == 12 || passo == 155, tela, pagos(0.01)),
-                      passo != 175)
+            EXPECT_EQ(OutraJanelaEConfirmaDeNovo(janela, id, AntesDoDocumento(passo), tela, pagos(0.01)),
+                      !JaEncerrada(passo))
                 << dialogs.LastMessage();
 
             EncerradaUmaVez(id, cartao ? "C" : "", razao, cartao ? 1 : 0);
