@@ -539,6 +539,58 @@ protected:
         }
     }
 
+    // Sale A's card coupon closed by the printer before its record, and the printer then went past
+    // it (a reading printed outside the closing): its approval waits at the manager, so a card
+    // closing without a coupon is refused before it charges (the manager's start would undo it);
+    // A confirmed again asks whether its coupon was printed, "yes" confirmed by a supervisor closes
+    // A with that coupon and confirms its charge, and the card closing then goes through.
+    void CupomQueOECFPassou() {
+        const int a = NovaVenda({{kXBurguer, 1, 20.00}, {kRefri, 2, 6.00}, {kSuco, 1, 8.50}});
+        const size_t razao = gp->Razao().size();
+        TelaEncerramentoTeste ta;
+        PreparaECF(ta, a, Pagos::Cartao);
+        ASSERT_TRUE(EncerraAteCorte(
+            [](std::function<void()> morre) {
+                GerarECF::PontoTeste = [morre](const char* p) {
+                    if (std::string(p) == "fechado") morre();
+                };
+            },
+            ta));
+        {
+            GerarECF g;
+            g.ECF().LeituraX();
+        }
+        NovoTef();
+        dialogs.Clear();
+
+        const int c = NovaVenda({{kRefri, 1, 6.00}, {kSuco, 1, 8.50}});
+        TelaEncerramentoTeste tc;
+        EncerraVendaTeste::PreparaTela(tc, c);
+        Paga(tc, {{kCartaoTef, 14.50}});
+        TelaEncerramentoTeste tc2 = tc;
+        EXPECT_FALSE(TEncerraVenda(tc).Executa());
+        const int coo = Inteiro("select coo from venda_ecf where ven_001=" + std::to_string(a));
+        EXPECT_NE(dialogs.LastMessage().find(Format("COO %d da venda %d ainda aguarda o acerto", {coo, a})),
+                  std::string::npos)
+            << dialogs.LastMessage();
+        ASSERT_EQ(gp->Razao().size(), razao + 1);
+        EXPECT_EQ(gp->Razao().back().Estado, EstadoLancamentoTEF::Pendente);
+
+        dialogs.Clear();
+        dialogs.Answer(DialogResult::Yes);
+        Supervisor("gerente", "g2");
+        TelaEncerramentoTeste outra = ta;
+        EXPECT_TRUE(TEncerraVenda(outra).Executa()) << dialogs.LastMessage();
+        EXPECT_NE(dialogs.Messages().at(0).find("foi impresso e fechado?"), std::string::npos) << dialogs.Messages().at(0);
+        EncerradaUmaVez(a, "C", razao, 1);
+        EXPECT_EQ(Texto("select string_agg(situacao, '') from venda_ecf where ven_001=" + std::to_string(a)), "F");
+        EXPECT_EQ(CupomNoPapel(bobina->Novo(), coo), CupomDaVenda(a));
+
+        EXPECT_TRUE(TEncerraVenda(tc2).Executa()) << dialogs.LastMessage();
+        EncerradaUmaVez(c, "C", razao, 2);
+        ProximoCupomELeituraX();
+    }
+
     EmissaoECFSemPausa emissao;
     std::unique_ptr<BobinaFifo> bobina;
 };
@@ -597,6 +649,9 @@ TEST_F(ECFVendaCorte, ACashSaleKilledAtEachStepOfItsClosingEndsWithOneCouponEqua
 }
 TEST_F(ECFVendaCorte, ACutCardCouponIsSettledByTheNextCardCouponOnItsPrinterAndItsSaleClosesWithItsOwn) {
     OutraVendaAntesDaRetomada(Pagos::Cartao);
+}
+TEST_F(ECFVendaCorte, ACutCardCouponThePrinterWentPastKeepsItsChargeUntilItsSaleIsSettledWithASupervisor) {
+    CupomQueOECFPassou();
 }
 
 // ---- the NFC-e ----

@@ -144,6 +144,7 @@ void TAcertoCuponsECF::Acerta() {
 }
 
 bool TAcertoCuponsECF::FechaRelatorioDeixado() {
+    if (ecf_.Estado() != estRelatorio) return false;
     TDAZaTEFDTipo tipo = tipo_;
     try {
         VerificaCartaoDeCupomPendente();
