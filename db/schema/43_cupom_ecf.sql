@@ -16,3 +16,7 @@ CREATE TABLE IF NOT EXISTS venda_ecf (
     FOREIGN KEY (emp_001, ven_001) REFERENCES venda (emp_001, ven_001) ON DELETE CASCADE
 );
 CREATE INDEX IF NOT EXISTS venda_ecf_venda_idx ON venda_ecf (emp_001, ven_001, id_venda_ecf);
+-- The records a printer still has open, settled at the start of every coupon and reading on it, and
+-- a printer's coupon by its number.
+CREATE INDEX IF NOT EXISTS venda_ecf_abertos_idx ON venda_ecf (emp_001, numero_serie, coo) WHERE situacao = 'A';
+CREATE INDEX IF NOT EXISTS venda_ecf_coo_idx ON venda_ecf (numero_serie, coo);

@@ -728,6 +728,9 @@ bool TEncerraVenda::InicializaTef(PagamentoCartao& tef) {
     try {
         const int tipo = LerInteiroXML("TEF_TIPO", ArquivoConfiguracao(), 1);
         pronto = tef.Inicializa(tipo > 0 ? tipo : 1);
+    } catch (const ECartaoDeCupomPendente& e) {
+        MessageBox(e.Message(), "Atenção", DialogIcon::Warning);
+        return false;
     } catch (const std::exception&) {
     }
     if (!pronto)

@@ -12,7 +12,9 @@
 #include "base/DateTime.h"
 #include "base/Dialogs.h"
 #include "base/Format.h"
+#include "base/LogPrograma.h"
 #include "base/SettingsStore.h"
+#include "fiscal/emission/AcertoCuponsECF.h"
 #include "fiscal/emission/PonteECF.h"
 #include "fiscal/emission/uGeradorECF.h"
 #include "shell/configuracao/ChavesECF.h"
@@ -110,7 +112,9 @@ void TfrmPDVMenuFiscalECF::Executa(const std::function<void()>& acao) {
     try {
         if (!erroConfiguracao_.empty()) throw Exception(erroConfiguracao_);
         DAZaECF1.Ativar();
-        ponte_->FechaRelatorioDeixado(DAZaTEFD1->tipo_tef);
+        TAcertoCuponsECF acerto(DAZaECF1, *DAZaTEFD1, DAZaTEFD1->tipo_tef, ProjetoAtual().iEmp);
+        AcertaCupons(acerto);
+        acerto.FechaRelatorioDeixado();
         acao();
     } catch (const std::exception& e) {
         MessageBox("Erro ao completar o procedimento:\r\n" + std::string(e.what()), "Atenção", DialogIcon::Warning);
@@ -118,6 +122,15 @@ void TfrmPDVMenuFiscalECF::Executa(const std::function<void()>& acao) {
     try {
         if (DAZaECF1.Ativo()) DAZaECF1.Desativar();
     } catch (const std::exception&) {
+    }
+}
+
+void TfrmPDVMenuFiscalECF::AcertaCupons(TAcertoCuponsECF& acerto) {
+    try {
+        acerto.Acerta();
+    } catch (const std::exception& e) {
+        // The printer still refuses what a coupon left open keeps it from.
+        GravaLogPrograma("ECF", std::string("Cupons em aberto do ECF não acertados: ") + e.what());
     }
 }
 
@@ -155,8 +168,19 @@ void TfrmPDVMenuFiscalECF::btReducaoZClick() {
 
 void TfrmPDVMenuFiscalECF::btAdmTEFClick() {
     TTEF& t = *DAZaTEFD1;
+    TAcertoCuponsECF acerto(DAZaECF1, t, t.tipo_tef, ProjetoAtual().iEmp);
     try {
-        if (!t.Inicializado(t.tipo_tef)) t.Inicializar(t.tipo_tef);
+        // The coupons a cut left on the printer are settled before the manager's start settles
+        // their cards; a printer that cannot be read leaves them to the next coupon.
+        if (erroConfiguracao_.empty()) {
+            try {
+                DAZaECF1.Ativar();
+            } catch (const std::exception& e) {
+                GravaLogPrograma("ECF", std::string("Cupons em aberto não acertados antes do TEF: ") + e.what());
+            }
+            if (DAZaECF1.Ativo()) AcertaCupons(acerto);
+        }
+        acerto.IniciaGerenciador();
         t.ADM(t.tipo_tef);
     } catch (const std::exception& e) {
         MessageBox("Erro ao completar o procedimento:\r\n" + std::string(e.what()), "Atenção", DialogIcon::Warning);

@@ -5,7 +5,8 @@
 // set from the workstation's keys when it is created; the printer is activated for each action
 // and deactivated after it, whatever the outcome. A report a cut-off run left open on the printer
 // is closed before each reading, the card manager's pending work settled first (TPonteECF). A
-// printer error is shown and the screen stays.
+// printer error is shown and the screen stays. The coupon records a cut left open on the printer
+// are settled before each reading and before the card manager starts (TAcertoCuponsECF).
 
 #include <QDialog>
 #include <functional>
@@ -24,6 +25,7 @@ namespace vantre {
 class TDateEdit;
 class TTEF;
 class TPonteECF;
+class TAcertoCuponsECF;
 
 class TfrmPDVMenuFiscalECF : public QDialog {
     Q_OBJECT
@@ -53,6 +55,8 @@ private:
     void Executa(const std::function<void()>& acao);
     // The fiscal-memory reading, complete or simplified, for the range chosen.
     void LeituraMF(bool simplificada);
+    // The printer's open coupon records settled (TAcertoCuponsECF); a failure logged.
+    void AcertaCupons(TAcertoCuponsECF& acerto);
     std::string erroConfiguracao_;
     std::unique_ptr<TPonteECF> ponte_;
 };

@@ -310,6 +310,12 @@ struct CorteECF {
     const char* ponto;
 };
 enum class Pagos { Dinheiro, Cartao, Ambos };
+// The closing's steps in their order: 155 lies within step 15, 165 within 16 and 175 within 17.
+int OrdemDoPasso(int passo) { return passo < 100 ? passo * 10 : passo; }
+// Cut there, the sale may not have its document yet: another window's line is taken.
+bool AntesDoDocumento(int passo) { return OrdemDoPasso(passo) <= 155; }
+// Cut there, the sale is closed: the next confirmation says so.
+bool JaEncerrada(int passo) { return OrdemDoPasso(passo) >= 175; }
 
 // A counter sale closed with its coupon on the fiscal printer (the non-fiscal emulator, its port
 // a FIFO read into a paper roll), its cards charged by the coupon's own card module on the
@@ -441,8 +447,8 @@ protected:
                 },
                 tela));
 
-            const bool aceita = c.passo == 12 || c.passo == 155;
-            const bool ja_encerrada = c.passo == 175;
+            const bool aceita = c.passo != 0 && AntesDoDocumento(c.passo);
+            const bool ja_encerrada = c.passo != 0 && JaEncerrada(c.passo);
             EXPECT_EQ(OutraJanelaEConfirmaDeNovo(janela, id, aceita, tela, Pagamentos(pagos, 0.01)), !ja_encerrada)
                 << dialogs.LastMessage();
             if (ja_encerrada) {
@@ -461,32 +467,148 @@ protected:
             EXPECT_EQ(Ocorrencias(papel, "COMPROVANTE  * NAO FISCAL *"), cancelado ? 2u : 1u) << papel;
             EXPECT_EQ(Ocorrencias(papel, "CUPOM CANCELADO"), cancelado ? 1u : 0u) << papel;
             EXPECT_EQ(CupomNoPapel(papel, coo), CupomDaVenda(id)) << papel;
-
-            const int proxima = NovaVenda({{kRefri, 1, 6.00}});
-            TelaEncerramentoTeste t;
-            PreparaECF(t, proxima, Pagos::Dinheiro);
-            EXPECT_TRUE(TEncerraVenda(t).Executa()) << dialogs.LastMessage();
-            EXPECT_EQ(Texto("select string_agg(situacao, '') from venda_ecf where ven_001=" + std::to_string(proxima)),
-                      "F");
-            try {
-                GerarECF g;
-                g.ECF().LeituraX();
-            } catch (const std::exception& e) {
-                ADD_FAILURE() << "Leitura X: " << e.what();
-            }
-            EXPECT_EQ(Ocorrencias(bobina->Novo(), "LEITURA X"), 1u);
+            ProximoCupomELeituraX();
         }
+    }
+
+    // The next sale's coupon (cash) and an X reading go through the printer.
+    void ProximoCupomELeituraX() {
+        const int proxima = NovaVenda({{kRefri, 1, 6.00}});
+        TelaEncerramentoTeste t;
+        PreparaECF(t, proxima, Pagos::Dinheiro);
+        EXPECT_TRUE(TEncerraVenda(t).Executa()) << dialogs.LastMessage();
+        EXPECT_EQ(Texto("select string_agg(situacao, '') from venda_ecf where ven_001=" + std::to_string(proxima)), "F");
+        try {
+            GerarECF g;
+            g.ECF().LeituraX();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "Leitura X: " << e.what();
+        }
+        EXPECT_EQ(Ocorrencias(bobina->Novo(), "LEITURA X"), 1u);
+    }
+
+    // Sale A's closing (by card) killed with its coupon open (its first item) or closed by the
+    // printer before its record (the card then pending at the manager); then sale B closed on the
+    // same printer, paid `pagos_b`, before A is confirmed again. B's coupon first settles A's at the
+    // printer (cancelled under A's record, or taken as closed with A's card kept and confirmed);
+    // then A ends closed once with its own coupon, each card charged once and confirmed, no COO on
+    // two records, and the next coupon and an X reading go through.
+    void OutraVendaAntesDaRetomada(Pagos pagos_b) {
+        for (const std::string ponto : {"item", "fechado"}) {
+            SCOPED_TRACE(ponto);
+            const int a = NovaVenda({{kXBurguer, 1, 20.00}, {kRefri, 2, 6.00}, {kSuco, 1, 8.50}});
+            const size_t razao = gp->Razao().size();
+            TelaEncerramentoTeste ta;
+            PreparaECF(ta, a, Pagos::Cartao);
+            ASSERT_TRUE(EncerraAteCorte(
+                [&ponto](std::function<void()> morre) {
+                    GerarECF::PontoTeste = [&ponto, morre](const char* p) {
+                        if (ponto == p) morre();
+                    };
+                },
+                ta));
+            NovoTef();
+            dialogs.Clear();
+
+            const int b = NovaVenda({{kRefri, 1, 6.00}, {kSuco, 1, 8.50}});
+            TelaEncerramentoTeste tb;
+            EncerraVendaTeste::PreparaTela(tb, b);
+            tb.d.emite_fiscal = true;
+            const bool cartao_b = pagos_b != Pagos::Dinheiro;
+            Paga(tb, {cartao_b ? PagamentoFechamento{kCartaoTef, 14.50} : PagamentoFechamento{kDinheiro, 20.00}});
+            EXPECT_TRUE(TEncerraVenda(tb).Executa()) << dialogs.LastMessage();
+            TelaEncerramentoTeste outra = ta;
+            EXPECT_TRUE(TEncerraVenda(outra).Executa()) << dialogs.LastMessage();
+
+            const int cobrancas = cartao_b ? 2 : 1;
+            EncerradaUmaVez(a, "C", razao, cobrancas);
+            EncerradaUmaVez(b, cartao_b ? "C" : "", razao, cobrancas);
+            EXPECT_EQ(Texto("select string_agg(situacao, '' order by id_venda_ecf) from venda_ecf where ven_001=" +
+                            std::to_string(a)),
+                      ponto == "item" ? "CF" : "F");
+            EXPECT_EQ(Texto("select string_agg(situacao, '') from venda_ecf where ven_001=" + std::to_string(b)), "F");
+            EXPECT_EQ(Inteiro("select count(*) - count(distinct coo) from venda_ecf where situacao='F'"), 0);
+            const std::string papel = bobina->Novo();
+            for (const int id : {a, b}) {
+                const int coo = Inteiro("select coo from venda_ecf where situacao='F' and ven_001=" + std::to_string(id));
+                EXPECT_EQ(DaVenda("tipofiscal", id), "ECF");
+                EXPECT_EQ(CupomNoPapel(papel, coo), CupomDaVenda(id)) << papel;
+            }
+            EXPECT_EQ(Ocorrencias(papel, "CUPOM CANCELADO"), ponto == "item" ? 1u : 0u) << papel;
+            ProximoCupomELeituraX();
+        }
+    }
+
+    // Sale A's card coupon closed by the printer before its record, and the printer then went past
+    // it (a reading printed outside the closing): its approval waits at the manager, so a card
+    // closing without a coupon is refused before it charges (the manager's start would undo it);
+    // A confirmed again asks whether its coupon was printed, "yes" confirmed by a supervisor closes
+    // A with that coupon and confirms its charge, and the card closing then goes through.
+    void CupomQueOECFPassou() {
+        const int a = NovaVenda({{kXBurguer, 1, 20.00}, {kRefri, 2, 6.00}, {kSuco, 1, 8.50}});
+        const size_t razao = gp->Razao().size();
+        TelaEncerramentoTeste ta;
+        PreparaECF(ta, a, Pagos::Cartao);
+        ASSERT_TRUE(EncerraAteCorte(
+            [](std::function<void()> morre) {
+                GerarECF::PontoTeste = [morre](const char* p) {
+                    if (std::string(p) == "fechado") morre();
+                };
+            },
+            ta));
+        {
+            GerarECF g;
+            g.ECF().LeituraX();
+        }
+        NovoTef();
+        dialogs.Clear();
+
+        const int c = NovaVenda({{kRefri, 1, 6.00}, {kSuco, 1, 8.50}});
+        TelaEncerramentoTeste tc;
+        EncerraVendaTeste::PreparaTela(tc, c);
+        Paga(tc, {{kCartaoTef, 14.50}});
+        TelaEncerramentoTeste tc2 = tc;
+        EXPECT_FALSE(TEncerraVenda(tc).Executa());
+        const int coo = Inteiro("select coo from venda_ecf where ven_001=" + std::to_string(a));
+        EXPECT_NE(dialogs.LastMessage().find(Format("COO %d da venda %d ainda aguarda o acerto", {coo, a})),
+                  std::string::npos)
+            << dialogs.LastMessage();
+        ASSERT_EQ(gp->Razao().size(), razao + 1);
+        EXPECT_EQ(gp->Razao().back().Estado, EstadoLancamentoTEF::Pendente);
+
+        dialogs.Clear();
+        dialogs.Answer(DialogResult::Yes);
+        Supervisor("gerente", "g2");
+        TelaEncerramentoTeste outra = ta;
+        EXPECT_TRUE(TEncerraVenda(outra).Executa()) << dialogs.LastMessage();
+        EXPECT_NE(dialogs.Messages().at(0).find("foi impresso e fechado?"), std::string::npos) << dialogs.Messages().at(0);
+        EncerradaUmaVez(a, "C", razao, 1);
+        EXPECT_EQ(Texto("select string_agg(situacao, '') from venda_ecf where ven_001=" + std::to_string(a)), "F");
+        EXPECT_EQ(CupomNoPapel(bobina->Novo(), coo), CupomDaVenda(a));
+
+        EXPECT_TRUE(TEncerraVenda(tc2).Executa()) << dialogs.LastMessage();
+        EncerradaUmaVez(c, "C", razao, 2);
+        ProximoCupomELeituraX();
     }
 
     EmissaoECFSemPausa emissao;
     std::unique_ptr<BobinaFifo> bobina;
 };
 
-// The closing's steps around its document: before the first charge (12), with its rows written
-// and not committed (155), committed to issue the document (16), the document issued (165), the
-// sale closed before its prints (175).
-const std::vector<CorteECF> kPassosDoEncerramento = {{12, nullptr}, {155, nullptr}, {16, nullptr}, {165, nullptr},
-                                                     {175, nullptr}};
+// The closing's steps before its document: before the first charge (12), the document chosen
+// (13), the copies asked (14), its rows begun (15), written and not committed (155).
+const std::vector<CorteECF> kPassosAntesDoDocumento = {{12, nullptr}, {13, nullptr}, {14, nullptr}, {15, nullptr},
+                                                       {155, nullptr}};
+// From its document on: committed to issue it (16), the document issued (165), the sale's close
+// begun and not committed (17), the sale closed before its prints (175), after them (18), at the
+// closing's end (19).
+const std::vector<CorteECF> kPassosDoDocumentoEmDiante = {{16, nullptr},  {165, nullptr}, {17, nullptr},
+                                                          {175, nullptr}, {18, nullptr},  {19, nullptr}};
+std::vector<CorteECF> PassosDoEncerramento() {
+    std::vector<CorteECF> p = kPassosAntesDoDocumento;
+    p.insert(p.end(), kPassosDoDocumentoEmDiante.begin(), kPassosDoDocumentoEmDiante.end());
+    return p;
+}
 // The coupon's points: on record and not yet opened, its first item sold, a card approved, closed
 // before its record, its record closed, between the card voucher's two copies, the sale updated.
 std::vector<CorteECF> PontosDoCupom(bool cartao) {
@@ -496,23 +618,40 @@ std::vector<CorteECF> PontosDoCupom(bool cartao) {
     return c;
 }
 
-TEST_F(ECFVendaCorte, ACashSaleKilledAtEachStepOfItsClosingEndsWithOneCouponEqualToIt) {
-    CortaNoCupom(Pagos::Dinheiro, kPassosDoEncerramento);
+// In this order the entry's four shards (GoogleTest's, a test in turn each) take about the same
+// time: the card tests spend 3 s on each voucher.
+TEST_F(ECFVendaCorte, ACardSaleKilledAtEachStepBeforeItsCouponEndsWithOneCouponAndItsChargeConfirmed) {
+    CortaNoCupom(Pagos::Cartao, kPassosAntesDoDocumento);
 }
-TEST_F(ECFVendaCorte, ACashSaleKilledAtEachPointOfItsCouponEndsWithOneCouponEqualToIt) {
-    CortaNoCupom(Pagos::Dinheiro, PontosDoCupom(false));
+TEST_F(ECFVendaCorte, ASalePaidByCardAndCashKilledAtEachStepBeforeItsCouponEndsWithOneCouponAndOneCharge) {
+    CortaNoCupom(Pagos::Ambos, kPassosAntesDoDocumento);
 }
-TEST_F(ECFVendaCorte, ACardSaleKilledAtEachStepOfItsClosingEndsWithOneCouponAndItsChargeConfirmed) {
-    CortaNoCupom(Pagos::Cartao, kPassosDoEncerramento);
+TEST_F(ECFVendaCorte, ASalePaidByCardAndCashKilledAtEachStepFromItsCouponOnEndsWithOneCouponAndOneCharge) {
+    CortaNoCupom(Pagos::Ambos, kPassosDoDocumentoEmDiante);
+}
+TEST_F(ECFVendaCorte, ACardSaleKilledAtEachStepFromItsCouponOnEndsWithOneCouponAndItsChargeConfirmed) {
+    CortaNoCupom(Pagos::Cartao, kPassosDoDocumentoEmDiante);
+}
+TEST_F(ECFVendaCorte, ASalePaidByCardAndCashKilledAtEachPointOfItsCouponEndsWithOneCouponAndOneCharge) {
+    CortaNoCupom(Pagos::Ambos, PontosDoCupom(true));
 }
 TEST_F(ECFVendaCorte, ACardSaleKilledAtEachPointOfItsCouponEndsWithOneCouponAndItsChargeConfirmed) {
     CortaNoCupom(Pagos::Cartao, PontosDoCupom(true));
 }
-TEST_F(ECFVendaCorte, ASalePaidByCardAndCashKilledAtEachStepOfItsClosingEndsWithOneCouponAndOneCharge) {
-    CortaNoCupom(Pagos::Ambos, kPassosDoEncerramento);
+TEST_F(ECFVendaCorte, ACutCardCouponIsSettledByTheNextCashCouponOnItsPrinterAndItsSaleClosesWithItsOwn) {
+    OutraVendaAntesDaRetomada(Pagos::Dinheiro);
 }
-TEST_F(ECFVendaCorte, ASalePaidByCardAndCashKilledAtEachPointOfItsCouponEndsWithOneCouponAndOneCharge) {
-    CortaNoCupom(Pagos::Ambos, PontosDoCupom(true));
+TEST_F(ECFVendaCorte, ACashSaleKilledAtEachPointOfItsCouponEndsWithOneCouponEqualToIt) {
+    CortaNoCupom(Pagos::Dinheiro, PontosDoCupom(false));
+}
+TEST_F(ECFVendaCorte, ACashSaleKilledAtEachStepOfItsClosingEndsWithOneCouponEqualToIt) {
+    CortaNoCupom(Pagos::Dinheiro, PassosDoEncerramento());
+}
+TEST_F(ECFVendaCorte, ACutCardCouponIsSettledByTheNextCardCouponOnItsPrinterAndItsSaleClosesWithItsOwn) {
+    OutraVendaAntesDaRetomada(Pagos::Cartao);
+}
+TEST_F(ECFVendaCorte, ACutCardCouponThePrinterWentPastKeepsItsChargeUntilItsSaleIsSettledWithASupervisor) {
+    CupomQueOECFPassou();
 }
 
 // ---- the NFC-e ----
@@ -555,7 +694,8 @@ protected:
         };
         TConexao janela;
         ConectaTeste(janela);
-        for (const int passo : {12, 155, 16, 165, 175}) {
+        for (const CorteECF& c : PassosDoEncerramento()) {
+            const int passo = c.passo;
             SCOPED_TRACE(passo);
             const int id = NovaVenda({{kXBurguer, 1, 20.00}, {kRefri, 2, 6.00}, {kSuco, 1, 8.50}});
             const std::string v = std::to_string(id);
@@ -568,8 +708,8 @@ protected:
             Paga(tela, pagos(0));
             ASSERT_TRUE(EncerraAteCorte(passo, tela));
 
-            EXPECT_EQ(OutraJanelaEConfirmaDeNovo(janela, id, passo == 12 || passo == 155, tela, pagos(0.01)),
-                      passo != 175)
+            EXPECT_EQ(OutraJanelaEConfirmaDeNovo(janela, id, AntesDoDocumento(passo), tela, pagos(0.01)),
+                      !JaEncerrada(passo))
                 << dialogs.LastMessage();
 
             EncerradaUmaVez(id, cartao ? "C" : "", razao, cartao ? 1 : 0);

@@ -124,17 +124,31 @@ bool TPonteECF::FechaRelatorioDeixado(TDAZaTEFDTipo tipo) {
     TDAZaTEFDClass* gerenciador = tipo == TDAZaTEFDTipo::gpNenhum ? nullptr : tef_.Gerenciador(tipo);
     if (gerenciador && !gerenciador->ListarBackups().empty()) {
         try {
-            if (!tef_.Inicializado(tipo)) tef_.Inicializar(tipo);
-            else gerenciador->VerificarTransacoesPendentesClass(tef_.ConfirmarAntesDosComprovantes);
-            GravaLogPrograma("ECF", "Transações TEF pendentes resolvidas pelo " + gerenciador->Name() + ".");
-        } catch (const std::exception& e) {
-            GravaLogPrograma("ECF", "Transações TEF pendentes não resolvidas agora pelo " + gerenciador->Name() + ": " +
-                                        e.what());
+            AcertaPendentesTef(tipo);
+        } catch (const std::exception&) {
+            // Logged: the manager's next start settles it.
         }
     }
     if (ecf_.Estado() == estRelatorio) ecf_.FechaRelatorio();
     GravaLogPrograma("ECF", "Relatório do ECF " + ecf + " fechado.");
     return true;
+}
+
+void TPonteECF::AcertaPendentesTef(TDAZaTEFDTipo tipo) {
+    TDAZaTEFDClass* gerenciador = tef_.Gerenciador(tipo);
+    if (!gerenciador) return;
+    try {
+        if (!tef_.Inicializado(tipo)) tef_.Inicializar(tipo);
+        else if (!gerenciador->ListarBackups().empty())
+            gerenciador->VerificarTransacoesPendentesClass(tef_.ConfirmarAntesDosComprovantes);
+        else
+            return;
+        GravaLogPrograma("ECF", "Transações TEF pendentes resolvidas pelo " + gerenciador->Name() + ".");
+    } catch (const std::exception& e) {
+        GravaLogPrograma("ECF", "Transações TEF pendentes não resolvidas agora pelo " + gerenciador->Name() + ": " +
+                                    e.what());
+        throw;
+    }
 }
 
 bool TPonteECF::ExibeMsg(TDAZaTEFDOperacaoMensagem Operacao, const std::string& Mensagem, int& AModalResult) {

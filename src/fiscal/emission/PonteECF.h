@@ -41,6 +41,10 @@ public:
     // settle now (it is logged) leaves its work for its next start and the report is closed all the
     // same. True when a report was closed.
     bool FechaRelatorioDeixado(TDAZaTEFDTipo tipo);
+    // The card manager `tipo` settles now what it still holds pending: by its start-up recovery, or,
+    // once started, by the same check again when it has backups left; logged. Raises what the
+    // manager raised.
+    void AcertaPendentesTef(TDAZaTEFDTipo tipo);
 
     // The question the component asks when a card paid less than the rest.
     static const char* const kOutrasFormas;

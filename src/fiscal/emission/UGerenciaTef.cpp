@@ -224,6 +224,7 @@ void TFGerenciaTef::bInicializarClick() {
     // otherwise never let this one's receipt print (and its cancellation would be undone).
     estadoSimuladoEcf = EstadoEcf::tpsLivre;
     try {
+        VerificaCartaoDeCupomPendente();
         DAZaTEFD1->Inicializar(gp);
         AtualizaStatus();
         if (!DAZaTEFD1->ADM(gp)) MessageBox("Falha ao executar ADM.", "Gerenciador TEF", DialogIcon::Warning);

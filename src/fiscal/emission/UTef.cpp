@@ -187,6 +187,8 @@ void TFTef::AplicaPastas(TDAZaTEFDTipo tipo) {
 
 bool TFTef::Inicializa(int tipo_gp) {
     if (DAZaTEFDNfce.Inicializado(TDAZaTEFDTipo::gpNenhum)) return true;
+    // Its start would undo an approval a fiscal-printer coupon still waits to settle.
+    VerificaCartaoDeCupomPendente();
     const TDAZaTEFDTipo tipo = TipoGPConfiguracao(tipo_gp);
     AplicaPastas(tipo);
     DAZaTEFDNfce.Inicializar(tipo);

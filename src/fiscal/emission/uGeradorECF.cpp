@@ -8,20 +8,24 @@
 #include "base/Dialogs.h"
 #include "base/Exception.h"
 #include "base/Format.h"
+#include "base/LogPrograma.h"
 #include "base/Rounding.h"
 #include "base/SettingsStore.h"
 #include "base/Text.h"
 #include "base/Workstation.h"
+#include "fiscal/emission/AcertoCuponsECF.h"
 #include "fiscal/emission/PonteECF.h"
 #include "fiscal/emission/SqlItensVenda.h"
 #include "fiscal/emission/UTef.h"
 #include "fiscal/transport/ssl/FalhaTransporte.h"
+#include "shell/access/uPermissoes.h"
 #include "shell/configuracao/ChavesECF.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/Query.h"
 #include "shell/db/Transacao.h"
 #include "shell/db/uProjeto.h"
 #include "shell/venda/TransacoesTef.h"
+#include "shell/venda/uCancelamento.h"
 
 namespace vantre {
 
@@ -302,14 +306,7 @@ void GerarECF::DescartaAbertura() {
     }
 }
 
-void GerarECF::RegistraSituacao(char situacao) {
-    if (id_venda_ecf_ <= 0) return;
-    // From the state it leaves only: an open coupon closes, an open or closed one is cancelled; a
-    // cancelled one is never written back to closed by a late writer.
-    ExecutaSQLParametros("update venda_ecf set situacao = :s, data_hora = localtimestamp where id_venda_ecf = :id"
-                         " and situacao <> 'C' and (situacao = 'A' or :s2 = 'C')",
-                         {std::string(1, situacao), id_venda_ecf_, std::string(1, situacao)});
-}
+void GerarECF::RegistraSituacao(char situacao) { RegistraSituacaoCupom(id_venda_ecf_, situacao); }
 
 void GerarECF::FechouCupom() {
     if (fechado_) return;
@@ -320,15 +317,11 @@ void GerarECF::FechouCupom() {
 }
 
 // The coupon closed on record and its card charges kept ("C": they stand whatever follows), as one
-// transaction: a cut finds both or neither. A record cancelled meanwhile keeps its charges "A".
-void GerarECF::RegistraFechamento() {
-    if (id_venda_ecf_ <= 0) return;
-    TTransacao t(ConexaoPadrao());
-    RegistraSituacao('F');
-    ExecutaSQLParametros("update venda_transacao_tef set situacao = 'C' where id_venda_ecf = :id and situacao = 'A'"
-                         " and exists (select 1 from venda_ecf e where e.id_venda_ecf = :id2 and e.situacao = 'F')",
-                         {id_venda_ecf_, id_venda_ecf_});
-    t.Commit();
+// transaction: a cut finds both or neither.
+void GerarECF::RegistraFechamento() { RegistraCupomFechado(id_venda_ecf_); }
+
+TAcertoCuponsECF GerarECF::Acerto() {
+    return TAcertoCuponsECF(*FDAZaECF, *FDAZaTef, FDAZaTef->tipo_tef, id_empresa, serie_);
 }
 
 // The card charges of the coupon `id` that the manager may still hold (approved, not yet confirmed
@@ -339,15 +332,7 @@ void GerarECF::AcertaCartoesDoCupom(int id) {
     int cartoes = 0;
     BuscaValorInteiro(cartoes, "select count(*) from venda_transacao_tef where id_venda_ecf = :id", {id}, "",
                       false);
-    if (cartoes == 0) return;
-    TTEF& tef = *FDAZaTef;
-    try {
-        if (!tef.Inicializado(tef.tipo_tef)) tef.Inicializar(tef.tipo_tef);
-    } catch (const std::exception& e) {
-        MessageBox("O Gerenciador TEF não pôde acertar agora o cartão do cupom fiscal desta venda: " +
-                       MensagemParaOperador(e.what()) + "\r\nO acerto será feito quando o Gerenciador TEF for iniciado.",
-                   "Atenção", DialogIcon::Warning);
-    }
+    if (cartoes > 0) Acerto().AcertaCartoes();
 }
 
 void GerarECF::DesfazCartoesDoCupom() {
@@ -372,8 +357,12 @@ bool GerarECF::AtualizaVenda() {
     return true;
 }
 
-// The coupon an earlier run of this sale left open in its record.
+// The coupon an earlier run of this sale left in its record, once every open record of this
+// printer is settled by what the printer shows (TAcertoCuponsECF): closed, it is the sale's; none
+// left (cancelled or never opened), the coupon is issued; still open on this printer (the printer
+// went on past it), the operator and a supervisor say what became of it.
 GerarECF::Retomada GerarECF::RetomaCupomAberto() {
+    Acerto().Acerta();
     TQuery q;
     AbreSQL(q,
             "select id_venda_ecf, numero_serie, coo, situacao from venda_ecf where emp_001 = :empresa and ven_001 = :venda"
@@ -394,34 +383,48 @@ GerarECF::Retomada GerarECF::RetomaCupomAberto() {
     const std::string serie = q.FieldByName("numero_serie").AsString();
     const TDAZaECFEstado est = FDAZaECF->Estado();
     const int coo_ecf = StrToIntDef(Trim(FDAZaECF->NumCupom()), 0);
-    if (serie == serie_ && coo_ecf == coo) {
-        if (est == estVenda || est == estPagamento) {
-            FDAZaECF->CancelaCupom(0);
-            id_venda_ecf_ = id;
-            RegistraSituacao('C');
-            id_venda_ecf_ = 0;
-            AcertaCartoesDoCupom(id);
-            return Retomada::Emitir;
-        }
-        if (est == estLivre) {
-            // The printer closed it and a cut came before its record: the sale's coupon, whose
-            // card payments it printed. Their charges are kept and confirmed, never undone.
-            id_venda_ecf_ = id;
-            numero_cupom = coo;
-            RegistraFechamento();
-            AcertaCartoesDoCupom(id);
-            return Retomada::JaEmitido;
-        }
-    }
-    if (serie == serie_ && est == estLivre && coo_ecf == coo - 1) {
-        // Recorded before the printer numbered it, and never opened: nothing was printed.
-        ExecutaSQLParametros("delete from venda_ecf where id_venda_ecf = :id and situacao = 'A'", id);
-        return Retomada::Emitir;
-    }
     mensagem = Format("O cupom fiscal COO %d desta venda ficou em aberto no ECF %s e não pode ser retomado neste ECF "
                       "(ECF %s, COO %d, estado %s). Verifique o ECF antes de encerrar a venda.",
                       {coo, serie, serie_, coo_ecf, DescricaoEstadoECF(est)});
-    return Retomada::Recusar;
+    if (serie != serie_ || est != estLivre || coo_ecf < coo) return Retomada::Recusar;
+    return DecideCupomIndefinido(id, coo, coo_ecf);
+}
+
+// The printer is free and went on past the coupon `coo` of this sale's open record `id`: it does
+// not tell whether that coupon was printed. The operator says so from the printer's paper, a
+// supervisor holding the sale's cancellation right confirms, and the record and its cards are
+// settled as answered (printed: closed, its cards kept; not printed: cancelled, its cards undone,
+// and a new coupon issued). Refused, as before, when either declines.
+GerarECF::Retomada GerarECF::DecideCupomIndefinido(int id, int coo, int coo_ecf) {
+    const DialogResult r = MessageBox(
+        Format("O cupom fiscal COO %d desta venda ficou em aberto no ECF %s, que já passou para o COO %d: o ECF não "
+               "informa se esse cupom foi impresso.\r\nConfira na bobina do ECF: o cupom COO %d desta venda foi "
+               "impresso e fechado?\r\nSim: a venda fica com esse cupom. Não: ele é dado como não impresso e um novo "
+               "cupom é emitido. Cancelar: nada é feito agora.",
+               {coo, serie_, coo_ecf, coo}),
+        "Atenção", DialogIcon::Question, DialogButtons::YesNoCancel, DialogResult::Cancel);
+    if (r != DialogResult::Yes && r != DialogResult::No) return Retomada::Recusar;
+    std::string tipo_venda;
+    BuscaValorString(tipo_venda, "select coalesce(ven_024, '') from venda where ven_001 = :venda and emp_001 = :empresa",
+                     {id_venda, id_empresa}, "", false);
+    const std::string direito = DireitoCancelamento(tipo_venda);
+    int supervisor = 0;
+    if (direito.empty() || !ConfirmacaoSenha(direito, supervisor)) return Retomada::Recusar;
+    const bool impresso = r == DialogResult::Yes;
+    GravaLogPrograma("ECF", Format("Cupom COO %d (venda %d) do ECF %s dado como %s pelo operador, confirmado pelo "
+                                   "supervisor %d.",
+                                   {coo, id_venda, serie_, impresso ? "impresso" : "não impresso", supervisor}));
+    mensagem.clear();
+    if (impresso) {
+        id_venda_ecf_ = id;
+        numero_cupom = coo;
+        RegistraFechamento();
+        AcertaCartoesDoCupom(id);
+        return Retomada::JaEmitido;
+    }
+    RegistraSituacaoCupom(id, 'C');
+    AcertaCartoesDoCupom(id);
+    return Retomada::Emitir;
 }
 
 // ---- issuing ----
@@ -484,7 +487,7 @@ bool GerarECF::EmitirECF(std::string& Mensagem) {
     cds_transacoes_tef.clear();
     try {
         // A report a cut-off run left open (its card voucher between the copies) is closed first.
-        TPonteECF(ecf, *FDAZaTef).FechaRelatorioDeixado(FDAZaTef->tipo_tef);
+        Acerto().FechaRelatorioDeixado();
         ecf.TestaPodeAbrirCupom();
         std::string faltas;
         const bool aliquotas = VerificaAliquotasCadastradas(faltas);
@@ -493,10 +496,11 @@ bool GerarECF::EmitirECF(std::string& Mensagem) {
             Mensagem = faltas;
             return false;
         }
-        // The card manager settles what an earlier run left pending before this coupon opens: its
-        // recovery cancels the coupon it finds open.
+        // The card manager settles what an earlier run left pending before this coupon opens (its
+        // recovery cancels the coupon it finds open); it does not start while it holds an approval
+        // of a coupon record still open, which its start would undo.
         const bool usa_tef = std::any_of(aPagto.begin(), aPagto.end(), [](const PagamentoECF& p) { return p.usa_tef; });
-        if (usa_tef && !FDAZaTef->Inicializado(FDAZaTef->tipo_tef)) FDAZaTef->Inicializar(FDAZaTef->tipo_tef);
+        if (usa_tef) Acerto().IniciaGerenciador();
         // On record before the printer numbers it: a cut at any moment leaves the coupon under its
         // record, for the retry to cancel or take.
         RegistraAbertura();
@@ -554,7 +558,7 @@ bool GerarECF::EmitirECF(std::string& Mensagem) {
                 continue;
             }
             TTEF& tef = *FDAZaTef;
-            if (!tef.Inicializado(tef.tipo_tef)) tef.Inicializar(tef.tipo_tef);
+            Acerto().IniciaGerenciador(id_venda_ecf_);
             TransacaoTEFCupom t;
             t.indice_tef = int(cds_transacoes_tef.size());
             t.npagto = p.numero_pagamento;
@@ -595,10 +599,11 @@ bool GerarECF::EmitirECF(std::string& Mensagem) {
             }
         }
         if (fechado_) return false;
+        // An open coupon is cancelled under the record it belongs to (this one's, or another's a
+        // settlement could not reach), never taken for this one.
         if (est == estVenda || est == estPagamento) {
             try {
-                ecf.CancelaCupom(0);
-                RegistraSituacao('C');
+                Acerto().CancelaCupomAberto();
             } catch (const std::exception&) {
             }
         }
@@ -698,10 +703,7 @@ void GerarECF::DAZaTEFDAntesCancelarTransacao(TDAZaTEFDResp&) {
     try {
         switch (ecf.Estado()) {
             case estVenda:
-            case estPagamento:
-                ecf.CancelaCupom(0);
-                RegistraSituacao('C');
-                break;
+            case estPagamento: Acerto().CancelaCupomAberto(); break;
             case estRelatorio: ecf.FechaRelatorio(); break;
             case estBloqueada:
             case estRequerZ:

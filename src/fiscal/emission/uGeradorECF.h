@@ -8,22 +8,24 @@
 // The coupon is an external effect that must never be lost nor printed twice. Each coupon a
 // sale opens has a row in venda_ecf (company, sale, printer serial, COO), written in a statement
 // of its own before the printer numbers the coupon (with the number it gives next, corrected once
-// it gave another), and again when it closed or was cancelled; the sale's own update follows. A
-// closing retried over a sale whose coupon row is still open looks at the printer first:
-//   - the printer is in that coupon (sale or payment): it is cancelled and the coupon issued again;
-//   - the printer is free and that COO is its last document: the coupon is the sale's, recorded
-//     as closed, and nothing is printed again;
-//   - the printer is free and its last document is the one before that COO: the coupon was never
-//     opened; its row goes and the coupon is issued;
-//   - anything else (another printer, a later document): refused, naming the COO and the printer.
+// it gave another), and again when it closed or was cancelled; the sale's own update follows.
+// Every issue begins by settling each open row of this printer, whatever sale left it, by what the
+// printer shows (TAcertoCuponsECF: in that coupon, cancelled; free at that COO, closed; free at the
+// COO before, never opened and removed); then this sale's own row decides:
+//   - closed: the coupon is the sale's, and nothing is printed again;
+//   - none left (cancelled or never opened): the coupon is issued;
+//   - still open on this printer, which went on past it: the operator says from the paper whether
+//     it was printed and a supervisor confirms; the row and its cards are settled as answered;
+//   - anything else (another printer, the printer not free): refused, naming the COO and printer.
 // The card approvals of a coupon are rows of venda_transacao_tef naming the coupon's row: "A" at
 // the approval, kept ("C") in the transaction that records the coupon closed, undone through the
-// manager when it did not close. A retry that finds the coupon closed keeps them and a retry that
-// cancels it leaves them to be undone; either way the manager settles what it still holds of them
-// at once, by their rows (as its own start would), so no approval waits at the manager.
+// manager when it did not close. Once a row is settled the manager settles at once what it still
+// holds of them, by their rows (as its own start would), so no approval waits at the manager; and
+// no manager starts while it holds an approval of a row still open (VerificaCartaoDeCupomPendente).
 // A printer found in a report or a linked voucher when a coupon begins (a run cut off between the
 // copies of a card voucher) is closed first, once the card manager settled what was pending
-// (TPonteECF::FechaRelatorioDeixado); an error of the coupon closes a report it left open.
+// (TPonteECF::FechaRelatorioDeixado); an error of the coupon closes a report it left open and
+// cancels an open coupon only under the row it belongs to.
 // A cancellation cancels only the coupon the sale recorded, on the printer that printed it, while
 // it is that printer's last document.
 
@@ -36,6 +38,8 @@
 #include "tef/DAZaTEFD.h"
 
 namespace vantre {
+
+class TAcertoCuponsECF;
 
 // The fiscal printer of the coupon: the component set from the workstation's keys, the keyboard
 // never blocked by it, and activated.
@@ -134,6 +138,8 @@ public:
 private:
     enum class Retomada { Emitir, JaEmitido, Recusar };
     Retomada RetomaCupomAberto();
+    Retomada DecideCupomIndefinido(int id_venda_ecf, int coo, int coo_ecf);
+    TAcertoCuponsECF Acerto();
     void LeVenda();
     bool AtualizaVenda();
     void RegistraAbertura();

@@ -233,11 +233,12 @@ protected:
         mensagem = g.mensagem;
         return ok;
     }
-    // The coupon issued by a program that is killed once the voucher's first copy is out.
-    bool CortadaEntreAsVias(int venda) {
+    // The coupon issued by a program that is killed at the coupon's point `ponto` ("vias": once the
+    // voucher's first copy is out).
+    bool Cortada(int venda, const std::string& ponto) {
         const pid_t pid = test::EstacaoFilha([&] {
-            GerarECF::PontoTeste = [](const char* p) {
-                if (std::string(p) == "vias") kill(getpid(), SIGKILL);
+            GerarECF::PontoTeste = [ponto](const char* p) {
+                if (p == ponto) kill(getpid(), SIGKILL);
             };
             Emite(venda);
         });
@@ -252,7 +253,7 @@ protected:
 
 TEST_F(CorteNoComprovanteECF, OProximoCupomALeituraXEAReducaoZPassam) {
     const int a = Encerrada(kCartaoTef);
-    ASSERT_TRUE(CortadaEntreAsVias(a));
+    ASSERT_TRUE(Cortada(a, "vias"));
     EXPECT_EQ(EstadoNaMemoria(), int(estRelatorio));
     ASSERT_EQ(gp->Razao().size(), 1u);
     EXPECT_EQ(gp->Razao()[0].Estado, test::EstadoLancamentoTEF::Pendente);
@@ -267,7 +268,7 @@ TEST_F(CorteNoComprovanteECF, OProximoCupomALeituraXEAReducaoZPassam) {
     EXPECT_EQ(gp->Razao()[0].Estado, test::EstadoLancamentoTEF::Confirmada);
 
     const int c = Encerrada(kCartaoTef);
-    ASSERT_TRUE(CortadaEntreAsVias(c));
+    ASSERT_TRUE(Cortada(c, "vias"));
     EXPECT_EQ(EstadoNaMemoria(), int(estRelatorio));
     TfrmPDVMenuFiscalECF menu;
     dialogs.Clear();
@@ -290,6 +291,35 @@ TEST_F(CorteNoComprovanteECF, OProximoCupomALeituraXEAReducaoZPassam) {
     size_t fechados = 0;
     for (size_t i = 0; (i = log.find("ECF: Relatório do ECF ", i)) != std::string::npos; ++i) ++fechados;
     EXPECT_EQ(fechados, 1u) << log;  // the X reading's: it found the voucher of the second cut open
+}
+
+// A program killed with its card approved inside the open coupon: the fiscal menu's X reading
+// first cancels that coupon under its record and has the manager undo the approval (never left
+// pending, never confirmed under a cancelled coupon); the reading prints, and the sale's next
+// confirmation issues its coupon with one confirmed charge.
+TEST_F(CorteNoComprovanteECF, ALeituraXAcertaOCupomDeixadoAbertoEDesfazSeuCartao) {
+    const int a = Encerrada(kCartaoTef);
+    ASSERT_TRUE(Cortada(a, "aprovado"));
+    EXPECT_EQ(EstadoNaMemoria(), int(estPagamento));
+    ASSERT_EQ(gp->Razao().size(), 1u);
+    EXPECT_EQ(gp->Razao()[0].Estado, test::EstadoLancamentoTEF::Pendente);
+
+    TfrmPDVMenuFiscalECF menu;
+    dialogs.Clear();
+    menu.btLeituraXClick();
+    for (const auto& m : dialogs.Messages()) EXPECT_EQ(m.find("Erro ao completar"), std::string::npos) << m;
+    EXPECT_NE(pasta.Read("ecf.txt").find("LEITURA X"), std::string::npos) << pasta.Read("ecf.txt");
+    EXPECT_EQ(Texto("select string_agg(situacao, '') from venda_ecf where ven_001=" + std::to_string(a)), "C");
+    EXPECT_EQ(Texto("select string_agg(situacao, '') from venda_transacao_tef where id_venda=" + std::to_string(a)), "D");
+    EXPECT_EQ(gp->Razao()[0].Estado, test::EstadoLancamentoTEF::Desfeita);
+
+    ASSERT_TRUE(Emite(a)) << mensagem;
+    EXPECT_EQ(Texto("select string_agg(situacao, '' order by id_venda_ecf) from venda_ecf where ven_001=" +
+                    std::to_string(a)),
+              "CF");
+    const auto razao = gp->Razao();
+    ASSERT_EQ(razao.size(), 2u);
+    EXPECT_EQ(razao[1].Estado, test::EstadoLancamentoTEF::Confirmada);
 }
 
 }  // namespace

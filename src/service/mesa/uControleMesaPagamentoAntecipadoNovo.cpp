@@ -304,6 +304,10 @@ bool TfrmControleMesaPagamentoAntecipadoNovo::chamaTef(const std::string& crt, d
     try {
         const int tipo = LerInteiroXML("TEF_TIPO", ArquivoConfiguracao(), 1);
         pronto = tef->Inicializa(tipo > 0 ? tipo : 1);
+    } catch (const ECartaoDeCupomPendente& e) {
+        MostraAguardeTef(false);
+        MessageBox(e.Message(), "Atenção", DialogIcon::Warning);
+        return false;
     } catch (const std::exception&) {
     }
     if (!pronto) {

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "base/Format.h"
+#include "base/Workstation.h"
 #include "shell/db/Conexao.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/Query.h"
@@ -170,6 +171,39 @@ std::string DescricaoTransacaoTef(const LinhaTransacaoTef& l) {
     if (!l.identidade.rede.empty()) id += (id.empty() ? "" : ", ") + std::string("Rede ") + l.identidade.rede;
     if (id.empty() && !l.autorizacao.empty()) id = "autorização " + l.autorizacao;
     return id.empty() ? d : d + " (" + id + ")";
+}
+
+void VerificaCartaoDeCupomPendente(int exceto) {
+    std::string mensagem;
+    try {
+        TQuery q;
+        AbreSQL(q,
+                std::string(kColunas) +
+                    "where cnf_enviado=false and situacao='A' and coalesce(estacao, '')=:estacao and "
+                    "coalesce(id_venda_ecf, 0) <> :exceto and id_venda_ecf in (select e.id_venda_ecf from venda_ecf e "
+                    "where e.situacao='A') order by id_transacao limit 1",
+                {NomeComputador(), exceto});
+        q.First();
+        if (q.Eof()) return;
+        const LinhaTransacaoTef l = Linha(q);
+        TQuery c;
+        AbreSQL(c,
+                "select e.coo, e.numero_serie, coalesce(v.ven_029, v.ven_001) as venda from venda_ecf e join venda v on"
+                " v.ven_001=e.ven_001 and v.emp_001=e.emp_001 where e.id_venda_ecf=:id",
+                {l.id_venda_ecf});
+        c.First();
+        const int venda = c.Eof() ? l.id_venda : c.FieldByName("venda").AsInteger();
+        mensagem = Format(
+            "A transação de cartão de %s do cupom fiscal COO %d da venda %d ainda aguarda o acerto desse cupom no ECF "
+            "%s: confirme novamente o encerramento da venda %d pelo cupom fiscal (ECF) antes de usar o Gerenciador TEF.",
+            {DescricaoTransacaoTef(l), c.Eof() ? 0 : c.FieldByName("coo").AsInteger(), venda,
+             c.Eof() ? std::string() : c.FieldByName("numero_serie").AsString(), venda});
+    } catch (const std::exception& e) {
+        // Without the rows the manager's recovery decides as it does without them (ResolvePendenteTef).
+        Registra(std::string("Transações TEF de cupom fiscal pendentes não verificadas: ") + e.what());
+        return;
+    }
+    throw ECartaoDeCupomPendente(mensagem);
 }
 
 }  // namespace vantre

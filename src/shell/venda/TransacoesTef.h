@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Exception.h"
 #include "shell/venda/PagamentoCartao.h"
 
 namespace vantre {
@@ -97,5 +98,19 @@ int DesfazPorNsuTef(int id_empresa, const std::string& nsu, double valor, const 
 
 // How one row is named to the operator: "R$ 12,50 (NSU 123, Rede X)".
 std::string DescricaoTransacaoTef(const LinhaTransacaoTef& linha);
+
+// ---- a charge waiting for its coupon ----
+
+// A card manager of this workstation may not start yet: an approval it still holds belongs to a
+// fiscal-printer coupon whose record is still open.
+VANTRE_EXCEPTION(ECartaoDeCupomPendente, Exception);
+
+// Before a card manager of this workstation starts (its start settles each leftover by its row, and
+// undoes an approval never confirmed): an approval taken by this workstation inside a fiscal-printer
+// coupon whose record is still open ("A", its fate not yet read at the printer), never confirmed,
+// waits for that coupon to be settled on its printer. Raises ECartaoDeCupomPendente naming the
+// first such charge, its coupon and sale. `exceto`: a coupon record left out (the one under way).
+// Rows that cannot be read are logged and stop nothing: the recovery then decides without them.
+void VerificaCartaoDeCupomPendente(int exceto = 0);
 
 }  // namespace vantre

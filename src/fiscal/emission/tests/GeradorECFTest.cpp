@@ -25,6 +25,7 @@
 #include "base/Clock.h"
 #include "base/Format.h"
 #include "base/Installation.h"
+#include "base/PasswordHash.h"
 #include "base/SettingsStore.h"
 #include "base/Text.h"
 #include "ecf/componente/DAZaECF.h"
@@ -32,9 +33,11 @@
 #include "fiscal/emission/uGeradorECF.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/Query.h"
+#include "shell/access/uConfirmacaoSenha.h"
 #include "shell/db/uProjeto.h"
 #include "BancoTeste.h"
 #include "EstacoesTeste.h"
+#include "TelasTeste.h"  // TelaDe
 #include "support/CaminhosTeste.h"
 #include "support/Golden.h"
 #include "support/ScriptedDialogs.h"
@@ -82,6 +85,9 @@ protected:
             "insert into clientes (cli_001, emp_001, cli_002, cli_004, cep_004, cli_008, cep_003, cidade_desc, uf) values"
             " (9401, 94, 'MARIA SILVA', '52998224725', 'RUA A', '10', 'CENTRO', 'SAO PAULO', 'SP'),"
             " (9402, 94, 'JOSE SEM RUA', '11144477735', '', '', '', '', '')");
+        ExecutaSQLParametros("insert into usuarios (usu_001, usu_002, usu_003, usu_004, sit_001, b_cancelamento_balcao)"
+                             " values (9401, 'GERENTE94', 'gerente94', :h, 4, true)",
+                             VariantArray{GeraHashSenha("g4")});
         ProjetoAtual().iEmp = kEmp;
         ProjetoAtual().sInfoDevSistema1 = "VANTRE PDV";
         ProjetoAtual().sInfoDevSistema2 = "VANTRE PDV|WWW.VANTRE.TEST";
@@ -99,7 +105,8 @@ protected:
             " delete from encerravenda where emp_001=94; delete from vendaitem where emp_001=94;"
             " delete from venda where emp_001=94; delete from clientes where emp_001=94;"
             " delete from materiais where emp_001=94; delete from formapgto where emp_001=94;"
-            " delete from unidades where emp_001=94; delete from empresas where emp_001=94");
+            " delete from unidades where emp_001=94; delete from empresas where emp_001=94;"
+            " delete from usuarios where usu_001=9401");
     }
     void Sql(const std::string& sql) { conexao.Executa(sql); }
     std::string Texto(const std::string& sql) {
@@ -179,6 +186,20 @@ protected:
         int coo = 0;
         NoECF([&](TDAZaECF& e) { coo = StrToInt(e.NumCupom()); });
         return coo;
+    }
+    // The next supervisor confirmation answered by the manager of the counter's cancellations.
+    void Supervisor(const char* senha = "g4") {
+        dialogs.OnModal("TfrmConfirmacaoSenha", [senha](ModalScreen& s) {
+            auto& d = test::TelaDe<TfrmConfirmacaoSenha>(s);
+            d.edUsuario->setText("gerente94");
+            d.edSenha->setText(senha);
+            d.Confirma();
+            return d.Tag == 1 ? 1 : 2;
+        });
+    }
+    // No COO on two closed records.
+    void UmCupomPorCOO() {
+        EXPECT_EQ(Texto("select count(*) - count(distinct coo) from venda_ecf where emp_001=94 and situacao='F'"), "0");
     }
     // The workstation's card manager: the simulated TEF Dial, polled briskly.
     void TEFDialNaEstacao() {
@@ -442,32 +463,110 @@ TEST_F(GeradorECFTeste, UmCupomCanceladoPorOutraEstacaoNaoVoltaAFechado) {
     EXPECT_EQ(Cupons(50), IntToStr(antes + 1) + "C ");
 }
 
-TEST_F(GeradorECFTeste, RetomadaRecusadaQuandoOECFSeguiu) {
+// A coupon left open whose printer then went on past it (cancelled at the printer and a reading
+// printed there, outside the program): the printer cannot tell what became of it, so it stops no
+// other sale's coupon, and the sale's retry asks the operator whether it was printed and then a
+// supervisor. Unanswered or unconfirmed, it is refused as before and nothing prints; "not printed"
+// confirmed, its record is cancelled and the sale gets a coupon of its own.
+TEST_F(GeradorECFTeste, CupomQueOECFPassouDecididoPeloOperadorEPeloSupervisor) {
     Venda(5, {{1, 1, 10.00}}, {{1, 10.00}});
-    Venda(6, {{1, 1, 10.00}}, {{1, 10.00}});
-    GerarECF::PontoTeste = [](const char* p) {
-        if (std::string(p) == "item") throw Corte();
-    };
-    try {
-        GerarECF g(cfg);
-        g.Emitir(5, kEmp);
-    } catch (const Corte&) {
-    }
-    GerarECF::PontoTeste = nullptr;
+    Venda(6, {{1, 1, 12.00}}, {{1, 12.00}});
+    ASSERT_TRUE(EmiteAteMorrer("item", 5));
     const int coo5 = COO();
-    // Someone cancelled that coupon at the printer and another sale printed its own.
-    NoECF([](TDAZaECF& e) { e.CancelaCupom(0); });
+    NoECF([](TDAZaECF& e) {
+        e.CancelaCupom(0);
+        e.LeituraX();
+    });
     {
         GerarECF g(cfg);
         ASSERT_TRUE(g.Emitir(6, kEmp)) << g.mensagem;
     }
+    EXPECT_EQ(Cupons(6), Format("%dF ", {coo5 + 2}));
+    EXPECT_EQ(Cupons(5), Format("%dA ", {coo5}));
     Novo();
-    GerarECF g(cfg);
-    EXPECT_FALSE(g.Emitir(5, kEmp));
-    EXPECT_NE(g.mensagem.find(Format("COO %d", {coo5})), std::string::npos) << g.mensagem;
-    EXPECT_NE(g.mensagem.find(g.ECF().NumSerie()), std::string::npos) << g.mensagem;
+
+    struct Caso {
+        const char* nome;
+        DialogResult resposta;
+        const char* senha;  // the supervisor's (nullptr: not asked)
+    };
+    for (const Caso& c : {Caso{"sem resposta", DialogResult::Cancel, nullptr}, Caso{"senha errada", DialogResult::No, "x"}}) {
+        SCOPED_TRACE(c.nome);
+        dialogs.Clear();
+        dialogs.Answer(c.resposta);
+        if (c.senha) Supervisor(c.senha);
+        GerarECF g(cfg);
+        EXPECT_FALSE(g.Emitir(5, kEmp));
+        EXPECT_NE(dialogs.Messages().at(0).find(Format("o cupom COO %d desta venda foi impresso e fechado?", {coo5})),
+                  std::string::npos)
+            << dialogs.Messages().at(0);
+        EXPECT_NE(g.mensagem.find(Format("COO %d", {coo5})), std::string::npos) << g.mensagem;
+        EXPECT_NE(g.mensagem.find(g.ECF().NumSerie()), std::string::npos) << g.mensagem;
+        EXPECT_EQ(Novo(), "");
+        EXPECT_EQ(V(5, "coalesce(tipofiscal, '-')"), "-");
+        EXPECT_EQ(Cupons(5), Format("%dA ", {coo5}));
+    }
+
+    dialogs.Answer(DialogResult::No);
+    Supervisor();
+    {
+        GerarECF g(cfg);
+        ASSERT_TRUE(g.Emitir(5, kEmp)) << g.mensagem;
+    }
+    EXPECT_EQ(Cupons(5), Format("%dC %dF ", {coo5, coo5 + 3}));
+    EXPECT_EQ(V(5, "numero_cupom, tipofiscal"), Format("%d|ECF", {coo5 + 3}));
+    EXPECT_NE(Novo().find("X-SALADA"), std::string::npos);
+    EXPECT_EQ(Cupons(6), Format("%dF ", {coo5 + 2}));
+    UmCupomPorCOO();
+}
+
+// A card coupon closed by the printer but not on record, and the printer went on past it: its
+// approval waits at the manager, which starts for no other card until the coupon is settled (the
+// start would undo it); the sale's retry, told "printed" and confirmed, closes with that coupon and
+// confirms the charge, and the other card sale then goes through.
+TEST_F(GeradorECFTeste, CartaoDeCupomQueOECFPassouEsperaADecisaoDaVenda) {
+    test::GerenciadorTEFSimulado gp(test::ConjuntoTEF::Dial);
+    gp.Iniciar();
+    TEFDialNaEstacao();
+    Venda(70, {{1, 1, 20.00}}, {{3, 20.00}});
+    Venda(71, {{1, 1, 15.00}}, {{3, 15.00}});
+    const int coo = COO() + 1;
+    ASSERT_TRUE(EmiteAteMorrer("fechado", 70, [](GerarECF& g) { g.TEF().EsperaMinimaMensagemFinal = 0; }));
+    NoECF([](TDAZaECF& e) { e.LeituraX(); });
+    Novo();
+    auto emite = [&](int venda, std::string& mensagem) {
+        GerarECF g(cfg);
+        g.TEF().EsperaMinimaMensagemFinal = 0;
+        const bool ok = g.Emitir(venda, kEmp);
+        mensagem = g.mensagem;
+        return ok;
+    };
+    std::string mensagem;
+    EXPECT_FALSE(emite(71, mensagem));
+    EXPECT_NE(mensagem.find(Format("do cupom fiscal COO %d da venda 70 ainda aguarda o acerto", {coo})),
+              std::string::npos)
+        << mensagem;
     EXPECT_EQ(Novo(), "");
-    EXPECT_EQ(V(5, "coalesce(tipofiscal, '-')"), "-");
+    ASSERT_EQ(gp.Razao().size(), 1u);
+    EXPECT_EQ(gp.Razao()[0].Estado, test::EstadoLancamentoTEF::Pendente);
+
+    dialogs.Answer(DialogResult::Yes);
+    Supervisor();
+    ASSERT_TRUE(emite(70, mensagem)) << mensagem;
+    EXPECT_EQ(Novo(), "");
+    EXPECT_EQ(Cupons(70), Format("%dF ", {coo}));
+    EXPECT_EQ(V(70, "numero_cupom, tipofiscal"), Format("%d|ECF", {coo}));
+    EXPECT_EQ(Texto("select string_agg(situacao, '') from venda_transacao_tef where id_empresa=94 and id_venda=70"), "C");
+    ASSERT_EQ(gp.Razao().size(), 1u);
+    EXPECT_EQ(gp.Razao()[0].Estado, test::EstadoLancamentoTEF::Confirmada);
+
+    ASSERT_TRUE(emite(71, mensagem)) << mensagem;
+    const auto razao = gp.Razao();
+    ASSERT_EQ(razao.size(), 2u);
+    EXPECT_EQ(razao[1].Estado, test::EstadoLancamentoTEF::Confirmada);
+    EXPECT_EQ(razao[1].ValorCentavos, 1500);
+    UmCupomPorCOO();
+    gp.Matar();
 }
 
 TEST_F(GeradorECFTeste, CancelaSomenteOUltimoCupomDaVendaNesteECF) {
