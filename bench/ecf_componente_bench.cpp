@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ecf/DAZaECF.h"
+#include "ecf/componente/DAZaECF.h"
 #include "support/TempFolder.h"
 #include "support/ecf/ComponenteECFTeste.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "base/Dialogs.h"
-#include "ecf/DAZaECF.h"
-#include "ecf/DAZaECFVirtual.h"
+#include "ecf/componente/DAZaECF.h"
+#include "ecf/componente/DAZaECFVirtual.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "base/DateTime.h"
-#include "ecf/DAZaECFBobina.h"
-#include "ecf/DAZaECFPafRelatorios.h"
+#include "ecf/componente/DAZaECFBobina.h"
+#include "ecf/paf/DAZaECFPafRelatorios.h"
 
 namespace vantre {
 namespace {

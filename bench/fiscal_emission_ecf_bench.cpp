@@ -10,7 +10,7 @@
 #include "base/Dialogs.h"
 #include "base/Installation.h"
 #include "base/SettingsStore.h"
-#include "ecf/DAZaECF.h"
+#include "ecf/componente/DAZaECF.h"
 #include "fiscal/emission/uGeradorECF.h"
 #include "shell/db/Funcao_DB.h"
 #include "support/ScriptedDialogs.h"

@@ -30,22 +30,14 @@ set(VANTRE_UNITY_SEPARATE
   src/devices/tests/ScaleTest.cpp
   src/devices/tests/SerialTest.cpp
   src/devices/tests/UsbBluetoothTest.cpp
-  src/ecf/DAZaECF.cpp
-  src/ecf/drivers/DAZaECFFiscNETArquivos.cpp
-  src/ecf/drivers/DAZaECFMecaf.cpp
-  src/ecf/drivers/DAZaECFMecafOperacoes.cpp
-  src/ecf/drivers/DAZaECFQuattro.cpp
-  src/ecf/drivers/DAZaECFSchalter.cpp
-  src/ecf/drivers/DAZaECFSchalterOperacoes.cpp
-  src/ecf/drivers/DAZaECFSwedaSTX.cpp
-  src/ecf/drivers/DAZaECFUrano.cpp
-  src/ecf/drivers/tests/bematech/ProtocoloTest.cpp
-  src/ecf/drivers/tests/bematech/TabelasTest.cpp
-  src/ecf/drivers/tests/daruma/BibliotecaTest.cpp
-  src/ecf/drivers/tests/escecf/QuadrosTest.cpp
-  src/ecf/drivers/tests/fiscnet/BibliotecasFiscNET.cpp
-  src/ecf/drivers/tests/icash/ICashOperacoesTest.cpp
-  src/ecf/drivers/tests/icash/ICashProtocoloTest.cpp
+  src/ecf/componente/DAZaECF.cpp
+  src/ecf/drivers/mecaf/DAZaECFMecaf.cpp
+  src/ecf/drivers/mecaf/DAZaECFMecafOperacoes.cpp
+  src/ecf/drivers/schalter/DAZaECFSchalter.cpp
+  src/ecf/drivers/schalter/DAZaECFSchalterOperacoes.cpp
+  src/ecf/drivers/sweda/DAZaECFQuattro.cpp
+  src/ecf/drivers/sweda/DAZaECFSwedaSTX.cpp
+  src/ecf/drivers/urano/DAZaECFUrano.cpp
   src/finance/CodigosPagar.cpp
   src/finance/RelatoriosReceber.cpp
   src/finance/RelatoriosVendas.cpp

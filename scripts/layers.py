@@ -3,7 +3,10 @@
 folder may build on. A folder builds on folders of lower tiers and on the folders of its own tier
 its row names (no cycles); the shell's rooms are ordered steps of tier 4, so a room includes only
 the rooms before it. The service folder's rooms are ordered likewise within tier 5 (SERVICE_ROOMS):
-each builds on the rooms before it, and the folder's top (its screen registrations) on them all. A
+each builds on the rooms before it, and the folder's top (its screen registrations) on them all. The
+fiscal printers' rooms (ECF_ROOMS) are ordered from their top (the driver base) up, the brands'
+folders build on them all and on the brands their row names, and the drivers' top (the registration)
+on every brand. A
 folder's tests/ may also include what its test program links (TEST_LINKS).
 
 Usage: layers.py [source folder]   (default: the repository's src). Prints each offending include
@@ -17,6 +20,16 @@ import sys
 # The tier-5 folders the service rooms build on, and the rooms in their order.
 SERVICE_BUILDS_ON = ["sales/caixa", "sales", "fiscal/emission"]
 SERVICE_ROOMS = ["service/mesa", "service/touch", "service/delivery", "service/producao"]
+
+# The fiscal printers' rooms in their order: the top (the driver base and the kits), then each room
+# building on those before it (ECF_ROOMS); the brands' folders build on them all and on the brands
+# their row names (ECF_BRANDS, in order), and the drivers' top (the registration) on every brand.
+ECF_ROOMS = ["ecf", "ecf/emulacao", "ecf/componente", "ecf/paf"]
+ECF_BRANDS = {
+    "bematech": [], "daruma": [], "dataregis": [], "epson": [],
+    "escecf": ["bematech", "daruma", "epson"],  # its fiscal-memory files are made by those brands' drivers
+    "fiscnet": [], "icash": [], "mecaf": [], "ncr": [], "schalter": [], "sweda": [], "urano": [], "yanco": [],
+}
 
 # folder: (tier, folders of the same tier it builds on)
 FOLDERS = {
@@ -32,8 +45,9 @@ FOLDERS = {
     "fiscal/sat": (3, ["fiscal/transport"]),
     "tef": (3, []),
     "tef/screens": (3, ["tef"]),
-    "ecf": (3, []),
-    "ecf/drivers": (3, ["ecf"]),
+    **{room: (3, ECF_ROOMS[:i]) for i, room in enumerate(ECF_ROOMS)},
+    **{"ecf/drivers/" + b: (3, ECF_ROOMS + ["ecf/drivers/" + o for o in bases]) for b, bases in ECF_BRANDS.items()},
+    "ecf/drivers": (3, ECF_ROOMS + ["ecf/drivers/" + b for b in ECF_BRANDS]),
     "ecf/screens": (3, ["ecf"]),
     "fiscal/printing": (3, ["fiscal/transport", "fiscal/sat"]),
     "report/screens": (3, []),
@@ -64,6 +78,11 @@ FOLDERS = {
 
 # folder: what its test program links besides what the folder builds on
 TEST_LINKS = {
+    "ecf": ECF_ROOMS[1:],  # one test program for the top and its rooms
+    # a brand's test program links every driver (the registration); the LF serial-port refusal is
+    # proven on the brands that share it
+    **{"ecf/drivers/" + b: ["ecf/drivers"] for b in ECF_BRANDS},
+    "ecf/drivers/schalter": ["ecf/drivers", "ecf/drivers/mecaf", "ecf/drivers/sweda"],
     "fiscal/model": ["fiscal/transport"],  # the model's tests sign what they write
     "fiscal/printing": ["report/screens"],  # the prints shown in the report preview
     "shell/printing": ["shell/menu"],       # the coupon's preview opens through the shell's registrations

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "ecf/DAZaECF.h"
+#include "ecf/componente/DAZaECF.h"
 #include "tef/DAZaTEFD.h"
 
 class QPushButton;

@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "BalcaoTeste.h"
-#include "ecf/DAZaECF.h"
+#include "ecf/componente/DAZaECF.h"
 #include "fiscal/emission/EmissaoFiscalVendas.h"
 #include "sales/TelasSales.h"
 #include "sales/uPDVFechamento.h"

@@ -8,7 +8,7 @@
 
 #include "base/Clock.h"
 #include "base/DateTime.h"
-#include "ecf/DAZaECFBobina.h"
+#include "ecf/componente/DAZaECFBobina.h"
 
 namespace vantre {
 namespace {

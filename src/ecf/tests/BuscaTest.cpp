@@ -9,7 +9,7 @@
 
 #include "base/SettingsStore.h"
 #include "devices/DAZaDevice.h"
-#include "ecf/DAZaECF.h"
+#include "ecf/componente/DAZaECF.h"
 #include "support/PtyPeer.h"
 #include "support/SerialLinesStandIn.h"
 #include "support/TempFolder.h"

@@ -9,8 +9,8 @@
 
 #include "base/DateTime.h"
 #include "base/Dialogs.h"
-#include "ecf/DAZaECF.h"
-#include "ecf/DAZaECFModelos.h"
+#include "ecf/componente/DAZaECF.h"
+#include "ecf/componente/DAZaECFModelos.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 #include "support/ecf/ComponenteECFTeste.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "base/FileUtils.h"
-#include "ecf/DAZaECF.h"
-#include "ecf/DAZaECFEmuladorNaoFiscal.h"
+#include "ecf/componente/DAZaECF.h"
+#include "ecf/emulacao/DAZaECFEmuladorNaoFiscal.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 #include "support/TestPki.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/FileUtils.h"
-#include "ecf/DAZaECF.h"
-#include "ecf/DAZaECFLigacoes.h"
+#include "ecf/componente/DAZaECF.h"
+#include "ecf/componente/DAZaECFLigacoes.h"
 #include "support/TempFolder.h"
 #include "support/TestPki.h"
 #include "support/ecf/AssinaturaEADTeste.h"

@@ -10,7 +10,7 @@
 #include "base/Clock.h"
 #include "base/DateTime.h"
 #include "base/Text.h"
-#include "ecf/DAZaECF.h"
+#include "ecf/componente/DAZaECF.h"
 #include "support/CaminhosTeste.h"
 #include "support/Golden.h"
 #include "support/ecf/ComponenteECFTeste.h"

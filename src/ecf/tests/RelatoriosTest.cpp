@@ -9,7 +9,7 @@
 
 #include "base/DateTime.h"
 #include "base/Format.h"
-#include "ecf/DAZaECF.h"
+#include "ecf/componente/DAZaECF.h"
 #include "support/ecf/ComponenteECFTeste.h"
 #include "support/ecf/MensagemDoErro.h"
 

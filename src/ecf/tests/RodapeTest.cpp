@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/DateTime.h"
-#include "ecf/DAZaECF.h"
+#include "ecf/componente/DAZaECF.h"
 #include "support/ecf/ComponenteECFTeste.h"
 #include "support/ecf/MensagemDoErro.h"
 

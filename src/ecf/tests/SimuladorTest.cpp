@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "ecf/DAZaECF.h"
-#include "ecf/DAZaECFModelos.h"
-#include "ecf/DAZaECFVirtualClass.h"
+#include "ecf/componente/DAZaECF.h"
+#include "ecf/componente/DAZaECFModelos.h"
+#include "ecf/emulacao/DAZaECFVirtualClass.h"
 #include "support/TempFolder.h"
 #include "support/ecf/CodecTeste.h"
 #include "support/ecf/DAZaECFTeste.h"

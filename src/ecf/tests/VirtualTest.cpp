@@ -13,9 +13,9 @@
 #include "base/DateTime.h"
 #include "base/Format.h"
 #include "base/IniFile.h"
-#include "ecf/DAZaECF.h"
-#include "ecf/DAZaECFVirtual.h"
-#include "ecf/DAZaECFVirtualClass.h"
+#include "ecf/componente/DAZaECF.h"
+#include "ecf/componente/DAZaECFVirtual.h"
+#include "ecf/emulacao/DAZaECFVirtualClass.h"
 #include "support/TempFolder.h"
 #include "support/ecf/MensagemDoErro.h"
 

@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "ecf/DAZaECF.h"
+#include "ecf/componente/DAZaECF.h"
 #include "tef/DAZaTEFD.h"
 
 namespace vantre {

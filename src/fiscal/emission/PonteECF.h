@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ecf/DAZaECF.h"
+#include "ecf/componente/DAZaECF.h"
 #include "tef/DAZaTEFD.h"
 
 namespace vantre {

@@ -21,7 +21,7 @@
 #include "base/LogPrograma.h"
 #include "base/SettingsStore.h"
 #include "base/Workstation.h"
-#include "ecf/DAZaECF.h"
+#include "ecf/componente/DAZaECF.h"
 #include "fiscal/emission/PonteECF.h"
 #include "fiscal/emission/uGeradorECF.h"
 #include "sales/uPDVMenuFiscal.h"

@@ -4,10 +4,10 @@
 #include "base/Format.h"
 #include "base/SettingsStore.h"
 #include "base/Text.h"
-#include "ecf/DAZaECF.h"
-#include "ecf/DAZaECFEAD.h"
+#include "ecf/componente/DAZaECF.h"
+#include "ecf/componente/DAZaECFEAD.h"
 #include "ecf/DAZaECFErros.h"
-#include "ecf/DAZaECFModelos.h"
+#include "ecf/componente/DAZaECFModelos.h"
 
 namespace vantre {
 

@@ -1,6 +1,6 @@
 #include "shell/configuracao/ComponentesConfiguracao.h"
 
-#include "ecf/DAZaECF.h"
+#include "ecf/componente/DAZaECF.h"
 #include "devices/DAZaBAL.h"
 #include "devices/DAZaPosPrinter.h"
 #include "devices/screens/LeitorIdentificadorChamada.h"

@@ -2,7 +2,7 @@
 
 #include "base/Text.h"
 #include "base/TextUtils.h"
-#include "ecf/DAZaECF.h"
+#include "ecf/componente/DAZaECF.h"
 #include "shell/configuracao/ChavesECF.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/Query.h"

@@ -26,7 +26,7 @@
 #include "base/Exception.h"
 #include "base/Format.h"
 #include "base/Text.h"
-#include "ecf/DAZaECF.h"
+#include "ecf/componente/DAZaECF.h"
 #include "ecf/DAZaECFDadosRZ.h"
 #include "shell/configuracao/ChavesECF.h"
 #include "shell/configuracao/ComponentesConfiguracao.h"

@@ -7,7 +7,7 @@
 #include "base/DateTime.h"
 #include "base/Format.h"
 #include "base/Text.h"
-#include "ecf/DAZaECF.h"
+#include "ecf/componente/DAZaECF.h"
 #include "ecf/DAZaECFErros.h"
 #include "support/ecf/ECFPeer.h"
 

@@ -1,7 +1,7 @@
 #include "support/ecf/CodecDataRegis.h"
 
 #include "base/Format.h"
-#include "ecf/DAZaECF.h"
+#include "ecf/componente/DAZaECF.h"
 #include "ecf/DAZaECFErros.h"
 #include "ecf/DAZaECFKit.h"
 #include "support/ecf/ECFPeer.h"

@@ -10,11 +10,11 @@
 
 #include "base/Format.h"
 #include "base/Text.h"
-#include "ecf/DAZaECF.h"
+#include "ecf/componente/DAZaECF.h"
 #include "ecf/DAZaECFErros.h"
 #include "ecf/DAZaECFKit.h"
-#include "ecf/DAZaECFVirtualClass.h"
-#include "ecf/DAZaECFVirtualCupom.h"
+#include "ecf/emulacao/DAZaECFVirtualClass.h"
+#include "ecf/emulacao/DAZaECFVirtualCupom.h"
 #include "support/ecf/CodecDataRegis.h"
 #include "support/ecf/ECFPeer.h"
 

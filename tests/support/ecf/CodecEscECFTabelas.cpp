@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "base/Format.h"
-#include "ecf/DAZaECF.h"
+#include "ecf/componente/DAZaECF.h"
 #include "support/ecf/CodecEscECF.h"
 #include "support/ecf/ECFPeer.h"
 

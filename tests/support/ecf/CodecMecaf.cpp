@@ -7,10 +7,10 @@
 
 #include "base/Format.h"
 #include "base/Text.h"
-#include "ecf/DAZaECF.h"
+#include "ecf/componente/DAZaECF.h"
 #include "ecf/DAZaECFErros.h"
 #include "ecf/DAZaECFKit.h"
-#include "ecf/DAZaECFVirtualClass.h"
+#include "ecf/emulacao/DAZaECFVirtualClass.h"
 #include "support/ecf/ECFPeer.h"
 
 namespace vantre::test {

@@ -6,7 +6,7 @@
 
 #include "base/Format.h"
 #include "base/Text.h"
-#include "ecf/DAZaECF.h"
+#include "ecf/componente/DAZaECF.h"
 #include "ecf/DAZaECFErros.h"
 #include "ecf/DAZaECFKit.h"
 #include "support/ecf/ECFPeer.h"

@@ -9,8 +9,8 @@
 
 #include <vector>
 
-#include "ecf/DAZaECF.h"
-#include "ecf/DAZaECFMemo.h"
+#include "ecf/componente/DAZaECF.h"
+#include "ecf/componente/DAZaECFMemo.h"
 #include "support/ecf/DAZaECFGravador.h"
 #include "support/ecf/LigacoesTeste.h"
 

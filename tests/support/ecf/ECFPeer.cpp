@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <thread>
 
-#include "ecf/DAZaECF.h"
+#include "ecf/componente/DAZaECF.h"
 #include "ecf/DAZaECFErros.h"
 #include "ecf/DAZaECFKit.h"
-#include "ecf/DAZaECFVirtual.h"
-#include "ecf/DAZaECFVirtualClass.h"
+#include "ecf/componente/DAZaECFVirtual.h"
+#include "ecf/emulacao/DAZaECFVirtualClass.h"
 
 namespace vantre::test {
 

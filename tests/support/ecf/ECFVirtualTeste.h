@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "ecf/DAZaECFVirtual.h"
+#include "ecf/componente/DAZaECFVirtual.h"
 #include "support/ecf/DAZaECFGravador.h"
 
 namespace vantre::test {

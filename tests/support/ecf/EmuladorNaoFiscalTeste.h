@@ -9,8 +9,8 @@
 #include "base/IniFile.h"
 #include "base/Installation.h"
 #include "base/SettingsStore.h"
-#include "ecf/DAZaECF.h"
-#include "ecf/DAZaECFEmuladorNaoFiscal.h"
+#include "ecf/componente/DAZaECF.h"
+#include "ecf/emulacao/DAZaECFEmuladorNaoFiscal.h"
 #include "support/ScriptedDialogs.h"
 
 namespace vantre::test {

@@ -1,7 +1,7 @@
 #include "support/ecf/LigacoesTeste.h"
 
 #include "base/Format.h"
-#include "ecf/DAZaECF.h"
+#include "ecf/componente/DAZaECF.h"
 #include "ecf/DAZaECFErros.h"
 
 namespace vantre::test {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ecf/DAZaECFLigacoes.h"
-#include "ecf/DAZaECFModelos.h"
+#include "ecf/componente/DAZaECFLigacoes.h"
+#include "ecf/componente/DAZaECFModelos.h"
 
 namespace vantre::test {
 

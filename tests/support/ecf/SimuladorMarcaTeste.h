@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "base/Clock.h"
-#include "ecf/DAZaECF.h"
-#include "ecf/DAZaECFModelos.h"
-#include "ecf/DAZaECFVirtualClass.h"
+#include "ecf/componente/DAZaECF.h"
+#include "ecf/componente/DAZaECFModelos.h"
+#include "ecf/emulacao/DAZaECFVirtualClass.h"
 #include "support/TempFolder.h"
 #include "support/ecf/ECFPeer.h"
 #include "support/ecf/LigacoesTeste.h"

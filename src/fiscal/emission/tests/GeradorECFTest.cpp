@@ -28,7 +28,7 @@
 #include "base/PasswordHash.h"
 #include "base/SettingsStore.h"
 #include "base/Text.h"
-#include "ecf/DAZaECF.h"
+#include "ecf/componente/DAZaECF.h"
 #include "fiscal/emission/EmissaoFiscalVendas.h"
 #include "fiscal/emission/uGeradorECF.h"
 #include "shell/db/Funcao_DB.h"

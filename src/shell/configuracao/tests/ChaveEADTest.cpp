@@ -14,7 +14,7 @@
 #include "ConfiguracaoTeste.h"
 #include "base/FileUtils.h"
 #include "base/Text.h"
-#include "ecf/DAZaECF.h"
+#include "ecf/componente/DAZaECF.h"
 #include "ecf/drivers/DAZaECFDrivers.h"
 #include "shell/configuracao/ChavesECF.h"
 #include "shell/configuracao/ComponentesConfiguracao.h"

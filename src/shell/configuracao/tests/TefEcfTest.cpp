@@ -16,7 +16,7 @@
 #include "ConfiguracaoTeste.h"
 #include "base/Clock.h"
 #include "base/FileUtils.h"
-#include "ecf/DAZaECF.h"
+#include "ecf/componente/DAZaECF.h"
 #include "support/TestPki.h"
 #include "support/ecf/AssinaturaEADTeste.h"
 #include "support/ecf/ECFVirtualTeste.h"
