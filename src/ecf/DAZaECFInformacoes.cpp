@@ -3,8 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "base/FileUtils.h"
 #include "base/Exception.h"
+#include "base/FileUtils.h"
 #include "base/Text.h"
 #include "base/TextUtils.h"
 #include "ecf/DAZaECFKit.h"

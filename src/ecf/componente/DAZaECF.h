@@ -45,8 +45,8 @@
 #include "devices/DAZaTagProcessor.h"
 #include "ecf/DAZaECFClass.h"
 #include "ecf/DAZaECFComponente.h"
-#include "ecf/componente/DAZaECFEventos.h"
 #include "ecf/componente/DAZaECFBobina.h"
+#include "ecf/componente/DAZaECFEventos.h"
 #include "ecf/componente/DAZaECFMemo.h"
 #include "ecf/componente/DAZaECFPafDados.h"
 

@@ -4,9 +4,9 @@
 
 #include "base/Format.h"
 #include "base/Text.h"
+#include "ecf/DAZaECFTempo.h"
 #include "ecf/componente/DAZaECF.h"
 #include "ecf/componente/DAZaECFModelos.h"
-#include "ecf/DAZaECFTempo.h"
 
 namespace vantre {
 

@@ -5,8 +5,8 @@
 #include "base/FileUtils.h"
 #include "base/Format.h"
 #include "base/Text.h"
-#include "ecf/componente/DAZaECF.h"
 #include "ecf/DAZaECFKit.h"
+#include "ecf/componente/DAZaECF.h"
 #include "ecf/componente/DAZaECFLigacoes.h"
 #include "ecf/componente/DAZaECFOperacao.h"
 

@@ -8,8 +8,8 @@
 #include "base/Format.h"
 #include "base/Rounding.h"
 #include "base/Text.h"
-#include "ecf/componente/DAZaECF.h"
 #include "ecf/DAZaECFKit.h"
+#include "ecf/componente/DAZaECF.h"
 #include "ecf/componente/DAZaECFLigacoes.h"
 #include "ecf/componente/DAZaECFOperacao.h"
 

@@ -3,8 +3,8 @@
 #include "base/Format.h"
 #include "base/Rounding.h"
 #include "base/Text.h"
-#include "ecf/emulacao/DAZaECFEmuladorNaoFiscal.h"
 #include "ecf/DAZaECFKit.h"
+#include "ecf/emulacao/DAZaECFEmuladorNaoFiscal.h"
 
 namespace vantre {
 

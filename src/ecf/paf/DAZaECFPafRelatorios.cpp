@@ -6,10 +6,10 @@
 #include "base/Format.h"
 #include "base/Text.h"
 #include "base/TextUtils.h"
-#include "ecf/componente/DAZaECF.h"
 #include "ecf/DAZaECFColunas.h"
-#include "ecf/componente/DAZaECFLigacoes.h"
 #include "ecf/DAZaECFErros.h"
+#include "ecf/componente/DAZaECF.h"
+#include "ecf/componente/DAZaECFLigacoes.h"
 
 namespace vantre {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "ecf/componente/DAZaECFPafDados.h"
 #include "ecf/DAZaECFRegistros.h"
+#include "ecf/componente/DAZaECFPafDados.h"
 
 namespace vantre {
 

@@ -14,8 +14,8 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempFolder.h"
 #include "support/TestPki.h"
-#include "support/ecf/EmuladorNaoFiscalTeste.h"
 #include "support/ecf/ComponenteECFTeste.h"
+#include "support/ecf/EmuladorNaoFiscalTeste.h"
 
 namespace vantre {
 namespace {

@@ -22,8 +22,8 @@
 #include "support/TempFolder.h"
 #include "support/ecf/DAZaECFTeste.h"
 #include "support/ecf/DonoECFTeste.h"
-#include "support/ecf/MensagemDoErro.h"
 #include "support/ecf/HostFormMsgRoteirizado.h"
+#include "support/ecf/MensagemDoErro.h"
 
 namespace vantre {
 namespace {

@@ -4,9 +4,9 @@
 #include "base/Format.h"
 #include "base/SettingsStore.h"
 #include "base/Text.h"
+#include "ecf/DAZaECFErros.h"
 #include "ecf/componente/DAZaECF.h"
 #include "ecf/componente/DAZaECFEAD.h"
-#include "ecf/DAZaECFErros.h"
 #include "ecf/componente/DAZaECFModelos.h"
 
 namespace vantre {

@@ -1,9 +1,9 @@
 #include "support/ecf/CodecDataRegis.h"
 
 #include "base/Format.h"
-#include "ecf/componente/DAZaECF.h"
 #include "ecf/DAZaECFErros.h"
 #include "ecf/DAZaECFKit.h"
+#include "ecf/componente/DAZaECF.h"
 #include "support/ecf/ECFPeer.h"
 
 namespace vantre::test {

@@ -10,9 +10,9 @@
 
 #include "base/Format.h"
 #include "base/Text.h"
-#include "ecf/componente/DAZaECF.h"
 #include "ecf/DAZaECFErros.h"
 #include "ecf/DAZaECFKit.h"
+#include "ecf/componente/DAZaECF.h"
 #include "ecf/emulacao/DAZaECFVirtualClass.h"
 #include "ecf/emulacao/DAZaECFVirtualCupom.h"
 #include "support/ecf/CodecDataRegis.h"

@@ -5,9 +5,9 @@
 
 #include "base/Format.h"
 #include "base/Text.h"
-#include "ecf/componente/DAZaECF.h"
 #include "ecf/DAZaECFErros.h"
 #include "ecf/DAZaECFKit.h"
+#include "ecf/componente/DAZaECF.h"
 #include "support/ecf/ECFPeer.h"
 
 namespace vantre::test {

@@ -7,9 +7,9 @@
 
 #include "base/Format.h"
 #include "base/Text.h"
-#include "ecf/componente/DAZaECF.h"
 #include "ecf/DAZaECFErros.h"
 #include "ecf/DAZaECFKit.h"
+#include "ecf/componente/DAZaECF.h"
 #include "ecf/emulacao/DAZaECFVirtualClass.h"
 #include "support/ecf/ECFPeer.h"
 

@@ -1,8 +1,8 @@
 #include "support/ecf/DAZaECFTeste.h"
 
+#include "base/Format.h"
 #include "devices/DAZaDevice.h"
 #include "devices/SerialPort.h"
-#include "base/Format.h"
 #include "ecf/DAZaECFKit.h"
 
 namespace vantre::test {

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <thread>
 
-#include "ecf/componente/DAZaECF.h"
 #include "ecf/DAZaECFErros.h"
 #include "ecf/DAZaECFKit.h"
+#include "ecf/componente/DAZaECF.h"
 #include "ecf/componente/DAZaECFVirtual.h"
 #include "ecf/emulacao/DAZaECFVirtualClass.h"
 

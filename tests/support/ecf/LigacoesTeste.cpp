@@ -1,8 +1,8 @@
 #include "support/ecf/LigacoesTeste.h"
 
 #include "base/Format.h"
-#include "ecf/componente/DAZaECF.h"
 #include "ecf/DAZaECFErros.h"
+#include "ecf/componente/DAZaECF.h"
 
 namespace vantre::test {
 

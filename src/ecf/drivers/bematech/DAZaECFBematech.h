@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "ecf/DAZaCHQModelos.h"
 #include "ecf/DAZaECFClass.h"
 #include "ecf/DAZaECFKit.h"
-#include "ecf/DAZaCHQModelos.h"
 
 namespace vantre {
 

@@ -10,11 +10,11 @@
 #include "devices/DAZaDevice.h"
 #include "devices/SerialPort.h"
 #include "ecf/DAZaECFKit.h"
-#include "ecf/componente/DAZaECFModelos.h"
+#include "ecf/DAZaECFMarcasKit.h"
 #include "ecf/DAZaECFTempo.h"
+#include "ecf/componente/DAZaECFModelos.h"
 #include "ecf/drivers/daruma/DAZaECFDarumaComandos.h"
 #include "ecf/drivers/daruma/DAZaECFDarumaTextos.h"
-#include "ecf/DAZaECFMarcasKit.h"
 
 namespace vantre {
 

@@ -7,9 +7,9 @@
 #include "base/Rounding.h"
 #include "base/Text.h"
 #include "ecf/DAZaECFKit.h"
+#include "ecf/DAZaECFMarcasKit.h"
 #include "ecf/drivers/daruma/DAZaECFDaruma.h"
 #include "ecf/drivers/daruma/DAZaECFDarumaComandos.h"
-#include "ecf/DAZaECFMarcasKit.h"
 
 namespace vantre {
 

@@ -7,9 +7,9 @@
 #include "base/Format.h"
 #include "base/Text.h"
 #include "base/TextUtils.h"
+#include "ecf/DAZaECFMarcasKit.h"
 #include "ecf/componente/DAZaECF.h"
 #include "ecf/drivers/epson/DAZaECFEpsonInterno.h"
-#include "ecf/DAZaECFMarcasKit.h"
 
 namespace vantre {
 

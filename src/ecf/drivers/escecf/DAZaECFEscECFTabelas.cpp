@@ -4,9 +4,9 @@
 #include "base/Format.h"
 #include "base/Rounding.h"
 #include "base/Text.h"
-#include "fiscal/model/pcnAuxiliar.h"
 #include "ecf/DAZaECFErros.h"
 #include "ecf/drivers/escecf/DAZaECFEscECFDriver.h"
+#include "fiscal/model/pcnAuxiliar.h"
 
 namespace vantre {
 

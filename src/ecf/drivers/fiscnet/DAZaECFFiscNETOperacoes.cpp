@@ -4,8 +4,8 @@
 
 #include "base/Format.h"
 #include "base/Text.h"
-#include "ecf/drivers/fiscnet/DAZaECFFiscNET.h"
 #include "ecf/DAZaECFMarcasKit.h"
+#include "ecf/drivers/fiscnet/DAZaECFFiscNET.h"
 
 namespace vantre {
 

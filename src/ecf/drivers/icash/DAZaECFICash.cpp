@@ -12,8 +12,8 @@
 #include "devices/DAZaDevice.h"
 #include "devices/SerialPort.h"
 #include "ecf/DAZaECFKit.h"
-#include "ecf/componente/DAZaECFModelos.h"
 #include "ecf/DAZaECFMarcasKit.h"
+#include "ecf/componente/DAZaECFModelos.h"
 
 namespace vantre {
 

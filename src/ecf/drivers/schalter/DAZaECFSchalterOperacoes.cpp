@@ -9,8 +9,8 @@
 #include "base/Rounding.h"
 #include "base/Text.h"
 #include "ecf/DAZaECFKit.h"
-#include "ecf/DAZaECFTempo.h"
 #include "ecf/DAZaECFMarcasKit.h"
+#include "ecf/DAZaECFTempo.h"
 #include "ecf/drivers/schalter/DAZaECFSchalter.h"
 
 namespace vantre {

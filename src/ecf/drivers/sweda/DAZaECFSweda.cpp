@@ -10,8 +10,8 @@
 #include "base/Text.h"
 #include "devices/DAZaDevice.h"
 #include "devices/SerialPort.h"
-#include "ecf/componente/DAZaECFModelos.h"
 #include "ecf/DAZaECFTempo.h"
+#include "ecf/componente/DAZaECFModelos.h"
 #include "ecf/drivers/sweda/DAZaECFQuattro.h"
 #include "ecf/drivers/sweda/DAZaECFSwedaSTX.h"
 

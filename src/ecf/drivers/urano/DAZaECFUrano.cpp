@@ -10,8 +10,8 @@
 #include "devices/DAZaDevice.h"
 #include "devices/SerialPort.h"
 #include "ecf/DAZaECFKit.h"
-#include "ecf/componente/DAZaECFModelos.h"
 #include "ecf/DAZaECFTempo.h"
+#include "ecf/componente/DAZaECFModelos.h"
 
 namespace vantre {
 

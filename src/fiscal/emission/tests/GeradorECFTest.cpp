@@ -22,6 +22,8 @@
 #include <sstream>
 #include <thread>
 
+#include "BancoTeste.h"
+#include "EstacoesTeste.h"
 #include "base/Clock.h"
 #include "base/Format.h"
 #include "base/Installation.h"
@@ -31,12 +33,10 @@
 #include "ecf/componente/DAZaECF.h"
 #include "fiscal/emission/EmissaoFiscalVendas.h"
 #include "fiscal/emission/uGeradorECF.h"
+#include "shell/access/uConfirmacaoSenha.h"
 #include "shell/db/Funcao_DB.h"
 #include "shell/db/Query.h"
-#include "shell/access/uConfirmacaoSenha.h"
 #include "shell/db/uProjeto.h"
-#include "BancoTeste.h"
-#include "EstacoesTeste.h"
 #include "TelasTeste.h"  // TelaDe
 #include "support/CaminhosTeste.h"
 #include "support/Golden.h"

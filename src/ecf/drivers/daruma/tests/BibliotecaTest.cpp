@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "DarumaPty.h"
 #include "base/DateTime.h"
 #include "base/ProgramFolder.h"
 #include "ecf/DAZaECFErros.h"
 #include "support/ecf/MensagemDoErro.h"
 #include "support/ecf/TempoECFManual.h"
-#include "DarumaPty.h"
 
 namespace vantre::test {
 namespace {

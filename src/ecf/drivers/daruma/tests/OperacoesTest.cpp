@@ -6,10 +6,10 @@
 
 #include <chrono>
 
+#include "DarumaPty.h"
 #include "base/DateTime.h"
 #include "ecf/DAZaECFErros.h"
 #include "support/ecf/MensagemDoErro.h"
-#include "DarumaPty.h"
 
 namespace vantre::test {
 namespace {

@@ -8,14 +8,14 @@
 #include <memory>
 #include <thread>
 
+#include "DarumaPty.h"
 #include "base/DateTime.h"
-#include "ecf/componente/DAZaECF.h"
 #include "ecf/DAZaECFErros.h"
+#include "ecf/componente/DAZaECF.h"
 #include "ecf/emulacao/DAZaECFVirtualClass.h"
 #include "support/ecf/CodecDaruma.h"
 #include "support/ecf/ECFPeer.h"
 #include "support/ecf/LigacoesTeste.h"
-#include "DarumaPty.h"
 #include "support/ecf/MensagemDoErro.h"
 
 namespace vantre::test {

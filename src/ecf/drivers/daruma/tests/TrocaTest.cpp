@@ -5,10 +5,10 @@
 
 #include <chrono>
 
+#include "DarumaPty.h"
 #include "base/DateTime.h"
 #include "ecf/DAZaECFErros.h"
 #include "support/ecf/MensagemDoErro.h"
-#include "DarumaPty.h"
 
 namespace vantre::test {
 namespace {

@@ -5,10 +5,10 @@
 #include <chrono>
 #include <string>
 
+#include "DataRegisSimulado.h"
 #include "base/DateTime.h"
 #include "ecf/DAZaECFKit.h"
 #include "support/ecf/MensagemDoErro.h"
-#include "DataRegisSimulado.h"
 
 namespace vantre {
 namespace {

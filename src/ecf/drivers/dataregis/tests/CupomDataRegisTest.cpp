@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "DataRegisSimulado.h"
 #include "ecf/componente/DAZaECF.h"
 #include "ecf/emulacao/DAZaECFVirtualClass.h"
 #include "ecf/emulacao/DAZaECFVirtualCupom.h"
 #include "support/ecf/MensagemDoErro.h"
-#include "DataRegisSimulado.h"
 
 namespace vantre {
 namespace {

@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <string>
 
+#include "DataRegisSimulado.h"
 #include "base/IniFile.h"
 #include "ecf/componente/DAZaECF.h"
 #include "ecf/emulacao/DAZaECFVirtualClass.h"
 #include "ecf/emulacao/DAZaECFVirtualCupom.h"
 #include "support/ecf/MensagemDoErro.h"
-#include "DataRegisSimulado.h"
 
 namespace vantre {
 namespace {

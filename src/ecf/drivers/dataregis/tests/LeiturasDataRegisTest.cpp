@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <string>
 
+#include "DataRegisSimulado.h"
 #include "base/Format.h"
 #include "base/Text.h"
-#include "ecf/componente/DAZaECF.h"
 #include "ecf/DAZaECFKit.h"
+#include "ecf/componente/DAZaECF.h"
 #include "ecf/emulacao/DAZaECFVirtualClass.h"
 #include "support/ecf/MensagemDoErro.h"
-#include "DataRegisSimulado.h"
 
 namespace vantre {
 namespace {

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "../../fiscnet/tests/FiscNETTeste.h"
 #include "ecf/DAZaECFErros.h"
 #include "ecf/drivers/dataregis/DAZaECFDataRegis.h"
 #include "support/PtyPeer.h"
-#include "support/TempFolder.h"
 #include "support/SerialLinesStandIn.h"
+#include "support/TempFolder.h"
 #include "support/ecf/DonoECFTeste.h"
-#include "support/ecf/TranscricaoTeste.h"
 #include "support/ecf/MensagemDoErro.h"
-#include "../../fiscnet/tests/FiscNETTeste.h"
+#include "support/ecf/TranscricaoTeste.h"
 
 namespace vantre {
 namespace {

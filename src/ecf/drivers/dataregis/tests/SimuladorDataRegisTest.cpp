@@ -6,15 +6,15 @@
 #include <memory>
 #include <string>
 
-#include "ecf/drivers/dataregis/DAZaECFDataRegis.h"
+#include "../../fiscnet/tests/FiscNETTeste.h"
 #include "ecf/DAZaECFMarcasKit.h"
+#include "ecf/drivers/dataregis/DAZaECFDataRegis.h"
 #include "support/TempFolder.h"
 #include "support/ecf/CodecDataRegis.h"
 #include "support/ecf/DonoECFTeste.h"
 #include "support/ecf/ECFPeer.h"
 #include "support/ecf/MensagemDoErro.h"
 #include "support/ecf/PausasInstantaneas.h"
-#include "../../fiscnet/tests/FiscNETTeste.h"
 
 namespace vantre {
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "DataRegisSimulado.h"
 #include "base/Format.h"
 #include "base/Text.h"
-#include "ecf/componente/DAZaECF.h"
 #include "ecf/DAZaECFKit.h"
+#include "ecf/componente/DAZaECF.h"
 #include "support/ecf/MensagemDoErro.h"
-#include "DataRegisSimulado.h"
 
 namespace vantre {
 namespace {

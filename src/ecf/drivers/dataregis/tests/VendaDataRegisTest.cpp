@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "DataRegisSimulado.h"
 #include "ecf/componente/DAZaECF.h"
 #include "ecf/componente/DAZaECFModelos.h"
+#include "ecf/drivers/DAZaECFDrivers.h"
 #include "ecf/emulacao/DAZaECFVirtualClass.h"
 #include "ecf/emulacao/DAZaECFVirtualCupom.h"
-#include "ecf/drivers/DAZaECFDrivers.h"
 #include "support/CaminhosTeste.h"
-#include "support/ecf/SimuladorMarcaTeste.h"
 #include "support/ecf/MensagemDoErro.h"
-#include "DataRegisSimulado.h"
+#include "support/ecf/SimuladorMarcaTeste.h"
 
 namespace vantre {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ecf/drivers/epson/DAZaECFEpson.h"
 #include "RoteiroEpson.h"
+#include "ecf/drivers/epson/DAZaECFEpson.h"
 #include "support/ecf/DonoECFTeste.h"
 #include "support/ecf/MensagemDoErro.h"
 

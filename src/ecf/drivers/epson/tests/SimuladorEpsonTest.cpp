@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "ecf/componente/DAZaECF.h"
-#include "ecf/componente/DAZaECFModelos.h"
-#include "ecf/emulacao/DAZaECFVirtualClass.h"
-#include "ecf/drivers/DAZaECFDrivers.h"
-#include "ecf/drivers/epson/DAZaECFEpson.h"
 #include "devices/DAZaPosPrinterHook.h"
 #include "devices/SerialPort.h"
+#include "ecf/componente/DAZaECF.h"
+#include "ecf/componente/DAZaECFModelos.h"
+#include "ecf/drivers/DAZaECFDrivers.h"
+#include "ecf/drivers/epson/DAZaECFEpson.h"
+#include "ecf/emulacao/DAZaECFVirtualClass.h"
 #include "support/ecf/CodecEpson.h"
 #include "support/ecf/ECFPeer.h"
 #include "support/ecf/MensagemDoErro.h"

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "devices/DAZaDevice.h"
-#include "ecf/DAZaECFErros.h"
 #include "EscECFDocumentosTeste.h"
 #include "base/FileUtils.h"
+#include "devices/DAZaDevice.h"
+#include "ecf/DAZaECFErros.h"
 #include "support/CaminhosTeste.h"
 #include "support/ecf/ChaveRSATeste.h"
 

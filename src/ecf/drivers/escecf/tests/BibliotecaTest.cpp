@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "EscECFTeste.h"
 #include "ecf/DAZaECFErros.h"
 #include "ecf/drivers/epson/tests/standin/StandInEpson.h"
 #include "support/TempFolder.h"
 #include "support/ecf/MensagemDoErro.h"
-#include "EscECFTeste.h"
 
 namespace vantre::test {
 namespace {

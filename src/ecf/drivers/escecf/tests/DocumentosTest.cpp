@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ecf/DAZaECFErros.h"
 #include "EscECFDocumentosTeste.h"
+#include "ecf/DAZaECFErros.h"
 
 namespace vantre::test {
 namespace {

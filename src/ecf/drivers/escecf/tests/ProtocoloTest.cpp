@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "ecf/componente/DAZaECF.h"
+#include "EscECFTeste.h"
 #include "ecf/DAZaECFErros.h"
+#include "ecf/componente/DAZaECF.h"
 #include "ecf/componente/DAZaECFModelos.h"
 #include "ecf/drivers/DAZaECFDrivers.h"
 #include "support/ecf/LigacoesTeste.h"
-#include "EscECFTeste.h"
 
 namespace vantre::test {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "EscECFTeste.h"
 #include "base/ProgramFolder.h"
 #include "ecf/DAZaECFErros.h"
-#include "EscECFTeste.h"
 
 namespace vantre::test {
 namespace {

@@ -10,9 +10,9 @@
 
 #include "ecf/componente/DAZaECF.h"
 #include "ecf/componente/DAZaECFModelos.h"
-#include "ecf/emulacao/DAZaECFVirtualClass.h"
 #include "ecf/drivers/DAZaECFDrivers.h"
 #include "ecf/drivers/escecf/DAZaECFEscECFDriver.h"
+#include "ecf/emulacao/DAZaECFVirtualClass.h"
 #include "support/TempFolder.h"
 #include "support/ecf/CodecEscECF.h"
 #include "support/ecf/ECFPeer.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FiscNETTeste.h"
 #include "base/DateTime.h"
 #include "base/IniFile.h"
 #include "devices/DAZaDevice.h"
@@ -14,7 +15,6 @@
 #include "support/CaminhosTeste.h"
 #include "support/TempFolder.h"
 #include "support/ecf/MensagemDoErro.h"
-#include "FiscNETTeste.h"
 
 namespace vantre {
 namespace {

@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "FiscNETTeste.h"
 #include "base/DateTime.h"
 #include "ecf/componente/DAZaECF.h"
 #include "ecf/componente/DAZaECFModelos.h"
-#include "ecf/emulacao/DAZaECFVirtualClass.h"
 #include "ecf/drivers/DAZaECFDrivers.h"
 #include "ecf/drivers/fiscnet/DAZaECFFiscNET.h"
+#include "ecf/emulacao/DAZaECFVirtualClass.h"
 #include "support/CaminhosTeste.h"
 #include "support/ecf/CodecFiscNET.h"
 #include "support/ecf/DonoECFTeste.h"
 #include "support/ecf/ECFPeer.h"
 #include "support/ecf/LigacoesTeste.h"
 #include "support/ecf/MensagemDoErro.h"
-#include "FiscNETTeste.h"
 
 namespace vantre {
 namespace {

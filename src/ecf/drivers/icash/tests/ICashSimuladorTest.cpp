@@ -2,11 +2,11 @@
 // the protocol's literal frames, a whole sale that ends in the peer's fiscal memory, the model's
 // row, and the peer's scripted faults.
 #include "ICashTeste.h"
-#include "ecf/componente/DAZaECF.h"
 #include "ecf/DAZaECFKit.h"
+#include "ecf/componente/DAZaECF.h"
 #include "ecf/componente/DAZaECFModelos.h"
-#include "ecf/emulacao/DAZaECFVirtualClass.h"
 #include "ecf/drivers/DAZaECFDrivers.h"
+#include "ecf/emulacao/DAZaECFVirtualClass.h"
 #include "support/ecf/CodecICash.h"
 #include "support/ecf/ECFPeer.h"
 #include "support/ecf/LigacoesTeste.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "../../fiscnet/tests/FiscNETTeste.h"
 #include "ecf/drivers/ncr/DAZaECFNCR.h"
 #include "support/PtyPeer.h"
 #include "support/SerialLinesStandIn.h"
 #include "support/ecf/CodecNCR.h"
 #include "support/ecf/DonoECFTeste.h"
-#include "../../fiscnet/tests/FiscNETTeste.h"
 
 namespace vantre::test {
 

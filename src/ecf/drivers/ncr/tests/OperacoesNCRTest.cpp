@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "NCRTeste.h"
 #include "base/DateTime.h"
 #include "base/Format.h"
-#include "ecf/DAZaECFKit.h"
 #include "ecf/DAZaECFErros.h"
+#include "ecf/DAZaECFKit.h"
 #include "support/ecf/MensagemDoErro.h"
-#include "NCRTeste.h"
 
 namespace vantre {
 namespace {

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "ecf/DAZaECFErros.h"
-#include "support/ecf/TranscricaoTeste.h"
-#include "support/ecf/MensagemDoErro.h"
 #include "NCRTeste.h"
+#include "ecf/DAZaECFErros.h"
+#include "support/ecf/MensagemDoErro.h"
+#include "support/ecf/TranscricaoTeste.h"
 
 namespace vantre {
 namespace {

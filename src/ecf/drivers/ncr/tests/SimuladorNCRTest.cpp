@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "NCRTeste.h"
 #include "base/DateTime.h"
 #include "ecf/componente/DAZaECF.h"
 #include "ecf/componente/DAZaECFModelos.h"
-#include "ecf/emulacao/DAZaECFVirtualClass.h"
 #include "ecf/drivers/DAZaECFDrivers.h"
+#include "ecf/emulacao/DAZaECFVirtualClass.h"
 #include "support/CaminhosTeste.h"
 #include "support/ecf/ECFPeer.h"
 #include "support/ecf/LigacoesTeste.h"
 #include "support/ecf/MensagemDoErro.h"
-#include "NCRTeste.h"
 
 namespace vantre {
 namespace {

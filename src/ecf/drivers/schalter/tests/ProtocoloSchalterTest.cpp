@@ -8,8 +8,8 @@
 #include <string>
 
 #include "ecf/drivers/mecaf/DAZaECFMecaf.h"
-#include "ecf/drivers/sweda/DAZaECFQuattro.h"
 #include "ecf/drivers/schalter/DAZaECFSchalter.h"
+#include "ecf/drivers/sweda/DAZaECFQuattro.h"
 #include "ecf/drivers/sweda/DAZaECFSweda.h"
 #include "support/PtyPeer.h"
 #include "support/SerialLinesStandIn.h"

@@ -10,9 +10,9 @@
 
 #include "ecf/componente/DAZaECF.h"
 #include "ecf/componente/DAZaECFModelos.h"
-#include "ecf/emulacao/DAZaECFVirtualClass.h"
 #include "ecf/drivers/DAZaECFDrivers.h"
 #include "ecf/drivers/schalter/DAZaECFSchalter.h"
+#include "ecf/emulacao/DAZaECFVirtualClass.h"
 #include "support/CaminhosTeste.h"
 #include "support/ecf/CodecSchalter.h"
 #include "support/ecf/DonoECFTeste.h"

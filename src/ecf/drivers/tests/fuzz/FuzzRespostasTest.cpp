@@ -32,11 +32,11 @@
 #include <vector>
 
 #include "base/Exception.h"
-#include "ecf/componente/DAZaECF.h"
 #include "ecf/DAZaECFClass.h"
-#include "ecf/emulacao/DAZaECFVirtualClass.h"
+#include "ecf/componente/DAZaECF.h"
 #include "ecf/drivers/DAZaECFDrivers.h"
 #include "ecf/drivers/escecf/DAZaECFEscECFDriver.h"
+#include "ecf/emulacao/DAZaECFVirtualClass.h"
 #include "support/TempFolder.h"
 #include "support/ecf/CodecBematech.h"
 #include "support/ecf/CodecDaruma.h"
